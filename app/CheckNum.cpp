@@ -1,0 +1,5 @@
+#include "app/CheckNum.h"
+
+namespace numbering {
+void checkNum(QWidget*) {}
+}

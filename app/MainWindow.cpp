@@ -1,0 +1,111 @@
+#include "app/MainWindow.h"
+
+#include "app/CheckNum.h"
+#include "app/Settings.h"
+#include "app/WindowRegistry.h"
+#include "data/Databases.h"
+#include "data/HandOver.h"
+#include "platform/ErrorReport.h"
+#include "platform/FileUtility.h"
+#include "platform/Messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QStyle>
+#include <QToolBar>
+#include <cstdlib>
+
+namespace {
+std::function<void()>& quitHandler() {
+  static std::function<void()> h;
+  return h;
+}
+}  // namespace
+
+void MainWindow::setQuitHandler(std::function<void()> h) { quitHandler() = std::move(h); }
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(wnd::kMain);
+  setWindowTitle(QStringLiteral("Quarnel"));
+  mdi_ = new QMdiArea(this);
+  mdi_->setObjectName(QStringLiteral("mdiArea"));
+  mdi_->setBackground(palette().brush(QPalette::Dark));
+  setCentralWidget(mdi_);
+  WindowRegistry::instance().setMdiArea(mdi_);
+  msg::setDialogParent(this);
+
+  tlbMain_ = new QToolBar(this);
+  tlbMain_->setObjectName(QStringLiteral("tlbMain"));
+  tlbMain_->setMovable(false);
+  tlbMain_->setIconSize(QSize(32, 32));
+  addToolBar(Qt::TopToolBarArea, tlbMain_);
+
+  struct ButtonDef {
+    const char* tip;
+    QStyle::StandardPixmap icon;
+  };
+  const ButtonDef defs[] = {
+      {"Tracks bewerken", QStyle::SP_FileDialogDetailedView},
+      {"Conflictdatabase", QStyle::SP_MessageBoxWarning},
+      {"Statistieken", QStyle::SP_FileDialogInfoView},
+      {"Synchronisatie", QStyle::SP_BrowserReload},
+      {"Instellingen", QStyle::SP_FileDialogContentsView},
+      {"Informatie over dit programma", QStyle::SP_MessageBoxInformation},
+      {"Verlaat dit programma", QStyle::SP_DialogCloseButton},
+  };
+  for (int i = 0; i < 7; ++i) {
+    auto* a = new QAction(style()->standardIcon(defs[i].icon), QString::fromUtf8(defs[i].tip), this);
+    a->setObjectName(QStringLiteral("tlbMainButton%1").arg(i + 1));
+    a->setToolTip(QString::fromUtf8(defs[i].tip));
+    connect(a, &QAction::triggered, this, [this, i] { buttonClick(i + 1); });
+    tlbMain_->addAction(a);
+    buttons_ << a;
+  }
+}
+
+MainWindow::~MainWindow() {
+  WindowRegistry::instance().closeAll();
+  WindowRegistry::instance().setMdiArea(nullptr);
+  msg::setDialogParent(nullptr);
+}
+
+QAction* MainWindow::button(int index) const {
+  return (index >= 1 && index <= buttons_.size()) ? buttons_[index - 1] : nullptr;
+}
+
+void MainWindow::load() {
+  settings() = readSettings(settingsFilePath(), fileutil::programFolder());
+  (void)numeralChars();
+  WindowRegistry::instance().close(wnd::kSplash);
+
+  const QString trackDb = dbfiles::pathIn(settings().databaseFolder, schema::DbFile::Tracks);
+  if (fileutil::fileExists(trackDb)) {
+    guarded([this] { numbering::checkNum(this); });
+    if (settings().showListAtStartup) WindowRegistry::instance().show(wnd::kList);
+  } else {
+    msg::box(QStringLiteral("Path naar databases is onjuist"), msg::Icon::Critical, msg::Buttons::Ok,
+             QStringLiteral("Fout !"));
+    WindowRegistry::instance().show(wnd::kSetup);
+  }
+}
+
+void MainWindow::buttonClick(int index) {
+  auto& reg = WindowRegistry::instance();
+  switch (index) {
+    case 1: reg.show(wnd::kList); break;
+    case 2: reg.show(wnd::kConflict); break;
+    case 3: reg.show(wnd::kStats); break;
+    case 4: break;  // "Synchronisatie" does nothing
+    case 5: reg.show(wnd::kSetup); break;
+    case 6: reg.show(wnd::kSplash); break;
+    case 7:
+      guarded([this] { numbering::checkNum(this); });
+      if (quitHandler())
+        quitHandler()();
+      else
+        std::_Exit(0);  // ends at once: no window is asked to close
+      break;
+    default: break;
+  }
+}

@@ -1,0 +1,94 @@
+#include "app/WindowRegistry.h"
+
+#include "platform/ErrorReport.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+WindowRegistry& WindowRegistry::instance() {
+  static WindowRegistry r;
+  return r;
+}
+
+void WindowRegistry::define(const QString& name, WindowDefinition def) { defs_.insert(name, std::move(def)); }
+
+bool WindowRegistry::isLoaded(const QString& name) const { return window(name) != nullptr; }
+
+QWidget* WindowRegistry::window(const QString& name) const {
+  auto it = loaded_.find(name);
+  return it == loaded_.end() ? nullptr : it.value().data();
+}
+
+QWidget* WindowRegistry::frameOf(QWidget* w) const {
+  if (!w) return nullptr;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) return sub;
+  return w;
+}
+
+QWidget* WindowRegistry::load(const QString& name) {
+  if (QWidget* w = window(name)) return w;
+  auto def = defs_.find(name);
+  if (def == defs_.end()) return nullptr;
+  QWidget* w = nullptr;
+  const WindowDefinition d = def.value();
+  guarded([&] { w = d.create(); });
+  if (!w) return nullptr;
+  if (w->objectName().isEmpty()) w->setObjectName(name);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  loaded_.insert(name, w);
+  if (d.kind == WindowKind::Child && mdi_) {
+    QMdiSubWindow* sub = mdi_->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(w->windowTitle());
+    sub->setWindowIcon(w->windowIcon().isNull() ? QIcon() : w->windowIcon());
+    if (d.maximized)
+      sub->showMaximized();
+    else
+      sub->show();
+  } else if (d.kind == WindowKind::Child) {
+    // No main window (a test of one window): the window stands alone.
+    if (d.maximized) w->showMaximized(); else w->show();
+  }
+  return w;
+}
+
+QWidget* WindowRegistry::show(const QString& name) {
+  QWidget* w = load(name);
+  if (!w) return nullptr;
+  QWidget* frame = frameOf(w);
+  auto def = defs_.value(name);
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+    if (def.maximized) {
+      sub->showMaximized();
+    } else {
+      if (sub->isMinimized()) sub->showNormal();
+      sub->show();
+    }
+    if (mdi_) mdi_->setActiveSubWindow(sub);
+  } else {
+    if (!frame->isVisible()) {
+      if (def.maximized) frame->showMaximized(); else frame->show();
+    }
+    if (frame->isMinimized()) frame->showNormal();
+    frame->raise();
+    frame->activateWindow();
+  }
+  return w;
+}
+
+void WindowRegistry::close(const QString& name) {
+  if (QWidget* w = window(name)) frameOf(w)->close();
+}
+
+void WindowRegistry::closeAll() {
+  const auto names = loaded_.keys();
+  for (const QString& n : names) {
+    QPointer<QWidget> w = loaded_.value(n);
+    if (!w) continue;
+    QWidget* frame = frameOf(w);
+    frame->close();
+    if (w) delete frame;
+  }
+  loaded_.clear();
+}

@@ -1,0 +1,15 @@
+#include "data/Databases.h"
+
+#include "platform/FileUtility.h"
+
+namespace dbfiles {
+
+QString pathIn(const QString& folder, schema::DbFile f) {
+  return fileutil::join(folder, schema::fileName(f));
+}
+
+Database open(const QString& folder, schema::DbFile f) {
+  return Database::open(pathIn(folder, f), schema::requiredTables(f));
+}
+
+}  // namespace dbfiles

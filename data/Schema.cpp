@@ -1,0 +1,164 @@
+#include "data/Schema.h"
+
+#include "data/TrackColumns.h"
+#include "platform/Database.h"
+#include "platform/FileUtility.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace schema {
+namespace {
+
+QString sqlType(ColumnType t) {
+  switch (t) {
+    case ColumnType::AutoNumber: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case ColumnType::Long:
+    case ColumnType::Integer:
+    case ColumnType::Boolean: return QStringLiteral("INTEGER");
+    case ColumnType::Single: return QStringLiteral("REAL");
+    case ColumnType::Number: return QStringLiteral("NUMERIC");
+    case ColumnType::Date: return QStringLiteral("TEXT");
+    case ColumnType::Text: return QStringLiteral("TEXT COLLATE NOCASE");
+  }
+  return QStringLiteral("TEXT");
+}
+
+// Numbers and yes/no columns of a new track start at 0, as Access gives them;
+// the year category, the carried catalogue numbers and all texts start empty.
+bool defaultsToZero(const TrackColumn& c) {
+  const QString n = QString::fromLatin1(c.name);
+  if (n == "Jaarcat" || n == "StopPos" || n == "MPM") return false;
+  return c.type == ColumnType::Long || c.type == ColumnType::Integer ||
+         c.type == ColumnType::Boolean || c.type == ColumnType::Single;
+}
+
+QString audioTable() {
+  QStringList cols;
+  for (const TrackColumn& c : trackColumns()) {
+    QString def = QStringLiteral("[%1] %2").arg(QString::fromLatin1(c.name), sqlType(c.type));
+    if (defaultsToZero(c)) def += QStringLiteral(" DEFAULT 0");
+    cols << def;
+  }
+  return QStringLiteral("CREATE TABLE Audio (\n  %1\n)").arg(cols.join(QStringLiteral(",\n  ")));
+}
+
+// The journal: Action, then every track column but id, no defaults (a column
+// a writer does not name stays Null).
+QString journalTable() {
+  QStringList cols{QStringLiteral("[Action] INTEGER")};
+  for (const TrackColumn& c : trackColumns()) {
+    if (c.type == ColumnType::AutoNumber) continue;
+    cols << QStringLiteral("[%1] %2").arg(QString::fromLatin1(c.name), sqlType(c.type));
+  }
+  return QStringLiteral("CREATE TABLE Audio (\n  %1\n)").arg(cols.join(QStringLiteral(",\n  ")));
+}
+
+QString referenceTable(const QString& table, const QString& nameColumn, const QString& extra = {}) {
+  return QStringLiteral("CREATE TABLE [%1] (id INTEGER PRIMARY KEY AUTOINCREMENT, [%2] TEXT COLLATE NOCASE%3)")
+      .arg(table, nameColumn, extra);
+}
+
+QString uniqueIndex(const QString& table, const QString& column) {
+  return QStringLiteral("CREATE UNIQUE INDEX [ux_%1_%2] ON [%1]([%2])").arg(table, column);
+}
+
+}  // namespace
+
+QString fileName(DbFile f) {
+  switch (f) {
+    case DbFile::Tracks: return QStringLiteral("quarnel.mdb");
+    case DbFile::Reference: return QStringLiteral("data.mdb");
+    case DbFile::TagBase: return QStringLiteral("tagbase.mdb");
+    case DbFile::Sync: return QStringLiteral("quarsync.mdb");
+  }
+  return {};
+}
+
+QStringList requiredTables(DbFile f) {
+  switch (f) {
+    case DbFile::Tracks: return {QStringLiteral("Audio"), QStringLiteral("Conflict")};
+    case DbFile::Reference:
+      return {"Genres", "Talen", "Tempos", "Uitvoerder", "Stemmen", "Fades"};
+    case DbFile::TagBase: return {QStringLiteral("Tracks")};
+    case DbFile::Sync: return {QStringLiteral("Audio")};
+  }
+  return {};
+}
+
+QStringList statements(DbFile f) {
+  switch (f) {
+    case DbFile::Tracks:
+      return {
+          audioTable(),
+          "CREATE INDEX ix_Audio_tracknr ON Audio(tracknr)",
+          "CREATE INDEX ix_Audio_Artiest ON Audio(Artiest)",
+          "CREATE INDEX ix_Audio_Titel ON Audio(Titel)",
+          "CREATE INDEX ix_Audio_Type ON Audio(Type, Artiest)",
+          "CREATE INDEX ix_Audio_Marker ON Audio(Marker)",
+          "CREATE INDEX ix_Audio_TrackID ON Audio(TrackID)",
+          "CREATE TABLE Conflict (id INTEGER PRIMARY KEY AUTOINCREMENT, Naam1 TEXT COLLATE NOCASE, "
+          "Naam2 TEXT COLLATE NOCASE)",
+          "CREATE INDEX ix_Conflict_Naam1 ON Conflict(Naam1)",
+      };
+    case DbFile::Reference:
+      return {
+          referenceTable("Genres", "Genre"),         uniqueIndex("Genres", "Genre"),
+          referenceTable("Talen", "Taal"),           uniqueIndex("Talen", "Taal"),
+          referenceTable("Tempos", "Tempo"),         uniqueIndex("Tempos", "Tempo"),
+          referenceTable("Uitvoerder", "Uitvoerder"), uniqueIndex("Uitvoerder", "Uitvoerder"),
+          referenceTable("Stemmen", "Stem"),         uniqueIndex("Stemmen", "Stem"),
+          referenceTable("Fades", "Desc", ", FadeTime INTEGER DEFAULT 0, fadeLog INTEGER DEFAULT 0"),
+          uniqueIndex("Fades", "Desc"),
+      };
+    case DbFile::TagBase:
+      return {
+          "CREATE TABLE Tracks (id INTEGER PRIMARY KEY AUTOINCREMENT, TagAlfa TEXT COLLATE NOCASE, "
+          "TagNum INTEGER)",
+          "CREATE INDEX ix_Tracks_TagAlfa_TagNum ON Tracks(TagAlfa, TagNum)",
+      };
+    case DbFile::Sync:
+      return {journalTable()};
+  }
+  return {};
+}
+
+void createDatabase(const QString& path, DbFile f) {
+  if (QFileInfo::exists(path))
+    throw DbError(DbErrorKind::Other,
+                  QStringLiteral("Het bestand %1 bestaat reeds en wordt niet overschreven.").arg(path));
+  sqlite3* db = nullptr;
+  const QByteArray p = path.toUtf8();
+  if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    QString err = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    throw DbError(DbErrorKind::ReadOnly, QStringLiteral("Kan %1 niet aanmaken: %2").arg(path, err));
+  }
+  registerCaseBlindFunctions(db);
+  QStringList sql = statements(f);
+  sql.prepend(QStringLiteral("PRAGMA journal_mode=WAL"));
+  QString all = sql.join(QStringLiteral(";\n")) + QStringLiteral(";");
+  char* err = nullptr;
+  if (sqlite3_exec(db, all.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    QString e = QString::fromUtf8(err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+    QFile::remove(path);
+    throw DbError(DbErrorKind::Other, QStringLiteral("Kan %1 niet aanmaken: %2").arg(path, e));
+  }
+  sqlite3_close(db);
+}
+
+QStringList createMissingDatabases(const QString& folder) {
+  QStringList made;
+  for (DbFile f : {DbFile::Tracks, DbFile::Reference, DbFile::TagBase, DbFile::Sync}) {
+    const QString path = fileutil::join(folder, fileName(f));
+    if (QFileInfo::exists(path)) continue;
+    createDatabase(path, f);
+    made << fileName(f);
+  }
+  return made;
+}
+
+}  // namespace schema

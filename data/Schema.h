@@ -1,0 +1,28 @@
+#pragma once
+// The one definition, as SQL, of every database file of the program. The
+// program opens these files; only the set-up tool and the tests create them.
+#include <QString>
+#include <QStringList>
+
+namespace schema {
+
+enum class DbFile {
+  Tracks,     // quarnel.mdb: Audio, Conflict
+  Reference,  // data.mdb: Genres, Talen, Tempos, Uitvoerder, Stemmen, Fades
+  TagBase,    // tagbase.mdb: Tracks
+  Sync,       // quarsync.mdb: the journal table Audio
+};
+
+QString fileName(DbFile f);                 // "quarnel.mdb", ...
+QStringList statements(DbFile f);          // CREATE TABLE / CREATE INDEX, in order
+QStringList requiredTables(DbFile f);      // what a file must hold to be one of ours
+
+// Creates an empty database file; throws DbError when the file already exists
+// (an existing database is never overwritten) or cannot be written.
+void createDatabase(const QString& path, DbFile f);
+
+// Creates the four databases in a folder, leaving any that exist untouched.
+// Returns the names of the files it created.
+QStringList createMissingDatabases(const QString& folder);
+
+}  // namespace schema

@@ -1,0 +1,279 @@
+#include "platform/Database.h"
+
+#include "platform/CaseFold.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <atomic>
+#include <sqlite3.h>
+
+DbError::DbError(DbErrorKind kind, const QString& message)
+    : std::runtime_error(message.toStdString()), kind_(kind), message_(message) {}
+
+namespace {
+
+int nocaseCompare(void*, int na, const void* a, int nb, const void* b) {
+  return casefold::compareUtf8(static_cast<const char*>(a), static_cast<std::size_t>(na),
+                               static_cast<const char*>(b), static_cast<std::size_t>(nb));
+}
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const unsigned char* pat = sqlite3_value_text(argv[0]);
+  const unsigned char* txt = sqlite3_value_text(argv[1]);
+  if (!pat || !txt) return;  // NULL result
+  char32_t esc = 0;
+  if (argc == 3) {
+    const unsigned char* e = sqlite3_value_text(argv[2]);
+    if (e && *e) esc = *e;
+  }
+  bool m = casefold::likeUtf8(reinterpret_cast<const char*>(pat), sqlite3_value_bytes(argv[0]),
+                              reinterpret_cast<const char*>(txt), sqlite3_value_bytes(argv[1]), esc);
+  sqlite3_result_int(ctx, m ? 1 : 0);
+}
+
+QString quoteName(const QString& name) {
+  if (name.isEmpty() || name.contains(QLatin1Char(']')) || name.contains(QLatin1Char('[')))
+    throw DbError(DbErrorKind::Other, QStringLiteral("Ongeldige kolomnaam: %1").arg(name));
+  return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+bool looksLikeSqlite(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  QByteArray head = f.read(16);
+  return head == QByteArray("SQLite format 3\0", 16);
+}
+
+}  // namespace
+
+void registerCaseBlindFunctions(sqlite3* db) {
+  sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, nocaseCompare);
+  sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                          likeFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                          likeFunction, nullptr, nullptr);
+}
+
+struct Database::Impl {
+  QString connectionName;
+  QString path;
+  ~Impl() {
+    {
+      QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+  }
+};
+
+namespace {
+
+[[noreturn]] void throwSql(const QSqlError& e, const QString& path) {
+  const QString text = e.databaseText();
+  const QString code = e.nativeErrorCode();
+  if (text.contains(QLatin1String("UNIQUE constraint"), Qt::CaseInsensitive) || code == "2067" ||
+      code == "1555")
+    throw DbError(DbErrorKind::Duplicate, QStringLiteral("Deze waarde bestaat reeds (%1).").arg(text));
+  if (code == "5" || code == "6" || text.contains(QLatin1String("locked"), Qt::CaseInsensitive))
+    throw DbError(DbErrorKind::Busy,
+                  QStringLiteral("De database %1 is in gebruik door een ander programma.").arg(path));
+  if (code == "8" || text.contains(QLatin1String("readonly"), Qt::CaseInsensitive))
+    throw DbError(DbErrorKind::ReadOnly,
+                  QStringLiteral("De database %1 kan niet beschreven worden.").arg(path));
+  if (code == "26" || code == "11" || text.contains(QLatin1String("not a database")))
+    throw DbError(DbErrorKind::NotADatabase,
+                  QStringLiteral("Het bestand %1 is geen geldige database.").arg(path));
+  throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: %2").arg(path, e.text()));
+}
+
+}  // namespace
+
+Database Database::open(const QString& path, const QStringList& requiredTables) {
+  QFileInfo info(path);
+  if (!info.exists() || !info.isFile())
+    throw DbError(DbErrorKind::Missing, QStringLiteral("Het bestand %1 bestaat niet.").arg(path));
+  if (!looksLikeSqlite(path))
+    throw DbError(DbErrorKind::NotADatabase,
+                  QStringLiteral("Het bestand %1 is geen database van dit programma.").arg(path));
+
+  static std::atomic<int> counter{0};
+  auto impl = std::make_shared<Impl>();
+  impl->connectionName = QStringLiteral("quarnel-%1").arg(++counter);
+  impl->path = path;
+
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), impl->connectionName);
+  db.setDatabaseName(path);
+  const bool writable = info.isWritable();
+  db.setConnectOptions(writable ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000")
+                                : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"));
+  if (!db.open()) throwSql(db.lastError(), path);
+
+  QVariant handle = db.driver()->handle();
+  if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+    sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
+    if (raw) registerCaseBlindFunctions(raw);
+  }
+
+  Database result;
+  result.d_ = impl;
+
+  QSqlQuery check(db);
+  if (!check.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+    throw DbError(DbErrorKind::NotADatabase,
+                  QStringLiteral("Het bestand %1 is geen geldige database.").arg(path));
+  QStringList tables;
+  while (check.next()) tables << check.value(0).toString();
+  check.finish();
+  for (const QString& t : requiredTables) {
+    bool found = false;
+    for (const QString& have : tables) found = found || have.compare(t, Qt::CaseInsensitive) == 0;
+    if (!found)
+      throw DbError(DbErrorKind::MissingTable,
+                    QStringLiteral("De database %1 bevat geen tabel %2.").arg(path, t));
+  }
+  if (writable) {
+    QSqlQuery wal(db);
+    wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));  // stays in rollback mode where WAL cannot be had
+  }
+  return result;
+}
+
+QString Database::path() const { return d_ ? d_->path : QString(); }
+
+QSqlDatabase Database::connection() const {
+  if (!d_) throw DbError(DbErrorKind::Other, QStringLiteral("De database is niet geopend."));
+  return QSqlDatabase::database(d_->connectionName, false);
+}
+
+namespace {
+
+QSqlQuery run(const QSqlDatabase& db, const QString& path, const QString& sql,
+              const QVariantList& binds) {
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  if (!q.prepare(sql)) throwSql(q.lastError(), path);
+  for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
+  if (!q.exec()) throwSql(q.lastError(), path);
+  return q;
+}
+
+QVector<Row> collect(QSqlQuery& q) {
+  QVector<Row> out;
+  QSqlRecord rec = q.record();
+  const int n = rec.count();
+  QStringList names;
+  for (int i = 0; i < n; ++i) names << rec.fieldName(i);
+  while (q.next()) {
+    Row r;
+    for (int i = 0; i < n; ++i) r.set(names[i], q.value(i));
+    out.append(std::move(r));
+  }
+  return out;
+}
+
+}  // namespace
+
+QVector<Row> Database::rows(const QString& sql, const QVariantList& binds) const {
+  QSqlQuery q = run(connection(), path(), sql, binds);
+  return collect(q);
+}
+
+QVector<Row> Database::select(const Query& query, int limit, int offset) const {
+  QString sql = query.selectSql();
+  QVariantList binds = query.binds;
+  if (limit >= 0 || offset > 0) {
+    sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    binds << (limit >= 0 ? limit : -1) << offset;
+  }
+  return rows(sql, binds);
+}
+
+std::optional<Row> Database::first(const Query& q) const {
+  QVector<Row> r = select(q, 1);
+  if (r.isEmpty()) return std::nullopt;
+  return r.first();
+}
+
+qint64 Database::count(const Query& q) const { return scalar(q.countSql(), q.binds).toLongLong(); }
+
+QVariant Database::scalar(const QString& sql, const QVariantList& binds) const {
+  QSqlQuery q = run(connection(), path(), sql, binds);
+  return q.next() ? q.value(0) : QVariant();
+}
+
+int Database::exec(const QString& sql, const QVariantList& binds) const {
+  QSqlQuery q = run(connection(), path(), sql, binds);
+  return q.numRowsAffected();
+}
+
+qint64 Database::insert(const QString& table, const Row& values) const {
+  QString sql;
+  QVariantList binds;
+  if (values.isEmpty()) {
+    sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table));
+  } else {
+    QStringList cols, marks;
+    for (int i = 0; i < values.size(); ++i) {
+      cols << quoteName(values.columns()[i]);
+      marks << QStringLiteral("?");
+      binds << values.at(i);
+    }
+    sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(quoteName(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+  }
+  QSqlQuery q = run(connection(), path(), sql, binds);
+  return q.lastInsertId().toLongLong();
+}
+
+int Database::update(const QString& table, const QString& keyColumn, const QVariant& key,
+                     const Row& changed) const {
+  if (changed.isEmpty()) return 0;
+  QStringList sets;
+  QVariantList binds;
+  for (int i = 0; i < changed.size(); ++i) {
+    sets << quoteName(changed.columns()[i]) + QStringLiteral("=?");
+    binds << changed.at(i);
+  }
+  binds << key;
+  return exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                  .arg(quoteName(table), sets.join(QLatin1Char(',')), quoteName(keyColumn)),
+              binds);
+}
+
+int Database::remove(const QString& table, const QString& keyColumn, const QVariant& key) const {
+  return exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoteName(table), quoteName(keyColumn)),
+              {key});
+}
+
+bool Database::hasTable(const QString& table) const {
+  return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+                {table})
+             .toInt() > 0;
+}
+
+QStringList Database::columns(const QString& table) const {
+  QStringList out;
+  for (const Row& r : rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+    out << r.text(QStringLiteral("name"));
+  return out;
+}
+
+void Database::transaction(const std::function<void()>& work) const {
+  QSqlDatabase db = connection();
+  if (!db.transaction()) throwSql(db.lastError(), path());
+  try {
+    work();
+  } catch (...) {
+    db.rollback();
+    throw;
+  }
+  if (!db.commit()) {
+    QSqlError e = db.lastError();
+    db.rollback();
+    throwSql(e, path());
+  }
+}

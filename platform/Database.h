@@ -1,0 +1,83 @@
+#pragma once
+// The program's database layer: one SQLite file, opened shared (WAL, busy
+// timeout) so that the playout program can hold it at the same time. Text
+// compares without regard to case for every letter in =, LIKE, ORDER BY and
+// unique indexes; values are always bound, never pasted into SQL.
+#include "platform/Query.h"
+#include "platform/Row.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+enum class DbErrorKind {
+  Missing,       // the file is not there
+  NotADatabase,  // not an SQLite file, or damaged
+  ReadOnly,      // the file or its folder cannot be written
+  MissingTable,  // a database, but not one of this program
+  Duplicate,     // a unique index refused the row
+  Busy,          // locked by another program for too long
+  Other
+};
+
+class DbError : public std::runtime_error {
+ public:
+  DbError(DbErrorKind kind, const QString& message);
+  DbErrorKind kind() const { return kind_; }
+  QString message() const { return message_; }
+
+ private:
+  DbErrorKind kind_;
+  QString message_;
+};
+
+class Database {
+ public:
+  Database() = default;
+
+  // Opens an existing database file; throws DbError when it is missing, not a
+  // database, or lacks one of the tables the caller needs. Never creates a file.
+  static Database open(const QString& path, const QStringList& requiredTables = {});
+
+  bool isOpen() const { return d_ != nullptr; }
+  QString path() const;
+  QSqlDatabase connection() const;
+  void close() { d_.reset(); }
+
+  QVector<Row> select(const Query& q, int limit = -1, int offset = 0) const;
+  std::optional<Row> first(const Query& q) const;
+  qint64 count(const Query& q) const;
+
+  QVector<Row> rows(const QString& sql, const QVariantList& binds = {}) const;
+  QVariant scalar(const QString& sql, const QVariantList& binds = {}) const;
+  int exec(const QString& sql, const QVariantList& binds = {}) const;  // rows affected
+
+  // Adds a row with the given columns (the others keep the table's defaults);
+  // returns the new row's id.
+  qint64 insert(const QString& table, const Row& values) const;
+  // Writes only the given columns of the rows whose key column equals key.
+  int update(const QString& table, const QString& keyColumn, const QVariant& key,
+             const Row& changed) const;
+  int remove(const QString& table, const QString& keyColumn, const QVariant& key) const;
+
+  bool hasTable(const QString& table) const;
+  QStringList columns(const QString& table) const;
+
+  // Runs work in one transaction: committed when it returns, rolled back when
+  // it throws (the exception goes on to the caller).
+  void transaction(const std::function<void()>& work) const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> d_;
+};
+
+// Registers the program's case-blind NOCASE collation and LIKE on a raw
+// connection; used by every connection the program opens (and by the tool that
+// creates empty databases, so that its unique indexes agree).
+struct sqlite3;
+void registerCaseBlindFunctions(sqlite3* db);

@@ -1,0 +1,27 @@
+#include "platform/ErrorReport.h"
+
+#include "platform/Database.h"
+#include "platform/IniFile.h"
+#include "platform/Messages.h"
+
+void reportError(const QString& text) {
+  msg::box(text, msg::Icon::Critical, msg::Buttons::Ok, msg::programTitle());
+}
+
+void reportError(const std::exception& e) {
+  if (auto* db = dynamic_cast<const DbError*>(&e)) return reportError(db->message());
+  if (auto* ini = dynamic_cast<const IniError*>(&e)) return reportError(ini->message());
+  reportError(QString::fromStdString(e.what()));
+}
+
+bool guarded(const std::function<void()>& work) {
+  try {
+    work();
+    return true;
+  } catch (const std::exception& e) {
+    reportError(e);
+  } catch (...) {
+    reportError(QStringLiteral("Onverwachte fout."));
+  }
+  return false;
+}

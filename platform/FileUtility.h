@@ -1,0 +1,23 @@
+#pragma once
+// File and folder helpers the windows share. FileNameOf and FolderOf accept
+// both '\' and '/' as separators, since stored paths may come from Windows
+// catalogues.
+#include <QString>
+
+namespace fileutil {
+
+bool folderExists(const QString& path);
+bool fileExists(const QString& path);  // a regular file (or a link to one)
+
+QString fileNameOf(const QString& path);  // the last component
+QString folderOf(const QString& path);    // everything before it, without a trailing separator
+
+// Joins a folder and a name with exactly one '/'.
+QString join(const QString& folder, const QString& name);
+
+// The folder of the executable: settings file, temp/ and rep/ live there.
+// Tests point it elsewhere.
+QString programFolder();
+void setProgramFolder(const QString& folder);
+
+}  // namespace fileutil

@@ -1,0 +1,40 @@
+#pragma once
+// One database row, or a set of column values to write: column names match
+// without regard to case ("titel" and "Titel" are one column), and the order in
+// which the columns were set is kept.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <initializer_list>
+#include <utility>
+
+class Row {
+ public:
+  Row() = default;
+  Row(std::initializer_list<std::pair<QString, QVariant>> values);
+
+  bool contains(const QString& column) const { return indexOf(column) >= 0; }
+  QVariant value(const QString& column) const;  // invalid QVariant when absent
+  void set(const QString& column, const QVariant& value);
+  void remove(const QString& column);
+  bool isEmpty() const { return names_.isEmpty(); }
+  int size() const { return names_.size(); }
+  const QStringList& columns() const { return names_; }
+  QVariant at(int i) const { return values_.at(i); }
+
+  // Convenience readers with the column's NULL read as the given default.
+  QString text(const QString& column, const QString& ifNull = QString()) const;
+  qint64 integer(const QString& column, qint64 ifNull = 0) const;
+  double number(const QString& column, double ifNull = 0) const;
+  bool flag(const QString& column) const;  // yes/no: true for any non-zero value
+  bool isNull(const QString& column) const;
+
+ private:
+  int indexOf(const QString& column) const;
+  QStringList names_;
+  QVector<QVariant> values_;
+};
+
+// Yes/no columns hold -1 for true and 0 for false.
+inline int yesNo(bool b) { return b ? -1 : 0; }

@@ -1,0 +1,21 @@
+#include "platform/FileUtility.h"
+
+#include <gtest/gtest.h>
+
+TEST(FileUtility, NameAndFolderAcceptBothSeparators) {
+  struct Case {
+    const char* path;
+    const char* name;
+    const char* folder;
+  } cases[] = {
+      {"/music/pop/a.mp3", "a.mp3", "/music/pop"},
+      {"\\kelvasto\\1970\\a.mp2", "a.mp2", "\\kelvasto\\1970"},
+      {"a.wav", "a.wav", ""},
+      {"/a.wav", "a.wav", "/"},
+      {"/music//b.mp3", "b.mp3", "/music"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fileutil::fileNameOf(c.path), c.name) << c.path;
+    EXPECT_EQ(fileutil::folderOf(c.path), c.folder) << c.path;
+  }
+}

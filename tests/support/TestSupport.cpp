@@ -1,0 +1,75 @@
+#include "TestSupport.h"
+
+#include "data/Databases.h"
+#include "data/Schema.h"
+#include "platform/FileUtility.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+TempInstall::TempInstall() {
+  QDir d(dir_.path());
+  d.mkpath("db");
+  d.mkpath("export");
+  d.mkpath("temp");
+  d.mkpath("rep");
+  schema::createMissingDatabases(dbFolder());
+  fileutil::setProgramFolder(dir_.path());
+}
+
+TempInstall::~TempInstall() { fileutil::setProgramFolder(QString()); }
+
+void TempInstall::writeIni(const QString& text) const {
+  QFile f(iniPath());
+  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  f.write(text.toUtf8());
+}
+
+void TempInstall::writeDefaultIni(const QString& exportExtra) const {
+  writeIni(QStringLiteral("[Files]\r\nDatabasepath=%1\r\nExportPath=%2\r\n[Export]\r\n%3")
+               .arg(dbFolder(), exportFolder(), exportExtra));
+}
+
+void TempInstall::loadSettings() const { settings() = readSettings(iniPath(), programFolder()); }
+
+Database TempInstall::open(const QString& dbFile) const {
+  return Database::open(dbFolder() + "/" + dbFile);
+}
+
+ScriptedMessages::ScriptedMessages() {
+  msg::setTestHandler([this](const msg::Asked& a) {
+    asked_.push_back(a);
+    if (replies_.empty()) {
+      msg::Reply r;
+      r.answer = a.buttons == msg::Buttons::Ok ? msg::Answer::Ok
+                 : (a.buttons == msg::Buttons::YesNo || a.buttons == msg::Buttons::YesNoCancel)
+                     ? msg::Answer::No
+                     : msg::Answer::Cancel;
+      return r;
+    }
+    msg::Reply r = replies_.front();
+    replies_.pop_front();
+    return r;
+  });
+}
+
+ScriptedMessages::~ScriptedMessages() { msg::clearTestHandler(); }
+
+ScriptedMessages& ScriptedMessages::answer(msg::Answer a) {
+  replies_.push_back({a, std::nullopt});
+  return *this;
+}
+
+ScriptedMessages& ScriptedMessages::answerText(const QString& text) {
+  replies_.push_back({msg::Answer::Ok, text});
+  return *this;
+}
+
+QStringList ScriptedMessages::texts() const {
+  QStringList out;
+  for (const auto& a : asked_) out << a.text;
+  return out;
+}
+
+bool ScriptedMessages::sawText(const QString& text) const { return texts().contains(text); }

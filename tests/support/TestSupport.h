@@ -1,0 +1,54 @@
+#pragma once
+// Test helpers: a temporary program folder with empty databases from the
+// schema, a settings file, and scripted answers for every message box.
+#include "app/Settings.h"
+#include "platform/Database.h"
+#include "platform/Messages.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+
+// A temporary program folder (settings file, temp/, rep/) and database folder
+// (db/) with the four empty databases. The program folder is pointed at it
+// while the fixture lives.
+class TempInstall {
+ public:
+  TempInstall();
+  ~TempInstall();
+  QString programFolder() const { return dir_.path(); }
+  QString dbFolder() const { return dir_.path() + "/db"; }
+  QString exportFolder() const { return dir_.path() + "/export"; }
+  QString iniPath() const { return dir_.path() + "/quarnel.ini"; }
+  QString path(const QString& name) const { return dir_.path() + "/" + name; }
+  // Writes quarnel.ini with the given text.
+  void writeIni(const QString& text) const;
+  // Writes the usual settings (database and export folders) plus extra lines for [Export].
+  void writeDefaultIni(const QString& exportExtra = QString()) const;
+  // Reads the settings file into the program's settings record.
+  void loadSettings() const;
+  Database open(const QString& dbFile) const;  // "quarnel.mdb", ...
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// Answers message boxes, input boxes and dialogs in order; records every question.
+// A question without a queued answer gets the default (Ok / No / Cancel) and is
+// recorded, so a test never hangs.
+class ScriptedMessages {
+ public:
+  ScriptedMessages();
+  ~ScriptedMessages();
+  ScriptedMessages& answer(msg::Answer a);
+  ScriptedMessages& answerText(const QString& text);  // an input box or dialog: Ok with this text
+  const std::vector<msg::Asked>& asked() const { return asked_; }
+  QStringList texts() const;
+  bool sawText(const QString& text) const;
+  void clear() { asked_.clear(); }
+
+ private:
+  std::deque<msg::Reply> replies_;
+  std::vector<msg::Asked> asked_;
+};

@@ -1,0 +1,66 @@
+// quarnel-mkdb FOLDER [--ini PROGRAM_FOLDER --export EXPORT_FOLDER]
+// Creates the program's empty databases in FOLDER (never touching one that is
+// there). With --ini, also writes a quarnel.ini into PROGRAM_FOLDER pointing at
+// FOLDER and EXPORT_FOLDER, unless that file exists already.
+#include "data/Schema.h"
+#include "platform/Database.h"
+#include "platform/FileUtility.h"
+#include "platform/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  if (args.isEmpty()) {
+    std::fprintf(stderr, "usage: quarnel-mkdb FOLDER [--ini PROGRAM_FOLDER --export EXPORT_FOLDER]\n");
+    return 2;
+  }
+  const QString folder = QDir(args.takeFirst()).absolutePath();
+  QString iniFolder, exportFolder;
+  while (!args.isEmpty()) {
+    const QString opt = args.takeFirst();
+    if (opt == "--ini" && !args.isEmpty()) iniFolder = QDir(args.takeFirst()).absolutePath();
+    else if (opt == "--export" && !args.isEmpty()) exportFolder = QDir(args.takeFirst()).absolutePath();
+    else {
+      std::fprintf(stderr, "unknown option %s\n", qPrintable(opt));
+      return 2;
+    }
+  }
+  try {
+    QDir().mkpath(folder);
+    for (const QString& made : schema::createMissingDatabases(folder))
+      std::printf("created %s\n", qPrintable(fileutil::join(folder, made)));
+    if (!iniFolder.isEmpty()) {
+      const QString ini = fileutil::join(iniFolder, "quarnel.ini");
+      if (!QFileInfo::exists(ini)) {
+        if (exportFolder.isEmpty()) exportFolder = fileutil::join(folder, "export");
+        QDir().mkpath(exportFolder);
+        IniFile f(ini);
+        f.write("Files", "Databasepath", folder);
+        f.write("Files", "ExportPath", exportFolder);
+        f.write("Audio Players", "Buffers", 10);
+        f.write("Audio Players", "Buffer_Size", 2048);
+        f.write("Audio Players", "Card", -1);
+        f.write("Audio Players", "Callback", 0);
+        f.write("Defaults", "ClassHour", 0);
+        f.write("Defaults", "HitsHour", 0);
+        f.write("Export", "AutoExport", 1);
+        f.write("Export", "LongExport", 0);
+        f.write("Export", "Synchro", 0);
+        f.write("Export", "ShowList", 1);
+        std::printf("created %s\n", qPrintable(ini));
+      }
+    }
+  } catch (const DbError& e) {
+    std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    return 1;
+  } catch (const IniError& e) {
+    std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    return 1;
+  }
+  return 0;
+}
