@@ -1,3 +1,5 @@
 #pragma once
-// Defines every window the program has so far in the window registry.
+// Defines every window of the program in the window registry: the shell's own
+// and, through each folder's own function, those of the other parts.
 void defineAppWindows();
+void defineAllWindows();

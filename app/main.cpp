@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quarnel"));
   installDutch(app);
-  defineAppWindows();
+  defineAllWindows();
 
   WindowRegistry::instance().show(wnd::kSplash);
   QApplication::processEvents();

@@ -1,0 +1,5 @@
+#include "editor/EditorWindows.h"
+
+#include "app/WindowRegistry.h"
+
+void defineEditorWindows() {}

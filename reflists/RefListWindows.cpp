@@ -1,0 +1,5 @@
+#include "reflists/RefListWindows.h"
+
+#include "app/WindowRegistry.h"
+
+void defineRefListWindows() {}

@@ -1,0 +1,5 @@
+#include "tracklist/TrackListWindows.h"
+
+#include "app/WindowRegistry.h"
+
+void defineTrackListWindows() {}

@@ -1,0 +1,3 @@
+#pragma once
+// Defines the windows of this folder in the window registry.
+void defineTrackListWindows();
