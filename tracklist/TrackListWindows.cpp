@@ -1,5 +1,8 @@
 #include "tracklist/TrackListWindows.h"
 
 #include "app/WindowRegistry.h"
+#include "tracklist/TrackListWindow.h"
 
-void defineTrackListWindows() {}
+void defineTrackListWindows() {
+  WindowRegistry::instance().define(wnd::kList, {WindowKind::Child, true, [] { return new TrackListWindow; }});
+}

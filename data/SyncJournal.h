@@ -1,0 +1,29 @@
+#pragma once
+// The sync journal: table Audio of quarsync.mdb, an append-only record of what
+// happens to tracks while synchronisation is on. The editor keeps it in the
+// database folder; the list, the imports and the batch window in
+// <SyncFolder>/data. A window opens it once, at load, and keeps the result.
+#include "app/Settings.h"
+#include "platform/Database.h"
+#include "platform/Row.h"
+
+namespace syncjournal {
+
+enum class Writer {
+  Editor,  // <DatabaseFolder>/quarsync.mdb
+  Other,   // <SyncFolder>/data/quarsync.mdb: track list, imports, batch
+};
+
+enum Action : int { Added = 1, Changed = 2, ChangedPath = 3, Deleted = 4 };
+
+QString pathFor(Writer w, const Settings& s);
+
+// The journal of a window: open when SyncEnabled is set and the file (for
+// Other also the sync folder) exists; otherwise an unopened Database and no
+// message. A file that is there but is not a journal throws DbError.
+Database open(Writer w, const Settings& s);
+
+// Appends one row, stored whole: Action, then the named track columns (never id).
+void append(const Database& journal, int action, const Row& columns);
+
+}  // namespace syncjournal
