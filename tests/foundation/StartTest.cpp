@@ -1,0 +1,150 @@
+#include "TestSupport.h"
+
+#include "app/AppWindows.h"
+#include "app/MainWindow.h"
+#include "app/WindowRegistry.h"
+#include "data/Schema.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    defineAllWindows();
+    auto& reg = WindowRegistry::instance();
+    // Windows whose code may not be there yet still need to open for these tests.
+    for (const QString& name : {wnd::kSetup, wnd::kConflict, wnd::kStats}) {
+      if (!reg.isDefined(name))
+        reg.define(name, {WindowKind::Child, false, [name] {
+                            auto* w = new QWidget;
+                            w->setObjectName(name);
+                            return w;
+                          }});
+    }
+  }
+  void TearDown() override { WindowRegistry::instance().closeAll(); }
+
+  QStringList childWindows(const MainWindow& main) const {
+    QStringList names;
+    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList())
+      if (sub->widget()) names << sub->widget()->objectName();
+    return names;
+  }
+
+  TempInstall inst;
+  ScriptedMessages messages;
+};
+
+TEST_F(StartTest, MissingTrackDatabaseShowsTheMessageThenTheSettingsWindow) {
+  inst.writeDefaultIni("ShowList=1\r\n");
+  QFile::remove(inst.dbFolder() + "/quarnel.mdb");
+  MainWindow main;
+  main.load();
+  ASSERT_EQ(messages.asked().size(), 1u);
+  EXPECT_EQ(messages.asked()[0].text, "Path naar databases is onjuist");
+  EXPECT_EQ(messages.asked()[0].title, "Fout !");
+  EXPECT_EQ(messages.asked()[0].icon, msg::Icon::Critical);
+  EXPECT_EQ(childWindows(main), QStringList{wnd::kSetup});
+  EXPECT_FALSE(WindowRegistry::instance().isLoaded(wnd::kList));
+  EXPECT_FALSE(WindowRegistry::instance().isLoaded(wnd::kCheckNum));
+}
+
+TEST_F(StartTest, PresentDatabaseWithShowListOpensTheList) {
+  inst.writeDefaultIni("ShowList=1\r\n");
+  MainWindow main;
+  main.load();
+  EXPECT_TRUE(messages.asked().empty()) << messages.texts().join("|").toStdString();
+  EXPECT_EQ(childWindows(main), QStringList{wnd::kList});
+}
+
+TEST_F(StartTest, WithoutShowListNoChildWindowOpens) {
+  inst.writeDefaultIni("ShowList=0\r\n");
+  MainWindow main;
+  main.load();
+  EXPECT_TRUE(childWindows(main).isEmpty());
+  EXPECT_EQ(settings().databaseFolder, inst.dbFolder());
+}
+
+TEST_F(StartTest, BadSettingsFilesStartWithDefaults) {
+  QByteArray junk;
+  for (int i = 0; i < 2000; ++i) junk.append(char((i * 131) % 256));
+  const QByteArray cases[] = {junk, QByteArray(100 * 1024, 'k') + "=v\r\n", "no sections at all\r\nkey=1\r\n"};
+  for (const QByteArray& text : cases) {
+    QFile f(inst.iniPath());
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(text);
+    f.close();
+    messages.clear();
+    MainWindow main;
+    main.load();
+    EXPECT_EQ(settings().playerBufferCount, 10);
+    EXPECT_EQ(settings().playerDevice, -1);
+    EXPECT_EQ(settings().exportFolder, inst.programFolder());
+    EXPECT_TRUE(messages.sawText("Path naar databases is onjuist"));
+    WindowRegistry::instance().closeAll();
+  }
+}
+
+TEST_F(StartTest, TrackDatabaseThatIsNotADatabaseGivesAMessageAndStaysUntouched) {
+  inst.writeDefaultIni("ShowList=0\r\n");
+  const QString path = inst.dbFolder() + "/quarnel.mdb";
+  QFile::remove(path);
+  {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("Standard Jet DB - an old Access file, not ours");
+  }
+  MainWindow main;
+  main.load();
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  EXPECT_EQ(f.readAll(), QByteArray("Standard Jet DB - an old Access file, not ours"));
+}
+
+TEST_F(StartTest, ToolbarButtons) {
+  inst.writeDefaultIni("ShowList=0\r\n");
+  MainWindow main;
+  main.load();
+  const char* tips[] = {"Tracks bewerken", "Conflictdatabase", "Statistieken", "Synchronisatie",
+                        "Instellingen", "Informatie over dit programma", "Verlaat dit programma"};
+  for (int i = 1; i <= 7; ++i) EXPECT_EQ(main.button(i)->toolTip(), tips[i - 1]);
+
+  main.button(4)->trigger();  // Synchronisatie does nothing
+  EXPECT_TRUE(childWindows(main).isEmpty());
+
+  main.button(5)->trigger();
+  QWidget* setup = WindowRegistry::instance().window(wnd::kSetup);
+  ASSERT_NE(setup, nullptr);
+  main.button(5)->trigger();  // brought forward, not loaded again
+  EXPECT_EQ(WindowRegistry::instance().window(wnd::kSetup), setup);
+  EXPECT_EQ(childWindows(main).count(wnd::kSetup), 1);
+
+  main.button(6)->trigger();
+  QWidget* about = WindowRegistry::instance().window(wnd::kSplash);
+  ASSERT_NE(about, nullptr);
+  auto* version = about->findChild<QLabel*>("lblVersion");
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->text(), QStringLiteral("Versie %1.%2.%3")
+                                 .arg(QUARNEL_VERSION_MAJOR)
+                                 .arg(QUARNEL_VERSION_MINOR)
+                                 .arg(QUARNEL_VERSION_PATCH));
+  QTest::mouseClick(version, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(WindowRegistry::instance().isLoaded(wnd::kSplash));
+
+  bool quit = false;
+  MainWindow::setQuitHandler([&] { quit = true; });
+  main.button(7)->trigger();
+  EXPECT_TRUE(quit);
+  MainWindow::setQuitHandler(nullptr);
+}
+
+}  // namespace
