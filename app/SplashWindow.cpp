@@ -31,6 +31,8 @@ QPixmap splashPicture() {
 
 }  // namespace
 
+QPixmap SplashWindow::picture() { return splashPicture(); }
+
 QString SplashWindow::versionText() {
   return QStringLiteral("Versie %1.%2.%3")
       .arg(QUARNEL_VERSION_MAJOR)
@@ -50,7 +52,7 @@ SplashWindow::SplashWindow(QWidget* parent)
 
   auto* image = new QLabel(this);
   image->setObjectName(QStringLiteral("Image1"));
-  image->setPixmap(splashPicture());
+  image->setPixmap(picture());
   image->setScaledContents(true);
   image->setFixedSize(160, 160);
 

@@ -10,6 +10,7 @@ class SplashWindow : public QWidget {
  public:
   explicit SplashWindow(QWidget* parent = nullptr);
   static QString versionText();  // "Versie 1.0.0"
+  static QPixmap picture();       // also the program's window icon
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
