@@ -1,18 +1,327 @@
 #include "tracklist/TrackListWindow.h"
 
 #include "app/Settings.h"
+#include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
+#include "data/SyncJournal.h"
+#include "platform/ErrorReport.h"
+#include "tracklist/ListLayout.h"
+#include "tracklist/ListQueries.h"
+#include "tracklist/ListWindowNames.h"
+#include "tracklist/TrackListModel.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+
+namespace {
+
+// Hides the grid while the list is queried, so that it paints once; shows it
+// again however the work ends.
+class GridHidden {
+ public:
+  explicit GridHidden(QWidget* grid) : grid_(grid) { grid_->hide(); }
+  ~GridHidden() { grid_->show(); }
+  GridHidden(const GridHidden&) = delete;
+  GridHidden& operator=(const GridHidden&) = delete;
+
+ private:
+  QWidget* grid_;
+};
+
+struct ButtonDef {
+  const char* tip;
+  QStyle::StandardPixmap icon;
+};
+
+const ButtonDef kButtons[] = {
+    {"Track Toevoegen aan de database (manueel)", QStyle::SP_FileIcon},
+    {"Track verwijderen uit de database", QStyle::SP_TrashIcon},
+    {"Track(s) zoeken", QStyle::SP_FileDialogContentsView},
+    {"Tracklijst afdrukken ", QStyle::SP_DialogSaveButton},
+    {"Tracks Importeren", QStyle::SP_ArrowDown},
+    {"Tracks Exporteren (backup)", QStyle::SP_ArrowUp},
+    {"Batchbewerkingen op geselecteerde tracks", QStyle::SP_FileDialogListView},
+    {"Controle van de database", QStyle::SP_DialogApplyButton},
+    {"Maak Audio CD van de geselecteerde tracks", QStyle::SP_DriveCDIcon},
+    {"Exporteer Tag-gegevens", QStyle::SP_FileDialogDetailedView},
+    {"Verlaat dit scherm", QStyle::SP_DialogCloseButton},
+};
+
+int pixels(int twips) { return twips / listlayout::kTwipsPerPixel; }
+
+void showWindow(const QString& name) { WindowRegistry::instance().show(name); }
+
+}  // namespace
 
 TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("frmLijst"));
+  setObjectName(wnd::kList);
   setWindowTitle(QStringLiteral("Tracklijst"));
-  tracks_ = dbfiles::open(settings().databaseFolder, schema::DbFile::Tracks);
-  query_.table = QStringLiteral("Audio");
-  query_.orderBy = QStringLiteral("Artiest");
-  handover::listQuery() = Query{QStringLiteral("Audio"), {}, {}, {}};
+  model_ = new TrackListModel(this);
+  buildToolbar();
+  buildGrid();
+  move(0, 0);
+  dbgLijst_->setGeometry(listlayout::gridRect(size(), dbgLijst_->geometry()));
+
+  const Settings& s = settings();
+  tracks_ = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
+  reference_ = dbfiles::open(s.databaseFolder, schema::DbFile::Reference);
+  QHash<qint64, QString> voices;
+  for (const Row& r : reference_.rows(QStringLiteral("SELECT [id], [Stem] FROM [Stemmen] ORDER BY [Stem]")))
+    voices.insert(r.integer(QStringLiteral("id")), r.text(QStringLiteral("Stem")));
+  model_->setVoices(std::move(voices));
+  model_->setDatabase(tracks_);
+  model_->setQuery(listquery::initialRecordSource());
+
+  journal_ = syncjournal::open(syncjournal::Writer::Other, s);
+  handover::listQuery() = listquery::baseQuery(0);
 }
 
-void TrackListWindow::refresh() {}
+void TrackListWindow::buildToolbar() {
+  tlbLijst_ = new QToolBar(this);
+  tlbLijst_->setObjectName(QStringLiteral("tlbLijst"));
+  tlbLijst_->setMovable(false);
+  tlbLijst_->setIconSize(QSize(24, 24));
+  tlbLijst_->setFixedHeight(pixels(listlayout::kToolbarHeight));
+  for (int i = 0; i < 11; ++i) {
+    auto* a = new QAction(style()->standardIcon(kButtons[i].icon), QString::fromUtf8(kButtons[i].tip), this);
+    a->setObjectName(QStringLiteral("tlbLijstButton%1").arg(i + 1));
+    a->setToolTip(QString::fromUtf8(kButtons[i].tip));
+    a->setVisible(i != 5 && i != 8);  // export chooser and audio CD: never shown
+    connect(a, &QAction::triggered, this, [this, i] { buttonClick(i + 1); });
+    tlbLijst_->addAction(a);
+    buttons_ << a;
+  }
+  tlbLijst_->addSeparator();
 
-void TrackListWindow::positioneer(qint32) {}
+  ledType_ = new QLabel(listquery::typeDisplay(0), tlbLijst_);
+  ledType_->setObjectName(QStringLiteral("ledType"));
+  ledType_->setAlignment(Qt::AlignCenter);
+  ledType_->setStyleSheet(QStringLiteral(
+      "QLabel { background: black; color: #30ff30; font-family: monospace; font-weight: bold; padding: 2px 6px; }"));
+  ledType_->setMinimumWidth(ledType_->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 17);
+  tlbLijst_->addWidget(ledType_);
+
+  spiType_ = new QSpinBox(tlbLijst_);
+  spiType_->setObjectName(QStringLiteral("spiType"));
+  spiType_->setRange(0, listquery::kTypeCount - 1);
+  spiType_->setValue(0);
+  connect(spiType_, &QSpinBox::valueChanged, this, [this] { guarded([this] { typeChanged(); }); });
+  tlbLijst_->addWidget(spiType_);
+
+  auto* frame = new QGroupBox(QStringLiteral("Snelzoeker"), tlbLijst_);
+  frame->setObjectName(QStringLiteral("fraSnelzoeker"));
+  auto* row = new QHBoxLayout(frame);
+  row->setContentsMargins(4, 0, 4, 0);
+  txtFast_ = new QLineEdit(frame);
+  txtFast_->setObjectName(QStringLiteral("txtFast"));
+  txtFast_->setMinimumWidth(220);
+  optArtiest_ = new QRadioButton(QStringLiteral("Artiest"), frame);
+  optArtiest_->setObjectName(QStringLiteral("optArtiest"));
+  optArtiest_->setChecked(true);
+  optTitel_ = new QRadioButton(QStringLiteral("Titel"), frame);
+  optTitel_->setObjectName(QStringLiteral("optTitel"));
+  row->addWidget(txtFast_);
+  row->addWidget(optArtiest_);
+  row->addWidget(optTitel_);
+  connect(txtFast_, &QLineEdit::textChanged, this, [this] { guarded([this] { quickSearch(); }); });
+  connect(optArtiest_, &QRadioButton::clicked, this, [this] { guarded([this] { optionClicked(); }); });
+  connect(optTitel_, &QRadioButton::clicked, this, [this] { guarded([this] { optionClicked(); }); });
+  tlbLijst_->addWidget(frame);
+
+  lblStatus_ = new QLabel(tlbLijst_);
+  lblStatus_->setObjectName(QStringLiteral("lblStatus"));
+  QFont f(QStringLiteral("Arial"));
+  f.setPointSizeF(27.75);
+  f.setBold(true);
+  f.setItalic(true);
+  lblStatus_->setFont(f);
+  lblStatus_->setStyleSheet(QStringLiteral("QLabel { color: blue; }"));
+  tlbLijst_->addWidget(lblStatus_);
+}
+
+void TrackListWindow::buildGrid() {
+  dbgLijst_ = new QTableView(this);
+  dbgLijst_->setObjectName(QStringLiteral("dbgLijst"));
+  dbgLijst_->setModel(model_);
+  dbgLijst_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  dbgLijst_->setSelectionMode(QAbstractItemView::SingleSelection);
+  dbgLijst_->setEditTriggers(QAbstractItemView::NoEditTriggers);  // the mark is a check box
+  dbgLijst_->setSortingEnabled(false);                           // the header sort queries the list
+  dbgLijst_->setWordWrap(false);
+  dbgLijst_->verticalHeader()->setDefaultSectionSize(dbgLijst_->fontMetrics().height() + 6);
+  dbgLijst_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  dbgLijst_->horizontalHeader()->setHighlightSections(false);
+  for (int c = 0; c < TrackListModel::ColumnCount; ++c)
+    dbgLijst_->setColumnWidth(c, pixels(TrackListModel::widthTwips(c)));
+  dbgLijst_->setColumnHidden(TrackListModel::ColId, true);
+  dbgLijst_->setColumnHidden(TrackListModel::ColPath, true);
+  connect(dbgLijst_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int c) { guarded([this, c] { headerClick(c); }); });
+  connect(dbgLijst_, &QTableView::doubleClicked, this, [this] { guarded([this] { pick(); }); });
+  dbgLijst_->installEventFilter(this);
+  dbgLijst_->viewport()->installEventFilter(this);
+
+  mnuSelect_ = new QMenu(QStringLiteral("Select"), this);
+  mnuSelect_->setObjectName(QStringLiteral("mnuSelect"));
+  QAction* all = mnuSelect_->addAction(QStringLiteral("Selecteer Alles"));
+  all->setObjectName(QStringLiteral("mnuSelectAll"));
+  QAction* none = mnuSelect_->addAction(QStringLiteral("De-Selecteer Alles"));
+  none->setObjectName(QStringLiteral("mnuDeselectAll"));
+  connect(all, &QAction::triggered, this, [this] { guarded([this] { markAll(true); }); });
+  connect(none, &QAction::triggered, this, [this] { guarded([this] { markAll(false); }); });
+}
+
+bool TrackListWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dbgLijst_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    auto* me = static_cast<QMouseEvent*>(event);
+    if (me->button() == Qt::RightButton) {
+      mnuSelect_->popup(me->globalPosition().toPoint());
+      return true;
+    }
+  }
+  if (watched == dbgLijst_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      guarded([this] { pick(); });
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TrackListWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  tlbLijst_->setGeometry(0, 0, width(), tlbLijst_->height());
+  dbgLijst_->setGeometry(listlayout::gridRect(size(), dbgLijst_->geometry()));
+}
+
+Query TrackListWindow::currentQuery() const { return model_->query(); }
+
+int TrackListWindow::typeValue() const { return spiType_->value(); }
+
+QAction* TrackListWindow::button(int index) const {
+  return index >= 1 && index <= buttons_.size() ? buttons_[index - 1] : nullptr;
+}
+
+qint32 TrackListWindow::currentTrackId() const {
+  const QModelIndex i = dbgLijst_->currentIndex();
+  return i.isValid() ? model_->idAt(i.row()) : 0;
+}
+
+void TrackListWindow::runRecordSource(const Query& q) {
+  model_->setQuery(q);
+  dbgLijst_->scrollToTop();
+  if (model_->rowCount() > 0)
+    dbgLijst_->setCurrentIndex(model_->index(0, TrackListModel::ColArtiest));
+}
+
+void TrackListWindow::setRecordSource(const Query& q) { runRecordSource(q); }
+
+void TrackListWindow::refresh() {
+  // The grid stays where it was, so that the track just stored is on screen
+  // for the positioning that follows.
+  const int scroll = dbgLijst_->verticalScrollBar()->value();
+  const QModelIndex cur = dbgLijst_->currentIndex();
+  model_->refresh();
+  dbgLijst_->verticalScrollBar()->setValue(scroll);
+  if (cur.isValid() && cur.row() < model_->rowCount())
+    dbgLijst_->setCurrentIndex(model_->index(cur.row(), cur.column()));
+}
+
+void TrackListWindow::positioneer(qint32 trackId) {
+  dbgLijst_->setUpdatesEnabled(false);
+  dbgLijst_->doItemsLayout();
+  const int first = dbgLijst_->rowAt(0);
+  int last = dbgLijst_->rowAt(dbgLijst_->viewport()->height() - 1);
+  if (last < 0) last = model_->rowCount() - 1;
+  if (first >= 0) {
+    for (int r = first; r <= last; ++r) {
+      if (model_->value(r, TrackListModel::ColId).toString().toLongLong() == trackId) {
+        dbgLijst_->setCurrentIndex(model_->index(r, TrackListModel::ColArtiest));
+        dbgLijst_->selectRow(r);
+        break;
+      }
+    }
+  }
+  dbgLijst_->setUpdatesEnabled(true);
+}
+
+void TrackListWindow::buttonClick(int index) {
+  switch (index) {
+    case 1:
+      // An open editor keeps its track: the hand-over is read only when it loads,
+      // and changing it under an open editor would make its save hit another row.
+      if (!WindowRegistry::instance().isLoaded(wnd::kEditor)) handover::newTrackMode() = true;
+      showWindow(wnd::kEditor);
+      break;
+    case 2: showWindow(wnd::kTrackDelete); break;
+    case 3: showWindow(wnd::kSearch); break;
+    case 4: showWindow(wnd::kPrint); break;
+    case 5: showWindow(wnd::kAddCD); break;
+    case 6: showWindow(wnd::kExport); break;
+    case 7: showWindow(wnd::kBatch); break;
+    case 8: showWindow(wnd::kDatabaseCheck); break;
+    case 9: break;  // "Maak Audio CD van de geselecteerde tracks" does nothing
+    case 10: showWindow(wnd::kTagExport); break;
+    case 11: WindowRegistry::instance().close(wnd::kList); break;
+    default: break;
+  }
+}
+
+void TrackListWindow::pick() {
+  const QModelIndex cur = dbgLijst_->currentIndex();
+  if (!cur.isValid()) return;
+  if (!WindowRegistry::instance().isLoaded(wnd::kEditor)) {
+    handover::selectedTrackId() = model_->idAt(cur.row());
+    handover::newTrackMode() = false;
+  }
+  showWindow(wnd::kEditor);
+}
+
+void TrackListWindow::markAll(bool mark) {
+  GridHidden hidden(dbgLijst_);
+  if (model_->rowCount() == 0) return;
+  model_->markAll(mark);
+  dbgLijst_->scrollToTop();
+  dbgLijst_->setCurrentIndex(model_->index(0, TrackListModel::ColArtiest));
+}
+
+void TrackListWindow::headerClick(int column) {
+  model_->setQuery(listquery::headerSort(model_->query(), handover::listQuery(), column));
+}
+
+void TrackListWindow::typeChanged() {
+  GridHidden hidden(dbgLijst_);
+  const int type = spiType_->value();
+  ledType_->setText(listquery::typeDisplay(type));
+  handover::listQuery() = listquery::baseQuery(type);
+  runRecordSource(listquery::typeRecordSource(type));
+  txtFast_->clear();  // with text in it, this runs the quick search once
+}
+
+void TrackListWindow::quickSearch() {
+  GridHidden hidden(dbgLijst_);
+  const int type = spiType_->value();
+  ledType_->setText(listquery::typeDisplay(type));
+  const auto column = optArtiest_->isChecked() ? listquery::SearchColumn::Performer : listquery::SearchColumn::Title;
+  Query q = listquery::quickSearch(type, column, txtFast_->text());
+  handover::listQuery() = q;
+  q.orderBy = listquery::quickSearchOrder(column);
+  runRecordSource(q);
+}
+
+void TrackListWindow::optionClicked() { txtFast_->clear(); }

@@ -1,9 +1,21 @@
 #pragma once
-// frmLijst "Tracklijst": the program's current selection of tracks.
+// frmLijst "Tracklijst": the program's current selection of tracks. Its record
+// source (a Query with filter and sort) is what the editor browses, the search
+// replaces, and the batch, printing and tag export walk.
 #include "platform/Database.h"
 #include "platform/Query.h"
 
 #include <QWidget>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QSpinBox;
+class QTableView;
+class QToolBar;
+class TrackListModel;
 
 class TrackListWindow : public QWidget {
   Q_OBJECT
@@ -11,14 +23,60 @@ class TrackListWindow : public QWidget {
   explicit TrackListWindow(QWidget* parent = nullptr);
 
   // The list's query with its filter and sort (its record source).
-  Query currentQuery() const { return query_; }
+  Query currentQuery() const;
   // Runs the list's query again, e.g. after the editor stored a track.
   void refresh();
-  // Puts the grid's cursor on the first row whose id is trackId; nothing when none matches.
+  // Puts the grid's cursor on the first row on screen whose id is trackId;
+  // nothing when none matches.
   void positioneer(qint32 trackId);
   const Database& tracks() const { return tracks_; }
 
+  // Replaces the record source and runs it; the list query (the base of the
+  // header sort) stays as it was.
+  void setRecordSource(const Query& q);
+  // The sync journal opened at load; not open when synchronisation is off or
+  // its folder or file is missing.
+  const Database& journal() const { return journal_; }
+  bool journalOpen() const { return journal_.isOpen(); }
+  // The type filter value, 0..3.
+  int typeValue() const;
+  // The id of the grid's current row; 0 when there is none.
+  qint32 currentTrackId() const;
+  QTableView* grid() const { return dbgLijst_; }
+  TrackListModel* model() const { return model_; }
+
+  // User actions, as the controls run them.
+  void buttonClick(int index);  // toolbar button 1..11
+  QAction* button(int index) const;
+  void pick();                  // a row pick: the editor on the current row
+  void markAll(bool mark);      // "Selecteer Alles" / "De-Selecteer Alles"
+  void headerClick(int column);
+  QMenu* selectMenu() const { return mnuSelect_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void buildToolbar();
+  void buildGrid();
+  void typeChanged();
+  void quickSearch();
+  void optionClicked();
+  void runRecordSource(const Query& q);
+
   Database tracks_;
-  Query query_;
+  Database reference_;
+  Database journal_;
+  TrackListModel* model_ = nullptr;
+  QToolBar* tlbLijst_ = nullptr;
+  QList<QAction*> buttons_;
+  QLabel* ledType_ = nullptr;
+  QSpinBox* spiType_ = nullptr;
+  QLineEdit* txtFast_ = nullptr;
+  QRadioButton* optArtiest_ = nullptr;
+  QRadioButton* optTitel_ = nullptr;
+  QTableView* dbgLijst_ = nullptr;
+  QLabel* lblStatus_ = nullptr;
+  QMenu* mnuSelect_ = nullptr;
 };

@@ -1,0 +1,86 @@
+#include "ListFixture.h"
+
+#include "app/WindowRegistry.h"
+#include "data/HandOver.h"
+#include "tracklist/TrackListModel.h"
+#include "tracklist/TrackListWindows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+void ListFixture::SetUp() {
+  install_ = std::make_unique<TempInstall>();
+  install_->writeDefaultIni();
+  install_->loadSettings();
+  messages_ = std::make_unique<ScriptedMessages>();
+  db_ = install_->open("quarnel.mdb");
+  handover::selectedTrackId() = 0;
+  handover::newTrackMode() = false;
+  defineTrackListWindows();
+}
+
+void ListFixture::TearDown() {
+  WindowRegistry::instance().closeAll();
+  list_ = nullptr;
+  db_.close();
+  messages_.reset();
+  install_.reset();
+}
+
+qint64 ListFixture::addTrack(const QString& artiest, const QString& titel, const QString& type, Row extra) {
+  extra.set("Artiest", artiest);
+  extra.set("Titel", titel);
+  extra.set("Type", type);
+  return db_.insert("Audio", extra);
+}
+
+TrackListWindow* ListFixture::openList() {
+  list_ = qobject_cast<TrackListWindow*>(WindowRegistry::instance().show("frmLijst"));
+  if (list_) {
+    list_->resize(1000, 600);
+    QApplication::processEvents();
+  }
+  return list_;
+}
+
+QStringList ListFixture::shown(int column) const {
+  QStringList out;
+  auto* m = list_->grid()->model();
+  for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, column).data().toString();
+  return out;
+}
+
+void ListFixture::typeSearch(const QString& text) {
+  auto* box = list_->findChild<QLineEdit*>("txtFast");
+  box->setFocus();
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80)
+      QTest::keyClick(box, c.toLatin1());
+    else  // no key code for it: the typed character only, as an input method gives it
+      QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+}
+
+void ListFixture::clickHeader(int column) {
+  QHeaderView* h = list_->grid()->horizontalHeader();
+  const int x = h->sectionViewportPosition(column) + h->sectionSize(column) / 2;
+  QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+}
+
+void ListFixture::clickButton(int index) {
+  auto* bar = list_->findChild<QToolBar*>("tlbLijst");
+  QAction* a = list_->findChild<QAction*>(QStringLiteral("tlbLijstButton%1").arg(index));
+  auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+  ASSERT_NE(b, nullptr);
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+qint64 ListFixture::markerOf(qint64 id) const {
+  return db_.scalar("SELECT Marker FROM Audio WHERE id=?", {id}).toLongLong();
+}

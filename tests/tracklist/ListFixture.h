@@ -1,0 +1,43 @@
+#pragma once
+// A program folder with tracks, and the track list window opened on it as the
+// main toolbar opens it.
+#include "TestSupport.h"
+#include "platform/Row.h"
+#include "tracklist/TrackListWindow.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+class QAction;
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join("|").toStdString() << ']'; }
+
+class ListFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Adds a track; returns its id.
+  qint64 addTrack(const QString& artiest, const QString& titel, const QString& type = QStringLiteral("HITS"),
+                  Row extra = {});
+  TrackListWindow* openList();
+  TrackListWindow* list() const { return list_; }
+
+  // What the grid shows, row by row, for one column (display text).
+  QStringList shown(int column) const;
+  QStringList artists() const { return shown(2); }
+  // Types into the quick-search box as a user does.
+  void typeSearch(const QString& text);
+  void clickHeader(int column);
+  void clickButton(int index);
+  qint64 markerOf(qint64 id) const;
+
+  std::unique_ptr<TempInstall> install_;
+  std::unique_ptr<ScriptedMessages> messages_;
+  Database db_;
+  TrackListWindow* list_ = nullptr;
+};

@@ -1,0 +1,86 @@
+#include "tracklist/JetPattern.h"
+#include "tracklist/ListLayout.h"
+#include "tracklist/ListQueries.h"
+
+#include <gtest/gtest.h>
+
+using namespace listquery;
+
+struct PatternCase {
+  const char* jet;
+  const char* like;
+  const char* glob;
+  const char* prefix;
+};
+
+class JetPatternCases : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(JetPatternCases, TurnsIntoLikeGlobAndPrefix) {
+  const PatternCase& c = GetParam();
+  const jetpattern::SqlPattern p = jetpattern::toSql(QString::fromUtf8(c.jet));
+  EXPECT_EQ(p.like, QString::fromUtf8(c.like));
+  EXPECT_EQ(p.glob, QString::fromUtf8(c.glob));
+  EXPECT_EQ(p.prefix, QString::fromUtf8(c.prefix));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, JetPatternCases,
+    ::testing::Values(PatternCase{"abc*", "abc%", "", "abc"},
+                      PatternCase{"*", "%", "", ""},
+                      PatternCase{"a?c*", "a_c%", "", "a"},
+                      PatternCase{"*love*", "%love%", "", ""},
+                      PatternCase{"100%*", "100\\%%", "", "100%"},
+                      PatternCase{"a_b*", "a\\_b%", "", "a_b"},
+                      PatternCase{"c:\\x*", "c:\\\\x%", "", "c:\\x"},
+                      PatternCase{"O\"Brien'*", "O\"Brien'%", "", "O\"Brien'"},
+                      PatternCase{"#1*", "_1%", "[0-9]?*", ""},
+                      PatternCase{"ab#*", "ab_%", "??[0-9]*", "ab"},
+                      PatternCase{"édith*", "édith%", "", "édith"}));
+
+TEST(ListQueries, TypeTexts) {
+  const char* display[] = {"ALLES", "CLASSICS", "HITS", "BEWAAR-TRACKS"};
+  const char* code[] = {"", "NORM", "HITS", "SAFE"};
+  for (int t = 0; t < kTypeCount; ++t) {
+    EXPECT_EQ(typeDisplay(t), display[t]);
+    EXPECT_EQ(typeCode(t), code[t]);
+    const Query q = baseQuery(t);
+    EXPECT_EQ(q.where.isEmpty(), t == 0);
+    if (t > 0) EXPECT_EQ(q.binds, QVariantList{code[t]});
+  }
+}
+
+TEST(ListQueries, SortClauses) {
+  EXPECT_EQ(sortClause(2, false), "[Artiest] ASC");
+  EXPECT_EQ(sortClause(3, true), "[titel] DESC");
+  EXPECT_EQ(sortClause(5, false), "[lengtemin],[lengtesec] ASC");
+  EXPECT_EQ(sortClause(6, true), "[lengtemin] DESC,[lengtesec] DESC");
+  EXPECT_EQ(sortClause(16, true), "[type] DESC");
+  EXPECT_TRUE(sortClause(0, true).isEmpty());
+  EXPECT_TRUE(sortClause(17, false).isEmpty());
+  for (int c = 1; c <= 16; ++c) {
+    EXPECT_TRUE(sortClause(c, true).endsWith("DESC")) << c;
+    EXPECT_TRUE(sortClause(c, false).endsWith("ASC")) << c;
+  }
+}
+
+TEST(ListQueries, PagingOrderEndsOnTheKeyInTheSortsDirection) {
+  Query q;
+  q.orderBy = "[Artiest]";
+  EXPECT_EQ(pagingOrder(q), "[Artiest], [id]");
+  q.orderBy = "[lengtemin] DESC,[lengtesec] DESC";
+  EXPECT_EQ(pagingOrder(q), "[lengtemin] DESC,[lengtesec] DESC, [id] DESC");
+  q.orderBy.clear();
+  EXPECT_EQ(pagingOrder(q), "[id]");
+}
+
+TEST(ListLayout, ResizeRule) {
+  struct Case {
+    QSize inner, current, expected;
+  } cases[] = {
+      {{12000, 9000}, {100, 100}, {11880, 8260}},
+      {{120, 740}, {500, 500}, {0, 0}},
+      {{119, 9000}, {500, 500}, {500, 8260}},
+      {{12000, 739}, {500, 500}, {11880, 500}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(listlayout::gridSize(c.inner, c.current), c.expected);
+}

@@ -1,0 +1,105 @@
+#include "ListFixture.h"
+
+#include "data/HandOver.h"
+#include "tracklist/ListQueries.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+struct SearchCase {
+  const char* typed;
+  bool title;
+  QStringList expected;  // performers shown, in order
+};
+
+class QuickSearch : public ListFixture, public ::testing::WithParamInterface<SearchCase> {
+ protected:
+  void SetUp() override {
+    ListFixture::SetUp();
+    addTrack("Abba", "Waterloo");
+    addTrack("ABC", "The Look of Love");
+    addTrack("Blondie", "Atomic");
+    addTrack("O'Brien", "Say \"yes\"");
+    addTrack("ÉDITH PIAF", "Non, je ne regrette rien");
+    addTrack("100% Pure", "Love 2");
+    addTrack("100 x", "Lovers");
+    addTrack("a_b", "under score");
+    addTrack("axb", "no score");
+    addTrack("2Unlimited", "No Limit");
+    addTrack("Zoë", "abba song");
+    db_.insert("Audio", Row{{"Artiest", QVariant()}, {"Titel", "no performer"}});
+  }
+};
+
+}  // namespace
+
+TEST_P(QuickSearch, NarrowsOnTheStartOfPerformerOrTitle) {
+  const SearchCase& c = GetParam();
+  ASSERT_NE(openList(), nullptr);
+  if (c.title) QTest::mouseClick(list()->findChild<QRadioButton*>("optTitel"), Qt::LeftButton);
+  typeSearch(QString::fromUtf8(c.typed));
+  if (!*c.typed) {  // an emptied box searches with the bare wildcard
+    typeSearch("x");
+    QTest::keyClick(list()->findChild<QLineEdit*>("txtFast"), Qt::Key_Backspace);
+  }
+  EXPECT_EQ(artists(), c.expected) << c.typed;
+  EXPECT_TRUE(list()->grid()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuickSearch,
+    ::testing::Values(SearchCase{"ab", false, {"Abba", "ABC"}},
+                      SearchCase{"AB", false, {"Abba", "ABC"}},
+                      SearchCase{"  abb  ", false, {"Abba"}},
+                      SearchCase{"o'b", false, {"O'Brien"}},
+                      SearchCase{"édith", false, {"ÉDITH PIAF"}},
+                      SearchCase{"zoË", false, {"Zoë"}},
+                      SearchCase{"100%", false, {"100% Pure"}},
+                      SearchCase{"a_", false, {"a_b"}},
+                      SearchCase{"a?b", false, {"a_b", "Abba", "axb"}},
+                      SearchCase{"*ie", false, {"Blondie", "O'Brien"}},
+                      SearchCase{"#u", false, {"2Unlimited"}},
+                      SearchCase{"", false, {"100 x", "100% Pure", "2Unlimited", "a_b", "Abba", "ABC", "axb",
+                                             "Blondie", "O'Brien", "Zoë", "ÉDITH PIAF"}},
+                      // Title option: sorted by title.
+                      SearchCase{"lov", true, {"100% Pure", "100 x"}},
+                      SearchCase{"say \"", true, {"O'Brien"}},
+                      SearchCase{"NON, JE", true, {"ÉDITH PIAF"}},
+                      SearchCase{" abba ", true, {"Zoë"}}));
+
+TEST_F(ListFixture, EveryKeystrokeSearchesAgainAndSetsTheListQuery) {
+  addTrack("Abba", "a");
+  addTrack("Acdc", "b");
+  addTrack("Bee Gees", "c");
+  ASSERT_NE(openList(), nullptr);
+  typeSearch("a");
+  EXPECT_EQ(artists(), (QStringList{"Abba", "Acdc"}));
+  EXPECT_EQ(handover::listQuery(), listquery::quickSearch(0, listquery::SearchColumn::Performer, "a"));
+  typeSearch("b");
+  EXPECT_EQ(artists(), QStringList{"Abba"});
+  EXPECT_EQ(list()->currentQuery().orderBy, "[Artiest] ASC");
+}
+
+TEST_F(ListFixture, SwitchingTheOptionEmptiesTheBoxAndSearchesOnce) {
+  addTrack("Abba", "Zomer");
+  addTrack("Blondie", "Atomic");
+  ASSERT_NE(openList(), nullptr);
+  auto* box = list()->findChild<QLineEdit*>("txtFast");
+  auto* title = list()->findChild<QRadioButton*>("optTitel");
+
+  // Empty box: the list stays as it is.
+  const Query before = list()->currentQuery();
+  QTest::mouseClick(title, Qt::LeftButton);
+  EXPECT_EQ(list()->currentQuery(), before);
+
+  typeSearch("at");
+  EXPECT_EQ(artists(), QStringList{"Blondie"});
+  QTest::mouseClick(list()->findChild<QRadioButton*>("optArtiest"), Qt::LeftButton);
+  EXPECT_TRUE(box->text().isEmpty());
+  EXPECT_EQ(artists(), (QStringList{"Abba", "Blondie"}));
+  EXPECT_EQ(list()->currentQuery().orderBy, "[Artiest] ASC");
+}

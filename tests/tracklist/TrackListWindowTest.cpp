@@ -1,0 +1,276 @@
+#include "ListFixture.h"
+
+#include "app/WindowRegistry.h"
+#include "data/HandOver.h"
+#include "data/Schema.h"
+#include "tracklist/ListQueries.h"
+#include "tracklist/TrackListModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+void stepType(TrackListWindow* list, int steps) {
+  auto* spin = list->findChild<QSpinBox*>("spiType");
+  for (int i = 0; i < steps; ++i) QTest::keyClick(spin, Qt::Key_Up);
+}
+
+QString led(TrackListWindow* list) { return list->findChild<QLabel*>("ledType")->text(); }
+
+}  // namespace
+
+TEST_F(ListFixture, OpensWithEveryTrackSortedByPerformer) {
+  addTrack("Zucchero", "Senza una donna");
+  addTrack("ABBA", "Waterloo", "NORM");
+  addTrack("Madonna", "Vogue", "SAFE");
+  ASSERT_NE(openList(), nullptr);
+
+  EXPECT_EQ(list()->windowTitle(), "Tracklijst");
+  EXPECT_EQ(artists(), (QStringList{"ABBA", "Madonna", "Zucchero"}));
+  EXPECT_EQ(led(list()), "ALLES");
+  EXPECT_EQ(list()->findChild<QSpinBox*>("spiType")->value(), 0);
+  EXPECT_TRUE(list()->findChild<QLineEdit*>("txtFast")->text().isEmpty());
+  EXPECT_TRUE(list()->findChild<QRadioButton*>("optArtiest")->isChecked());
+  EXPECT_EQ(handover::listQuery(), listquery::baseQuery(0));
+  EXPECT_EQ(list()->currentQuery().orderBy, "[Artiest]");
+  EXPECT_FALSE(list()->journalOpen());
+}
+
+TEST_F(ListFixture, ToolbarShowsNineButtonsWithTheirTips) {
+  ASSERT_NE(openList(), nullptr);
+  const char* tips[] = {"Track Toevoegen aan de database (manueel)", "Track verwijderen uit de database",
+                        "Track(s) zoeken", "Tracklijst afdrukken ", "Tracks Importeren",
+                        "Tracks Exporteren (backup)", "Batchbewerkingen op geselecteerde tracks",
+                        "Controle van de database", "Maak Audio CD van de geselecteerde tracks",
+                        "Exporteer Tag-gegevens", "Verlaat dit scherm"};
+  int visible = 0;
+  for (int i = 1; i <= 11; ++i) {
+    QAction* a = list()->button(i);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->toolTip(), tips[i - 1]);
+    EXPECT_EQ(a->isVisible(), i != 6 && i != 9) << i;
+    visible += a->isVisible();
+  }
+  EXPECT_EQ(visible, 9);
+}
+
+TEST_F(ListFixture, GridColumnsCaptionsAndOnlyTheMarkEditable) {
+  const qint64 voice = install_->open("data.mdb").insert("Stemmen", Row{{"Stem", "Mannenstem"}});
+  addTrack("ABBA", "Waterloo", "HITS", Row{{"Mood", 4}, {"Stem", voice}, {"path", "/m/abba.mp3"}});
+  ASSERT_NE(openList(), nullptr);
+  QTableView* grid = list()->grid();
+  const char* captions[] = {"id", "", "Artiest", "Titel", "Jaartal", "Min", "Sec", "Taal", "Tempo",
+                            "Genre", "Stemming", "Score", "Stem", "BPM", "Uren", "ImportDatum", "Type", "path"};
+  ASSERT_EQ(grid->model()->columnCount(), 18);
+  for (int c = 0; c < 18; ++c) {
+    EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
+    EXPECT_EQ(grid->isColumnHidden(c), c == 0 || c == 17) << c;
+    const bool checkable = grid->model()->flags(grid->model()->index(0, c)) & Qt::ItemIsUserCheckable;
+    EXPECT_EQ(checkable, c == 1) << c;
+  }
+  EXPECT_EQ(shown(10).value(0), "Opgewekt");
+  EXPECT_EQ(shown(12).value(0), "Mannenstem");
+  EXPECT_EQ(shown(17).value(0), "/m/abba.mp3");  // hidden, still readable by number
+}
+
+TEST_F(ListFixture, HeaderSortAlternatesWhicheverColumn) {
+  addTrack("B", "t2", "HITS", Row{{"Jaartal", 1990}});
+  addTrack("A", "t1", "HITS", Row{{"Jaartal", 1970}});
+  addTrack("C", "t3", "HITS", Row{{"Jaartal", 1980}});
+  ASSERT_NE(openList(), nullptr);
+
+  clickHeader(4);  // after loading: descending
+  EXPECT_EQ(shown(4), (QStringList{"1990", "1980", "1970"}));
+  EXPECT_EQ(list()->currentQuery().orderBy, "[jaartal] DESC");
+  clickHeader(2);  // next click, other column: ascending
+  EXPECT_EQ(artists(), (QStringList{"A", "B", "C"}));
+  list()->headerClick(0);  // hidden key column: queries again, no change of order or alternation
+  EXPECT_EQ(artists(), (QStringList{"A", "B", "C"}));
+  clickHeader(2);
+  EXPECT_EQ(artists(), (QStringList{"C", "B", "A"}));
+  EXPECT_EQ(handover::listQuery(), listquery::baseQuery(0));  // the sort leaves the list query alone
+}
+
+TEST_F(ListFixture, LengthSortDescendingPutsTheLongestFirst) {
+  addTrack("A", "kort", "HITS", Row{{"LengteMin", 3}, {"LengteSec", 10}});
+  addTrack("B", "lang", "HITS", Row{{"LengteMin", 3}, {"LengteSec", 50}});
+  addTrack("C", "langst", "HITS", Row{{"LengteMin", 4}, {"LengteSec", 0}});
+  ASSERT_NE(openList(), nullptr);
+  clickHeader(6);
+  EXPECT_EQ(shown(3), (QStringList{"langst", "lang", "kort"}));
+}
+
+TEST_F(ListFixture, HeaderSortAfterQuickSearchKeepsItsTracksAndStartsDescending) {
+  addTrack("Abba", "x", "HITS", Row{{"Jaartal", 1975}});
+  addTrack("Abc", "y", "HITS", Row{{"Jaartal", 1982}});
+  addTrack("Blondie", "z", "HITS", Row{{"Jaartal", 1990}});
+  ASSERT_NE(openList(), nullptr);
+  typeSearch("ab");
+  EXPECT_EQ(list()->currentQuery().orderBy, "[Artiest] ASC");
+  clickHeader(4);
+  EXPECT_EQ(artists(), (QStringList{"Abc", "Abba"}));
+}
+
+TEST_F(ListFixture, TypeFilterShowsTheCategoryAndEmptiesTheSearchBox) {
+  addTrack("Hit", "a", "HITS");
+  addTrack("Classic", "b", "NORM");
+  addTrack("Bewaar", "c", "SAFE");
+  addTrack("Hot", "d", "HITS");
+  ASSERT_NE(openList(), nullptr);
+
+  stepType(list(), 1);
+  EXPECT_EQ(led(list()), "CLASSICS");
+  EXPECT_EQ(artists(), QStringList{"Classic"});
+  EXPECT_EQ(list()->currentQuery().orderBy, "[Artiest]");
+  stepType(list(), 1);
+  EXPECT_EQ(led(list()), "HITS");
+  EXPECT_EQ(artists(), (QStringList{"Hit", "Hot"}));
+  stepType(list(), 1);
+  EXPECT_EQ(led(list()), "BEWAAR-TRACKS");
+  EXPECT_EQ(artists(), QStringList{"Bewaar"});
+  EXPECT_EQ(handover::listQuery(), listquery::baseQuery(3));
+
+  // With text in the box: the box is emptied and the type's tracks show, sorted ascending.
+  typeSearch("zz");
+  EXPECT_TRUE(artists().isEmpty());
+  QTest::keyClick(list()->findChild<QSpinBox*>("spiType"), Qt::Key_Down);
+  EXPECT_EQ(led(list()), "HITS");
+  EXPECT_TRUE(list()->findChild<QLineEdit*>("txtFast")->text().isEmpty());
+  EXPECT_EQ(artists(), (QStringList{"Hit", "Hot"}));
+  EXPECT_EQ(list()->currentQuery().orderBy, "[Artiest] ASC");
+  EXPECT_TRUE(list()->grid()->isVisible());
+}
+
+TEST_F(ListFixture, PickHandsTheTrackToTheEditorAndButtonOneAsksForANewTrack) {
+  addTrack("A", "a");
+  const qint64 b = addTrack("B", "b");
+  ASSERT_NE(openList(), nullptr);
+  handover::newTrackMode() = true;  // left from an editor closed without saving
+
+  QTableView* grid = list()->grid();
+  const QRect cell = grid->visualRect(grid->model()->index(1, 2));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(handover::selectedTrackId(), b);
+  EXPECT_FALSE(handover::newTrackMode());
+
+  clickButton(1);
+  EXPECT_TRUE(handover::newTrackMode());
+  EXPECT_EQ(handover::selectedTrackId(), b);  // the new-track button leaves the id
+}
+
+TEST_F(ListFixture, AnOpenEditorKeepsItsHandOver) {
+  addTrack("A", "a");
+  int shows = 0;
+  WindowRegistry::instance().define("frmBewerk", {WindowKind::TopLevel, false, [&shows] {
+                                                   ++shows;
+                                                   return new QWidget;
+                                                 }});
+  ASSERT_NE(openList(), nullptr);
+  clickButton(1);  // opens the editor on a new track
+  EXPECT_TRUE(handover::newTrackMode());
+  EXPECT_EQ(shows, 1);
+  list()->grid()->setCurrentIndex(list()->grid()->model()->index(0, 2));
+  QTest::keyClick(list()->grid(), Qt::Key_Return);  // a pick while it is open only brings it forward
+  EXPECT_TRUE(handover::newTrackMode());
+  EXPECT_EQ(handover::selectedTrackId(), 0);
+  EXPECT_EQ(shows, 1);
+  WindowRegistry::instance().close("frmBewerk");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QTest::keyClick(list()->grid(), Qt::Key_Return);
+  EXPECT_FALSE(handover::newTrackMode());
+  EXPECT_EQ(shows, 2);
+}
+
+TEST_F(ListFixture, PositioneerFindsOnlyRowsOnScreen) {
+  QVector<qint64> ids;
+  for (int i = 0; i < 300; ++i) ids << addTrack(QStringLiteral("Artiest %1").arg(i, 3, 10, QLatin1Char('0')), "t");
+  ASSERT_NE(openList(), nullptr);
+  QTableView* grid = list()->grid();
+  ASSERT_LT(grid->rowAt(grid->viewport()->height() - 1), 250);
+
+  list()->positioneer(static_cast<qint32>(ids[2]));
+  EXPECT_EQ(grid->currentIndex().row(), 2);
+  EXPECT_TRUE(grid->selectionModel()->isRowSelected(2, {}));
+
+  list()->positioneer(static_cast<qint32>(ids[280]));  // in the list, not on screen
+  EXPECT_EQ(grid->currentIndex().row(), 2);
+  EXPECT_EQ(list()->currentTrackId(), ids[2]);
+}
+
+TEST_F(ListFixture, RefreshShowsAStoredTrackAndKeepsThePlace) {
+  QVector<qint64> ids;
+  for (int i = 0; i < 300; ++i) ids << addTrack(QStringLiteral("Artiest %1").arg(i, 3, 10, QLatin1Char('0')), "t");
+  ASSERT_NE(openList(), nullptr);
+  QTableView* grid = list()->grid();
+  grid->scrollTo(grid->model()->index(200, 2), QAbstractItemView::PositionAtTop);
+  db_.update("Audio", "id", ids[201], Row{{"Titel", "nieuw"}});
+  list()->refresh();
+  list()->positioneer(static_cast<qint32>(ids[201]));
+  EXPECT_EQ(grid->currentIndex().row(), 201);
+  EXPECT_EQ(shown(3).value(201), "nieuw");
+}
+
+TEST_F(ListFixture, PagesThroughALargeListHoldingOnlyAFewPages) {
+  db_.transaction([&] {
+    for (int i = 0; i < 3000; ++i) addTrack(QStringLiteral("N%1").arg(i, 5, 10, QLatin1Char('0')), "t");
+  });
+  ASSERT_NE(openList(), nullptr);
+  auto* model = list()->model();
+  EXPECT_EQ(model->rowCount(), 3000);
+  QTableView* grid = list()->grid();
+  grid->scrollToBottom();
+  QApplication::processEvents();
+  EXPECT_EQ(model->index(2999, 2).data().toString(), "N02999");
+  EXPECT_EQ(model->index(1234, 2).data().toString(), "N01234");
+  for (int r = 0; r < 3000; r += 100) (void)model->index(r, 2).data();
+  EXPECT_LE(model->pagesHeld(), TrackListModel::kMaxPages);
+}
+
+struct JournalCase {
+  bool enabled, folder, file, opened;
+};
+
+class JournalOpening : public ListFixture, public ::testing::WithParamInterface<JournalCase> {};
+
+TEST_P(JournalOpening, OnlyWhenSyncIsOnAndFolderAndFileAreThere) {
+  const JournalCase c = GetParam();
+  const QString syncFolder = install_->path("sync");
+  if (c.folder) QDir().mkpath(syncFolder + "/data");
+  if (c.folder && c.file) schema::createDatabase(syncFolder + "/data/quarsync.mdb", schema::DbFile::Sync);
+  install_->writeDefaultIni(QStringLiteral("Synchro=%1\r\nSyncLoc=%2\r\n").arg(c.enabled ? "1" : "0", syncFolder));
+  install_->loadSettings();
+  ASSERT_NE(openList(), nullptr);
+  EXPECT_EQ(list()->journalOpen(), c.opened);
+  EXPECT_TRUE(messages_->asked().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JournalOpening,
+                         ::testing::Values(JournalCase{true, true, true, true}, JournalCase{false, true, true, false},
+                                           JournalCase{true, false, false, false},
+                                           JournalCase{true, true, false, false}));
+
+TEST_F(ListFixture, AFailingQueryNeverLeavesTheGridHidden) {
+  addTrack("A", "a");
+  ASSERT_NE(openList(), nullptr);
+  db_.exec("ALTER TABLE Audio RENAME TO Weg");
+  typeSearch("a");
+  EXPECT_FALSE(messages_->asked().empty());
+  EXPECT_TRUE(list()->grid()->isVisible());
+  db_.exec("ALTER TABLE Weg RENAME TO Audio");
+}
+
+TEST_F(ListFixture, ButtonElevenClosesTheList) {
+  ASSERT_NE(openList(), nullptr);
+  clickButton(11);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(WindowRegistry::instance().isLoaded("frmLijst"));
+}

@@ -1,0 +1,24 @@
+#pragma once
+// A pattern as the user types it in the old Access style ("*" any run, "?" one
+// character, "#" one digit) turned into what SQLite needs: a LIKE pattern with
+// SQL's own wildcards escaped, and the literal start of the pattern, so that a
+// query can add an index-friendly range on it.
+#include <QString>
+
+namespace jetpattern {
+
+inline constexpr QChar kEscape = QLatin1Char('\\');
+
+struct SqlPattern {
+  QString like;    // for "column LIKE ? ESCAPE '\'"
+  QString glob;    // for "column GLOB ?" when the pattern holds "#"; empty otherwise
+  QString prefix;  // the literal text before the first wildcard
+};
+
+SqlPattern toSql(const QString& jetPattern);
+
+// Upper end of the case-blind range of texts that start with prefix:
+// column >= prefix AND column < upperBound(prefix).
+QString upperBound(const QString& prefix);
+
+}  // namespace jetpattern

@@ -1,0 +1,103 @@
+#include "tracklist/ListQueries.h"
+
+#include "platform/Row.h"
+#include "tracklist/JetPattern.h"
+
+namespace listquery {
+namespace {
+
+const char* const kDisplay[kTypeCount] = {"ALLES", "CLASSICS", "HITS", "BEWAAR-TRACKS"};
+const char* const kCode[kTypeCount] = {"", "NORM", "HITS", "SAFE"};
+
+bool validType(int type) { return type >= 0 && type < kTypeCount; }
+
+// Only blanks count as blanks here: a tab or line break stays part of the text.
+QString trimBlanks(const QString& s) {
+  int b = 0, e = s.size();
+  while (b < e && s[b] == QLatin1Char(' ')) ++b;
+  while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
+  return s.mid(b, e - b);
+}
+
+}  // namespace
+
+QString typeDisplay(int type) { return validType(type) ? QString::fromLatin1(kDisplay[type]) : QString(); }
+
+QString typeCode(int type) { return validType(type) ? QString::fromLatin1(kCode[type]) : QString(); }
+
+Query baseQuery(int type) {
+  Query q;
+  q.table = QStringLiteral("Audio");
+  if (type > 0 && validType(type)) q.andWhere(QStringLiteral("[Type] = ?"), {typeCode(type)});
+  return q;
+}
+
+Query initialRecordSource() {
+  Query q = baseQuery(0);
+  q.orderBy = QStringLiteral("[Artiest]");
+  return q;
+}
+
+Query typeRecordSource(int type) {
+  Query q = baseQuery(type);
+  q.orderBy = QStringLiteral("[Artiest]");
+  return q;
+}
+
+Query quickSearch(int type, SearchColumn column, const QString& typed) {
+  const QString col = column == SearchColumn::Performer ? QStringLiteral("[Artiest]") : QStringLiteral("[Titel]");
+  const jetpattern::SqlPattern p = jetpattern::toSql(trimBlanks(typed) + QLatin1Char('*'));
+  Query q = baseQuery(type);
+  // The range on the literal start lets the index find the rows; LIKE keeps
+  // the meaning of the wildcards that follow it.
+  if (!p.prefix.isEmpty())
+    q.andWhere(QStringLiteral("%1 >= ? AND %1 < ?").arg(col), {p.prefix, jetpattern::upperBound(p.prefix)});
+  q.andWhere(QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(col), {p.like});
+  if (!p.glob.isEmpty()) q.andWhere(QStringLiteral("%1 GLOB ?").arg(col), {p.glob});
+  return q;
+}
+
+QString quickSearchOrder(SearchColumn column) {
+  return column == SearchColumn::Performer ? QStringLiteral("[Artiest] ASC") : QStringLiteral("[titel] ASC");
+}
+
+QString sortClause(int column, bool descending) {
+  const QString dir = descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
+  static const char* const kColumns[] = {nullptr,  "Marker", "Artiest", "titel", "jaartal", nullptr,
+                                         nullptr,  "taal",   "tempo",   "genre", "mood",    "score",
+                                         "stem",   "bpm",    "uren",    "import", "type"};
+  if (column == 5 || column == 6)
+    return descending ? QStringLiteral("[lengtemin] DESC,[lengtesec] DESC")
+                      : QStringLiteral("[lengtemin],[lengtesec] ASC");
+  if (column < 1 || column > 16) return {};
+  return QStringLiteral("[%1] %2").arg(QString::fromLatin1(kColumns[column]), dir);
+}
+
+bool nextSortDescending(const Query& recordSource) {
+  return !recordSource.orderBy.endsWith(QLatin1String("ESC"), Qt::CaseSensitive);
+}
+
+Query headerSort(const Query& current, const Query& listQuery, int column) {
+  const QString clause = sortClause(column, nextSortDescending(current));
+  if (clause.isEmpty()) return current;
+  Query q = listQuery;
+  q.orderBy = clause;
+  return q;
+}
+
+QString pagingOrder(const Query& recordSource) {
+  const QString order = recordSource.orderBy.trimmed();
+  if (order.isEmpty()) return QStringLiteral("[id]");
+  const bool desc = order.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive);
+  return order + (desc ? QStringLiteral(", [id] DESC") : QStringLiteral(", [id]"));
+}
+
+int markAll(const Database& db, const Query& q, bool mark) {
+  QVariantList binds{yesNo(mark)};
+  binds += q.binds;
+  return db.exec(QStringLiteral("UPDATE [Audio] SET [Marker] = ? WHERE [id] IN (SELECT [id] FROM [%1]%2)")
+                     .arg(q.table, q.whereClause()),
+                 binds);
+}
+
+}  // namespace listquery

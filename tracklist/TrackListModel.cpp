@@ -1,0 +1,187 @@
+#include "tracklist/TrackListModel.h"
+
+#include "data/TrackRules.h"
+#include "platform/ErrorReport.h"
+#include "platform/Row.h"
+#include "tracklist/ListQueries.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QStringList>
+#include <limits>
+
+namespace {
+
+struct ColumnDef {
+  const char* column;
+  const char* caption;
+  int width;
+};
+
+const ColumnDef kColumns[TrackListModel::ColumnCount] = {
+    {"id", "id", 3200},           {"Marker", "", 661},         {"Artiest", "Artiest", 6456},
+    {"Titel", "Titel", 6324},     {"Jaartal", "Jaartal", 1111}, {"LengteMin", "Min", 714},
+    {"LengteSec", "Sec", 714},    {"Taal", "Taal", 2275},       {"Tempo", "Tempo", 2672},
+    {"Genre", "Genre", 3200},     {"Mood", "Stemming", 3228},   {"Score", "Score", 979},
+    {"Stem", "Stem", 3200},       {"BPM", "BPM", 1508},         {"Uren", "Uren", 1032},
+    {"import", "ImportDatum", 3200}, {"Type", "Type", 2170},    {"path", "path", 3200},
+};
+
+QString selectColumns() {
+  QStringList cols;
+  for (const ColumnDef& c : kColumns) cols << QStringLiteral("[%1]").arg(QString::fromLatin1(c.column));
+  return cols.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+TrackListModel::TrackListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QString TrackListModel::columnName(int column) {
+  return column >= 0 && column < ColumnCount ? QString::fromLatin1(kColumns[column].column) : QString();
+}
+
+QString TrackListModel::caption(int column) {
+  return column >= 0 && column < ColumnCount ? QString::fromLatin1(kColumns[column].caption) : QString();
+}
+
+int TrackListModel::widthTwips(int column) {
+  return column >= 0 && column < ColumnCount ? kColumns[column].width : 0;
+}
+
+void TrackListModel::setQuery(const Query& q) {
+  // Count first: a query the database refuses leaves the grid as it was.
+  const qint64 n = db_.isOpen() ? db_.count(q) : 0;
+  beginResetModel();
+  query_ = q;
+  count_ = static_cast<int>(qMin<qint64>(n, std::numeric_limits<int>::max()));
+  pages_.clear();
+  recent_.clear();
+  fetchFailed_ = false;
+  endResetModel();
+}
+
+const TrackListModel::Page* TrackListModel::page(int pageNo) const {
+  auto it = pages_.find(pageNo);
+  if (it != pages_.end()) {
+    recent_.removeOne(pageNo);
+    recent_.prepend(pageNo);
+    return &it.value();
+  }
+  Query q = query_;
+  q.orderBy = listquery::pagingOrder(query_);
+  QString sql = q.selectSql(selectColumns()) + QStringLiteral(" LIMIT ? OFFSET ?");
+  QVariantList binds = q.binds;
+  binds << kPageSize << pageNo * kPageSize;
+  Page rows;
+  rows.reserve(kPageSize);
+  for (const Row& r : db_.rows(sql, binds)) {
+    QVector<QVariant> values(ColumnCount);
+    for (int c = 0; c < ColumnCount && c < r.size(); ++c) values[c] = r.at(c);
+    rows.append(std::move(values));
+  }
+  while (recent_.size() >= kMaxPages) pages_.remove(recent_.takeLast());
+  recent_.prepend(pageNo);
+  return &pages_.insert(pageNo, std::move(rows)).value();
+}
+
+QVector<QVariant>* TrackListModel::cachedRow(int row) {
+  auto it = pages_.find(row / kPageSize);
+  if (it == pages_.end() || row % kPageSize >= it->size()) return nullptr;
+  return &(*it)[row % kPageSize];
+}
+
+QVariant TrackListModel::value(int row, int column) const {
+  if (row < 0 || row >= count_ || column < 0 || column >= ColumnCount) return {};
+  const Page* p = nullptr;
+  try {
+    p = page(row / kPageSize);
+  } catch (const DbError& e) {
+    // Asked while painting: the report comes once the paint is over, once per query.
+    if (!fetchFailed_) {
+      fetchFailed_ = true;
+      const QString text = e.message();
+      QMetaObject::invokeMethod(const_cast<TrackListModel*>(this), [text] { reportError(text); },
+                                Qt::QueuedConnection);
+    }
+    return {};
+  }
+  const int i = row % kPageSize;
+  // The table changed since the count (rows deleted elsewhere): nothing there.
+  if (!p || i >= p->size()) return {};
+  return (*p)[i][column];
+}
+
+void TrackListModel::markAll(bool mark) {
+  listquery::markAll(db_, query_, mark);
+  for (Page& p : pages_)
+    for (auto& r : p) r[ColMarker] = yesNo(mark);
+  if (count_ > 0) emit dataChanged(index(0, ColMarker), index(count_ - 1, ColMarker));
+}
+
+int TrackListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
+
+int TrackListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QString TrackListModel::displayText(int column, const QVariant& v) const {
+  if (v.isNull()) return {};
+  switch (column) {
+    case ColMood: {
+      const QStringList moods = track::moodNames();
+      const qint64 code = v.toLongLong();
+      return code >= 0 && code < moods.size() ? moods[static_cast<int>(code)] : v.toString();
+    }
+    case ColStem: return voices_.value(v.toLongLong());
+    case ColBPM: return QLocale().toString(v.toDouble(), 'g', 7);
+    case ColImport: {
+      const QDateTime t = QDateTime::fromString(v.toString(), Qt::ISODate);
+      return t.isValid() ? QLocale().toString(t, QLocale::ShortFormat) : v.toString();
+    }
+    default: return v.toString();
+  }
+}
+
+QVariant TrackListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const int col = index.column();
+  if (col == ColMarker) {
+    if (role == Qt::CheckStateRole) return value(index.row(), col).toLongLong() != 0 ? Qt::Checked : Qt::Unchecked;
+    return {};
+  }
+  if (role == Qt::DisplayRole) return displayText(col, value(index.row(), col));
+  if (role == Qt::EditRole) return value(index.row(), col);
+  if (role == Qt::TextAlignmentRole) {
+    switch (col) {
+      case ColJaartal: case ColLengteMin: case ColLengteSec: case ColScore: case ColBPM: case ColUren:
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+      default: return {};
+    }
+  }
+  return {};
+}
+
+bool TrackListModel::setData(const QModelIndex& index, const QVariant& v, int role) {
+  if (!index.isValid() || index.column() != ColMarker || role != Qt::CheckStateRole) return false;
+  const bool mark = v.toInt() == Qt::Checked;
+  const qint32 id = idAt(index.row());
+  // Only this column is written: the playout program keeps counters in the same row.
+  const bool written = guarded([&] {
+    db_.update(QStringLiteral("Audio"), QStringLiteral("id"), id, Row{{QStringLiteral("Marker"), yesNo(mark)}});
+  });
+  if (!written) return false;
+  if (auto* r = cachedRow(index.row())) (*r)[ColMarker] = yesNo(mark);
+  emit dataChanged(index, index, {Qt::CheckStateRole});
+  return true;
+}
+
+Qt::ItemFlags TrackListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (index.column() == ColMarker) f |= Qt::ItemIsUserCheckable;
+  return f;
+}
+
+QVariant TrackListModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (o == Qt::Horizontal && role == Qt::DisplayRole) return caption(section);
+  return QAbstractTableModel::headerData(section, o, role);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The grid's rows: a window onto the list's query that fetches pages of rows
+// as the grid asks for them, so that only a few pages are ever held, however
+// large the track table. The row count comes from one COUNT query.
+#include "platform/Database.h"
+#include "platform/Query.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QVector>
+
+class TrackListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  // The grid's columns, in their fixed order; other windows read them by number.
+  enum Column {
+    ColId, ColMarker, ColArtiest, ColTitel, ColJaartal, ColLengteMin, ColLengteSec, ColTaal,
+    ColTempo, ColGenre, ColMood, ColScore, ColStem, ColBPM, ColUren, ColImport, ColType, ColPath,
+    ColumnCount
+  };
+  static constexpr int kPageSize = 128;
+  static constexpr int kMaxPages = 8;
+
+  explicit TrackListModel(QObject* parent = nullptr);
+
+  void setDatabase(const Database& db) { db_ = db; }
+  // Voice names by Stemmen.id, for the voice column.
+  void setVoices(QHash<qint64, QString> voices) { voices_ = std::move(voices); }
+
+  // Runs a new query (one COUNT; the rows come as the grid asks for them).
+  void setQuery(const Query& q);
+  // Runs the same query again.
+  void refresh() { setQuery(query_); }
+  const Query& query() const { return query_; }
+
+  // A column's stored value by row and column number (id, path, codes).
+  QVariant value(int row, int column) const;
+  qint32 idAt(int row) const { return value(row, ColId).toInt(); }
+
+  // Marks every track of the query in one statement; the rows keep their
+  // places until the next query.
+  void markAll(bool mark);
+
+  // Pages held at this moment (for the memory measurement).
+  int pagesHeld() const { return pages_.size(); }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+  static QString columnName(int column);     // track column bound to a grid column
+  static QString caption(int column);        // header text
+  static int widthTwips(int column);         // designed width
+
+ private:
+  using Page = QVector<QVector<QVariant>>;
+  const Page* page(int pageNo) const;
+  QVector<QVariant>* cachedRow(int row);
+  QString displayText(int column, const QVariant& v) const;
+
+  Database db_;
+  Query query_;
+  int count_ = 0;
+  QHash<qint64, QString> voices_;
+  mutable QHash<int, Page> pages_;
+  mutable QList<int> recent_;  // page numbers, most recently used first
+  mutable bool fetchFailed_ = false;
+};
