@@ -1,8 +1,12 @@
 // quarnel-benchgen FOLDER [--tracks N] [--unnumbered K] [--performers P] [--seed S]
 //                         [--sounds DIR COUNT]
+// quarnel-benchgen --cache ROOT [same options]
 // Creates the four databases in FOLDER and fills them with N realistic tracks
-// for speed measurements (tool of the project, not part of the program).
-// With --sounds it also writes COUNT short WAV files into DIR.
+// for speed measurements (tool of the project, not part of the program). With
+// --cache the data set goes to (or is reused from) its subfolder of the
+// benchmarks' cache ROOT. With --sounds it also writes COUNT short WAV files
+// into DIR.
+#include "bench/generator/DataSetCache.h"
 #include "bench/generator/SoundFiles.h"
 #include "bench/generator/TrackGenerator.h"
 #include "platform/Database.h"
@@ -18,6 +22,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: quarnel-benchgen FOLDER [--tracks N] [--unnumbered K] [--performers P] [--seed S]\n"
                "                        [--sounds DIR COUNT]\n"
+               "       quarnel-benchgen --cache ROOT [options as above]\n"
+               "  --cache ROOT     make (or reuse) the data set in its subfolder of the benchmark cache ROOT\n"
                "  --tracks N       tracks in quarnel.mdb (default 20000; the benchmarks use 20000 and 200000)\n"
                "  --unnumbered K   leave K tracks, spread evenly, at tracknr 0 (default 0)\n"
                "  --performers P   size of the performer pool (default 3000)\n"
@@ -39,8 +45,16 @@ bool takeNumber(QStringList& args, long long& out) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
-  if (args.isEmpty() || args.first().startsWith("--")) return usage();
-  const QString folderArg = args.takeFirst();
+  if (args.isEmpty()) return usage();
+  QString cacheRoot;
+  if (args.first() == "--cache") {
+    args.takeFirst();
+    if (args.isEmpty()) return usage();
+    cacheRoot = QDir(args.takeFirst()).absolutePath();
+  } else if (args.first().startsWith("--")) {
+    return usage();
+  }
+  const QString folderArg = cacheRoot.isEmpty() ? args.takeFirst() : QString();
   benchgen::Options o;
   QString soundDir;
   long long soundCount = 0;
@@ -60,7 +74,9 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    if (folderArg != "-") {
+    if (!cacheRoot.isEmpty()) {
+      std::printf("%s\n", qPrintable(benchgen::cachedDataSet(cacheRoot, o)));
+    } else if (folderArg != "-") {
       const QString folder = QDir(folderArg).absolutePath();
       const benchgen::Summary s = benchgen::generateDatabases(folder, o);
       std::printf("%s: %d tracks (%d at tracknr 0), %d performers in %.1f s\n", qPrintable(folder), s.tracks,

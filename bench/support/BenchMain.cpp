@@ -1,0 +1,14 @@
+// The main of every benchmark executable: the program's application object
+// (offscreen unless told otherwise, Dutch as the program runs), then the
+// benchmarks and their ratios.
+#include "bench/support/BenchRatios.h"
+#include "platform/Translations.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  installDutch(app);
+  return bench::runAll(argc, argv);
+}

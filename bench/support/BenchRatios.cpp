@@ -1,0 +1,132 @@
+#include "bench/support/BenchRatios.h"
+
+#include "bench/support/BenchData.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace bench {
+namespace {
+
+struct RatioDef {
+  std::string title, numerator, denominator;
+  double limit;
+  Measure measure;
+};
+
+std::vector<RatioDef>& ratios() {
+  static std::vector<RatioDef> r;
+  return r;
+}
+
+std::string keyOf(const benchmark::BenchmarkReporter::Run& run) {
+  return run.run_name.args.empty() ? run.run_name.function_name
+                                   : run.run_name.function_name + "/" + run.run_name.args;
+}
+
+// Keeps every run (repetitions included) while the console shows them.
+class CollectingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& r : reports)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred) runs_[keyOf(r)].push_back(r);
+    ConsoleReporter::ReportRuns(reports);
+  }
+  const std::vector<Run>* find(const std::string& key) const {
+    auto it = runs_.find(key);
+    return it == runs_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<std::string, std::vector<Run>> runs_;
+};
+
+bool valueOf(const std::vector<benchmark::BenchmarkReporter::Run>& runs, const Measure& m, double& out,
+             std::string& why) {
+  std::vector<double> values;
+  for (const auto& r : runs) {
+    if (m.counter.empty()) {
+      if (r.iterations > 0) values.push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
+    } else {
+      auto it = r.counters.find(m.counter);
+      if (it == r.counters.end()) {
+        why = "no counter " + m.counter;
+        return false;
+      }
+      values.push_back(it->second.value);
+    }
+  }
+  if (values.empty()) {
+    why = "no runs";
+    return false;
+  }
+  std::sort(values.begin(), values.end());
+  out = values[values.size() / 2];
+  return true;
+}
+
+std::string describe(double v, const Measure& m) {
+  char buf[64];
+  if (!m.counter.empty()) std::snprintf(buf, sizeof buf, "%.6g %s", v, m.counter.c_str());
+  else if (v >= 1) std::snprintf(buf, sizeof buf, "%.3f s", v);
+  else if (v >= 1e-3) std::snprintf(buf, sizeof buf, "%.3f ms", v * 1e3);
+  else std::snprintf(buf, sizeof buf, "%.3f us", v * 1e6);
+  return buf;
+}
+
+// Prints every ratio whose runs took place; returns false when one is too high.
+bool report(const CollectingReporter& rep) {
+  bool allOk = true;
+  for (const RatioDef& d : ratios()) {
+    const auto* num = rep.find(d.numerator);
+    const auto* den = rep.find(d.denominator);
+    if (!num && !den) continue;  // filtered out of this run
+    double a = 0, b = 0;
+    std::string why;
+    if (!num || !den || !valueOf(*num, d.measure, a, why) || !valueOf(*den, d.measure, b, why) || b <= 0) {
+      if (why.empty()) why = !num ? d.numerator + " did not run" : !den ? d.denominator + " did not run" : "zero";
+      std::printf("RATIO %s: not measured (%s)\n", d.title.c_str(), why.c_str());
+      allOk = false;
+      continue;
+    }
+    const double r = a / b;
+    const bool ok = d.limit <= 0 || r <= d.limit;
+    allOk = allOk && ok;
+    if (d.limit > 0)
+      std::printf("RATIO %s: %.2f (limit %.2f) %s   [%s / %s]\n", d.title.c_str(), r, d.limit,
+                  ok ? "ok" : "TOO HIGH", describe(a, d.measure).c_str(), describe(b, d.measure).c_str());
+    else
+      std::printf("RATIO %s: %.2f   [%s / %s]\n", d.title.c_str(), r, describe(a, d.measure).c_str(),
+                  describe(b, d.measure).c_str());
+  }
+  std::fflush(stdout);
+  return allOk;
+}
+
+}  // namespace
+
+bool ratio(const std::string& title, const std::string& numerator, const std::string& denominator,
+           double limit, const Measure& measure) {
+  ratios().push_back({title, numerator, denominator, limit, measure});
+  return true;
+}
+
+bool growthRatio(const std::string& benchmark, double limit, const Measure& measure) {
+  return ratio(benchmark + " 200k/20k", benchmark + "/" + std::to_string(kLarge),
+               benchmark + "/" + std::to_string(kSmall), limit, measure);
+}
+
+void bothSizes(benchmark::internal::Benchmark* b) { b->Arg(kSmall)->Arg(kLarge); }
+
+int runAll(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return report(reporter) ? 0 : 1;
+}
+
+}  // namespace bench
