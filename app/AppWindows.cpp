@@ -1,5 +1,8 @@
 #include "app/AppWindows.h"
 
+#include "app/CddbSetupWindow.h"
+#include "app/CheckNumWindow.h"
+#include "app/SetupWindow.h"
 #include "app/SplashWindow.h"
 #include "app/WindowRegistry.h"
 #include "editor/EditorWindows.h"
@@ -9,6 +12,9 @@
 void defineAppWindows() {
   auto& reg = WindowRegistry::instance();
   reg.define(wnd::kSplash, {WindowKind::TopLevel, false, [] { return new SplashWindow; }});
+  reg.define(wnd::kSetup, {WindowKind::Child, false, [] { return new SetupWindow; }});
+  reg.define(wnd::kCddbSetup, {WindowKind::TopLevel, false, [] { return new CddbSetupWindow; }});
+  reg.define(wnd::kCheckNum, {WindowKind::TopLevel, false, [] { return new CheckNumWindow; }});
 }
 
 void defineAllWindows() {

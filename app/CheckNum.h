@@ -4,5 +4,8 @@
 class QWidget;
 
 namespace numbering {
-void checkNum(QWidget* parent);
+// Errors of the database end the run and go on to the caller; the tracks
+// numbered before keep their numbers. When no number is left (the highest is
+// the largest 32-bit number) it says so and numbers nothing more.
+void checkNum(QWidget* owner);
 }

@@ -81,3 +81,18 @@ void writeSetup(const QString& iniPath, const SetupValues& v, const Settings& re
   if (!v.syncFolder.isEmpty() && fileutil::folderExists(v.syncFolder))
     ini.write("Export", "SyncLoc", v.syncFolder);
 }
+
+CddbSave writeCddb(const QString& iniPath, const CddbValues& v, Settings& record) {
+  IniFile ini(iniPath);
+  ini.write("CDDB", "UseCddB", v.use ? 1 : 0);
+  record.cddbEnabled = v.use;
+  if (v.server.isEmpty()) return CddbSave::ServerMissing;
+  ini.write("CDDB", "Server", v.server.trimmed());
+  record.cddbServer = v.server;
+  if (v.email.isEmpty()) return CddbSave::EmailMissing;
+  ini.write("CDDB", "Email", v.email.trimmed());
+  record.cddbEmail = v.email;
+  ini.write("CDDB", "TimeOut", v.timeout);
+  record.cddbTimeout = v.timeout;
+  return CddbSave::Saved;
+}

@@ -60,3 +60,20 @@ struct SetupValues {
 // from the record. SyncLoc is written only when it names an existing folder.
 // Throws IniError when a value can't be written.
 void writeSetup(const QString& iniPath, const SetupValues& v, const Settings& record);
+
+// What the CDDB settings window saves.
+struct CddbValues {
+  bool use = false;        // chkCddB
+  QString server;          // txtServer, as typed
+  QString email;           // txtMail, as typed
+  qint32 timeout = 0;      // ledTimeOut
+};
+
+enum class CddbSave { Saved, ServerMissing, EmailMissing };
+
+// Writes section CDDB key by key, each value also into the record at once:
+// UseCddB first; then stops at an empty server, or writes Server (trimmed in the
+// file, as typed in the record); then stops at an empty address, or writes
+// Email the same way; then TimeOut. What was written before a stop stays.
+// Throws IniError when a value can't be written.
+CddbSave writeCddb(const QString& iniPath, const CddbValues& v, Settings& record);

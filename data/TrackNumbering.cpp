@@ -3,6 +3,9 @@
 #include <limits>
 
 namespace numbering {
+namespace {
+constexpr int kBatch = 500;
+}
 
 NumberingFull::NumberingFull()
     : std::runtime_error(
@@ -16,6 +19,28 @@ qint32 nextTrackNumber(const Database& tracks) {
   const qint64 h = highest.toLongLong();
   if (h >= std::numeric_limits<qint32>::max()) throw NumberingFull();
   return static_cast<qint32>(h + 1);
+}
+
+QVector<qint64> unnumberedTracks(const Database& tracks) {
+  QVector<qint64> ids;
+  for (const Row& r : tracks.rows(QStringLiteral("SELECT id FROM Audio WHERE tracknr = 0")))
+    ids << r.integer(QStringLiteral("id"));
+  return ids;
+}
+
+void numberTracks(const Database& tracks, const QVector<qint64>& ids,
+                  const std::function<void(qint64, qint64)>& progress) {
+  const qint64 total = ids.size();
+  qint64 done = 0;
+  while (done < total) {
+    const qint64 end = qMin<qint64>(total, done + kBatch);
+    tracks.transactionKeepingDone([&] {
+      for (; done < end; ++done)
+        tracks.update(QStringLiteral("Audio"), QStringLiteral("id"), ids[done],
+                      {{"tracknr", nextTrackNumber(tracks)}});
+    });
+    if (progress) progress(done, total);
+  }
 }
 
 }  // namespace numbering

@@ -277,3 +277,20 @@ void Database::transaction(const std::function<void()>& work) const {
     throwSql(e, path());
   }
 }
+
+void Database::transactionKeepingDone(const std::function<void()>& work) const {
+  QSqlDatabase db = connection();
+  if (!db.transaction()) throwSql(db.lastError(), path());
+  try {
+    work();
+  } catch (...) {
+    // The caller hears of the first error, not of a commit that fails after it.
+    if (!db.commit()) db.rollback();
+    throw;
+  }
+  if (!db.commit()) {
+    QSqlError e = db.lastError();
+    db.rollback();
+    throwSql(e, path());
+  }
+}

@@ -70,6 +70,10 @@ class Database {
   // Runs work in one transaction: committed when it returns, rolled back when
   // it throws (the exception goes on to the caller).
   void transaction(const std::function<void()>& work) const;
+  // Runs work in one transaction whose steps each stand on their own: when
+  // work throws, what it stored before the error is committed, and the error
+  // goes on to the caller (batches of a long run that keep every stored row).
+  void transactionKeepingDone(const std::function<void()>& work) const;
 
  private:
   struct Impl;

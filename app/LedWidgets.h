@@ -1,0 +1,77 @@
+#pragma once
+// The small instrument-style controls of the settings windows: a spin button
+// (two arrows, a value, a range), an LED text display, and an LED spin box (an
+// LED number with its own arrows). Values change only by the arrows (or the
+// arrow keys); nothing can be typed into them.
+#include <QLabel>
+#include <QWidget>
+
+class QToolButton;
+
+// Up and down arrows over a whole number in a range. The arrows are child
+// buttons named "up" and "down".
+class SpinButton : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SpinButton(QWidget* parent = nullptr);
+
+  int value() const { return value_; }
+  int minimum() const { return min_; }
+  int maximum() const { return max_; }
+  int singleStep() const { return step_; }
+  // Sets the value (kept within the range) without reporting a step.
+  void setValue(int v);
+  void setRange(int min, int max);
+  void setSingleStep(int step) { step_ = step; }
+
+  QToolButton* upButton() const { return up_; }
+  QToolButton* downButton() const { return down_; }
+
+ signals:
+  // A step by the user (either direction), with the new value.
+  void stepped(int value);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void stepBy(int steps);
+  QToolButton* up_;
+  QToolButton* down_;
+  int value_ = 0;
+  int min_ = 0;
+  int max_ = 99;
+  int step_ = 1;
+};
+
+// An LED-style text display with room for a fixed number of characters.
+class LedText : public QLabel {
+  Q_OBJECT
+ public:
+  explicit LedText(int places, QWidget* parent = nullptr);
+};
+
+// An LED number with its spin arrows, right-aligned in a fixed number of places
+// with blanks for leading zeros.
+class LedSpin : public QWidget {
+  Q_OBJECT
+ public:
+  LedSpin(int places, int min, int max, int step = 1, QWidget* parent = nullptr);
+
+  int value() const { return spin_->value(); }
+  // Sets the value (kept within the range); reports valueChanged when it changes.
+  void setValue(int v);
+  int minimum() const { return spin_->minimum(); }
+  int maximum() const { return spin_->maximum(); }
+  QString displayText() const { return display_->text(); }
+  SpinButton* spin() const { return spin_; }
+
+ signals:
+  void valueChanged(int value);
+
+ private:
+  void show(int v);
+  int places_;
+  LedText* display_;
+  SpinButton* spin_;
+};

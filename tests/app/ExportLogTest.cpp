@@ -1,0 +1,89 @@
+#include "AppTestSupport.h"
+
+#include "app/ExportLog.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class ExportLogTest : public ShellTest {
+ protected:
+  QString log() const { return inst.exportFolder() + "/quarnelexport.log"; }
+};
+
+TEST(ExportLine, FieldsJoinedAsTheyAre) {
+  const struct {
+    const char* name;
+    QStringList fields;
+    QString line;
+  } cases[] = {
+      {"short", {"TA1", "ABBA", "Waterloo", "/music/1970", "waterloo.mp3"}, "TA1;ABBA;Waterloo;/music/1970;waterloo.mp3"},
+      {"empty fields", {"", "", "", "", ""}, ";;;;"},
+      {"semicolon stays", {"TA1", "AC;DC", "T.N.T.", "/m", "a.mp3"}, "TA1;AC;DC;T.N.T.;/m;a.mp3"},
+      {"line breaks become blanks", {"TA1", "Two\r\nLines", "End\n", "/m\r", "a.mp3"}, "TA1;Two  Lines;End ;/m ;a.mp3"},
+      {"NUL becomes a blank", {"TA1", QString("A") + QChar(0) + "B", "T", "/m", "a.mp3"}, "TA1;A B;T;/m;a.mp3"},
+      {"long",
+       {"TB2", "Björk", "Army of Me", "/m/1990", "army.mp3", "1995", "90", "Engels", "Snel", "Pop", "3", "58"},
+       "TB2;Björk;Army of Me;/m/1990;army.mp3;1995;90;Engels;Snel;Pop;3;58"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(exportlog::lineOf(c.fields), c.line) << c.name;
+}
+
+TEST_F(ExportLogTest, WritersAppendLinesWithCrLf) {
+  exportlog::schrijfExport("TA1", "ABBA", "Waterloo", "/music/1970", "waterloo.mp3");
+  exportlog::schrijfExport("TA1", "ABBA", "Waterloo", "/music/1970", "waterloo.mp3");
+  exportlog::schrijfExportLang("TB2", "Björk", "Army of Me", "/m", "army.mp3", "1995", "90", "Engels", "Snel", "Pop",
+                               "3", "58");
+  exportlog::schrijfExport("", "", "", "", "");
+  EXPECT_EQ(fileBytes(log()),
+            QString("TA1;ABBA;Waterloo;/music/1970;waterloo.mp3\r\n"
+                    "TA1;ABBA;Waterloo;/music/1970;waterloo.mp3\r\n"
+                    "TB2;Björk;Army of Me;/m;army.mp3;1995;90;Engels;Snel;Pop;3;58\r\n"
+                    ";;;;\r\n")
+                .toUtf8());
+  EXPECT_TRUE(msgs.asked().empty());
+}
+
+TEST_F(ExportLogTest, MissingFolderWritesNothingAndSaysNothing) {
+  settings().exportFolder = inst.path("no-such-folder");
+  exportlog::schrijfExport("TA1", "ABBA", "Waterloo", "/m", "a.mp3");
+  exportlog::schrijfExportLang("TA1", "A", "T", "/m", "a.mp3", "", "", "", "", "", "", "");
+  EXPECT_FALSE(QFile::exists(inst.path("no-such-folder/quarnelexport.log")));
+  EXPECT_FALSE(QDir(inst.path("no-such-folder")).exists());
+  EXPECT_TRUE(msgs.asked().empty());
+}
+
+TEST_F(ExportLogTest, OneBlankAsFolderWritesNothing) {
+  settings().exportFolder = " ";
+  EXPECT_NO_THROW(exportlog::schrijfExport("TA1", "A", "T", "/m", "a.mp3"));
+  EXPECT_TRUE(msgs.asked().empty());
+}
+
+TEST_F(ExportLogTest, TrackRowGivesItsFields) {
+  Row track{{"TrackID", "TC7"},      {"Artiest", "Cher"}, {"Titel", "Believe"},
+            {"path", "/music/1990/cher - believe.mp3"}, {"Jaartal", 1998}, {"Jaarcat", 90},
+            {"Taal", "Engels"},      {"Tempo", QVariant()}, {"Genre", "Dance"}, {"LengteMin", 3}, {"LengteSec", 59}};
+  EXPECT_EQ(exportlog::fieldsOf(track, false),
+            (QStringList{"TC7", "Cher", "Believe", "/music/1990", "cher - believe.mp3"}));
+  EXPECT_EQ(exportlog::fieldsOf(track, true),
+            (QStringList{"TC7", "Cher", "Believe", "/music/1990", "cher - believe.mp3", "1998", "90", "Engels", "",
+                         "Dance", "3", "59"}));
+  track.set("path", "\\kelvasto\\1970\\a.mp2");
+  EXPECT_EQ(exportlog::fieldsOf(track, false).mid(3), (QStringList{"\\kelvasto\\1970", "a.mp2"}));
+  exportlog::writeTrack(track, true);
+  EXPECT_EQ(fileBytes(log()), QByteArray("TC7;Cher;Believe;\\kelvasto\\1970;a.mp2;1998;90;Engels;;Dance;3;59\r\n"));
+}
+
+TEST_F(ExportLogTest, UnwritableLogGoesBackToTheCaller) {
+  // A folder where the log should be: the file cannot be opened.
+  QDir().mkpath(log());
+  EXPECT_THROW(exportlog::schrijfExport("TA1", "A", "T", "/m", "a.mp3"), exportlog::ExportError);
+  QDir().rmdir(log());
+  // A full disk: the write fails.
+  ASSERT_TRUE(QFile::link("/dev/full", log()));
+  EXPECT_THROW(exportlog::schrijfExportLang("TA1", "A", "T", "/m", "a.mp3", "", "", "", "", "", "", ""),
+               exportlog::ExportError);
+}
+
+}  // namespace
