@@ -7,6 +7,8 @@
 #include "platform/Database.h"
 #include "platform/Row.h"
 
+#include <QDateTime>
+
 namespace syncjournal {
 
 enum class Writer {
@@ -25,5 +27,21 @@ Database open(Writer w, const Settings& s);
 
 // Appends one row, stored whole: Action, then the named track columns (never id).
 void append(const Database& journal, int action, const Row& columns);
+
+// The editor's row (without Action) from the track row as its save stored it:
+// the columns the editor writes, the columns it only carries (a zero-length
+// text of those becomes "-"), the TAG-code box's text as typed, and tracknr.
+Row editorRow(const Row& storedTrack, const QString& trackIdBoxText);
+
+// The full row of 70 track columns (after Action) in its two forms.
+// The list's delete: placeholders ("-", 0, False, the current date and time)
+// with only the track number of the deleted track.
+Row placeholderRow(const QVariant& tracknr, const QDateTime& now);
+// The batch: every column copied from the track as it stands, except path "-",
+// Marker False and import the current date and time.
+Row copiedRow(const Row& track, const QDateTime& now);
+
+// How a date and time is stored: ISO-8601 text in local time.
+QString storedDateTime(const QDateTime& t);
 
 }  // namespace syncjournal

@@ -1,5 +1,14 @@
 #include "editor/EditorWindows.h"
 
 #include "app/WindowRegistry.h"
+#include "editor/TrackEditorWindow.h"
 
-void defineEditorWindows() {}
+#include <QMdiArea>
+
+void defineEditorWindows() {
+  // A top-level window of its own, kept beside (above) the main window.
+  WindowRegistry::instance().define(wnd::kEditor, {WindowKind::TopLevel, false, [] {
+    QMdiArea* mdi = WindowRegistry::instance().mdiArea();
+    return new TrackEditorWindow(mdi ? mdi->window() : nullptr);
+  }});
+}

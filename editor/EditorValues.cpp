@@ -1,0 +1,7 @@
+#include "editor/EditorValues.h"
+
+EditorValues blankTrack() {
+  EditorValues v;
+  v.catMuziekBuma = QStringLiteral("M");
+  return v;
+}

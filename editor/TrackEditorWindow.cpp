@@ -1,0 +1,514 @@
+#include "editor/TrackEditorWindow.h"
+
+#include "app/Settings.h"
+#include "app/WindowRegistry.h"
+#include "data/Databases.h"
+#include "data/HandOver.h"
+#include "data/SyncJournal.h"
+#include "data/TrackRules.h"
+#include "editor/LookupCombo.h"
+#include "editor/TrackChecks.h"
+#include "editor/TrackSave.h"
+#include "editor/TrackShow.h"
+#include "platform/ErrorReport.h"
+#include "platform/Messages.h"
+#include "platform/NumberKeyFilter.h"
+#include "platform/sound/SoundLength.h"
+#include "tracklist/TrackListWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+void setCombo(QComboBox* box, int index) { box->setCurrentIndex(index < box->count() ? index : -1); }
+
+// An editable list: the item when the text is one, else the text as typed.
+void setEditableText(QComboBox* box, const QString& text) {
+  const int i = text.isEmpty() ? -1 : box->findText(text, Qt::MatchExactly);
+  box->setCurrentIndex(i);
+  if (i < 0) box->setEditText(text);
+}
+
+QVector<LookupCombo::Item> namesOf(const Database& db, const QString& table, const QString& column,
+                                   const QString& order) {
+  QVector<LookupCombo::Item> items;
+  for (const Row& r : db.rows(QStringLiteral("SELECT [%1] FROM [%2] ORDER BY %3").arg(column, table, order)))
+    items.append({r.text(column), {}});
+  return items;
+}
+
+}  // namespace
+
+TrackEditorWindow::TrackEditorWindow(QWidget* parent) : QWidget(parent, Qt::Dialog) {
+  setObjectName(wnd::kEditor);
+  setWindowTitle(QStringLiteral("Tracks Bewerken"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  ui_ = buildEditorLayout(this);
+  masterModel_ = new RowTableModel(this);
+  ui_.dbgMaster->setModel(masterModel_);
+  setFixedSize(QSize(960, 690).expandedTo(sizeHint()));
+  fillFixedLists();
+  connectControls();
+  load();
+}
+
+void TrackEditorWindow::fillFixedLists() {
+  ui_.cobStemming->addItems(track::moodNames());
+  ui_.cobCatMuziekBuma->addItems(track::musicCategories());
+  ui_.cobHoed->addItems(track::capacityNames());
+  ui_.cobScore->clear();
+  for (int s = 0; s <= track::kMaxScore; ++s) ui_.cobScore->addItem(QString::number(s));
+  ui_.cobType->addItems(track::categoryDisplayNames());
+  for (QComboBox* box : {ui_.cobStemming, ui_.cobCatMuziekBuma, ui_.cobHoed, ui_.cobScore, ui_.cobType})
+    box->setCurrentIndex(-1);
+}
+
+void TrackEditorWindow::load() {
+  // The hand-over as the list left it, read before anything else touches it.
+  const bool wantNew = handover::newTrackMode();
+  const qint32 wantId = handover::selectedTrackId();
+  move(0, 0);
+  ui_.tabBewerk->setCurrentIndex(0);
+  const Settings& s = settings();
+  tracks_ = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
+  reference_ = dbfiles::open(s.databaseFolder, schema::DbFile::Reference);
+
+  // The list's query with its sort, as the list holds it now.
+  Query listQuery = handover::listQuery();
+  if (listQuery.orderBy.isEmpty()) listQuery.orderBy = QStringLiteral("Artiest");
+  if (auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)) listQuery = list->currentQuery();
+  cursor_ = TrackCursor(tracks_, listQuery);
+
+  const Database& ref = reference_;
+  ui_.dbcUitvoerders->setLoader([&ref] { return namesOf(ref, "Uitvoerder", "Uitvoerder", "[Uitvoerder]"); });
+  ui_.cobArtiest2->setLoader([&ref] { return namesOf(ref, "Uitvoerder", "Uitvoerder", "[Uitvoerder]"); });
+  ui_.cobTaal->setLoader([&ref] { return namesOf(ref, "Talen", "Taal", "[Taal]"); });
+  ui_.cobTempo->setLoader([&ref] { return namesOf(ref, "Tempos", "Tempo", "[Tempo]"); });
+  ui_.cobGenre->setLoader([&ref] { return namesOf(ref, "Genres", "Genre", "[Genre]"); });
+  // The editor's own load gives voices and fade-out types in id order.
+  ui_.cobStem->setLoader([&ref] {
+    QVector<LookupCombo::Item> items;
+    for (const Row& r : ref.rows(QStringLiteral("SELECT id, Stem FROM Stemmen ORDER BY id")))
+      items.append({r.text(QStringLiteral("Stem")), r.integer(QStringLiteral("id"))});
+    return items;
+  });
+  ui_.cobFade->setLoader([&ref] {
+    QVector<LookupCombo::Item> items;
+    for (const Row& r : ref.rows(QStringLiteral("SELECT id, [Desc] FROM Fades ORDER BY id")))
+      items.append({trackshow::fadeName(r.text(QStringLiteral("Desc"))), r.integer(QStringLiteral("id"))});
+    return items;
+  });
+  ui_.cobStem->ensureLoaded();
+  ui_.cobFade->ensureLoaded();
+
+  journal_ = syncjournal::open(syncjournal::Writer::Editor, s);
+  syncAvailable_ = journal_.isOpen();
+
+  // New or existing: the hand-over as it stands now. An id the list's query no
+  // longer holds (an empty list too) gives a blank new track.
+  if (wantNew) {
+    startBlank();
+    return;
+  }
+  findCriteria_ = QStringLiteral("id=%1").arg(wantId);
+  if (cursor_.find(wantId)) {
+    toonTrack();
+  } else {
+    handover::newTrackMode() = true;
+    startBlank();
+  }
+}
+
+void TrackEditorWindow::reloadList(const QString& table) {
+  const Database& ref = reference_;
+  auto byName = [&ref](const char* tbl, const char* col, bool keepId) {
+    return [&ref, tbl, col, keepId] {
+      QVector<LookupCombo::Item> items;
+      for (const Row& r : ref.rows(QStringLiteral("SELECT id, [%1] FROM [%2] ORDER BY [%1]")
+                                       .arg(QLatin1String(col), QLatin1String(tbl)))) {
+        QString text = r.text(QLatin1String(col));
+        if (QLatin1String(tbl) == QLatin1String("Fades")) text = trackshow::fadeName(text);
+        items.append({text, keepId ? QVariant(r.integer(QStringLiteral("id"))) : QVariant()});
+      }
+      return items;
+    };
+  };
+  if (table.compare(QLatin1String("Uitvoerder"), Qt::CaseInsensitive) == 0) {
+    ui_.dbcUitvoerders->requery();
+    ui_.cobArtiest2->requery();
+  } else if (table.compare(QLatin1String("Talen"), Qt::CaseInsensitive) == 0) {
+    ui_.cobTaal->requery();
+  } else if (table.compare(QLatin1String("Tempos"), Qt::CaseInsensitive) == 0) {
+    ui_.cobTempo->requery();
+  } else if (table.compare(QLatin1String("Genres"), Qt::CaseInsensitive) == 0) {
+    ui_.cobGenre->requery();
+  } else if (table.compare(QLatin1String("Stemmen"), Qt::CaseInsensitive) == 0) {
+    ui_.cobStem->setLoader(byName("Stemmen", "Stem", true));
+    ui_.cobStem->requery();
+  } else if (table.compare(QLatin1String("Fades"), Qt::CaseInsensitive) == 0) {
+    ui_.cobFade->setLoader(byName("Fades", "Desc", true));
+    ui_.cobFade->requery();
+  }
+}
+
+void TrackEditorWindow::connectControls() {
+  NumberKeyFilter::install(ui_.cobScore);
+  NumberKeyFilter::install(ui_.txtJaar);
+  NumberKeyFilter::install(ui_.txtUren);
+  ui_.txtTitel->installEventFilter(this);
+
+  // The caption follows performer and title; the rights-society title follows the title.
+  connect(ui_.txtTitel, &QLineEdit::textChanged, this, [this](const QString& t) {
+    applyCaption();
+    ui_.txtTitelBuma->setText(t);
+  });
+  connect(ui_.dbcUitvoerders, &QComboBox::editTextChanged, this, [this] { applyCaption(); });
+
+  // Unticking automation unticks opener and promo follower; ticking changes nothing else.
+  connect(ui_.chkAuto, &QCheckBox::toggled, this, [this](bool on) {
+    if (!on) {
+      ui_.chkOpener->setChecked(false);
+      ui_.chkPromoVolg->setChecked(false);
+    }
+  });
+
+  // The "Overnemen" buttons copy a non-empty source unchanged.
+  auto copyButton = [this](QPushButton* b, std::function<QString()> source, QLineEdit* target) {
+    connect(b, &QPushButton::clicked, this, [source, target] {
+      const QString text = source();
+      if (!text.isEmpty()) target->setText(text);
+    });
+  };
+  copyButton(ui_.cmdTitelOvernemen, [this] { return ui_.txtTitel->text(); }, ui_.txtTitelBuma);
+  copyButton(ui_.cmdArtiest1Overnemen, [this] { return ui_.dbcUitvoerders->currentText(); }, ui_.txtArtiest1Buma);
+  copyButton(ui_.cmdArtiest2Overnemen, [this] { return ui_.cobArtiest2->currentText(); }, ui_.txtArtiest2Buma);
+
+  // The voice and the fade-out type the user picks are kept by id.
+  connect(ui_.cobStem, &QComboBox::activated, this, [this](int i) {
+    ui_.lblStemVar->setText(QString::number(ui_.cobStem->itemData(i).toLongLong()));
+  });
+  connect(ui_.cobFade, &QComboBox::activated, this, [this](int i) { fadeId_ = ui_.cobFade->itemData(i).toLongLong(); });
+
+  connect(ui_.sdbFirst, &QToolButton::clicked, this, [this] { guarded([this] { navigate(Move::First); }); });
+  connect(ui_.sdbPrevious, &QToolButton::clicked, this, [this] { guarded([this] { navigate(Move::Previous); }); });
+  connect(ui_.sdbNext, &QToolButton::clicked, this, [this] { guarded([this] { navigate(Move::Next); }); });
+  connect(ui_.sdbLast, &QToolButton::clicked, this, [this] { guarded([this] { navigate(Move::Last); }); });
+  connect(ui_.cmdSave, &QToolButton::clicked, this, [this] { guarded([this] { opslaan(); }); });
+  connect(ui_.cmdExit, &QToolButton::clicked, this, [this] { guarded([this] { verlaten(); }); });
+}
+
+bool TrackEditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Leaving the title box upper-cases the title.
+  if (watched == ui_.txtTitel && event->type() == QEvent::FocusOut) {
+    const QString up = ui_.txtTitel->text().toUpper();
+    if (up != ui_.txtTitel->text()) ui_.txtTitel->setText(up);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TrackEditorWindow::applyCaption() {
+  setWindowTitle(ui_.dbcUitvoerders->currentText() + QStringLiteral(" - ") + ui_.txtTitel->text());
+}
+
+void TrackEditorWindow::startBlank() {
+  newMode_ = true;
+  shownId_.reset();
+  const QString caption = windowTitle();
+  setValues(blankTrack());
+  setWindowTitle(caption);  // a blank track keeps "Tracks Bewerken"
+  fadeId_.reset();
+}
+
+void TrackEditorWindow::setLengthDisplay(qint64 ms) {
+  const sound::TimeSplit t = sound::split(ms);
+  ui_.ledMin->display(static_cast<int>(t.minutes));
+  ui_.ledSec->display(static_cast<int>(t.seconds));
+  ui_.ledMilli->display(static_cast<int>(t.milliseconds));
+}
+
+EditorValues TrackEditorWindow::values() const {
+  EditorValues v;
+  const EditorControls& c = ui_;
+  v.trackId = c.txtTrackID->text();
+  v.typeIndex = c.cobType->currentIndex();
+  v.artiest = c.dbcUitvoerders->currentText();
+  v.artiest2 = c.cobArtiest2->currentText();
+  v.titel = c.txtTitel->text();
+  v.jaar = c.txtJaar->text();
+  v.moodIndex = c.cobStemming->currentIndex();
+  v.score = c.cobScore->currentText();
+  v.taal = c.cobTaal->currentText();
+  v.genre = c.cobGenre->currentText();
+  v.tempo = c.cobTempo->currentText();
+  v.stemName = c.cobStem->currentText();
+  v.stemId = c.lblStemVar->text();
+  v.comment = c.txtComment->toPlainText();
+  v.path = c.txtPath->text();
+  v.lengteMin = c.txtMin->text();
+  v.lengteSec = c.txtSec->text();
+  v.lengthMs = c.sliPlay->maximum();
+  v.autoStart = c.autoStart.led->value();
+  v.intro = c.intro.led->value();
+  v.cue = c.cue.led->value();
+  v.outtro = c.outtro.led->value();
+  v.mix = c.mix.led->value();
+  v.startRef = c.startRef.led->value();
+  v.stopRef = c.stopRef.led->value();
+  v.bpm = c.ledBPM->text();
+  for (int i = 0; i < 12; ++i) v.months[i] = c.chkMonths[i]->checkState() == Qt::Checked;
+  for (int i = 0; i < 7; ++i) v.days[i] = c.chkDays[i]->checkState() == Qt::Checked;
+  for (int i = 0; i < 4; ++i) v.dayParts[i] = c.chkDayParts[i]->checkState() == Qt::Checked;
+  v.uren = c.txtUren->text();
+  v.nonstop = c.chkAuto->checkState() == Qt::Checked;
+  v.live = c.chkLive->checkState() == Qt::Checked;
+  v.opener = c.chkOpener->checkState() == Qt::Checked;
+  v.afterPromo = c.chkPromoVolg->checkState() == Qt::Checked;
+  v.fadeId = fadeId_;
+  v.fadeText = c.cobFade->currentText();
+  v.rdsTekst = c.txtRDSTekst->text();
+  v.webTekst = c.txtWEBtekst->text();
+  v.webRequest = c.chkWebRequest->checkState() == Qt::Checked;
+  v.requestTime = c.txtRequestTime->text();
+  v.importDate = c.txtImport->text();
+  v.playCount = c.txtAantal->text();
+  v.lastPlayed = c.txtLaatst->text();
+  v.titelBuma = c.txtTitelBuma->text();
+  v.uitvoeringBuma = c.txtUitvoeringBuma->text();
+  v.deelBuma = c.txtDeelBuma->text();
+  v.isrcBuma = c.txtISRCbuma->text();
+  v.artiest1Buma = c.txtArtiest1Buma->text();
+  v.artiest2Buma = c.txtArtiest2Buma->text();
+  v.componist = c.txtComp->text();
+  v.comp2Buma = c.txtComp2Buma->text();
+  v.arrangeurBuma = c.txtArrangeurBuma->text();
+  v.dirigentBuma = c.txtDirigentBuma->text();
+  v.orkestBuma = c.txtOrkestBuma->text();
+  v.catMuziekBuma = c.cobCatMuziekBuma->currentText();
+  v.label = c.txtLabel->text();
+  v.catNr = c.txtCatNr->text();
+  v.titelDrager = c.txtTitelGeluidsdragerBuma->text();
+  v.trackNr = c.txtTrackNr->text();
+  v.hoedIndex = c.cobHoed->currentIndex();
+  return v;
+}
+
+void TrackEditorWindow::setValues(const EditorValues& v) {
+  const EditorControls& c = ui_;
+  c.txtTrackID->setText(v.trackId);
+  setCombo(c.cobType, v.typeIndex);
+  c.dbcUitvoerders->setText(v.artiest);
+  c.txtTitel->setText(v.titel);  // its change handling sets the caption and the rights-society title
+  c.txtJaar->setText(v.jaar);
+  setCombo(c.cobStemming, v.moodIndex);
+  setEditableText(c.cobScore, v.score);
+  c.cobTaal->setText(v.taal);
+  c.cobGenre->setText(v.genre);
+  c.cobTempo->setText(v.tempo);
+  if (v.stemName.isEmpty() || !c.cobStem->selectId(v.stemId.toLongLong())) c.cobStem->setCurrentIndex(-1);
+  c.lblStemVar->setText(v.stemId);
+  c.txtComment->setPlainText(v.comment);
+  c.txtPath->setText(v.path);
+  c.txtMin->setText(v.lengteMin);
+  c.txtSec->setText(v.lengteSec);
+  c.sliPlay->setRange(0, static_cast<int>(qMin<qint64>(v.lengthMs, INT_MAX)));
+  c.sliPlay->setValue(0);
+  setLengthDisplay(v.lengthMs);
+  c.intro.led->setValue(v.intro);
+  c.cue.led->setValue(v.cue);
+  c.outtro.led->setValue(v.outtro);
+  c.mix.led->setValue(v.mix);
+  c.autoStart.led->setValue(v.autoStart);
+  c.startRef.led->setValue(v.startRef);
+  c.stopRef.led->setValue(v.stopRef);
+  c.ledBPM->setText(v.bpm);
+  for (int i = 0; i < 12; ++i) c.chkMonths[i]->setChecked(v.months[i]);
+  for (int i = 0; i < 7; ++i) c.chkDays[i]->setChecked(v.days[i]);
+  for (int i = 0; i < 4; ++i) c.chkDayParts[i]->setChecked(v.dayParts[i]);
+  c.txtUren->setText(v.uren);
+  c.chkAuto->setChecked(v.nonstop);  // unticking unticks the two below, which are set after it
+  c.chkLive->setChecked(v.live);
+  c.chkOpener->setChecked(v.opener);
+  c.chkPromoVolg->setChecked(v.afterPromo);
+  fadeId_ = v.fadeId;
+  if (v.fadeText.isEmpty() || !v.fadeId || !c.cobFade->selectId(*v.fadeId)) c.cobFade->setCurrentIndex(-1);
+  c.txtImport->setText(v.importDate);
+  c.txtAantal->setText(v.playCount);
+  c.txtLaatst->setText(v.lastPlayed);
+  c.txtComp->setText(v.componist);
+  setCombo(c.cobHoed, v.hoedIndex);
+  c.txtLabel->setText(v.label);
+  c.txtCatNr->setText(v.catNr);
+  c.txtTrackNr->setText(v.trackNr);
+  c.cobArtiest2->setText(v.artiest2);
+  c.txtRDSTekst->setText(v.rdsTekst);
+  c.txtWEBtekst->setText(v.webTekst);
+  c.txtRequestTime->setText(v.requestTime);
+  c.chkWebRequest->setChecked(v.webRequest);
+  c.txtTitelBuma->setText(v.titelBuma);
+  c.txtUitvoeringBuma->setText(v.uitvoeringBuma);
+  c.txtDeelBuma->setText(v.deelBuma);
+  c.txtISRCbuma->setText(v.isrcBuma);
+  c.txtArtiest1Buma->setText(v.artiest1Buma);
+  c.txtArtiest2Buma->setText(v.artiest2Buma);
+  c.txtComp2Buma->setText(v.comp2Buma);
+  c.txtArrangeurBuma->setText(v.arrangeurBuma);
+  c.txtDirigentBuma->setText(v.dirigentBuma);
+  c.txtOrkestBuma->setText(v.orkestBuma);
+  setEditableText(c.cobCatMuziekBuma, v.catMuziekBuma);
+  c.txtTitelGeluidsdragerBuma->setText(v.titelDrager);
+  applyCaption();
+}
+
+void TrackEditorWindow::toonTrack() {
+  if (!cursor_.current()) return;
+  const Row row = *cursor_.current();
+  trackshow::Shown shown;
+  QVector<Row> performerTracks;
+  try {
+    // Everything is read before a control changes, so a failure never mixes two tracks.
+    shown = trackshow::valuesOf(row, reference_, sound::lengthMs);
+    if (!shown.values.artiest.isEmpty())
+      performerTracks = tracks_.rows(QStringLiteral("SELECT * FROM Audio WHERE Artiest = ? ORDER BY Titel"),
+                                     {shown.values.artiest});
+  } catch (...) {
+    showBlankAfterFailure();
+    throw;
+  }
+  const bool pathNull = row.isNull(QStringLiteral("path"));
+  const int keptRange = ui_.sliPlay->maximum();
+  setValues(shown.values);
+  if (pathNull) {
+    ui_.sliPlay->setRange(0, keptRange);  // the player keeps its file, the slider its range
+    ui_.sliPlay->setValue(0);
+  } else {
+    playerFile_ = shown.values.path;
+  }
+  loadedPath_ = ui_.txtPath->text();
+  measuredPath_ = loadedPath_;
+  if (!shown.values.artiest.isEmpty()) masterModel_->setRows(std::move(performerTracks));
+  newMode_ = false;
+  shownId_ = row.integer(QStringLiteral("id"));
+  ui_.cmdSave->setEnabled(true);
+  applyCaption();
+}
+
+void TrackEditorWindow::showBlankAfterFailure() {
+  // A show that failed leaves no saveable mixture: blank controls, no save until a show succeeds.
+  setValues(blankTrack());
+  shownId_.reset();
+  ui_.cmdSave->setEnabled(false);
+}
+
+void TrackEditorWindow::navigate(Move move) {
+  std::optional<Row> row;
+  switch (move) {
+    case Move::First: row = cursor_.first(); break;
+    case Move::Previous: row = cursor_.previous(); break;
+    case Move::Next: row = cursor_.next(); break;
+    case Move::Last: row = cursor_.last(); break;
+  }
+  if (row) toonTrack();
+}
+
+void TrackEditorWindow::setSoundFile(const QString& path, std::optional<qint64> lengthMs) {
+  ui_.txtPath->setText(path);
+  playerFile_ = path;
+  if (lengthMs) {
+    EditorValues v;
+    trackchecks::setLength(v, *lengthMs);
+    ui_.txtMin->setText(v.lengteMin);
+    ui_.txtSec->setText(v.lengteSec);
+    ui_.sliPlay->setRange(0, static_cast<int>(qMin<qint64>(*lengthMs, INT_MAX)));
+    ui_.sliPlay->setValue(0);
+    setLengthDisplay(*lengthMs);
+    measuredPath_ = path;
+  }
+}
+
+const Database& TrackEditorWindow::tagBase() {
+  if (!tagBase_.isOpen()) tagBase_ = dbfiles::open(settings().databaseFolder, schema::DbFile::TagBase);
+  return tagBase_;
+}
+
+void TrackEditorWindow::focusControl(const QString& name) {
+  QWidget* w = findChild<QWidget*>(name);
+  if (!w) return;
+  // A control on another tab (the hours box) brings its tab forward.
+  for (int i = 0; i < ui_.tabBewerk->count(); ++i)
+    if (ui_.tabBewerk->widget(i)->isAncestorOf(w) && !w->isVisibleTo(ui_.tabBewerk->widget(i)->parentWidget()))
+      ui_.tabBewerk->setCurrentIndex(i);
+  w->setFocus(Qt::OtherFocusReason);
+}
+
+void TrackEditorWindow::opslaan() {
+  if (!ui_.cmdSave->isEnabled()) return;
+  EditorValues v = values();
+  bool measured = false;
+  const auto failure = trackchecks::check(v, measuredPath_, sound::lengthMs, measured);
+  // What the checks put in: "0" for empty hours, the length of a file typed by hand.
+  ui_.txtUren->setText(v.uren);
+  if (measured) setSoundFile(v.path, v.lengthMs);
+  if (failure) {
+    msg::box(failure->message, msg::Icon::Exclamation, msg::Buttons::Ok, failure->title);
+    focusControl(failure->control);
+    return;
+  }
+  if (v.score.isEmpty()) {
+    ui_.cobScore->setCurrentIndex(0);
+    v.score = ui_.cobScore->currentText();
+  }
+
+  tracksave::Environment env;
+  env.tracks = &tracks_;
+  env.tagBase = [this]() -> const Database& { return tagBase(); };
+  env.journal = syncAvailable_ ? &journal_ : nullptr;
+  env.exportNewTracks = settings().exportNewTracks;
+  env.extendedExport = settings().extendedExport;
+
+  tracksave::Target target;
+  target.isNew = newMode_;
+  target.id = shownId_.value_or(0);
+  target.loadedPath = loadedPath_;
+
+  tracksave::Hooks hooks;
+  hooks.tagCodeGiven = [this](const QString& code) { ui_.txtTrackID->setText(code); };
+  hooks.stored = [this](qint64 id, const Row& stored) {
+    // From here on the window edits the stored row: a retry never adds it again.
+    newMode_ = false;
+    shownId_ = id;
+    cursor_.setCurrent(stored);
+    handover::newTrackMode() = false;
+  };
+  tracksave::save(env, v, target, hooks);
+
+  if (auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().window(wnd::kList))) list->refresh();
+  handover::newTrackMode() = false;
+}
+
+void TrackEditorWindow::verlaten() {
+  auto& reg = WindowRegistry::instance();
+  reg.show(wnd::kList);  // loads it again when it was closed; shown maximised
+  std::optional<qint64> id = shownId_;
+  if (!id && !newMode_) id = cursor_.currentId();
+  if (id) {
+    if (auto* list = reg.get<TrackListWindow>(wnd::kList)) list->positioneer(static_cast<qint32>(*id));
+  }
+  close();
+}
+
+void TrackEditorWindow::closeEvent(QCloseEvent* event) {
+  // The preview player and the BPM clock stop here once they exist; closing is never refused.
+  event->accept();
+}

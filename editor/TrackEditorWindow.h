@@ -1,0 +1,81 @@
+#pragma once
+// frmBewerk "Tracks Bewerken": the track editor, a top-level window beside the
+// main window. It takes over the track list's query and sort, finds its track
+// by id, shows it, walks the list with its navigation bar and saves the track
+// it shows. Whether it holds a new track or a stored one is its own state,
+// taken when it loads, when it shows a track and after each save, so that a
+// hand-over of the list while it is open never changes what a save writes to.
+#include "editor/EditorLayout.h"
+#include "editor/EditorValues.h"
+#include "editor/RowTableModel.h"
+#include "editor/TrackCursor.h"
+#include "platform/Database.h"
+
+#include <QWidget>
+#include <optional>
+
+class TrackEditorWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TrackEditorWindow(QWidget* parent = nullptr);
+
+  // Saves the shown track (the save button).
+  void opslaan();
+  // Shows the current row of the editor's walk through the list (ToonTrack).
+  void toonTrack();
+
+  enum class Move { First, Previous, Next, Last };
+  // A move of the navigation bar, then the show of the row moved to.
+  void navigate(Move move);
+  // Leaving: the track list maximised and positioned on the shown track, then closing.
+  void verlaten();
+
+  // What the controls hold, and putting values into them.
+  EditorValues values() const;
+  void setValues(const EditorValues& v);
+
+  // A sound file chosen for the track, with its length when it could be read.
+  void setSoundFile(const QString& path, std::optional<qint64> lengthMs);
+
+  // A reference list was changed elsewhere: read it again in name order.
+  void reloadList(const QString& table);
+
+  bool isNewTrack() const { return newMode_; }
+  std::optional<qint64> shownTrackId() const { return shownId_; }
+  bool syncAvailable() const { return syncAvailable_; }
+  QString loadedPath() const { return loadedPath_; }
+  const TrackCursor& cursor() const { return cursor_; }
+  const EditorControls& controls() const { return ui_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void load();
+  void fillFixedLists();
+  void connectControls();
+  void startBlank();
+  void applyCaption();
+  void showBlankAfterFailure();
+  void setLengthDisplay(qint64 ms);
+  const Database& tagBase();
+  void focusControl(const QString& name);
+
+  EditorControls ui_;
+  RowTableModel* masterModel_ = nullptr;
+  Database tracks_;
+  Database reference_;
+  Database tagBase_;
+  Database journal_;
+  TrackCursor cursor_;
+
+  bool syncAvailable_ = false;
+  bool newMode_ = true;
+  std::optional<qint64> shownId_;   // the stored track the window shows
+  QString findCriteria_;
+  QString loadedPath_;              // the path as the track was last shown
+  QString measuredPath_;            // the path whose length the length boxes hold
+  QString playerFile_;              // the file the preview player is given
+  std::optional<qint64> fadeId_;    // the fade-out type shown or chosen
+};

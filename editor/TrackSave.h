@@ -1,0 +1,49 @@
+#pragma once
+// Storing the track the editor shows, after its checks have passed: the track
+// row filled from the values, a TAG code when the box is empty, the next track
+// number for a new track, the row stored (a new row, or only the columns whose
+// value changes on the shown track), then the export-log line of a new track
+// and the journal row. Each step runs after the one before it has finished;
+// nothing is undone when a later step fails.
+#include "editor/EditorValues.h"
+#include "platform/Database.h"
+#include "platform/Row.h"
+
+#include <functional>
+#include <optional>
+
+namespace tracksave {
+
+struct Target {
+  bool isNew = true;
+  qint64 id = 0;           // the shown track, when not new
+  QString loadedPath;      // the path as the track was last shown
+};
+
+struct Environment {
+  const Database* tracks = nullptr;
+  std::function<const Database&()> tagBase;  // opened when a code is needed
+  const Database* journal = nullptr;         // nullptr or unopened: no journal
+  bool exportNewTracks = false;
+  bool extendedExport = false;
+};
+
+struct Hooks {
+  // A TAG code was recorded in the TAG database; the window shows it at once.
+  std::function<void(const QString& code)> tagCodeGiven;
+  // The track row is stored: from here on the window edits this row.
+  std::function<void(qint64 id, const Row& stored)> stored;
+};
+
+// The journal's action code of a save: 1 new, 3 a changed path (exact
+// comparison), 2 otherwise.
+int actionFor(const Target& t, const QString& pathBox);
+
+// Runs the save. Throws on the first failing step (the hooks tell how far it got).
+void save(const Environment& env, const EditorValues& values, const Target& target, const Hooks& hooks);
+
+// The columns of `fill` whose value differs from the stored row's (a changed
+// letter case counts as a change).
+Row changedColumns(const Row& fill, const Row& stored);
+
+}  // namespace tracksave

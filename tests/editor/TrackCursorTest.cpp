@@ -1,0 +1,99 @@
+#include "editor/TrackCursor.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TrackCursorTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    db = inst.open("quarnel.mdb");
+    const QVariant null;
+    const QVariant artists[] = {"CHER", null, "abba", "ABBA", "Queen", null, "cher", "Bløf", "abba", "Zz Top"};
+    const QVariant titles[] = {"b", "a", "c", "a", null, "b", "a", "x", "a", "m"};
+    for (int i = 0; i < 10; ++i) {
+      Row r{{"Artiest", artists[i]}, {"Titel", titles[i]}, {"tracknr", 100 - 7 * i}, {"Type", i % 3 ? "HITS" : "NORM"}};
+      ids << db.insert("Audio", r);
+    }
+  }
+
+  QList<qint64> expected(const Query& q) const {
+    Query ordered = q;
+    ordered.orderBy = q.orderBy.isEmpty() ? QStringLiteral("id") : q.orderBy + QStringLiteral(", id");
+    QList<qint64> out;
+    for (const Row& r : db.select(ordered)) out << r.integer("id");
+    return out;
+  }
+
+  TempInstall inst;
+  Database db;
+  QList<qint64> ids;
+};
+
+TEST_P(TrackCursorTest, WalksTheListInItsOrderBothWays) {
+  for (const QString& where : {QString(), QStringLiteral("Type = ?")}) {
+    Query q;
+    q.orderBy = QString::fromLatin1(GetParam());
+    if (!where.isEmpty()) q.andWhere(where, {"HITS"});
+    const QList<qint64> want = expected(q);
+    ASSERT_FALSE(want.isEmpty());
+
+    TrackCursor c(db, q);
+    QList<qint64> forward;
+    for (auto row = c.first(); row; row = c.next()) forward << row->integer("id");
+    EXPECT_EQ(forward, want) << q.orderBy.toStdString() << " " << where.toStdString();
+    EXPECT_EQ(c.currentId(), want.last());  // the current row stays at the end
+
+    QList<qint64> backward;
+    for (auto row = c.last(); row; row = c.previous()) backward.prepend(row->integer("id"));
+    EXPECT_EQ(backward, want) << q.orderBy.toStdString();
+
+    // Found by its id, the walk goes on from there.
+    const int middle = want.size() / 2;
+    ASSERT_TRUE(c.find(want[middle]));
+    auto next = c.next();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->integer("id"), want[middle + 1]);
+    ASSERT_TRUE(c.find(want[middle]));
+    auto prev = c.previous();
+    ASSERT_TRUE(prev);
+    EXPECT_EQ(prev->integer("id"), want[middle - 1]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sorts, TrackCursorTest,
+                         ::testing::Values("Artiest", "Artiest DESC", "Artiest, Titel", "[Titel] ASC, Artiest DESC",
+                                           "tracknr DESC", "", "id DESC", "Titel DESC, Artiest",
+                                           "tracknr + 0"));  // not a column list: paged by offset
+
+TEST(TrackCursor, AnIdOutsideTheQueryIsNotFound) {
+  TempInstall inst;
+  Database db = inst.open("quarnel.mdb");
+  const qint64 hit = db.insert("Audio", {{"Artiest", "A"}, {"Type", "HITS"}});
+  const qint64 norm = db.insert("Audio", {{"Artiest", "B"}, {"Type", "NORM"}});
+  Query q;
+  q.andWhere("Type = ?", {"HITS"});
+  q.orderBy = "Artiest";
+  TrackCursor c(db, q);
+  EXPECT_FALSE(c.find(norm));
+  EXPECT_FALSE(c.currentId());
+  EXPECT_TRUE(c.find(hit));
+  EXPECT_TRUE(c.usesKeyset());
+  // A track stored outside the query still counts as the current row for the walk.
+  c.setCurrent(db.first(Query{"Audio", "id = ?", {norm}, {}}).value());
+  EXPECT_FALSE(c.next());
+  EXPECT_EQ(c.currentId(), norm);
+  EXPECT_EQ(c.previous()->integer("id"), hit);
+}
+
+TEST(TrackCursor, AnEmptyListHasNoRows) {
+  TempInstall inst;
+  TrackCursor c(inst.open("quarnel.mdb"), Query{"Audio", {}, {}, "Artiest"});
+  EXPECT_FALSE(c.first());
+  EXPECT_FALSE(c.next());
+  EXPECT_FALSE(c.find(1));
+}
+
+}  // namespace
