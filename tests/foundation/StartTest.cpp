@@ -57,12 +57,19 @@ TEST_F(StartTest, MissingTrackDatabaseShowsTheMessageThenTheSettingsWindow) {
   EXPECT_FALSE(WindowRegistry::instance().isLoaded(wnd::kCheckNum));
 }
 
-TEST_F(StartTest, PresentDatabaseWithShowListOpensTheList) {
+TEST_F(StartTest, PresentDatabaseWithShowListNumbersThenOpensTheList) {
   inst.writeDefaultIni("ShowList=1\r\n");
+  {
+    Database db = inst.open("quarnel.mdb");
+    db.insert("Audio", {{"Titel", "A"}, {"tracknr", 4}});
+    db.insert("Audio", {{"Titel", "B"}, {"tracknr", 0}});
+  }
   MainWindow main;
   main.load();
   EXPECT_TRUE(messages.asked().empty()) << messages.texts().join("|").toStdString();
   EXPECT_EQ(childWindows(main), QStringList{wnd::kList});
+  auto b = inst.open("quarnel.mdb").first(Query{"Audio", "Titel = ?", {"B"}, {}});
+  EXPECT_EQ(b->integer("tracknr"), 5);
 }
 
 TEST_F(StartTest, WithoutShowListNoChildWindowOpens) {
@@ -104,6 +111,8 @@ TEST_F(StartTest, TrackDatabaseThatIsNotADatabaseGivesAMessageAndStaysUntouched)
   }
   MainWindow main;
   main.load();
+  ASSERT_EQ(messages.asked().size(), 1u);
+  EXPECT_TRUE(messages.asked()[0].text.contains(path)) << messages.asked()[0].text.toStdString();
   QFile f(path);
   f.open(QIODevice::ReadOnly);
   EXPECT_EQ(f.readAll(), QByteArray("Standard Jet DB - an old Access file, not ours"));
