@@ -86,7 +86,8 @@ bool report(const CollectingReporter& rep) {
     double a = 0, b = 0;
     std::string why;
     if (!num || !den || !valueOf(*num, d.measure, a, why) || !valueOf(*den, d.measure, b, why) || b <= 0) {
-      if (why.empty()) why = !num ? d.numerator + " did not run" : !den ? d.denominator + " did not run" : "zero";
+      if (why.empty())
+        why = !num ? d.numerator + " did not run" : !den ? d.denominator + " did not run" : "the denominator is 0";
       std::printf("RATIO %s: not measured (%s)\n", d.title.c_str(), why.c_str());
       allOk = false;
       continue;
