@@ -56,7 +56,7 @@ for src in "$here"/bench/*_bench.cpp; do
   "$exe" "${extra[@]}" | tee "$out"
   rc=${PIPESTATUS[0]}
   set -e
-  grep '^RATIO' "$out" | sed "s/^/[$name] /" >>"$summary" || true
+  grep -o 'RATIO .*' "$out" | sed "s/^/[$name] /" >>"$summary" || true
   [ "$rc" -ne 0 ] && status=1 && echo "$name: exit code $rc"
 done
 echo
