@@ -89,7 +89,12 @@ QString pagingOrder(const Query& recordSource) {
   const QString order = recordSource.orderBy.trimmed();
   if (order.isEmpty()) return QStringLiteral("[id]");
   const bool desc = order.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive);
-  return order + (desc ? QStringLiteral(", [id] DESC") : QStringLiteral(", [id]"));
+  const QString dir = desc ? QStringLiteral(" DESC") : QString();
+  // The category index holds the performer next: ending on both keeps that
+  // index usable for the sort instead of sorting the whole table.
+  if (order.startsWith(QLatin1String("[type]"), Qt::CaseInsensitive) && !order.contains(QLatin1Char(',')))
+    return order + QStringLiteral(", [Artiest]%1, [id]%1").arg(dir);
+  return order + QStringLiteral(", [id]") + dir;
 }
 
 int markAll(const Database& db, const Query& q, bool mark) {

@@ -9,6 +9,7 @@
 #include "tracklist/ListLayout.h"
 #include "tracklist/ListQueries.h"
 #include "tracklist/ListWindowNames.h"
+#include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListModel.h"
 
 #include <QAction>
@@ -21,10 +22,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
-#include <QTableView>
 #include <QToolBar>
 
 namespace {
@@ -154,9 +153,8 @@ void TrackListWindow::buildToolbar() {
 }
 
 void TrackListWindow::buildGrid() {
-  dbgLijst_ = new QTableView(this);
+  dbgLijst_ = new TrackGridView(model_, this);
   dbgLijst_->setObjectName(QStringLiteral("dbgLijst"));
-  dbgLijst_->setModel(model_);
   dbgLijst_->setSelectionBehavior(QAbstractItemView::SelectRows);
   dbgLijst_->setSelectionMode(QAbstractItemView::SingleSelection);
   dbgLijst_->setEditTriggers(QAbstractItemView::NoEditTriggers);  // the mark is a check box
@@ -164,6 +162,7 @@ void TrackListWindow::buildGrid() {
   dbgLijst_->setWordWrap(false);
   dbgLijst_->verticalHeader()->setDefaultSectionSize(dbgLijst_->fontMetrics().height() + 6);
   dbgLijst_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  dbgLijst_->verticalHeader()->hide();
   dbgLijst_->horizontalHeader()->setHighlightSections(false);
   for (int c = 0; c < TrackListModel::ColumnCount; ++c)
     dbgLijst_->setColumnWidth(c, pixels(TrackListModel::widthTwips(c)));
@@ -218,15 +217,13 @@ QAction* TrackListWindow::button(int index) const {
 }
 
 qint32 TrackListWindow::currentTrackId() const {
-  const QModelIndex i = dbgLijst_->currentIndex();
-  return i.isValid() ? model_->idAt(i.row()) : 0;
+  const int row = dbgLijst_->currentRow();
+  return row >= 0 ? model_->idAt(row) : 0;
 }
 
 void TrackListWindow::runRecordSource(const Query& q) {
   model_->setQuery(q);
-  dbgLijst_->scrollToTop();
-  if (model_->rowCount() > 0)
-    dbgLijst_->setCurrentIndex(model_->index(0, TrackListModel::ColArtiest));
+  dbgLijst_->setCurrentRow(0);
 }
 
 void TrackListWindow::setRecordSource(const Query& q) { runRecordSource(q); }
@@ -234,27 +231,22 @@ void TrackListWindow::setRecordSource(const Query& q) { runRecordSource(q); }
 void TrackListWindow::refresh() {
   // The grid stays where it was, so that the track just stored is on screen
   // for the positioning that follows.
-  const int scroll = dbgLijst_->verticalScrollBar()->value();
-  const QModelIndex cur = dbgLijst_->currentIndex();
+  const int top = dbgLijst_->topRow();
+  const int current = dbgLijst_->currentRow();
   model_->refresh();
-  dbgLijst_->verticalScrollBar()->setValue(scroll);
-  if (cur.isValid() && cur.row() < model_->rowCount())
-    dbgLijst_->setCurrentIndex(model_->index(cur.row(), cur.column()));
+  dbgLijst_->setTopRow(top);
+  if (current >= 0) dbgLijst_->setCurrentRow(qMin(current, model_->rowCount() - 1));
 }
 
 void TrackListWindow::positioneer(qint32 trackId) {
   dbgLijst_->setUpdatesEnabled(false);
   dbgLijst_->doItemsLayout();
-  const int first = dbgLijst_->rowAt(0);
-  int last = dbgLijst_->rowAt(dbgLijst_->viewport()->height() - 1);
-  if (last < 0) last = model_->rowCount() - 1;
-  if (first >= 0) {
-    for (int r = first; r <= last; ++r) {
-      if (model_->value(r, TrackListModel::ColId).toString().toLongLong() == trackId) {
-        dbgLijst_->setCurrentIndex(model_->index(r, TrackListModel::ColArtiest));
-        dbgLijst_->selectRow(r);
-        break;
-      }
+  const int first = dbgLijst_->topRow();
+  const int end = first + dbgLijst_->rowsOnScreen();
+  for (int r = first; r < end; ++r) {
+    if (model_->value(r, TrackListModel::ColId).toString().toLongLong() == trackId) {
+      dbgLijst_->setCurrentRowOnScreen(r);
+      break;
     }
   }
   dbgLijst_->setUpdatesEnabled(true);
@@ -283,10 +275,10 @@ void TrackListWindow::buttonClick(int index) {
 }
 
 void TrackListWindow::pick() {
-  const QModelIndex cur = dbgLijst_->currentIndex();
-  if (!cur.isValid()) return;
+  const int row = dbgLijst_->currentRow();
+  if (row < 0) return;
   if (!WindowRegistry::instance().isLoaded(wnd::kEditor)) {
-    handover::selectedTrackId() = model_->idAt(cur.row());
+    handover::selectedTrackId() = model_->idAt(row);
     handover::newTrackMode() = false;
   }
   showWindow(wnd::kEditor);
@@ -296,12 +288,11 @@ void TrackListWindow::markAll(bool mark) {
   GridHidden hidden(dbgLijst_);
   if (model_->rowCount() == 0) return;
   model_->markAll(mark);
-  dbgLijst_->scrollToTop();
-  dbgLijst_->setCurrentIndex(model_->index(0, TrackListModel::ColArtiest));
+  dbgLijst_->setCurrentRow(0);
 }
 
 void TrackListWindow::headerClick(int column) {
-  model_->setQuery(listquery::headerSort(model_->query(), handover::listQuery(), column));
+  runRecordSource(listquery::headerSort(model_->query(), handover::listQuery(), column));
 }
 
 void TrackListWindow::typeChanged() {

@@ -13,8 +13,8 @@ class QLineEdit;
 class QMenu;
 class QRadioButton;
 class QSpinBox;
-class QTableView;
 class QToolBar;
+class TrackGridView;
 class TrackListModel;
 
 class TrackListWindow : public QWidget {
@@ -42,7 +42,7 @@ class TrackListWindow : public QWidget {
   int typeValue() const;
   // The id of the grid's current row; 0 when there is none.
   qint32 currentTrackId() const;
-  QTableView* grid() const { return dbgLijst_; }
+  TrackGridView* grid() const { return dbgLijst_; }
   TrackListModel* model() const { return model_; }
 
   // User actions, as the controls run them.
@@ -76,7 +76,7 @@ class TrackListWindow : public QWidget {
   QLineEdit* txtFast_ = nullptr;
   QRadioButton* optArtiest_ = nullptr;
   QRadioButton* optTitel_ = nullptr;
-  QTableView* dbgLijst_ = nullptr;
+  TrackGridView* dbgLijst_ = nullptr;
   QLabel* lblStatus_ = nullptr;
   QMenu* mnuSelect_ = nullptr;
 };

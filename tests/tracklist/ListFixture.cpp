@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -51,7 +50,7 @@ TrackListWindow* ListFixture::openList() {
 
 QStringList ListFixture::shown(int column) const {
   QStringList out;
-  auto* m = list_->grid()->model();
+  auto* m = list_->model();
   for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, column).data().toString();
   return out;
 }

@@ -3,6 +3,7 @@
 // main toolbar opens it.
 #include "TestSupport.h"
 #include "platform/Row.h"
+#include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListWindow.h"
 
 #include <QStringList>

@@ -69,6 +69,8 @@ TEST(ListQueries, PagingOrderEndsOnTheKeyInTheSortsDirection) {
   EXPECT_EQ(pagingOrder(q), "[Artiest], [id]");
   q.orderBy = "[lengtemin] DESC,[lengtesec] DESC";
   EXPECT_EQ(pagingOrder(q), "[lengtemin] DESC,[lengtesec] DESC, [id] DESC");
+  q.orderBy = "[type] DESC";
+  EXPECT_EQ(pagingOrder(q), "[type] DESC, [Artiest] DESC, [id] DESC");
   q.orderBy.clear();
   EXPECT_EQ(pagingOrder(q), "[id]");
 }

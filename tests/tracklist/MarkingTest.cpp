@@ -3,13 +3,12 @@
 #include "tracklist/TrackListModel.h"
 
 #include <QMenu>
-#include <QTableView>
 #include <QTest>
 
 namespace {
 
 void chooseFromMenu(TrackListWindow* list, const char* action) {
-  QTableView* grid = list->grid();
+  TrackGridView* grid = list->grid();
   QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, QPoint(20, 10));
   QMenu* menu = list->selectMenu();
   ASSERT_TRUE(menu->isVisible());
@@ -29,14 +28,14 @@ TEST_F(ListFixture, SelectAllAfterAQuickSearchMarksExactlyItsTracks) {
   db_.exec("UPDATE Audio SET Aantal_keer_gedraaid = 7");
   ASSERT_NE(openList(), nullptr);
   typeSearch("ab");
-  list()->grid()->setCurrentIndex(list()->grid()->model()->index(1, 2));
+  list()->grid()->setCurrentRow(1);
 
   chooseFromMenu(list(), "mnuSelectAll");
   EXPECT_EQ(markerOf(abba), -1);
   EXPECT_EQ(markerOf(abc), -1);
   EXPECT_EQ(markerOf(blondie), 0);
   EXPECT_EQ(markerOf(cher), -1);  // outside the query: keeps its mark
-  EXPECT_EQ(list()->grid()->currentIndex().row(), 0);
+  EXPECT_EQ(list()->grid()->currentRow(), 0);
   EXPECT_TRUE(list()->grid()->isVisible());
   EXPECT_EQ(list()->grid()->model()->index(1, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 
@@ -66,7 +65,7 @@ TEST_F(ListFixture, LeftButtonOpensNoMenu) {
 TEST_F(ListFixture, TickingTheMarkWritesOnlyThatColumn) {
   const qint64 a = addTrack("Abba", "Waterloo", "HITS", Row{{"Aantal_keer_gedraaid", 12}});
   ASSERT_NE(openList(), nullptr);
-  QTableView* grid = list()->grid();
+  TrackGridView* grid = list()->grid();
   grid->setCurrentIndex(grid->model()->index(0, TrackListModel::ColMarker));
   db_.exec("UPDATE Audio SET Aantal_keer_gedraaid = 13");  // the playout program counts a play meanwhile
   QTest::keyClick(grid, Qt::Key_Space);

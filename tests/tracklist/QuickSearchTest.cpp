@@ -5,7 +5,6 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTableView>
 #include <QTest>
 
 namespace {

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -66,7 +65,7 @@ TEST_F(ListFixture, GridColumnsCaptionsAndOnlyTheMarkEditable) {
   const qint64 voice = install_->open("data.mdb").insert("Stemmen", Row{{"Stem", "Mannenstem"}});
   addTrack("ABBA", "Waterloo", "HITS", Row{{"Mood", 4}, {"Stem", voice}, {"path", "/m/abba.mp3"}});
   ASSERT_NE(openList(), nullptr);
-  QTableView* grid = list()->grid();
+  TrackGridView* grid = list()->grid();
   const char* captions[] = {"id", "", "Artiest", "Titel", "Jaartal", "Min", "Sec", "Taal", "Tempo",
                             "Genre", "Stemming", "Score", "Stem", "BPM", "Uren", "ImportDatum", "Type", "path"};
   ASSERT_EQ(grid->model()->columnCount(), 18);
@@ -155,7 +154,7 @@ TEST_F(ListFixture, PickHandsTheTrackToTheEditorAndButtonOneAsksForANewTrack) {
   ASSERT_NE(openList(), nullptr);
   handover::newTrackMode() = true;  // left from an editor closed without saving
 
-  QTableView* grid = list()->grid();
+  TrackGridView* grid = list()->grid();
   const QRect cell = grid->visualRect(grid->model()->index(1, 2));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -178,7 +177,7 @@ TEST_F(ListFixture, AnOpenEditorKeepsItsHandOver) {
   clickButton(1);  // opens the editor on a new track
   EXPECT_TRUE(handover::newTrackMode());
   EXPECT_EQ(shows, 1);
-  list()->grid()->setCurrentIndex(list()->grid()->model()->index(0, 2));
+  list()->grid()->setCurrentRow(0);
   QTest::keyClick(list()->grid(), Qt::Key_Return);  // a pick while it is open only brings it forward
   EXPECT_TRUE(handover::newTrackMode());
   EXPECT_EQ(handover::selectedTrackId(), 0);
@@ -194,15 +193,16 @@ TEST_F(ListFixture, PositioneerFindsOnlyRowsOnScreen) {
   QVector<qint64> ids;
   for (int i = 0; i < 300; ++i) ids << addTrack(QStringLiteral("Artiest %1").arg(i, 3, 10, QLatin1Char('0')), "t");
   ASSERT_NE(openList(), nullptr);
-  QTableView* grid = list()->grid();
-  ASSERT_LT(grid->rowAt(grid->viewport()->height() - 1), 250);
+  TrackGridView* grid = list()->grid();
+  ASSERT_LT(grid->rowsOnScreen(), 250);
 
   list()->positioneer(static_cast<qint32>(ids[2]));
-  EXPECT_EQ(grid->currentIndex().row(), 2);
+  EXPECT_EQ(grid->currentRow(), 2);
   EXPECT_TRUE(grid->selectionModel()->isRowSelected(2, {}));
+  EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
 
   list()->positioneer(static_cast<qint32>(ids[280]));  // in the list, not on screen
-  EXPECT_EQ(grid->currentIndex().row(), 2);
+  EXPECT_EQ(grid->currentRow(), 2);
   EXPECT_EQ(list()->currentTrackId(), ids[2]);
 }
 
@@ -210,12 +210,14 @@ TEST_F(ListFixture, RefreshShowsAStoredTrackAndKeepsThePlace) {
   QVector<qint64> ids;
   for (int i = 0; i < 300; ++i) ids << addTrack(QStringLiteral("Artiest %1").arg(i, 3, 10, QLatin1Char('0')), "t");
   ASSERT_NE(openList(), nullptr);
-  QTableView* grid = list()->grid();
-  grid->scrollTo(grid->model()->index(200, 2), QAbstractItemView::PositionAtTop);
+  TrackGridView* grid = list()->grid();
+  grid->setTopRow(200);
   db_.update("Audio", "id", ids[201], Row{{"Titel", "nieuw"}});
   list()->refresh();
+  EXPECT_EQ(grid->topRow(), 200);
   list()->positioneer(static_cast<qint32>(ids[201]));
-  EXPECT_EQ(grid->currentIndex().row(), 201);
+  EXPECT_EQ(grid->currentRow(), 201);
+  EXPECT_EQ(grid->model()->index(1, 3).data().toString(), "nieuw");
   EXPECT_EQ(shown(3).value(201), "nieuw");
 }
 
@@ -226,9 +228,15 @@ TEST_F(ListFixture, PagesThroughALargeListHoldingOnlyAFewPages) {
   ASSERT_NE(openList(), nullptr);
   auto* model = list()->model();
   EXPECT_EQ(model->rowCount(), 3000);
-  QTableView* grid = list()->grid();
-  grid->scrollToBottom();
+  TrackGridView* grid = list()->grid();
+  QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
   QApplication::processEvents();
+  EXPECT_EQ(grid->currentRow(), 2999);
+  EXPECT_EQ(list()->currentTrackId(), model->idAt(2999));
+  EXPECT_EQ(grid->model()->index(grid->rowsOnScreen() - 1, 2).data().toString(), "N02999");
+  EXPECT_LE(grid->model()->rowCount(), 60);  // the grid itself holds only the rows on screen
+  QTest::keyClick(grid, Qt::Key_PageUp);
+  EXPECT_LT(grid->currentRow(), 2999);
   EXPECT_EQ(model->index(2999, 2).data().toString(), "N02999");
   EXPECT_EQ(model->index(1234, 2).data().toString(), "N01234");
   for (int r = 0; r < 3000; r += 100) (void)model->index(r, 2).data();

@@ -1,0 +1,273 @@
+// The track list on 20,000 and 200,000 tracks: opening it, a type change, a
+// quick-search keystroke and a header sort on every sortable column, each up
+// to the grid's first screen painted, against the sqlite3 command-line tool
+// fetching the first screen of the same query from the same file. And the
+// list's memory, which must not grow with the table.
+//
+// The command-line tool has the database's built-in NOCASE and LIKE, not the
+// program's case-blind ones for every letter: it runs the same SQL on the same
+// file and indexes, which is the same work, but for accented names its
+// answers may differ. The quick search here types plain ASCII letters.
+#include "app/Settings.h"
+#include "bench/support/BenchData.h"
+#include "bench/support/BenchRatios.h"
+#include "tracklist/ListQueries.h"
+#include "tracklist/TrackGridView.h"
+#include "tracklist/TrackListModel.h"
+#include "tracklist/TrackListWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QKeyEvent>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 900;
+
+// The list as the main toolbar opens it, on one data set.
+struct OpenList {
+  explicit OpenList(int tracks) : data(bench::dataSet(tracks)), program(data) {}
+  void open() {
+    window = std::make_unique<TrackListWindow>();
+    window->resize(kWidth, kHeight);
+    window->show();
+    paint();
+  }
+  // Until the user sees the first screen: the posted paint runs.
+  void paint() const { QApplication::processEvents(); }
+  int screenRows() const { return window->grid()->rowsOnScreen(); }
+  QString data;
+  bench::ProgramFolder program;
+  std::unique_ptr<TrackListWindow> window;
+};
+
+// One keystroke into a box, as the keyboard delivers it.
+void key(QWidget* box, int code, const QString& text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+  QApplication::sendEvent(box, &press);
+  QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+  QApplication::sendEvent(box, &release);
+}
+
+// The query's SQL with its values written in, for the command-line tool.
+QString literalSql(const Query& q, int limit) {
+  QString sql = q.selectSql() + QStringLiteral(" LIMIT %1").arg(limit);
+  QString out;
+  int next = 0;
+  for (const QChar c : sql) {
+    if (c != QLatin1Char('?') || next >= q.binds.size()) {
+      out += c;
+      continue;
+    }
+    const QVariant v = q.binds[next++];
+    if (v.typeId() == QMetaType::QString)
+      out += QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    else
+      out += v.toString();
+  }
+  return out;
+}
+
+// Runs the tool once; returns its own timing of the query in ms (its ".timer").
+double runCli(const QString& dbPath, const QString& sql) {
+  QProcess p;
+  p.start(QStringLiteral("sqlite3"), {dbPath});
+  p.write((QStringLiteral(".timer on\n") + sql + QStringLiteral(";\n")).toUtf8());
+  p.closeWriteChannel();
+  p.waitForFinished(-1);
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  const auto m = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(out);
+  return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 : 0.0;
+}
+
+void cliBenchmark(benchmark::State& state, const Query& q) {
+  OpenList list(static_cast<int>(state.range(0)));
+  list.open();  // for the number of rows on screen
+  const QString sql = literalSql(q, list.screenRows());
+  const QString path = list.data + QStringLiteral("/quarnel.mdb");
+  list.window.reset();
+  double queryMs = 0;
+  for (auto _ : state) queryMs += runCli(path, sql);
+  state.counters["query_ms"] = queryMs / static_cast<double>(state.iterations());
+}
+
+// Our wall time per iteration as the same counter, for the query-only ratio.
+class Stopwatch {
+ public:
+  void start() { t_.start(); }
+  void stop() { total_ += t_.nsecsElapsed() / 1e6; }
+  void report(benchmark::State& state) const {
+    state.counters["query_ms"] = total_ / static_cast<double>(state.iterations());
+  }
+
+ private:
+  QElapsedTimer t_;
+  double total_ = 0;
+};
+
+// --- opening -------------------------------------------------------------
+
+void BM_ListOpen(benchmark::State& state) {
+  OpenList list(static_cast<int>(state.range(0)));
+  Stopwatch w;
+  for (auto _ : state) {
+    w.start();
+    list.open();
+    w.stop();
+    state.PauseTiming();
+    list.window.reset();
+    state.ResumeTiming();
+  }
+  w.report(state);
+}
+BENCHMARK(BM_ListOpen)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+
+void BM_CliOpen(benchmark::State& state) { cliBenchmark(state, listquery::initialRecordSource()); }
+BENCHMARK(BM_CliOpen)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+
+// --- type change to HITS ---------------------------------------------------
+
+void BM_ListTypeChange(benchmark::State& state) {
+  OpenList list(static_cast<int>(state.range(0)));
+  list.open();
+  auto* spin = list.window->findChild<QSpinBox*>(QStringLiteral("spiType"));
+  Stopwatch w;
+  for (auto _ : state) {
+    w.start();
+    spin->setValue(2);
+    list.paint();
+    w.stop();
+    state.PauseTiming();
+    spin->setValue(0);
+    list.paint();
+    state.ResumeTiming();
+  }
+  w.report(state);
+}
+BENCHMARK(BM_ListTypeChange)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+
+void BM_CliTypeChange(benchmark::State& state) { cliBenchmark(state, listquery::typeRecordSource(2)); }
+BENCHMARK(BM_CliTypeChange)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+
+// --- quick-search keystroke: "MA" becomes "MAR" ----------------------------
+
+void BM_ListQuickSearchKey(benchmark::State& state) {
+  OpenList list(static_cast<int>(state.range(0)));
+  list.open();
+  auto* box = list.window->findChild<QLineEdit*>(QStringLiteral("txtFast"));
+  box->setFocus();
+  key(box, Qt::Key_M, QStringLiteral("M"));
+  key(box, Qt::Key_A, QStringLiteral("A"));
+  Stopwatch w;
+  for (auto _ : state) {
+    w.start();
+    key(box, Qt::Key_R, QStringLiteral("R"));
+    list.paint();
+    w.stop();
+    state.PauseTiming();
+    key(box, Qt::Key_Backspace);
+    list.paint();
+    state.ResumeTiming();
+  }
+  w.report(state);
+}
+BENCHMARK(BM_ListQuickSearchKey)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+
+void BM_CliQuickSearchKey(benchmark::State& state) {
+  Query q = listquery::quickSearch(0, listquery::SearchColumn::Performer, QStringLiteral("MAR"));
+  q.orderBy = listquery::quickSearchOrder(listquery::SearchColumn::Performer);
+  cliBenchmark(state, q);
+}
+BENCHMARK(BM_CliQuickSearchKey)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+
+// --- header sort, column by column, on the 200,000 tracks ------------------
+
+void sortColumns(benchmark::internal::Benchmark* b) {
+  for (int c = 1; c <= 16; ++c) b->Args({bench::kLarge, c});
+}
+
+void BM_ListHeaderSort(benchmark::State& state) {
+  OpenList list(static_cast<int>(state.range(0)));
+  list.open();
+  const int column = static_cast<int>(state.range(1));
+  Stopwatch w;
+  for (auto _ : state) {
+    w.start();
+    list.window->headerClick(column);
+    list.paint();
+    w.stop();
+  }
+  w.report(state);
+}
+BENCHMARK(BM_ListHeaderSort)->Apply(sortColumns)->Unit(benchmark::kMillisecond);
+
+void BM_CliHeaderSort(benchmark::State& state) {
+  Query q = listquery::baseQuery(0);
+  q.orderBy = listquery::sortClause(static_cast<int>(state.range(1)), true);
+  cliBenchmark(state, q);
+}
+BENCHMARK(BM_CliHeaderSort)->Apply(sortColumns)->Unit(benchmark::kMillisecond);
+
+// --- memory ------------------------------------------------------------------
+
+long residentKib() {
+  QFile f(QStringLiteral("/proc/self/statm"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> parts = f.readAll().split(' ');
+  return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+}
+
+// Opens the list and pages through all of it (every tenth of the way, and the
+// end), then counts what it holds.
+void BM_ListMemory(benchmark::State& state) {
+  OpenList list(static_cast<int>(state.range(0)));
+  list.open();
+  list.window.reset();  // the first opening warms the shared caches
+  for (auto _ : state) {
+    const long before = residentKib();
+    list.open();
+    TrackGridView* grid = list.window->grid();
+    const int rows = list.window->model()->rowCount();
+    for (int step = 0; step <= 10; ++step) {
+      grid->setTopRow(rows / 10 * step);
+      list.paint();
+    }
+    state.counters["rows_held"] = list.window->model()->pagesHeld() * TrackListModel::kPageSize;
+    state.counters["kib_growth"] = static_cast<double>(residentKib() - before);
+    list.window.reset();
+  }
+}
+BENCHMARK(BM_ListMemory)->Apply(bench::bothSizes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+std::string large(const char* name) { return std::string(name) + "/200000"; }
+
+bool registerRatios() {
+  for (const char* what : {"Open", "TypeChange", "QuickSearchKey"}) {
+    const std::string ours = large((std::string("BM_List") + what).c_str());
+    const std::string cli = large((std::string("BM_Cli") + what).c_str());
+    bench::ratio(std::string("list vs sqlite3, ") + what, ours, cli, 2.0);
+    bench::ratio(std::string("list vs sqlite3 query only, ") + what, ours, cli, 0, {"query_ms"});
+  }
+  for (int c = 1; c <= 16; ++c) {
+    const std::string args = "/200000/" + std::to_string(c);
+    bench::ratio("list vs sqlite3, header sort " + std::to_string(c), "BM_ListHeaderSort" + args,
+                 "BM_CliHeaderSort" + args, 2.0);
+    bench::ratio("list vs sqlite3 query only, header sort " + std::to_string(c), "BM_ListHeaderSort" + args,
+                 "BM_CliHeaderSort" + args, 0, {"query_ms"});
+  }
+  bench::growthRatio("BM_ListMemory", 1.0, {"rows_held"});
+  bench::growthRatio("BM_ListMemory", 0, {"kib_growth"});
+  return true;
+}
+const bool kRatios = registerRatios();
+
+}  // namespace
