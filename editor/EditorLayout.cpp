@@ -100,6 +100,16 @@ QProgressBar* levelMeter(const char* name, QWidget* parent) {
   return p;
 }
 
+// The small buttons of the cue-point frames take the width their frame gives them.
+QPushButton* compact(QPushButton* b) {
+  QFont f = b->font();
+  f.setPointSizeF(f.pointSizeF() * 0.85);
+  b->setFont(f);
+  b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  b->setMinimumWidth(36);
+  return b;
+}
+
 CuePointControls cuePoint(QGridLayout* grid, int row, int col, const char* caption, const char* led,
                           const char* bepaal, const char* test, const char* reset, QWidget* parent) {
   auto* frame = new QGroupBox(QString::fromLatin1(caption), parent);
@@ -114,9 +124,9 @@ CuePointControls cuePoint(QGridLayout* grid, int row, int col, const char* capti
   c.led->setValue(0);
   c.led->setAlignment(Qt::AlignRight);
   c.led->setStyleSheet(QString::fromLatin1(kLedStyle));
-  c.bepaal = button(bepaal, QStringLiteral("BEPAAL"), frame);
-  c.test = button(test, QStringLiteral("TEST"), frame);
-  c.reset = button(reset, QStringLiteral("RESET"), frame);
+  c.bepaal = compact(button(bepaal, QStringLiteral("BEPAAL"), frame));
+  c.test = compact(button(test, QStringLiteral("TEST"), frame));
+  c.reset = compact(button(reset, QStringLiteral("RESET"), frame));
   g->addWidget(c.led, 0, 0, 1, 2);
   g->addWidget(c.bepaal, 1, 0, 1, 2);
   g->addWidget(c.test, 2, 0);
@@ -130,8 +140,8 @@ void narrowCopyButton(QPushButton* b) {
   QFont f = b->font();
   f.setPointSize(6);
   b->setFont(f);
-  b->setFixedWidth(34);
-  b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  b->setFixedWidth(40);
+  b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
 QLabel* label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
@@ -282,12 +292,13 @@ void buildFileGroup(EditorControls& c, QGroupBox* group) {
   c.ledBPM->setMaxLength(7);
   c.ledBPM->setText(QStringLiteral("0"));
   c.ledBPM->setStyleSheet(QString::fromLatin1(kLedStyle));
-  c.cmdCountBPM = button("cmdCountBPM", QStringLiteral("TEL"), bpm);
-  c.cmdResetBPM = button("cmdResetBPM", QStringLiteral("RESET"), bpm);
+  c.cmdCountBPM = compact(button("cmdCountBPM", QStringLiteral("TEL"), bpm));
+  c.cmdResetBPM = compact(button("cmdResetBPM", QStringLiteral("RESET"), bpm));
   b->addWidget(c.ledBPM, 0, 0, 1, 2);
   b->addWidget(c.cmdCountBPM, 1, 0, 2, 1);
   b->addWidget(c.cmdResetBPM, 1, 1, 2, 1);
   cues->addWidget(bpm, 1, 5);
+  for (int col : {0, 2, 3, 5}) cues->setColumnStretch(col, 1);
   v->addLayout(cues);
   v->addStretch(1);
 }

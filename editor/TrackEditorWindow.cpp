@@ -58,7 +58,7 @@ TrackEditorWindow::TrackEditorWindow(QWidget* parent) : QWidget(parent, Qt::Dial
   ui_ = buildEditorLayout(this);
   masterModel_ = new RowTableModel(this);
   ui_.dbgMaster->setModel(masterModel_);
-  setFixedSize(QSize(960, 690).expandedTo(sizeHint()));
+  setFixedSize(QSize(860, 651).expandedTo(minimumSizeHint()));
   fillFixedLists();
   connectControls();
   load();

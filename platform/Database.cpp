@@ -41,12 +41,13 @@ QString quoteName(const QString& name) {
   return QLatin1Char('[') + name + QLatin1Char(']');
 }
 
-bool looksLikeSqlite(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  QByteArray head = f.read(16);
-  return head == QByteArray("SQLite format 3\0", 16);
-}
+// Decided by the size alone: reading the file here would open and close it,
+// and closing any descriptor of a file drops every lock this process holds on
+// it (POSIX locks belong to the process). A second connection to a database
+// that is open already would then let another program (the playout program)
+// take it as unused and delete its write-ahead log. SQLite itself refuses a
+// file without its header at the first query.
+bool tooSmallForSqlite(const QFileInfo& info) { return info.size() < 512; }
 
 }  // namespace
 
@@ -96,7 +97,7 @@ Database Database::open(const QString& path, const QStringList& requiredTables) 
   QFileInfo info(path);
   if (!info.exists() || !info.isFile())
     throw DbError(DbErrorKind::Missing, QStringLiteral("Het bestand %1 bestaat niet.").arg(path));
-  if (!looksLikeSqlite(path))
+  if (tooSmallForSqlite(info))
     throw DbError(DbErrorKind::NotADatabase,
                   QStringLiteral("Het bestand %1 is geen database van dit programma.").arg(path));
 
