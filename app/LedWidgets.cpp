@@ -76,7 +76,7 @@ LedSpin::LedSpin(int places, int min, int max, int step, QWidget* parent)
   row->setSpacing(2);
   row->addWidget(display_);
   row->addWidget(spin_);
-  row->addStretch();
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   show(spin_->value());
   connect(spin_, &SpinButton::stepped, this, [this](int v) {
     show(v);

@@ -31,6 +31,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName(QStringLiteral("mdiArea"));
   mdi_->setBackground(palette().brush(QPalette::Dark));
+  // A window shown over the maximised track list keeps its own size.
+  mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   setCentralWidget(mdi_);
   WindowRegistry::instance().setMdiArea(mdi_);
   msg::setDialogParent(this);

@@ -64,6 +64,7 @@ SetupWindow::SetupWindow(QWidget* parent) : QWidget(parent) {
 
   tabSetup_ = new QTabWidget(this);
   tabSetup_->setObjectName(QStringLiteral("tabSetup"));
+  tabSetup_->setUsesScrollButtons(false);  // all six tabs in view
   isFolder_ = new FolderSelect(this);
   tabSetup_->addTab(buildFilesTab(), QStringLiteral("Bestandslocaties"));
   tabSetup_->addTab(buildDefaultsTab(), QStringLiteral("Defaults/Synchro"));
@@ -79,7 +80,7 @@ SetupWindow::SetupWindow(QWidget* parent) : QWidget(parent) {
   QPushButton* cmdExit =
       pictureButton(this, "cmdExit", QStyle::SP_DialogCloseButton, QStringLiteral("Verlaat dit scherm"));
   connect(cmdSave, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });
-  connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+  connect(cmdExit, &QPushButton::clicked, this, &SetupWindow::closeWindow);
   lockedWhileRunning_ << cmdSave << cmdExit;
 
   auto* buttons = new QHBoxLayout;
@@ -209,17 +210,20 @@ QWidget* SetupWindow::buildSoundTab() {
   });
 
   auto* grid = new QGridLayout(tab);
-  grid->addWidget(new QLabel(QStringLiteral("Buffers"), tab), 0, 0);
-  grid->addWidget(ledBuffers_, 0, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("Buffergrootte"), tab), 1, 0);
-  grid->addWidget(ledBuffSize_, 1, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("Callback-methode"), tab), 2, 0);
-  grid->addWidget(ledCallback_, 2, 1);
-  grid->addWidget(updCallBack_, 2, 2);
-  grid->addWidget(new QLabel(QStringLiteral("Geluidskaart"), tab), 3, 0);
-  grid->addWidget(ledCard_, 3, 1);
-  grid->addWidget(updCard_, 3, 2);
-  grid->setColumnStretch(3, 1);
+  auto addRow = [&](int row, const QString& label, QWidget* display, QWidget* spin) {
+    auto* line = new QHBoxLayout;
+    line->setSpacing(2);
+    line->addWidget(display);
+    if (spin) line->addWidget(spin);
+    line->addStretch();
+    grid->addWidget(new QLabel(label, tab), row, 0);
+    grid->addLayout(line, row, 1);
+  };
+  addRow(0, QStringLiteral("Buffers"), ledBuffers_, nullptr);
+  addRow(1, QStringLiteral("Buffergrootte"), ledBuffSize_, nullptr);
+  addRow(2, QStringLiteral("Callback-methode"), ledCallback_, updCallBack_);
+  addRow(3, QStringLiteral("Geluidskaart"), ledCard_, updCard_);
+  grid->setColumnStretch(1, 1);
   grid->setRowStretch(4, 1);
   return tab;
 }
@@ -402,8 +406,16 @@ void SetupWindow::runLocked(const std::function<void(const maintenance::Progress
   running_ = false;
   if (closeAfterRun_) {
     closeAfterRun_ = false;
-    close();
+    closeWindow();
   }
+}
+
+void SetupWindow::closeWindow() {
+  // Inside the main window the frame closes, and the window with it.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    sub->close();
+  else
+    close();
 }
 
 void SetupWindow::closeEvent(QCloseEvent* e) {

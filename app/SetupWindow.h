@@ -32,6 +32,8 @@ class SetupWindow : public QWidget {
   void toonCall(int mode);
 
   bool isRunning() const { return running_; }
+  // Leaves the window (the frame too when it stands in the main window).
+  void closeWindow();
 
  protected:
   void closeEvent(QCloseEvent* e) override;

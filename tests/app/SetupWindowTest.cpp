@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -257,6 +258,11 @@ TEST_F(SetupTest, ToolbarButtonBringsTheOpenWindowForward) {
   main.button(5)->trigger();
   EXPECT_EQ(WindowRegistry::instance().window(wnd::kSetup), w);
   EXPECT_EQ(child<QLineEdit>(w, "txtDataBasePath")->text(), "/typed");
+  // Leaving closes the window and its frame in the main window.
+  click(child<QWidget>(w, "cmdExit"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(WindowRegistry::instance().isLoaded(wnd::kSetup));
+  EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
 }
 
 }  // namespace
