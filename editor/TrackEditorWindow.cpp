@@ -201,6 +201,10 @@ void TrackEditorWindow::connectControls() {
   });
   connect(ui_.cobFade, &QComboBox::activated, this, [this](int i) { fadeId_ = ui_.cobFade->itemData(i).toLongLong(); });
 
+  connect(ui_.tabBewerk, &QTabWidget::currentChanged, this, [this] {
+    if (ui_.dbgMaster->isVisible()) guarded([this] { masterModel_->load(); });
+  });
+
   connect(ui_.sdbFirst, &QToolButton::clicked, this, [this] { guarded([this] { navigate(Move::First); }); });
   connect(ui_.sdbPrevious, &QToolButton::clicked, this, [this] { guarded([this] { navigate(Move::Previous); }); });
   connect(ui_.sdbNext, &QToolButton::clicked, this, [this] { guarded([this] { navigate(Move::Next); }); });
@@ -375,13 +379,9 @@ void TrackEditorWindow::toonTrack() {
   if (!cursor_.current()) return;
   const Row row = *cursor_.current();
   trackshow::Shown shown;
-  QVector<Row> performerTracks;
   try {
     // Everything is read before a control changes, so a failure never mixes two tracks.
     shown = trackshow::valuesOf(row, reference_, sound::lengthMs);
-    if (!shown.values.artiest.isEmpty())
-      performerTracks = tracks_.rows(QStringLiteral("SELECT * FROM Audio WHERE Artiest = ? ORDER BY Titel"),
-                                     {shown.values.artiest});
   } catch (...) {
     showBlankAfterFailure();
     throw;
@@ -397,7 +397,12 @@ void TrackEditorWindow::toonTrack() {
   }
   loadedPath_ = ui_.txtPath->text();
   measuredPath_ = loadedPath_;
-  if (!shown.values.artiest.isEmpty()) masterModel_->setRows(std::move(performerTracks));
+  // The performer's other tracks; read when the grid is looked at.
+  if (!shown.values.artiest.isEmpty()) {
+    masterModel_->setQuery(tracks_, Query{QStringLiteral("Audio"), QStringLiteral("Artiest = ?"),
+                                          {shown.values.artiest}, QStringLiteral("Titel, id")});
+    if (ui_.dbgMaster->isVisible()) masterModel_->load();
+  }
   newMode_ = false;
   shownId_ = row.integer(QStringLiteral("id"));
   ui_.cmdSave->setEnabled(true);

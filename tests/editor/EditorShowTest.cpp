@@ -106,8 +106,10 @@ TEST_F(EditorShow, ShowsEveryControlOfAStoredTrack) {
   EXPECT_EQ(shown("txtTitelBuma"), "Waterloo (single)");
   EXPECT_EQ(shown("txtISRCbuma"), "SEAYD7401010");
   EXPECT_EQ(shown("cobCatMuziekBuma"), "");
-  // The performer's tracks, in title order.
+  // The performer's tracks, in title order, read when the tab is shown.
   auto* grid = control<QTableView>("dbgMaster");
+  EXPECT_EQ(grid->model()->rowCount(), 0);
+  control<QTabWidget>("tabBewerk")->setCurrentIndex(2);
   ASSERT_EQ(grid->model()->rowCount(), 2);
   int titleColumn = -1;
   for (int c = 0; c < grid->model()->columnCount(); ++c)
