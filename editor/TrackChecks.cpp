@@ -14,6 +14,13 @@ Failure missing(const char* message, const char* control) {
   return {QString::fromUtf8(message), kMissing, QString::fromLatin1(control)};
 }
 
+// A check added to the nine: its control may lie on another tab.
+Failure invalid(const char* message, const char* control) {
+  Failure f = missing(message, control);
+  f.showTab = true;
+  return f;
+}
+
 }  // namespace
 
 void setLength(EditorValues& v, qint64 ms) {
@@ -42,21 +49,21 @@ std::optional<Failure> check(EditorValues& v, const QString& measuredPath, const
   if (v.uren.isEmpty()) v.uren = QStringLiteral("0");
 
   // Texts that the key filters should have kept numeric, but a paste can break.
-  if (!v.score.isEmpty() && !textnum::toInt16(v.score)) return missing("Geef een geldige score in", "cobScore");
-  if (!textnum::toInt16(v.uren)) return missing("Geef een geldig aantal uren in", "txtUren");
-  if (!textnum::toSingle(v.bpm)) return missing("Geef een geldige BPM-waarde in", "ledBPM");
+  if (!v.score.isEmpty() && !textnum::toInt16(v.score)) return invalid("Geef een geldige score in", "cobScore");
+  if (!textnum::toInt16(v.uren)) return invalid("Geef een geldig aantal uren in", "txtUren");
+  if (!textnum::toSingle(v.bpm)) return invalid("Geef een geldige BPM-waarde in", "ledBPM");
 
   // A path typed by hand: its file gives the length, or the save stops.
   if (v.path != measuredPath) {
     if (!fileutil::fileExists(v.path))
-      return missing("Geen bestand geselecteerd, of bestand niet gevonden", "txtPath");
+      return invalid("Geen bestand geselecteerd, of bestand niet gevonden", "txtPath");
     const auto ms = measure(v.path);
-    if (!ms) return missing("Het bestand kan niet als geluidsbestand gelezen worden", "txtPath");
+    if (!ms) return invalid("Het bestand kan niet als geluidsbestand gelezen worden", "txtPath");
     setLength(v, *ms);
     measured = true;
   }
-  if (!textnum::toInt16(v.lengteMin)) return missing("Geef een geldige lengte in", "txtMin");
-  if (!textnum::toInt16(v.lengteSec)) return missing("Geef een geldige lengte in", "txtSec");
+  if (!textnum::toInt16(v.lengteMin)) return invalid("Geef een geldige lengte in", "txtMin");
+  if (!textnum::toInt16(v.lengteSec)) return invalid("Geef een geldige lengte in", "txtSec");
   return std::nullopt;
 }
 

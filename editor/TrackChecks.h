@@ -13,6 +13,7 @@ struct Failure {
   QString message;
   QString title;
   QString control;  // objectName of the control that gets the focus
+  bool showTab = false;  // the control's tab comes forward (the nine first checks leave the tab as it is)
 };
 
 // Measures a sound file: its length in milliseconds, or nothing.

@@ -447,13 +447,13 @@ const Database& TrackEditorWindow::tagBase() {
   return tagBase_;
 }
 
-void TrackEditorWindow::focusControl(const QString& name) {
+void TrackEditorWindow::focusControl(const QString& name, bool showTab) {
   QWidget* w = findChild<QWidget*>(name);
   if (!w) return;
-  // A control on another tab (the hours box) brings its tab forward.
-  for (int i = 0; i < ui_.tabBewerk->count(); ++i)
-    if (ui_.tabBewerk->widget(i)->isAncestorOf(w) && !w->isVisibleTo(ui_.tabBewerk->widget(i)->parentWidget()))
-      ui_.tabBewerk->setCurrentIndex(i);
+  if (showTab) {
+    for (int i = 0; i < ui_.tabBewerk->count(); ++i)
+      if (ui_.tabBewerk->widget(i)->isAncestorOf(w)) ui_.tabBewerk->setCurrentIndex(i);
+  }
   w->setFocus(Qt::OtherFocusReason);
 }
 
@@ -467,7 +467,7 @@ void TrackEditorWindow::opslaan() {
   if (measured) setSoundFile(v.path, v.lengthMs);
   if (failure) {
     msg::box(failure->message, msg::Icon::Exclamation, msg::Buttons::Ok, failure->title);
-    focusControl(failure->control);
+    focusControl(failure->control, failure->showTab);
     return;
   }
   if (v.score.isEmpty()) {

@@ -60,7 +60,7 @@ class TrackEditorWindow : public QWidget {
   void showBlankAfterFailure();
   void setLengthDisplay(qint64 ms);
   const Database& tagBase();
-  void focusControl(const QString& name);
+  void focusControl(const QString& name, bool showTab);
 
   EditorControls ui_;
   RowTableModel* masterModel_ = nullptr;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabWidget>
 
 namespace {
 
@@ -404,6 +405,24 @@ TEST_F(EditorSave, ALengthTypedOverAStoredOneMustBeANumber) {
   save();
   EXPECT_EQ(track(id).integer("LengteMin"), 3);
   EXPECT_EQ(track(id).integer("LengteSec"), 45);
+}
+
+TEST_F(EditorSave, AFailingCheckLeavesTheTabButTheHoursCheckShowsItsBox) {
+  ScriptedMessages msgs;
+  auto* w = openNew();
+  fillMinimal();
+  auto* tabs = control<QTabWidget>("tabBewerk");
+  tabs->setCurrentIndex(3);
+  clear("dbcUitvoerders");
+  save();
+  EXPECT_EQ(tabs->currentIndex(), 3);
+  type("dbcUitvoerders", "abba");
+  control<QLineEdit>("txtUren")->setText("7.5");  // pasted
+  save();
+  EXPECT_EQ(msgs.texts().last(), "Geef een geldig aantal uren in");
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(w->focusWidget(), control<QWidget>("txtUren"));
+  EXPECT_TRUE(tracks().isEmpty());
 }
 
 TEST_F(EditorSave, AFileThatIsNoSoundStopsTheSave) {
