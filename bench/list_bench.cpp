@@ -8,6 +8,7 @@
 // program's case-blind ones for every letter: it runs the same SQL on the same
 // file and indexes, which is the same work, but for accented names its
 // answers may differ. The quick search here types plain ASCII letters.
+#include "app/LedWidgets.h"
 #include "app/Settings.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -134,20 +134,22 @@ BENCHMARK(BM_ListOpen)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
 void BM_CliOpen(benchmark::State& state) { cliBenchmark(state, listquery::initialRecordSource()); }
 BENCHMARK(BM_CliOpen)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
 
-// --- type change to HITS ---------------------------------------------------
+// --- type change from CLASSICS to HITS --------------------------------------
 
 void BM_ListTypeChange(benchmark::State& state) {
   OpenList list(static_cast<int>(state.range(0)));
   list.open();
-  auto* spin = list.window->findChild<QSpinBox*>(QStringLiteral("spiType"));
+  auto* spin = list.window->findChild<SpinButton*>(QStringLiteral("spiType"));
+  key(spin, Qt::Key_Up);  // CLASSICS; each measured step goes on to HITS
+  list.paint();
   Stopwatch w;
   for (auto _ : state) {
     w.start();
-    spin->setValue(2);
+    key(spin, Qt::Key_Up);
     list.paint();
     w.stop();
     state.PauseTiming();
-    spin->setValue(0);
+    key(spin, Qt::Key_Down);
     list.paint();
     state.ResumeTiming();
   }

@@ -17,6 +17,8 @@ constexpr int kToolbarHeight = 660;
 QSize gridSize(QSize inner, QSize current);
 
 // The same rule in pixels: the grid's rectangle for a window's inner size.
-QRect gridRect(QSize innerPixels, QRect current);
+// A toolbar taller than designed (larger fonts) moves the grid down by the
+// difference and takes it off the grid's height.
+QRect gridRect(QSize innerPixels, QRect current, int toolbarPixels = kToolbarHeight / kTwipsPerPixel);
 
 }  // namespace listlayout

@@ -1,5 +1,6 @@
 #include "tracklist/TrackListWindow.h"
 
+#include "app/LedWidgets.h"
 #include "app/Settings.h"
 #include "app/WindowRegistry.h"
 #include "data/Databases.h"
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
 
@@ -73,7 +73,7 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
   buildToolbar();
   buildGrid();
   move(0, 0);
-  dbgLijst_->setGeometry(listlayout::gridRect(size(), dbgLijst_->geometry()));
+  layoutControls();
 
   const Settings& s = settings();
   tracks_ = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
@@ -94,7 +94,7 @@ void TrackListWindow::buildToolbar() {
   tlbLijst_->setObjectName(QStringLiteral("tlbLijst"));
   tlbLijst_->setMovable(false);
   tlbLijst_->setIconSize(QSize(24, 24));
-  tlbLijst_->setFixedHeight(pixels(listlayout::kToolbarHeight));
+  tlbLijst_->setMinimumHeight(pixels(listlayout::kToolbarHeight));
   for (int i = 0; i < 11; ++i) {
     auto* a = new QAction(style()->standardIcon(kButtons[i].icon), QString::fromUtf8(kButtons[i].tip), this);
     a->setObjectName(QStringLiteral("tlbLijstButton%1").arg(i + 1));
@@ -106,28 +106,27 @@ void TrackListWindow::buildToolbar() {
   }
   tlbLijst_->addSeparator();
 
-  ledType_ = new QLabel(listquery::typeDisplay(0), tlbLijst_);
+  ledType_ = new LedText(17, tlbLijst_);
   ledType_->setObjectName(QStringLiteral("ledType"));
   ledType_->setAlignment(Qt::AlignCenter);
-  ledType_->setStyleSheet(QStringLiteral(
-      "QLabel { background: black; color: #30ff30; font-family: monospace; font-weight: bold; padding: 2px 6px; }"));
-  ledType_->setMinimumWidth(ledType_->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 17);
+  ledType_->setText(listquery::typeDisplay(0));
   tlbLijst_->addWidget(ledType_);
 
-  spiType_ = new QSpinBox(tlbLijst_);
+  spiType_ = new SpinButton(tlbLijst_);
   spiType_->setObjectName(QStringLiteral("spiType"));
   spiType_->setRange(0, listquery::kTypeCount - 1);
   spiType_->setValue(0);
-  connect(spiType_, &QSpinBox::valueChanged, this, [this] { guarded([this] { typeChanged(); }); });
+  connect(spiType_, &SpinButton::stepped, this, [this] { guarded([this] { typeChanged(); }); });
   tlbLijst_->addWidget(spiType_);
 
   auto* frame = new QGroupBox(QStringLiteral("Snelzoeker"), tlbLijst_);
   frame->setObjectName(QStringLiteral("fraSnelzoeker"));
+  frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(frame);
-  row->setContentsMargins(4, 0, 4, 0);
+  row->setContentsMargins(6, 2, 6, 4);
   txtFast_ = new QLineEdit(frame);
   txtFast_->setObjectName(QStringLiteral("txtFast"));
-  txtFast_->setMinimumWidth(220);
+  txtFast_->setFixedWidth(260);
   optArtiest_ = new QRadioButton(QStringLiteral("Artiest"), frame);
   optArtiest_->setObjectName(QStringLiteral("optArtiest"));
   optArtiest_->setChecked(true);
@@ -204,8 +203,13 @@ bool TrackListWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void TrackListWindow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  tlbLijst_->setGeometry(0, 0, width(), tlbLijst_->height());
-  dbgLijst_->setGeometry(listlayout::gridRect(size(), dbgLijst_->geometry()));
+  layoutControls();
+}
+
+void TrackListWindow::layoutControls() {
+  const int bar = qMax(pixels(listlayout::kToolbarHeight), tlbLijst_->sizeHint().height());
+  tlbLijst_->setGeometry(0, 0, width(), bar);
+  dbgLijst_->setGeometry(listlayout::gridRect(size(), dbgLijst_->geometry(), bar));
 }
 
 Query TrackListWindow::currentQuery() const { return model_->query(); }

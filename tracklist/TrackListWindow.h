@@ -9,10 +9,11 @@
 
 class QAction;
 class QLabel;
+class LedText;
+class SpinButton;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
-class QSpinBox;
 class QToolBar;
 class TrackGridView;
 class TrackListModel;
@@ -60,6 +61,7 @@ class TrackListWindow : public QWidget {
  private:
   void buildToolbar();
   void buildGrid();
+  void layoutControls();
   void typeChanged();
   void quickSearch();
   void optionClicked();
@@ -71,8 +73,8 @@ class TrackListWindow : public QWidget {
   TrackListModel* model_ = nullptr;
   QToolBar* tlbLijst_ = nullptr;
   QList<QAction*> buttons_;
-  QLabel* ledType_ = nullptr;
-  QSpinBox* spiType_ = nullptr;
+  LedText* ledType_ = nullptr;
+  SpinButton* spiType_ = nullptr;
   QLineEdit* txtFast_ = nullptr;
   QRadioButton* optArtiest_ = nullptr;
   QRadioButton* optTitel_ = nullptr;

@@ -85,4 +85,7 @@ TEST(ListLayout, ResizeRule) {
       {{12000, 739}, {500, 500}, {11880, 500}},
   };
   for (const Case& c : cases) EXPECT_EQ(listlayout::gridSize(c.inner, c.current), c.expected);
+  // In pixels, below a toolbar of the designed height and below a taller one.
+  EXPECT_EQ(listlayout::gridRect({800, 600}, {}, 44), QRect(6, 45, 792, 550));
+  EXPECT_EQ(listlayout::gridRect({800, 600}, {}, 54), QRect(6, 55, 792, 540));
 }

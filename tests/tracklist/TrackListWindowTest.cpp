@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 
+#include "app/LedWidgets.h"
 #include "app/WindowRegistry.h"
 #include "data/HandOver.h"
 #include "data/Schema.h"
@@ -12,13 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTest>
 
 namespace {
 
 void stepType(TrackListWindow* list, int steps) {
-  auto* spin = list->findChild<QSpinBox*>("spiType");
+  auto* spin = list->findChild<SpinButton*>("spiType");
   for (int i = 0; i < steps; ++i) QTest::keyClick(spin, Qt::Key_Up);
 }
 
@@ -35,7 +35,7 @@ TEST_F(ListFixture, OpensWithEveryTrackSortedByPerformer) {
   EXPECT_EQ(list()->windowTitle(), "Tracklijst");
   EXPECT_EQ(artists(), (QStringList{"ABBA", "Madonna", "Zucchero"}));
   EXPECT_EQ(led(list()), "ALLES");
-  EXPECT_EQ(list()->findChild<QSpinBox*>("spiType")->value(), 0);
+  EXPECT_EQ(list()->findChild<SpinButton*>("spiType")->value(), 0);
   EXPECT_TRUE(list()->findChild<QLineEdit*>("txtFast")->text().isEmpty());
   EXPECT_TRUE(list()->findChild<QRadioButton*>("optArtiest")->isChecked());
   EXPECT_EQ(handover::listQuery(), listquery::baseQuery(0));
@@ -140,7 +140,7 @@ TEST_F(ListFixture, TypeFilterShowsTheCategoryAndEmptiesTheSearchBox) {
   // With text in the box: the box is emptied and the type's tracks show, sorted ascending.
   typeSearch("zz");
   EXPECT_TRUE(artists().isEmpty());
-  QTest::keyClick(list()->findChild<QSpinBox*>("spiType"), Qt::Key_Down);
+  QTest::keyClick(list()->findChild<SpinButton*>("spiType"), Qt::Key_Down);
   EXPECT_EQ(led(list()), "HITS");
   EXPECT_TRUE(list()->findChild<QLineEdit*>("txtFast")->text().isEmpty());
   EXPECT_EQ(artists(), (QStringList{"Hit", "Hot"}));
