@@ -6,14 +6,54 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <numeric>
 #include <limits>
 
 namespace maintenance {
 namespace {
 
-constexpr int kBatch = 1000;
+constexpr qint64 kStep = 1000;  // rows between two steps of the gauge
 
-// The statement of each tool over one key range (id > ? AND id <= ?).
+// Runs `step` (the next rows; it returns how many it handled, 0 when none are
+// left) with `tick` after every step. The steps go in transactions of about a
+// tenth of the run each: on a large table every transaction rewrites much of
+// an index, so their number stays fixed while the table grows. When tick asks
+// to stop, what was done is committed and the run ends.
+struct StepRun {
+  qint64 done = 0;
+  bool stopped = false;
+};
+StepRun runSteps(const Database& db, qint64 total, const std::function<qint64()>& step,
+                 const std::function<bool(qint64 done)>& tick) {
+  StepRun r;
+  const qint64 perCommit = qMax<qint64>(kStep, total / 10);
+  bool finished = false;
+  while (!finished && !r.stopped) {
+    const qint64 commitAt = r.done + perCommit;
+    db.transaction([&] {
+      while (r.done < commitAt) {
+        const qint64 n = step();
+        if (n == 0) {
+          finished = true;
+          return;
+        }
+        r.done += n;
+        if (tick && !tick(r.done)) {
+          r.stopped = true;
+          return;
+        }
+      }
+    });
+  }
+  return r;
+}
+
+// A page cache large enough for the indexes of a big table, for this run's
+// connection only.
+void tuneForRun(const Database& db) { db.exec(QStringLiteral("PRAGMA cache_size = -65536")); }
+
+// The statement of each changing tool over one key range (id > ? AND id <= ?).
 QString changeSql(Tool tool) {
   switch (tool) {
     case Tool::Renumber: return QStringLiteral("UPDATE Audio SET tracknr = id WHERE id > ? AND id <= ?");
@@ -21,7 +61,7 @@ QString changeSql(Tool tool) {
       return QStringLiteral("UPDATE Audio SET Aantal_keer_gedraaid = 0 WHERE id > ? AND id <= ?");
     case Tool::ResetDates:
       return QStringLiteral("UPDATE Audio SET Laatst_gedraaid = ?, Laatst_gepland = ? WHERE id > ? AND id <= ?");
-    case Tool::Wipe: return QStringLiteral("DELETE FROM Audio WHERE id > ? AND id <= ?");
+    case Tool::Wipe: break;
   }
   return {};
 }
@@ -53,24 +93,33 @@ QString zeroDate() { return QStringLiteral("1899-12-30T00:00:00"); }
 Outcome applyTool(const Database& tracks, Tool tool, const Progress& progress) {
   Outcome out;
   out.total = trackCount(tracks);
-  qint64 after = std::numeric_limits<qint64>::min();
-  while (true) {
-    // The highest key of the next batch; one statement then changes the batch.
-    const QVariant upper = tracks.scalar(
-        QStringLiteral("SELECT MAX(id) FROM (SELECT id FROM Audio WHERE id > ? ORDER BY id LIMIT ?)"),
-        {after, kBatch});
-    if (!upper.isValid() || upper.isNull()) break;
-    const qint64 last = upper.toLongLong();
-    QVariantList binds;
-    if (tool == Tool::ResetDates) binds << zeroDate() << zeroDate();
-    binds << after << last;
-    tracks.transaction([&] { out.done += tracks.exec(changeSql(tool), binds); });
-    after = last;
-    if (progress && !progress(out.done, out.total)) {
-      out.stopped = tracks.scalar(QStringLiteral("SELECT 1 FROM Audio WHERE id > ? LIMIT 1"), {after}).isValid();
-      break;
-    }
+  tuneForRun(tracks);
+  if (tool == Tool::Wipe) {
+    // One statement empties the table at once: deleting row by row rewrites
+    // every index page again and again on a large table.
+    tracks.transaction([&] { out.done = tracks.exec(QStringLiteral("DELETE FROM Audio")); });
+    if (progress) progress(out.done, out.total);
+    return out;
   }
+  const Database::Statement lastOfStep = tracks.prepare(
+      QStringLiteral("SELECT MAX(id) FROM (SELECT id FROM Audio WHERE id > ? ORDER BY id LIMIT ?)"));
+  const Database::Statement change = tracks.prepare(changeSql(tool));
+  qint64 after = std::numeric_limits<qint64>::min();
+  // Each step changes the rows of the next key range with one statement.
+  const StepRun r = runSteps(
+      tracks, out.total,
+      [&]() -> qint64 {
+        const QVariant upper = lastOfStep.scalar({after, kStep});
+        if (!upper.isValid() || upper.isNull()) return 0;
+        QVariantList binds;
+        if (tool == Tool::ResetDates) binds << zeroDate() << zeroDate();
+        binds << after << upper;
+        after = upper.toLongLong();
+        return qMax(1, change.exec(binds));
+      },
+      [&](qint64 done) { return !progress || progress(qMin(done, out.total), out.total); });
+  out.done = r.done;
+  out.stopped = r.stopped && tracks.scalar(QStringLiteral("SELECT 1 FROM Audio WHERE id > ? LIMIT 1"), {after}).isValid();
   return out;
 }
 
@@ -79,6 +128,7 @@ void clearTagBase(const Database& tagDb) {
 }
 
 Outcome rebuildTagCodes(const Database& tracks, const Database& tagDb, const Progress& progress) {
+  tuneForRun(tracks);
   // Keys and performers in performer order, read once: the rebuild changes
   // only TrackID, so the order stays as read.
   QVector<qint64> ids;
@@ -93,25 +143,51 @@ Outcome rebuildTagCodes(const Database& tracks, const Database& tagDb, const Pro
       performers << q.value(1).toString();
     }
   }
+  const qint64 total = ids.size();
   Outcome out;
-  out.total = ids.size();
-  while (out.done < out.total) {
-    const qint64 end = qMin<qint64>(out.total, out.done + kBatch);
-    // The TAG rows commit before the codes in the tracks, so that no track
-    // ever holds a code the TAG database has not recorded.
-    tracks.transactionKeepingDone([&] {
-      tagDb.transactionKeepingDone([&] {
-        for (; out.done < end; ++out.done) {
-          const QString code = tagcode::giveTagCode(tagDb, performers[out.done]);
-          tracks.update(QStringLiteral("Audio"), QStringLiteral("id"), ids[out.done], {{"TrackID", code}});
-        }
-      });
-    });
-    if (progress && !progress(out.done, out.total)) {
-      out.stopped = out.done < out.total;
-      break;
-    }
+  out.total = total;
+  // The gauge runs to its middle while the codes are given and to its end
+  // while they are written.
+  auto tick = [&](qint64 half1, qint64 half2) { return !progress || progress((half1 + half2) / 2, total); };
+
+  // First every code, in performer order, the TAG rows stored as they are
+  // given. No track changes yet, so no track ever holds a code the TAG
+  // database lacks.
+  const tagcode::TagCodeGiver giver(tagDb);
+  QVector<QString> codes(total);
+  qint64 given = 0;
+  const StepRun first = runSteps(
+      tagDb, total,
+      [&]() -> qint64 {
+        const qint64 end = qMin(total, given + kStep);
+        for (qint64 i = given; i < end; ++i) codes[i] = giver.give(performers[i]);
+        const qint64 n = end - given;
+        given = end;
+        return n;
+      },
+      [&](qint64 done) { return tick(done, 0); });
+  if (first.stopped && given < total) {
+    out.stopped = true;
+    return out;
   }
+
+  // Then the codes into the tracks, in key order: on a large table that
+  // writes each page of Audio once instead of once per track.
+  QVector<qint64> byKey(total);
+  std::iota(byKey.begin(), byKey.end(), 0);
+  std::sort(byKey.begin(), byKey.end(), [&](qint64 a, qint64 b) { return ids[a] < ids[b]; });
+  const Database::Statement writeCode = tracks.prepare(QStringLiteral("UPDATE Audio SET TrackID = ? WHERE id = ?"));
+  const StepRun second = runSteps(
+      tracks, total,
+      [&]() -> qint64 {
+        const qint64 end = qMin(total, out.done + kStep);
+        for (qint64 k = out.done; k < end; ++k) writeCode.exec({codes[byKey[k]], ids[byKey[k]]});
+        const qint64 n = end - out.done;
+        out.done = end;
+        return n;
+      },
+      [&](qint64 done) { return tick(total, done); });
+  out.stopped = second.stopped && out.done < total;
   return out;
 }
 

@@ -3,7 +3,8 @@
 // keys, reset the play counters, reset the play dates, wipe the track table,
 // and rebuild the TAG database. Each walks the whole track table in batches,
 // one transaction per batch, reporting progress after every batch; an error
-// ends the tool, and what was stored before it stays stored.
+// ends the tool, and the batches before it stay stored. The wipe empties the
+// table in one statement.
 #include "platform/Database.h"
 
 #include <QString>

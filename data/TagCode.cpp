@@ -10,13 +10,22 @@ QChar letterFor(const QString& performer) {
   return QLatin1Char('_');
 }
 
-QString giveTagCode(const Database& tagDb, const QString& performer) {
+TagCodeGiver::TagCodeGiver(const Database& tagDb)
+    : highest_(tagDb.prepare(
+          QStringLiteral("SELECT TagNum FROM Tracks WHERE TagAlfa = ? ORDER BY TagNum DESC LIMIT 1"))),
+      add_(tagDb.prepare(QStringLiteral("INSERT INTO Tracks (TagAlfa, TagNum) VALUES (?, ?)"))) {}
+
+QString TagCodeGiver::give(const QString& performer) const {
+  // Read again for every code, so that a code given a moment before counts.
   const QString letter(letterFor(performer));
-  QVariant highest = tagDb.scalar(
-      QStringLiteral("SELECT TagNum FROM Tracks WHERE TagAlfa = ? ORDER BY TagNum DESC LIMIT 1"), {letter});
+  const QVariant highest = highest_.scalar({letter});
   const qint64 number = (highest.isValid() && !highest.isNull()) ? highest.toLongLong() + 1 : 1;
-  tagDb.insert(QStringLiteral("Tracks"), {{"TagAlfa", letter}, {"TagNum", number}});
+  add_.exec({letter, number});
   return QStringLiteral("T") + letter + QString::number(number);
+}
+
+QString giveTagCode(const Database& tagDb, const QString& performer) {
+  return TagCodeGiver(tagDb).give(performer);
 }
 
 }  // namespace tagcode

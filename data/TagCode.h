@@ -17,4 +17,16 @@ QChar letterFor(const QString& performer);
 // stored before the code is handed out) and returns it.
 QString giveTagCode(const Database& tagDb, const QString& performer);
 
+// The same rule for many codes in a row (imports, the rebuild): its two
+// statements are prepared once. It must not outlive the database.
+class TagCodeGiver {
+ public:
+  explicit TagCodeGiver(const Database& tagDb);
+  QString give(const QString& performer) const;
+
+ private:
+  Database::Statement highest_;
+  Database::Statement add_;
+};
+
 }  // namespace tagcode

@@ -295,3 +295,37 @@ void Database::transactionKeepingDone(const std::function<void()>& work) const {
     throwSql(e, path());
   }
 }
+
+Database::Statement Database::prepare(const QString& sql) const {
+  Statement st;
+  st.path_ = path();
+  st.q_ = std::make_shared<QSqlQuery>(connection());
+  st.q_->setForwardOnly(true);
+  if (!st.q_->prepare(sql)) throwSql(st.q_->lastError(), st.path_);
+  return st;
+}
+
+namespace {
+void runPrepared(QSqlQuery& q, const QString& path, const QVariantList& binds) {
+  for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
+  if (!q.exec()) {
+    const QSqlError e = q.lastError();
+    q.finish();
+    throwSql(e, path);
+  }
+}
+}  // namespace
+
+int Database::Statement::exec(const QVariantList& binds) const {
+  runPrepared(*q_, path_, binds);
+  const int n = q_->numRowsAffected();
+  q_->finish();
+  return n;
+}
+
+QVariant Database::Statement::scalar(const QVariantList& binds) const {
+  runPrepared(*q_, path_, binds);
+  QVariant v = q_->next() ? q_->value(0) : QVariant();
+  q_->finish();  // no read left open on the connection
+  return v;
+}

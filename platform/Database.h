@@ -35,9 +35,27 @@ class DbError : public std::runtime_error {
   QString message_;
 };
 
+class QSqlQuery;
+
 class Database {
  public:
   Database() = default;
+
+  // A statement prepared once and run many times (the long runs of the
+  // maintenance tools, giving codes in bulk). Each run binds its values and
+  // leaves nothing pending; errors are DbError as for every other call. It
+  // must not outlive the Database it came from.
+  class Statement {
+   public:
+    int exec(const QVariantList& binds = {}) const;  // rows affected
+    QVariant scalar(const QVariantList& binds = {}) const;
+
+   private:
+    friend class Database;
+    std::shared_ptr<QSqlQuery> q_;
+    QString path_;
+  };
+  Statement prepare(const QString& sql) const;
 
   // Opens an existing database file; throws DbError when it is missing, not a
   // database, or lacks one of the tables the caller needs. Never creates a file.

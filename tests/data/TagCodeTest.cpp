@@ -59,3 +59,19 @@ TEST(TagCode, SmallAndCapitalLettersShareASeries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TagCode, GiverReadsEachCodeBack) {
+  TempInstall inst;
+  Database tag = inst.open("tagbase.mdb");
+  tag.insert("Tracks", {{"TagAlfa", "Q"}, {"TagNum", 9}});
+  const tagcode::TagCodeGiver giver(tag);
+  QStringList codes;
+  for (const char* performer : {"Queen", "queen", "Abba", "2Pac", "Quincy Jones"}) codes << giver.give(performer);
+  // A code given by another writer in between counts too.
+  codes << tagcode::giveTagCode(tag, "Q-Tip") << giver.give("Quarterflash");
+  EXPECT_EQ(codes, (QStringList{"TQ10", "TQ11", "TA1", "T_1", "TQ12", "TQ13", "TQ14"}));
+}
+
+}  // namespace
