@@ -50,13 +50,13 @@ void TrackGridView::setCurrent(int row) {
   emit currentRowChanged(row);
 }
 
-void TrackGridView::setCurrentRow(int row) {
+void TrackGridView::setCurrentRow(int row, bool scroll) {
   const int total = screen_->total();
   if (total == 0) return;
   row = qBound(0, row, total - 1);
-  if (row < screen_->top())
+  if (scroll && row < screen_->top())
     screen_->setTop(row);
-  else if (row >= screen_->top() + screen_->capacity())
+  else if (scroll && row >= screen_->top() + screen_->capacity())
     screen_->setTop(row - screen_->capacity() + 1);
   setCurrent(row);
   showCurrent();

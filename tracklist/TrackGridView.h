@@ -21,8 +21,9 @@ class TrackGridView : public QTableView {
   int rowsOnScreen() const;
   // The current row of the whole list; -1 when there is none.
   int currentRow() const { return current_; }
-  // Makes a row current and the only selected one, scrolling it on screen.
-  void setCurrentRow(int row);
+  // Makes a row current and the only selected one, scrolling it on screen
+  // unless told to leave the rows on screen as they are.
+  void setCurrentRow(int row, bool scroll = true);
   // Makes a row on screen current without scrolling; false when it is not on screen.
   bool setCurrentRowOnScreen(int row);
 

@@ -83,7 +83,7 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
     voices.insert(r.integer(QStringLiteral("id")), r.text(QStringLiteral("Stem")));
   model_->setVoices(std::move(voices));
   model_->setDatabase(tracks_);
-  model_->setQuery(listquery::initialRecordSource());
+  runRecordSource(listquery::initialRecordSource());
 
   journal_ = syncjournal::open(syncjournal::Writer::Other, s);
   handover::listQuery() = listquery::baseQuery(0);
@@ -212,6 +212,11 @@ void TrackListWindow::layoutControls() {
   dbgLijst_->setGeometry(listlayout::gridRect(size(), dbgLijst_->geometry(), bar));
 }
 
+QVariant TrackListWindow::currentValue(int column) const {
+  const int row = dbgLijst_->currentRow();
+  return row >= 0 ? model_->value(row, column) : QVariant();
+}
+
 Query TrackListWindow::currentQuery() const { return model_->query(); }
 
 int TrackListWindow::typeValue() const { return spiType_->value(); }
@@ -239,7 +244,7 @@ void TrackListWindow::refresh() {
   const int current = dbgLijst_->currentRow();
   model_->refresh();
   dbgLijst_->setTopRow(top);
-  if (current >= 0) dbgLijst_->setCurrentRow(qMin(current, model_->rowCount() - 1));
+  if (current >= 0) dbgLijst_->setCurrentRow(current, false);
 }
 
 void TrackListWindow::positioneer(qint32 trackId) {

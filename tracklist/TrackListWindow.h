@@ -43,6 +43,9 @@ class TrackListWindow : public QWidget {
   int typeValue() const;
   // The id of the grid's current row; 0 when there is none.
   qint32 currentTrackId() const;
+  // A column of the grid's current row by number (17: the sound file's path,
+  // for a drop on the audio-CD window); empty when there is no current row.
+  QVariant currentValue(int column) const;
   TrackGridView* grid() const { return dbgLijst_; }
   TrackListModel* model() const { return model_; }
 

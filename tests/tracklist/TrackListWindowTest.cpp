@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -78,6 +79,7 @@ TEST_F(ListFixture, GridColumnsCaptionsAndOnlyTheMarkEditable) {
   EXPECT_EQ(shown(10).value(0), "Opgewekt");
   EXPECT_EQ(shown(12).value(0), "Mannenstem");
   EXPECT_EQ(shown(17).value(0), "/m/abba.mp3");  // hidden, still readable by number
+  EXPECT_EQ(list()->currentValue(17).toString(), "/m/abba.mp3");
 }
 
 TEST_F(ListFixture, HeaderSortAlternatesWhicheverColumn) {
@@ -281,4 +283,23 @@ TEST_F(ListFixture, ButtonElevenClosesTheList) {
   clickButton(11);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(WindowRegistry::instance().isLoaded("frmLijst"));
+}
+
+TEST_F(ListFixture, PagesOfASortWithManyEqualValuesHoldEveryTrackOnce) {
+  db_.transaction([&] {
+    for (int i = 0; i < 700; ++i) addTrack(QStringLiteral("A%1").arg(i), "t", "HITS", Row{{"Uren", i % 3}});
+  });
+  ASSERT_NE(openList(), nullptr);
+  clickHeader(14);  // descending
+  auto* model = list()->model();
+  ASSERT_EQ(model->rowCount(), 700);
+  QSet<qint32> ids;
+  qint64 last = 99;
+  for (int r = 0; r < 700; ++r) {
+    ids.insert(model->idAt(r));
+    const qint64 uren = model->value(r, TrackListModel::ColUren).toLongLong();
+    EXPECT_LE(uren, last) << r;
+    last = uren;
+  }
+  EXPECT_EQ(ids.size(), 700);
 }
