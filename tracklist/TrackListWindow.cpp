@@ -264,9 +264,9 @@ void TrackListWindow::positioneer(qint32 trackId) {
 void TrackListWindow::buttonClick(int index) {
   switch (index) {
     case 1:
-      // An open editor keeps its track: the hand-over is read only when it loads,
-      // and changing it under an open editor would make its save hit another row.
-      if (!WindowRegistry::instance().isLoaded(wnd::kEditor)) handover::newTrackMode() = true;
+      // An open editor only comes forward: it read the hand-over when it loaded
+      // and saves the track it shows.
+      handover::newTrackMode() = true;
       showWindow(wnd::kEditor);
       break;
     case 2: showWindow(wnd::kTrackDelete); break;
@@ -286,10 +286,8 @@ void TrackListWindow::buttonClick(int index) {
 void TrackListWindow::pick() {
   const int row = dbgLijst_->currentRow();
   if (row < 0) return;
-  if (!WindowRegistry::instance().isLoaded(wnd::kEditor)) {
-    handover::selectedTrackId() = model_->idAt(row);
-    handover::newTrackMode() = false;
-  }
+  handover::selectedTrackId() = model_->idAt(row);
+  handover::newTrackMode() = false;
   showWindow(wnd::kEditor);
 }
 

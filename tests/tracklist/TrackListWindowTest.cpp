@@ -168,7 +168,7 @@ TEST_F(ListFixture, PickHandsTheTrackToTheEditorAndButtonOneAsksForANewTrack) {
   EXPECT_EQ(handover::selectedTrackId(), b);  // the new-track button leaves the id
 }
 
-TEST_F(ListFixture, AnOpenEditorKeepsItsHandOver) {
+TEST_F(ListFixture, APickWhileTheEditorIsOpenSetsTheHandOverAndOnlyBringsItForward) {
   addTrack("A", "a");
   int shows = 0;
   WindowRegistry::instance().define("frmBewerk", {WindowKind::TopLevel, false, [&shows] {
@@ -180,9 +180,9 @@ TEST_F(ListFixture, AnOpenEditorKeepsItsHandOver) {
   EXPECT_TRUE(handover::newTrackMode());
   EXPECT_EQ(shows, 1);
   list()->grid()->setCurrentRow(0);
-  QTest::keyClick(list()->grid(), Qt::Key_Return);  // a pick while it is open only brings it forward
-  EXPECT_TRUE(handover::newTrackMode());
-  EXPECT_EQ(handover::selectedTrackId(), 0);
+  QTest::keyClick(list()->grid(), Qt::Key_Return);  // the open editor is not loaded again
+  EXPECT_FALSE(handover::newTrackMode());
+  EXPECT_EQ(handover::selectedTrackId(), list()->currentTrackId());
   EXPECT_EQ(shows, 1);
   WindowRegistry::instance().close("frmBewerk");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
