@@ -5,6 +5,7 @@
 #include "app/PictureButton.h"
 #include "app/Settings.h"
 #include "app/WaveOut.h"
+#include "app/WindowRegistry.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
@@ -412,10 +413,7 @@ void SetupWindow::runLocked(const std::function<void(const maintenance::Progress
 
 void SetupWindow::closeWindow() {
   // Inside the main window the frame closes, and the window with it.
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-    sub->close();
-  else
-    close();
+  WindowRegistry::instance().close(wnd::kSetup);
 }
 
 void SetupWindow::closeEvent(QCloseEvent* e) {
