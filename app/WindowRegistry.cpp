@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 WindowRegistry& WindowRegistry::instance() {
   static WindowRegistry r;
@@ -42,6 +43,11 @@ QWidget* WindowRegistry::load(const QString& name) {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(w->windowTitle());
     sub->setWindowIcon(w->windowIcon().isNull() ? QIcon() : w->windowIcon());
+    // A window that closes itself takes its frame with it, so no empty frame stays behind.
+    QPointer<QMdiSubWindow> frame(sub);
+    QObject::connect(w, &QObject::destroyed, [frame] {
+      if (frame) QTimer::singleShot(0, frame.data(), [frame] { if (frame) frame->close(); });
+    });
     if (d.maximized)
       sub->showMaximized();
     else

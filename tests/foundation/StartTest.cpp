@@ -157,3 +157,23 @@ TEST_F(StartTest, ToolbarButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowRegistryTest, AChildWindowThatClosesItselfTakesItsFrameWithIt) {
+  QMdiArea area;
+  auto& reg = WindowRegistry::instance();
+  reg.setMdiArea(&area);
+  reg.define("frmSelfClosing", {WindowKind::Child, false, [] { return new QWidget; }});
+  QWidget* w = reg.show("frmSelfClosing");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(area.subWindowList().size(), 1);
+  w->close();
+  QTest::qWait(20);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(reg.isLoaded("frmSelfClosing"));
+  EXPECT_TRUE(area.subWindowList().isEmpty());
+  reg.setMdiArea(nullptr);
+}
+
+}  // namespace
