@@ -2,7 +2,7 @@
 
 #include "app/LedWidgets.h"
 #include "app/PictureButton.h"
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 

@@ -1,7 +1,7 @@
 #include "app/CheckNum.h"
 
 #include "app/CheckNumWindow.h"
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/TrackNumbering.h"

@@ -1,6 +1,6 @@
 #include "app/ExportLog.h"
 
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "platform/FileUtility.h"
 
 #include <QFile>

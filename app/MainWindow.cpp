@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CheckNum.h"
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"

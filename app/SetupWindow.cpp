@@ -3,7 +3,7 @@
 #include "app/FolderSelect.h"
 #include "app/LedWidgets.h"
 #include "app/PictureButton.h"
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "app/WaveOut.h"
 #include "app/WindowRegistry.h"
 #include "platform/ErrorReport.h"

@@ -3,7 +3,7 @@
 // bar, and saving a changed and a new track (checks, row, TAG code, number,
 // export line, journal row, the list refreshed). None of them may cost more on
 // the large table than on the small one (ratio under 1.5).
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "app/WindowRegistry.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"

@@ -9,7 +9,7 @@
 // file and indexes, which is the same work, but for accented names its
 // answers may differ. The quick search here types plain ASCII letters.
 #include "app/LedWidgets.h"
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "tracklist/ListQueries.h"

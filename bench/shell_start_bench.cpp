@@ -5,7 +5,7 @@
 // next-number query. None may grow with the table: the numbering's queries go
 // through the tracknr index.
 #include "app/CheckNum.h"
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "data/Databases.h"

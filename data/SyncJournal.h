@@ -3,7 +3,7 @@
 // happens to tracks while synchronisation is on. The editor keeps it in the
 // database folder; the list, the imports and the batch window in
 // <SyncFolder>/data. A window opens it once, at load, and keeps the result.
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "platform/Database.h"
 #include "platform/Row.h"
 

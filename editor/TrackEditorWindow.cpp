@@ -1,6 +1,6 @@
 #include "editor/TrackEditorWindow.h"
 
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
@@ -164,9 +164,9 @@ void TrackEditorWindow::reloadList(const QString& table) {
 }
 
 void TrackEditorWindow::connectControls() {
-  NumberKeyFilter::install(ui_.cobScore);
-  NumberKeyFilter::install(ui_.txtJaar);
-  NumberKeyFilter::install(ui_.txtUren);
+  NumberKeyFilter::install(ui_.cobScore, numeralChars());
+  NumberKeyFilter::install(ui_.txtJaar, numeralChars());
+  NumberKeyFilter::install(ui_.txtUren, numeralChars());
   ui_.txtTitel->installEventFilter(this);
 
   // The caption follows performer and title; the rights-society title follows the title.

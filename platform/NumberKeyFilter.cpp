@@ -1,21 +1,19 @@
 #include "platform/NumberKeyFilter.h"
 
-#include "data/HandOver.h"
-
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 
-bool numberKeyAllowed(const QString& typedText) {
+bool numberKeyAllowed(const QString& typedText, const QString& allowed) {
   // Keys without text (arrows, Home, Delete) raise no key press to filter.
   if (typedText.isEmpty()) return true;
   const QChar c = typedText.at(0);
   if (c.unicode() <= 26) return true;
-  return typedText.size() == 1 && numeralChars().contains(c);
+  return typedText.size() == 1 && allowed.contains(c);
 }
 
-void NumberKeyFilter::install(QWidget* box) {
-  auto* filter = new NumberKeyFilter(box);
+void NumberKeyFilter::install(QWidget* box, const QString& allowed) {
+  auto* filter = new NumberKeyFilter(allowed, box);
   if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
     combo->lineEdit()->installEventFilter(filter);
   else
@@ -27,7 +25,7 @@ bool NumberKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
       return QObject::eventFilter(watched, event);  // shortcuts such as copy and paste
-    if (!numberKeyAllowed(key->text())) return true;
+    if (!numberKeyAllowed(key->text(), allowed_)) return true;
   }
   return QObject::eventFilter(watched, event);
 }

@@ -1,7 +1,7 @@
 #include "tracklist/TrackListWindow.h"
 
 #include "app/LedWidgets.h"
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"

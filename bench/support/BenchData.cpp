@@ -1,6 +1,6 @@
 #include "bench/support/BenchData.h"
 
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "bench/generator/DataSetCache.h"
 #include "data/Databases.h"
 #include "platform/FileUtility.h"

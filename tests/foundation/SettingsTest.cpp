@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "platform/IniFile.h"
 
 #include <QDir>

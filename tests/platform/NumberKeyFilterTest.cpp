@@ -6,7 +6,7 @@
 
 TEST(NumberKeyFilter, PassesDigitsAndControlKeysOnly) {
   QLineEdit box;
-  NumberKeyFilter::install(&box);
+  NumberKeyFilter::install(&box, QStringLiteral("0123456789"));
   QTest::keyClicks(&box, "1a2");
   EXPECT_EQ(box.text(), "12");
   QTest::keyClick(&box, Qt::Key_Space);

@@ -1,7 +1,7 @@
 #pragma once
 // Test helpers: a temporary program folder with empty databases from the
 // schema, a settings file, and scripted answers for every message box.
-#include "app/Settings.h"
+#include "platform/Settings.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
 

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "platform/Settings.h"
 
 #include "platform/FileUtility.h"
 #include "platform/IniFile.h"
