@@ -1,0 +1,135 @@
+#include "platform/sound/Decoder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <mpg123.h>
+#include <sndfile.h>
+#include <algorithm>
+#include <mutex>
+
+namespace sound {
+namespace {
+
+// WAV and its relatives. Other formats that libsndfile also opens (it can
+// decode MPEG too) are left to libmpg123.
+class WavDecoder : public Decoder {
+ public:
+  static std::unique_ptr<Decoder> open(const QByteArray& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.constData(), SFM_READ, &info);
+    if (!f) return nullptr;
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64) ||
+        info.samplerate <= 0 || info.channels <= 0 || info.frames < 0) {
+      sf_close(f);
+      return nullptr;
+    }
+    std::unique_ptr<WavDecoder> d(new WavDecoder(f));
+    d->rate_ = info.samplerate;
+    d->channels_ = info.channels;
+    d->frames_ = info.frames;
+    return d;
+  }
+  ~WavDecoder() override { sf_close(f_); }
+
+  qint64 read(qint16* out, qint64 maxFrames) override {
+    if (maxFrames <= 0) return 0;
+    const sf_count_t n = sf_readf_short(f_, out, maxFrames);
+    if (n == 0 && sf_error(f_) != SF_ERR_NO_ERROR) return -1;
+    return n;
+  }
+  bool seek(qint64 frame) override {
+    return sf_seek(f_, std::clamp<qint64>(frame, 0, frames_), SEEK_SET) >= 0;
+  }
+
+ private:
+  explicit WavDecoder(SNDFILE* f) : f_(f) {}
+  SNDFILE* f_;
+};
+
+class MpegDecoder : public Decoder {
+ public:
+  static std::unique_ptr<Decoder> open(const QByteArray& path) {
+    static std::once_flag once;
+    std::call_once(once, [] { mpg123_init(); });
+    int err = MPG123_OK;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    if (!mh) return nullptr;
+    std::unique_ptr<MpegDecoder> d(new MpegDecoder(mh));
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // Every rate the file may have, always as 16-bit signed samples.
+    mpg123_format_none(mh);
+    for (const long* r = rates(); *r; ++r)
+      mpg123_format(mh, *r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open(mh, path.constData()) != MPG123_OK) return nullptr;
+    d->opened_ = true;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0)
+      return nullptr;
+    // The format stays fixed from here on, even where a later frame differs.
+    mpg123_format_none(mh);
+    mpg123_format(mh, rate, channels, MPG123_ENC_SIGNED_16);
+    if (mpg123_scan(mh) != MPG123_OK) return nullptr;
+    const off_t samples = mpg123_length(mh);
+    if (samples <= 0) return nullptr;
+    d->rate_ = static_cast<int>(rate);
+    d->channels_ = channels;
+    d->frames_ = samples;
+    return d;
+  }
+  ~MpegDecoder() override {
+    if (opened_) mpg123_close(mh_);
+    mpg123_delete(mh_);
+  }
+
+  qint64 read(qint16* out, qint64 maxFrames) override {
+    if (maxFrames <= 0) return 0;
+    const size_t want = static_cast<size_t>(maxFrames) * channels_ * sizeof(qint16);
+    size_t done = 0;
+    int rc = MPG123_OK;
+    while (done < want) {
+      size_t got = 0;
+      rc = mpg123_read(mh_, reinterpret_cast<unsigned char*>(out) + done, want - done, &got);
+      done += got;
+      if (rc == MPG123_NEW_FORMAT) continue;
+      if (rc != MPG123_OK) break;
+      if (got == 0) break;
+    }
+    if (done == 0 && rc != MPG123_OK && rc != MPG123_DONE) return -1;
+    return static_cast<qint64>(done / (channels_ * sizeof(qint16)));
+  }
+  bool seek(qint64 frame) override {
+    return mpg123_seek(mh_, static_cast<off_t>(std::clamp<qint64>(frame, 0, frames_)), SEEK_SET) >= 0;
+  }
+
+ private:
+  explicit MpegDecoder(mpg123_handle* mh) : mh_(mh) {}
+  static const long* rates() {
+    static const long r[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 0};
+    return r;
+  }
+  mpg123_handle* mh_;
+  bool opened_ = false;
+};
+
+}  // namespace
+
+bool isReadableRegularFile(const QString& path) {
+  if (path.isEmpty()) return false;
+  const QFileInfo info(path);
+  return info.exists() && info.isFile() && info.isReadable();
+}
+
+std::unique_ptr<Decoder> Decoder::open(const QString& path, FileKind kind) {
+  // Only regular files: a FIFO or a device would block or never end.
+  if (!isReadableRegularFile(path)) return nullptr;
+  const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+  if (kind != FileKind::Mpeg) {
+    if (auto d = WavDecoder::open(native)) return d;
+    if (kind == FileKind::Wav) return nullptr;
+  }
+  return MpegDecoder::open(native);
+}
+
+}  // namespace sound
