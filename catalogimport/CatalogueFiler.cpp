@@ -1,0 +1,92 @@
+#include "catalogimport/CatalogueFiler.h"
+
+#include "catalogimport/WorkRowFill.h"
+#include "platform/CaseFold.h"
+
+namespace {
+
+QString insertSql(const QString& table, const QStringList& columns) {
+  QStringList names{QStringLiteral("[Marker]")};
+  QStringList marks{QStringLiteral("?")};
+  for (const QString& c : columns) {
+    names << QStringLiteral("[%1]").arg(c);
+    marks << QStringLiteral("?");
+  }
+  return QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+      .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+QVariantList valuesOf(const Row& r) {
+  QVariantList out;
+  out.reserve(r.size());
+  for (int i = 0; i < r.size(); ++i) out << r.at(i);
+  return out;
+}
+
+}  // namespace
+
+CatalogueFiler::CatalogueFiler(const Database& reference, const Database& tracks, const Database& work,
+                               catalogue::Format format, int currentYear)
+    : reference_(reference),
+      tracks_(tracks),
+      work_(work),
+      format_(format),
+      currentYear_(currentYear),
+      newColumns_(catalogue::workColumns(format, false)),
+      dupeColumns_(catalogue::workColumns(format, true)) {
+  findPerformer_ = reference.prepare(QStringLiteral("SELECT 1 FROM Uitvoerder WHERE Uitvoerder = ? LIMIT 1"));
+  // The expression is that of the index ix_Audio_Artiest_Titel, so one index
+  // look-up answers it however many tracks the performer has; a function's
+  // result compares exactly, case included.
+  findTitle_ = tracks.prepare(
+      QStringLiteral("SELECT 1 FROM Audio WHERE Artiest = ? AND ifnull(trim(Titel, ' '), '') = ? LIMIT 1"));
+  insertNew_ = work.prepare(insertSql(catalogue::newTracksTable(format), newColumns_));
+  insertDupe_ = work.prepare(insertSql(catalogue::dupesTable(), dupeColumns_));
+}
+
+void CatalogueFiler::clearLists() {
+  work_.exec(QStringLiteral("DELETE FROM [%1]").arg(catalogue::newTracksTable(format_)));
+  work_.exec(QStringLiteral("DELETE FROM [%1]").arg(catalogue::dupesTable()));
+}
+
+bool CatalogueFiler::performerListed(const QString& performer) {
+  if (addedFolded_.contains(casefold::fold(performer))) return true;
+  return findPerformer_.scalar({performer}).isValid();
+}
+
+bool CatalogueFiler::titleHeld(const QString& performer, const QString& title) const {
+  // An empty title is bound as text: a missing title counts as empty text.
+  return findTitle_.scalar({performer, title.isNull() ? QStringLiteral("") : title}).isValid();
+}
+
+CatalogueFiler::Outcome CatalogueFiler::file(const Row& catalogueRow) {
+  const QString performer = filing::performerOf(catalogueRow);
+  bool duplicate = false;
+  if (!performer.isEmpty()) {
+    if (performerListed(performer)) {
+      duplicate = titleHeld(performer, filing::titleOf(catalogueRow));
+    } else {
+      addedFolded_.insert(casefold::fold(performer));
+      added_ << performer;
+    }
+  }
+  const Row row = filing::workRow(catalogueRow, format_, duplicate, currentYear_);
+  (duplicate ? insertDupe_ : insertNew_).exec(valuesOf(row));
+  return duplicate ? Outcome::Duplicate : Outcome::New;
+}
+
+void CatalogueFiler::writePerformers() {
+  if (added_.isEmpty()) return;
+  const Database::Statement insert =
+      reference_.prepare(QStringLiteral("INSERT INTO Uitvoerder (Uitvoerder) VALUES (?)"));
+  reference_.transaction([&] {
+    for (const QString& name : added_) {
+      try {
+        insert.exec({name});
+      } catch (const DbError& e) {
+        if (e.kind() != DbErrorKind::Duplicate) throw;  // listed meanwhile by another program
+      }
+    }
+  });
+  added_.clear();
+}
