@@ -16,12 +16,10 @@ QString insertSql(const QString& table, const QStringList& columns) {
       .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
-QVariantList valuesOf(const Row& r) {
-  QVariantList out;
-  out.reserve(r.size());
-  for (int i = 0; i < r.size(); ++i) out << r.at(i);
-  return out;
-}
+// Look-ups of one batch of rows read one snapshot of the reference and track
+// databases instead of locking them statement by statement; short batches
+// keep the other programs' checkpoints going.
+constexpr int kSnapshotRows = 500;
 
 }  // namespace
 
@@ -60,6 +58,8 @@ bool CatalogueFiler::titleHeld(const QString& performer, const QString& title) c
 }
 
 CatalogueFiler::Outcome CatalogueFiler::file(const Row& catalogueRow) {
+  if (snapshotRows_ >= kSnapshotRows) closeSnapshot();
+  openSnapshot();
   const QString performer = filing::performerOf(catalogueRow);
   bool duplicate = false;
   if (!performer.isEmpty()) {
@@ -70,12 +70,33 @@ CatalogueFiler::Outcome CatalogueFiler::file(const Row& catalogueRow) {
       added_ << performer;
     }
   }
-  const Row row = filing::workRow(catalogueRow, format_, duplicate, currentYear_);
-  (duplicate ? insertDupe_ : insertNew_).exec(valuesOf(row));
+  (duplicate ? insertDupe_ : insertNew_).exec(filing::workValues(catalogueRow, format_, duplicate, currentYear_));
   return duplicate ? Outcome::Duplicate : Outcome::New;
 }
 
+void CatalogueFiler::openSnapshot() {
+  if (snapshotRows_++ > 0) return;
+  reference_.exec(QStringLiteral("BEGIN"));
+  tracks_.exec(QStringLiteral("BEGIN"));
+}
+
+void CatalogueFiler::closeSnapshot() {
+  if (snapshotRows_ == 0) return;
+  snapshotRows_ = 0;
+  reference_.exec(QStringLiteral("COMMIT"));
+  tracks_.exec(QStringLiteral("COMMIT"));
+}
+
+CatalogueFiler::~CatalogueFiler() {
+  try {
+    closeSnapshot();
+  } catch (const DbError&) {
+    // a read snapshot that ends badly has nothing to lose
+  }
+}
+
 void CatalogueFiler::writePerformers() {
+  closeSnapshot();
   if (added_.isEmpty()) return;
   const Database::Statement insert =
       reference_.prepare(QStringLiteral("INSERT INTO Uitvoerder (Uitvoerder) VALUES (?)"));

@@ -19,6 +19,9 @@ class CatalogueFiler {
   // reference: data.mdb; tracks: quarnel.mdb; work: the format's work file.
   CatalogueFiler(const Database& reference, const Database& tracks, const Database& work,
                  catalogue::Format format, int currentYear);
+  ~CatalogueFiler();
+  CatalogueFiler(const CatalogueFiler&) = delete;
+  CatalogueFiler& operator=(const CatalogueFiler&) = delete;
 
   // Empties the format's two work lists (inside the caller's transaction).
   void clearLists();
@@ -30,8 +33,11 @@ class CatalogueFiler {
   // Writes the added performers to Uitvoerder in one transaction; a name that
   // another program listed meanwhile is left as it is.
   void writePerformers();
+  // Ends the read snapshot of the look-ups (before the caller yields for long).
+  void closeSnapshot();
 
  private:
+  void openSnapshot();
   bool performerListed(const QString& performer);
   bool titleHeld(const QString& performer, const QString& title) const;
 
@@ -46,6 +52,7 @@ class CatalogueFiler {
   Database::Statement insertDupe_;
   QStringList newColumns_;
   QStringList dupeColumns_;
+  int snapshotRows_ = 0;  // rows looked up in the open snapshot
   QSet<QString> addedFolded_;
   QStringList added_;
 };

@@ -53,25 +53,62 @@ bool isEmptyValue(const QVariant& v) {
   return v.typeId() == QMetaType::QString && v.toString().isEmpty();
 }
 
-QVariant newValue(const QString& column, const QVariant& v, int currentYear) {
-  const NewRule* r = newRule(column);
-  if (!r) return v;
-  const QString text = r->text ? QString::fromUtf8(r->text) : QString();
-  switch (r->rule) {
+bool isMissing(const QVariant& v) { return v.isNull() || !v.isValid(); }
+
+// How each work column of a list is filled, worked out once per list.
+struct ColumnPlan {
+  QString column;     // work column
+  int catalogueAt;    // where a reader's row holds it (catalogueColumns order), or -1
+  Rule rule;
+  QVariant text;      // the default of TextIfEmpty and Performer
+};
+
+QVector<ColumnPlan> makePlan(catalogue::Format f, bool dupes) {
+  const QStringList& read = catalogue::catalogueColumns(f);
+  QVector<ColumnPlan> plan;
+  for (const QString& column : catalogue::workColumns(f, dupes)) {
+    ColumnPlan c{column, -1, Rule::Copy, {}};
+    for (int i = 0; i < read.size(); ++i)
+      if (read[i].compare(column, Qt::CaseInsensitive) == 0) c.catalogueAt = i;
+    if (f == catalogue::Format::Old) {
+      if (column.compare(QLatin1String("artiest"), Qt::CaseInsensitive) == 0) c.rule = Rule::Performer;
+    } else if (const NewRule* r = newRule(column)) {
+      c.rule = r->rule;
+      if (r->text) c.text = QString::fromUtf8(r->text);
+    }
+    plan << c;
+  }
+  return plan;
+}
+
+const QVector<ColumnPlan>& planFor(catalogue::Format f, bool dupes) {
+  static const QVector<ColumnPlan> plans[2][2] = {
+      {makePlan(catalogue::Format::Old, false), makePlan(catalogue::Format::Old, true)},
+      {makePlan(catalogue::Format::New, false), makePlan(catalogue::Format::New, true)}};
+  return plans[f == catalogue::Format::Old ? 0 : 1][dupes ? 1 : 0];
+}
+
+// A reader's row holds the catalogue columns in their order; other rows are
+// looked up by name.
+QVariant catalogueValue(const Row& row, const ColumnPlan& c) {
+  if (c.catalogueAt >= 0 && c.catalogueAt < row.size() &&
+      row.columns()[c.catalogueAt].compare(c.column, Qt::CaseInsensitive) == 0)
+    return row.at(c.catalogueAt);
+  return row.value(c.column);
+}
+
+QVariant filled(const ColumnPlan& c, const QVariant& v, catalogue::Format f, int currentYear) {
+  switch (c.rule) {
     case Rule::Copy: return v;
-    case Rule::Performer: return isEmptyValue(v) ? QVariant(text) : QVariant(trimBlanks(v.toString()));
-    case Rule::ZeroIfNull: return v.isNull() || !v.isValid() ? QVariant(0) : v;
-    case Rule::YearIfNull: return v.isNull() || !v.isValid() ? QVariant(currentYear) : v;
-    case Rule::TextIfEmpty: return isEmptyValue(v) ? QVariant(text) : v;
+    case Rule::Performer:
+      if (f == catalogue::Format::Old) return isMissing(v) ? v : QVariant(trimBlanks(v.toString()));
+      return isEmptyValue(v) ? c.text : QVariant(trimBlanks(v.toString()));
+    case Rule::ZeroIfNull: return isMissing(v) ? QVariant(0) : v;
+    case Rule::YearIfNull: return isMissing(v) ? QVariant(currentYear) : v;
+    case Rule::TextIfEmpty: return isEmptyValue(v) ? c.text : v;
     case Rule::ZeroIfEmpty: return isEmptyValue(v) ? QVariant(0) : v;
     case Rule::Zero: return 0;
   }
-  return v;
-}
-
-QVariant oldValue(const QString& column, const QVariant& v) {
-  if (column.compare(QLatin1String("artiest"), Qt::CaseInsensitive) == 0 && !v.isNull() && v.isValid())
-    return trimBlanks(v.toString());
   return v;
 }
 
@@ -88,13 +125,21 @@ QString trimBlanks(const QString& s) {
 QString performerOf(const Row& catalogueRow) { return trimBlanks(catalogueRow.text(QStringLiteral("artiest"))); }
 QString titleOf(const Row& catalogueRow) { return trimBlanks(catalogueRow.text(QStringLiteral("titel"))); }
 
+QVariantList workValues(const Row& catalogueRow, catalogue::Format f, bool duplicate, int currentYear) {
+  const QVector<ColumnPlan>& plan = planFor(f, duplicate);
+  QVariantList values;
+  values.reserve(plan.size() + 1);
+  values << (duplicate ? 0 : -1);
+  for (const ColumnPlan& c : plan) values << filled(c, catalogueValue(catalogueRow, c), f, currentYear);
+  return values;
+}
+
 Row workRow(const Row& catalogueRow, catalogue::Format f, bool duplicate, int currentYear) {
+  const QVariantList values = workValues(catalogueRow, f, duplicate, currentYear);
   Row out;
-  out.set(QStringLiteral("Marker"), duplicate ? 0 : -1);
-  for (const QString& column : catalogue::workColumns(f, duplicate)) {
-    const QVariant v = catalogueRow.value(column);
-    out.set(column, f == catalogue::Format::Old ? oldValue(column, v) : newValue(column, v, currentYear));
-  }
+  out.set(QStringLiteral("Marker"), values[0]);
+  const QVector<ColumnPlan>& plan = planFor(f, duplicate);
+  for (int i = 0; i < plan.size(); ++i) out.set(plan[i].column, values[i + 1]);
   return out;
 }
 

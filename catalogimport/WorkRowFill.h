@@ -18,8 +18,11 @@ QString trimBlanks(const QString& s);
 QString performerOf(const Row& catalogueRow);
 QString titleOf(const Row& catalogueRow);
 
-// The work row for a catalogue row (Marker first: -1 for a new track, 0 for a
-// duplicate), its columns in the order of catalogue::workColumns.
+// The values of a work row for a catalogue row: Marker first (-1 for a new
+// track, 0 for a duplicate), then the columns of catalogue::workColumns.
+QVariantList workValues(const Row& catalogueRow, catalogue::Format f, bool duplicate, int currentYear);
+
+// The same as a row, under the work columns' names.
 Row workRow(const Row& catalogueRow, catalogue::Format f, bool duplicate, int currentYear);
 
 }  // namespace filing
