@@ -34,6 +34,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStorageInfo>
 #include <QTabWidget>
 #include <QTimer>
@@ -255,6 +256,16 @@ void CatalogImportWindow::closeEvent(QCloseEvent* e) {
   }
   guarded([this] { stopPlayers(); });
   e->accept();
+}
+
+void CatalogImportWindow::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (placed_) return;
+  placed_ = true;
+  // Over the middle of the main window (or of the screen) when first shown.
+  const QRect over = parentWidget() ? parentWidget()->frameGeometry()
+                                    : (screen() ? screen()->availableGeometry() : QRect());
+  if (over.isValid()) move(over.center() - rect().center());
 }
 
 // --- The settings tab ---

@@ -5,6 +5,7 @@
 #include "platform/DriveList.h"
 #include "tracklist/TrackGridView.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +18,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPainter>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -29,6 +32,27 @@ QLabel* plainLabel(const QString& text, const char* name, QWidget* parent) {
   l->setTextFormat(Qt::PlainText);  // catalogue text is never rich text
   return l;
 }
+
+// "Kies": the check box in the middle of its cell.
+class CentredCheck : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QWidget* widget = cell.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const bool checked = cell.checkState == Qt::Checked;
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    QStyleOptionViewItem box = cell;
+    box.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QSize size = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, widget).size();
+    box.rect = QStyle::alignedRect(cell.direction, Qt::AlignCenter, size, option.rect);
+    box.state = (cell.state & ~QStyle::State_HasFocus) | (checked ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+  }
+};
 
 TrackGridView* reviewGrid(WorkListModel* rows, const char* name, QWidget* parent) {
   auto* g = new TrackGridView(rows, parent);
@@ -42,6 +66,7 @@ TrackGridView* reviewGrid(WorkListModel* rows, const char* name, QWidget* parent
   g->setColumnWidth(WorkListModel::ColTitel, 150);
   g->setColumnWidth(WorkListModel::ColJaartal, 55);
   g->horizontalHeader()->setStretchLastSection(true);
+  g->setItemDelegateForColumn(WorkListModel::ColKies, new CentredCheck(g));
   return g;
 }
 
@@ -141,6 +166,11 @@ QWidget* settingsTab(ImportControls& c, QWidget* parent) {
   drives->addWidget(c.txtDoel, 1, 1);
   drives->addWidget(c.cmdPath, 1, 2);
   drives->setColumnStretch(1, 1);
+  for (QWidget* w : {static_cast<QWidget*>(c.cmdAdvanced), static_cast<QWidget*>(c.cmdPath)}) {
+    QSizePolicy keep = w->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);  // the drive lists keep their width in both formats
+    w->setSizePolicy(keep);
+  }
 
   auto* progress = new QGroupBox(QStringLiteral("Vooruitgang"), tab);
   c.lblStatus = plainLabel(QString(), "lblStatus", progress);

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
 
 using catalogue::Format;
 
@@ -177,6 +178,20 @@ TEST_F(ImportWindow, ReadingTheSameCatalogueAgainListsItOnce) {
   chooseDrive(drive1(), old_);
   EXPECT_EQ(workRows(Format::Old, false).size(), 5);
   EXPECT_EQ(grid("dbgOK")->rows()->rowCount(), 5);
+}
+
+TEST_F(ImportWindow, ACatalogueThatIsAFifoCountsAsMissing) {
+  const QString fifo = emptyDrive("fifo");
+  QDir().mkpath(fifo + "/kelvasto");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo + "/kelvasto/kelvasto.mdb").constData(), 0644), 0);
+  setDrives({dest_, old_, fifo});
+  ASSERT_NE(openWindow(), nullptr);
+  chooseDrive(drive1(), old_);
+  chooseDrive(drive1(), fifo);
+  EXPECT_TRUE(messages_->asked().empty());
+  EXPECT_EQ(workRows(Format::Old, false).size(), 5);
+  EXPECT_EQ(catalogImportState().sourceDrive, old_);
+  EXPECT_EQ(drive2()->root(), fifo);
 }
 
 TEST_F(ImportWindow, ADamagedCatalogueIsNamedAndChangesNothing) {
