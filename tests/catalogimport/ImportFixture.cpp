@@ -81,6 +81,7 @@ void ImportFixture::TearDown() {
   window_ = nullptr;
   setPreviewPlayerFactory({});
   setCatalogueOpener({});
+  CatalogImportWindow::setImportRuns({}, {});
   qDeleteAll(players_);
   players_.clear();
   qunsetenv(drives::kVolumesVariable);

@@ -180,6 +180,27 @@ TEST_F(ImportWindow, ReadingTheSameCatalogueAgainListsItOnce) {
   EXPECT_EQ(grid("dbgOK")->rows()->rowCount(), 5);
 }
 
+TEST_F(ImportWindow, StartHandsOverToTheRunOfTheChosenFormat) {
+  QStringList runs;
+  CatalogImportWindow::setImportRuns(
+      [&](CatalogImportWindow& w) { runs << QStringLiteral("old %1").arg(w.state().importType); },
+      [&](CatalogImportWindow& w) { runs << QStringLiteral("new %1").arg(w.state().importType); });
+  ASSERT_NE(openWindow(), nullptr);
+  chooseDrive(drive1(), old_);
+  auto* type = control<QComboBox>("cobType");
+  type->setFocus();
+  QTest::keyClick(type, Qt::Key_Down);
+  QTest::keyClick(type, Qt::Key_Down);
+  EXPECT_EQ(type->currentText(), "Classics");
+  EXPECT_EQ(catalogImportState().importType, 2);
+  players_[0]->calls.clear();
+  click("cmdStart");
+  EXPECT_EQ(players_[0]->calls, QStringList{"stop"});  // the previews stop first
+  click("optNieuw");
+  click("cmdStart");  // over the (empty) lists of the new format
+  EXPECT_EQ(runs, (QStringList{"old 2", "new 2"}));
+}
+
 TEST_F(ImportWindow, ACatalogueThatIsAFifoCountsAsMissing) {
   const QString fifo = emptyDrive("fifo");
   QDir().mkpath(fifo + "/kelvasto");
@@ -366,20 +387,21 @@ TEST_F(ImportWindow, ACloseDuringAReadingEndsItAfterTheCurrentRowThenCloses) {
   QPointer<QWidget> window(window_);
 
   bool lockedWhileReading = false;
-  int startClicks = 0;
+  int runs = 0;
+  CatalogImportWindow::setImportRuns([&](CatalogImportWindow&) { ++runs; }, [&](CatalogImportWindow&) { ++runs; });
   QTimer::singleShot(0, window_, [&] {
     lockedWhileReading = !drive1()->isEnabled() && !drive2()->isEnabled() &&
                          !control<QRadioButton>("optNieuw")->isEnabled() &&
                          !control<QPushButton>("cmdStart")->isEnabled() &&
                          !grid("dbgOK")->rows()->flags(grid("dbgOK")->rows()->index(0, 0)).testFlag(Qt::ItemIsEnabled);
-    QTest::mouseClick(control<QPushButton>("cmdStart"), Qt::LeftButton);
-    ++startClicks;
+    QTest::mouseClick(control<QPushButton>("cmdStart"), Qt::LeftButton);  // a second start: nothing
     window_->close();  // the close box
   });
   chooseDrive(drive1(), medium);
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(startClicks, 1);
+  CatalogImportWindow::setImportRuns({}, {});
+  EXPECT_EQ(runs, 0);
   EXPECT_TRUE(lockedWhileReading);
   EXPECT_TRUE(window.isNull());
   EXPECT_FALSE(WindowRegistry::instance().isLoaded("frmImport"));
