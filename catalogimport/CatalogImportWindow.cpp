@@ -173,7 +173,9 @@ void CatalogImportWindow::connectHandlers() {
           [this](int i) { state().importType = static_cast<qint16>(c_.cobType->itemData(i).toInt()); });
   connect(c_.cmdStart, &QPushButton::clicked, this, handler(&CatalogImportWindow::start));
   connect(c_.cmdAnnuleer, &QPushButton::clicked, this, handler(&CatalogImportWindow::leave));
+  // A tab chosen by mouse or keyboard stops both previews.
   connect(c_.tabImport, &QTabWidget::tabBarClicked, this, [this] { guarded([this] { stopPlayers(); }); });
+  connect(c_.tabImport, &QTabWidget::currentChanged, this, [this] { guarded([this] { stopPlayers(); }); });
   connectReview(OK);
   connectReview(Dupe);
 }
