@@ -33,6 +33,10 @@ PreviewPanel::PreviewPanel(const EditorControls& ui, QWidget* window)
   tmrPlayer_->setObjectName(QStringLiteral("tmrPlayer"));
   tmrPlayer_->setTimerType(Qt::PreciseTimer);
   tmrPlayer_->setInterval(10);
+  // The level meters light up green on the black panel.
+  for (QProgressBar* meter : {ui_.level1, ui_.level2})
+    meter->setStyleSheet(QStringLiteral("QProgressBar { background: black; border: 1px solid #204020; }"
+                                        "QProgressBar::chunk { background: #40ff40; }"));
   connectTransport();
   const CuePoint points[] = {
       {&ui_.autoStart, false, "geef de AutoStart-waarde", "AutoStart bepaling"},
