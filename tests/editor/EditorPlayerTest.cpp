@@ -362,3 +362,25 @@ TEST_F(EditorPlayer, CueBoxesTakeNoTypingButStepByTen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorPlayer, TheTransportWorksFromTheKeyboard) {
+  ScriptedMessages msgs;
+  auto* w = openTrack();
+  // From the length boxes the Tab key reaches the transport buttons; Space presses them.
+  const auto tabTo = [w](const char* name) {
+    for (int i = 0; i < 12 && w->focusWidget()->objectName() != name; ++i) QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+    return w->focusWidget()->objectName() == name;
+  };
+  control<QLineEdit>("txtSec")->setFocus();
+  ASSERT_TRUE(tabTo("cmdStart"));
+  QTest::keyClick(w->focusWidget(), Qt::Key_Space);
+  EXPECT_TRUE(player().playing());
+  clock.advance(12000);
+  ASSERT_TRUE(tabTo("cmdREW"));
+  QTest::keyClick(w->focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(player().position(), 2000);
+}
+
+}  // namespace
