@@ -48,9 +48,8 @@ PreviewPanel::PreviewPanel(const EditorControls& ui, QWidget* window)
       {&ui_.mix, true, "geef de Mix-waarde", "Mix bepaling"},
   };
   for (const CuePoint& p : points) connectCuePoint(p);
-  connect(ui_.cmdIntro2Cue, &QPushButton::clicked, this, [this] { ui_.cue.led->setValue(ui_.intro.led->value()); });
-  connect(ui_.cmdOuttro2Mix, &QPushButton::clicked, this,
-          [this] { ui_.outtro.led->setValue(ui_.mix.led->value()); });
+  connect(ui_.cmdIntro2Cue, &QPushButton::clicked, this, [this] { setPoint(ui_.cue.led, ui_.intro.led->value()); });
+  connect(ui_.cmdOuttro2Mix, &QPushButton::clicked, this, [this] { setPoint(ui_.outtro.led, ui_.mix.led->value()); });
 }
 
 void PreviewPanel::connectTransport() {
@@ -90,7 +89,12 @@ void PreviewPanel::connectCuePoint(const CuePoint& p) {
   onEditRequest(box, [this, p] { guarded([this, p] { typeValue(p); }); });
   connect(p.c->bepaal, &QPushButton::clicked, this, [this, p] { guarded([this, p] { take(p); }); });
   connect(p.c->test, &QPushButton::clicked, this, [this, p] { guarded([this, p] { test(p); }); });
-  connect(p.c->reset, &QPushButton::clicked, this, [p] { p.c->led->setValue(0); });
+  connect(p.c->reset, &QPushButton::clicked, this, [this, p] { setPoint(p.c->led, 0); });
+}
+
+void PreviewPanel::setPoint(QSpinBox* box, qint64 value) {
+  box->setValue(clampToInt(value));
+  emit pointSet(box);
 }
 
 std::optional<qint64> PreviewPanel::load(const QString& path) {
@@ -197,7 +201,7 @@ void PreviewPanel::take(const CuePoint& p) {
   const qint64 pos = player_->position();
   qint64 value = pos;
   if (p.fromEnd) value = pos == 0 ? 0 : track::fromEnd(player_->length(), pos);
-  p.c->led->setValue(clampToInt(value));
+  setPoint(p.c->led, value);
 }
 
 void PreviewPanel::test(const CuePoint& p) {
@@ -228,5 +232,8 @@ void PreviewPanel::typeValue(const CuePoint& p) {
   const auto answer = msg::input(QString::fromUtf8(p.prompt), QString::fromUtf8(p.title), QString::number(kept));
   // Cancel, an empty answer, no number or a number out of range: the point stays.
   const auto typed = answer ? textnum::typedWhole(*answer, 0, track::kMaxCuePoint) : std::nullopt;
-  box->setValue(typed ? static_cast<int>(*typed) : kept);
+  if (typed)
+    setPoint(box, *typed);
+  else
+    box->setValue(kept);
 }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <optional>
 
+class QSpinBox;
 class QTimer;
 
 class PreviewPanel : public QObject {
@@ -25,6 +26,11 @@ class PreviewPanel : public QObject {
   void unload();
   // The window closes: playback ends and the file is released.
   void shutDown();
+
+ signals:
+  // The user gave a cue point a value (BEPAAL, RESET, a copy or a typed
+  // value), also one equal to what its box showed.
+  void pointSet(QSpinBox* box);
 
  private:
   struct CuePoint {
@@ -47,6 +53,7 @@ class PreviewPanel : public QObject {
   void take(const CuePoint& p);
   void test(const CuePoint& p);
   void typeValue(const CuePoint& p);
+  void setPoint(QSpinBox* box, qint64 value);
 
   EditorControls ui_;
   sound::Player* player_;

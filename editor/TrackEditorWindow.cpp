@@ -98,8 +98,12 @@ void TrackEditorWindow::load() {
   // The list's query with its sort, as the list holds it now.
   Query listQuery = handover::listQuery();
   if (listQuery.orderBy.isEmpty()) listQuery.orderBy = QStringLiteral("Artiest");
-  if (auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)) listQuery = list->currentQuery();
-  cursor_ = TrackCursor(tracks_, listQuery);
+  QVector<qint64> shownOrder;
+  if (auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)) {
+    listQuery = list->currentQuery();
+    shownOrder = list->shownOrder();
+  }
+  cursor_ = TrackCursor(tracks_, listQuery, shownOrder);
 
   const Database& ref = reference_;
   ui_.dbcUitvoerders->setLoader([&ref] { return namesOf(ref, "Uitvoerder", "Uitvoerder", "[Uitvoerder]"); });
@@ -211,6 +215,23 @@ void TrackEditorWindow::connectControls() {
   });
   connect(ui_.cobFade, &QComboBox::activated, this, [this](int i) { fadeId_ = ui_.cobFade->itemData(i).toLongLong(); });
 
+  // A stored value that a control cannot show is written back until the user changes that control.
+  connect(ui_.cobStemming, &QComboBox::currentIndexChanged, this, [this] { kept_.mood.reset(); });
+  connect(ui_.cobScore, &QComboBox::currentTextChanged, this, [this] { kept_.score.reset(); });
+  connect(ui_.cobHoed, &QComboBox::currentIndexChanged, this, [this] { kept_.hoed.reset(); });
+  const std::pair<QSpinBox*, std::optional<QVariant> EditorValues::Kept::*> cues[] = {
+      {ui_.autoStart.led, &EditorValues::Kept::autoStart}, {ui_.intro.led, &EditorValues::Kept::intro},
+      {ui_.cue.led, &EditorValues::Kept::cue},             {ui_.outtro.led, &EditorValues::Kept::outtro},
+      {ui_.mix.led, &EditorValues::Kept::mix},             {ui_.startRef.led, &EditorValues::Kept::startRef},
+      {ui_.stopRef.led, &EditorValues::Kept::stopRef}};
+  for (const auto& [led, member] : cues) {
+    connect(led, &QSpinBox::valueChanged, this, [this, member] { (kept_.*member).reset(); });
+    // A point the user sets is his, also when it equals what the box showed.
+    connect(preview_, &PreviewPanel::pointSet, this, [this, box = led, member = member](QSpinBox* set) {
+      if (set == box) (kept_.*member).reset();
+    });
+  }
+
   connect(ui_.tabBewerk, &QTabWidget::currentChanged, this, [this] {
     if (ui_.dbgMaster->isVisible()) guarded([this] { masterModel_->load(); });
   });
@@ -251,6 +272,7 @@ void TrackEditorWindow::startBlank() {
   setValues(blankTrack());
   setWindowTitle(caption);  // a blank track keeps "Tracks Bewerken"
   fadeId_.reset();
+  kept_ = {};
 }
 
 void TrackEditorWindow::setLengthDisplay(qint64 ms) {
@@ -323,6 +345,7 @@ EditorValues TrackEditorWindow::values() const {
   v.titelDrager = c.txtTitelGeluidsdragerBuma->text();
   v.trackNr = c.txtTrackNr->text();
   v.hoedIndex = c.cobHoed->currentIndex();
+  v.kept = kept_;
   return v;
 }
 
@@ -408,6 +431,7 @@ void TrackEditorWindow::toonTrack() {
   // A track without a file that plays leaves the player empty, never on the track shown before.
   if (!shown.lengthFromFile) preview_->unload();
   setValues(shown.values);
+  kept_ = shown.values.kept;  // after the controls, whose change handling drops it
   loadedPath_ = ui_.txtPath->text();
   measuredPath_ = loadedPath_;
   // The performer's other tracks; read when the grid is looked at.
@@ -426,6 +450,7 @@ void TrackEditorWindow::showBlankAfterFailure() {
   // A show that failed leaves no saveable mixture: blank controls, no save until a show succeeds.
   preview_->unload();
   setValues(blankTrack());
+  kept_ = {};
   shownId_.reset();
   ui_.cmdSave->setEnabled(false);
 }
@@ -485,7 +510,7 @@ void TrackEditorWindow::opslaan() {
     focusControl(failure->control, failure->showTab);
     return;
   }
-  if (v.score.isEmpty()) {
+  if (v.score.isEmpty() && !v.kept.score) {
     ui_.cobScore->setCurrentIndex(0);
     v.score = ui_.cobScore->currentText();
   }
@@ -511,10 +536,13 @@ void TrackEditorWindow::opslaan() {
     cursor_.setCurrent(stored);
     handover::newTrackMode() = false;
   };
-  tracksave::save(env, v, target, hooks);
+  const QStringList failures = tracksave::save(env, v, target, hooks);
 
-  if (auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().window(wnd::kList))) list->refresh();
+  // The track is stored: the list shows it whatever failed after the store, and then that is reported.
+  if (auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().window(wnd::kList)))
+    guarded([list] { list->refresh(); });
   handover::newTrackMode() = false;
+  for (const QString& failure : failures) reportError(failure);
 }
 
 void TrackEditorWindow::verlaten() {

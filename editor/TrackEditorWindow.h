@@ -92,4 +92,5 @@ class TrackEditorWindow : public QWidget {
   BpmPanel* bpm_ = nullptr;
   std::unique_ptr<filechoice::SoundFileChoice> fileChoice_;
   std::optional<qint64> fadeId_;    // the fade-out type shown or chosen
+  EditorValues::Kept kept_;         // stored values the controls cannot show, until the user changes them
 };

@@ -341,6 +341,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"too_high", QString("1000000"), 700}, TypedCase{"negative", QString("-10"), 700}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EditorPlayer, APointTheUserSetsReplacesAStoredOneTheBoxCannotShow) {
+  // Cue -5 shows as 0, Intro 1234567 as 999999, Outtro 2000000 as 999999.
+  Row stored{{"Artiest", "ABBA"}, {"Titel", "WATERLOO"}, {"Jaartal", 1974}, {"Type", "HITS"},
+             {"Taal", "Engels"},  {"Genre", "Pop"},        {"Tempo", "Snel"},  {"path", wav("w.wav", 100000)},
+             {"Cue", -5},         {"Intro", 1234567},      {"Outtro", 2000000}};
+  const qint64 id = insertTrack(stored);
+  ScriptedMessages msgs;
+  openOn(id);
+  click("cmdResetCue");                // equal to what the box shows: still the user's 0
+  msgs.answerText("999999");
+  doubleClick("ledIntro");             // typed, equal to what the box shows
+  msgs.answer(msg::Answer::Cancel);
+  doubleClick("ledOuttro");            // cancelled: the stored point stays
+  save();
+  const Row saved = track(id);
+  EXPECT_EQ(saved.integer("Cue"), 0);
+  EXPECT_EQ(saved.integer("Intro"), 999999);
+  EXPECT_EQ(saved.integer("Outtro"), 2000000);
+}
+
 TEST_F(EditorPlayer, CueBoxesTakeNoTypingButStepByTen) {
   ScriptedMessages msgs;
   openNew();
