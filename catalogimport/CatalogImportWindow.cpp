@@ -443,7 +443,7 @@ void CatalogImportWindow::preview(Review which, Format f, int row) {
                                               f == Format::Old ? catpath::Form::Old : catpath::Form::New);
   (which == OK ? state().previewFileOK : state().previewFileDupe) = file.path;
   if (!file.found() || !QFileInfo(file.path).isFile() || !player->open(file.path)) {
-    player->stop();
+    player->close();
     msg::critical(QStringLiteral("Het geluidsbestand kan niet geopend worden:\n") + path, msg::programTitle());
   }
 }

@@ -1,6 +1,7 @@
 #include "catalogimport/CatalogueFiler.h"
 
 #include "catalogimport/WorkRowFill.h"
+#include "data/ReferenceNames.h"
 #include "platform/CaseFold.h"
 
 namespace {
@@ -32,7 +33,10 @@ CatalogueFiler::CatalogueFiler(const Database& reference, const Database& tracks
       currentYear_(currentYear),
       newColumns_(catalogue::workColumns(format, false)),
       dupeColumns_(catalogue::workColumns(format, true)) {
-  findPerformer_ = reference.prepare(QStringLiteral("SELECT 1 FROM Uitvoerder WHERE Uitvoerder = ? LIMIT 1"));
+  // refnames::isListed, prepared once for the whole reading.
+  findPerformer_ = reference.prepare(QStringLiteral("SELECT 1 FROM [%1] WHERE [%2] = ? LIMIT 1")
+                                         .arg(refnames::tableOf(refnames::List::Performers),
+                                              refnames::columnOf(refnames::List::Performers)));
   // The expression is that of the index ix_Audio_Artiest_Titel, so one index
   // look-up answers it however many tracks the performer has; a function's
   // result compares exactly, case included.
@@ -98,16 +102,8 @@ CatalogueFiler::~CatalogueFiler() {
 void CatalogueFiler::writePerformers() {
   closeSnapshot();
   if (added_.isEmpty()) return;
-  const Database::Statement insert =
-      reference_.prepare(QStringLiteral("INSERT INTO Uitvoerder (Uitvoerder) VALUES (?)"));
   reference_.transaction([&] {
-    for (const QString& name : added_) {
-      try {
-        insert.exec({name});
-      } catch (const DbError& e) {
-        if (e.kind() != DbErrorKind::Duplicate) throw;  // listed meanwhile by another program
-      }
-    }
+    for (const QString& name : added_) refnames::addUnlessListed(reference_, refnames::List::Performers, name);
   });
   added_.clear();
 }

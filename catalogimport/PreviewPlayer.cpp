@@ -1,37 +1,37 @@
 #include "catalogimport/PreviewPlayer.h"
 
-#include "platform/sound/Decoder.h"
+#include "platform/Messages.h"
+#include "platform/sound/Player.h"
 
 namespace {
 
-// Until the program's sound player is wired in: opens and measures a file
-// through the decoder, keeps the transport state, and plays nothing.
-class SilentPlayer : public PreviewPlayer {
+class SoundPreview : public PreviewPlayer {
  public:
+  // The sound player takes the device and buffers from the settings record
+  // each time it starts, so there is nothing to keep here.
   void configure(qint16, qint16, qint32, qint16) override {}
   bool open(const QString& path) override {
-    stop();
-    const auto d = sound::Decoder::open(path);
-    length_ = d ? d->lengthMs() : 0;
-    open_ = d != nullptr;
-    position_ = 0;
-    return open_;
+    if (player_.open(path)) return true;
+    player_.close();  // never the previous row's file under this row's name
+    return false;
   }
-  bool isOpen() const override { return open_; }
-  void play() override { playing_ = open_; }
-  void stop() override { playing_ = false; }
-  void pause() override { playing_ = false; }
-  void resume() override { playing_ = open_; }
-  bool isPlaying() const override { return playing_; }
-  qint64 position() const override { return position_; }
-  void setPosition(qint64 ms) override { position_ = qBound<qint64>(0, ms, length_); }
-  qint64 length() const override { return length_; }
+  bool isOpen() const override { return player_.isOpen(); }
+  void close() override { player_.close(); }
+  void play() override {
+    if (player_.start() == sound::Player::StartResult::NoDevice)
+      msg::box(QStringLiteral("Kan geen geluidskaart vinden !"), msg::Icon::Exclamation, msg::Buttons::Ok,
+               QStringLiteral("Foutmelding"));
+  }
+  void stop() override { player_.stop(); }
+  void pause() override { player_.pause(); }
+  void resume() override { player_.resume(); }
+  bool isPlaying() const override { return player_.playing(); }
+  qint64 position() const override { return player_.position(); }
+  void setPosition(qint64 ms) override { player_.seek(ms); }
+  qint64 length() const override { return player_.length(); }
 
  private:
-  bool open_ = false;
-  bool playing_ = false;
-  qint64 position_ = 0;
-  qint64 length_ = 0;
+  sound::Player player_;
 };
 
 PreviewPlayerFactory& factory() {
@@ -43,7 +43,7 @@ PreviewPlayerFactory& factory() {
 
 std::unique_ptr<PreviewPlayer> createPreviewPlayer(QObject* owner) {
   if (factory()) return factory()(owner);
-  return std::make_unique<SilentPlayer>();
+  return std::make_unique<SoundPreview>();
 }
 
 void setPreviewPlayerFactory(PreviewPlayerFactory f) { factory() = std::move(f); }

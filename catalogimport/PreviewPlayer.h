@@ -17,6 +17,9 @@ class PreviewPlayer {
   // Loads a file without playing it; false when it cannot be decoded.
   virtual bool open(const QString& path) = 0;
   virtual bool isOpen() const = 0;
+  // Stops and lets go of the file: play then plays nothing.
+  virtual void close() = 0;
+  // Plays from the position; with no sound device it says so and plays nothing.
   virtual void play() = 0;
   virtual void stop() = 0;
   virtual void pause() = 0;
@@ -27,7 +30,8 @@ class PreviewPlayer {
   virtual qint64 length() const = 0;
 };
 
-// The players the window makes; tests put their own in place.
+// The players the window makes (the program's sound player, on the device and
+// buffers of the settings record); tests put their own in place.
 using PreviewPlayerFactory = std::function<std::unique_ptr<PreviewPlayer>(QObject* owner)>;
 std::unique_ptr<PreviewPlayer> createPreviewPlayer(QObject* owner);
 void setPreviewPlayerFactory(PreviewPlayerFactory f);  // an empty one restores the program's own

@@ -32,6 +32,10 @@ class LoggingPlayer : public PreviewPlayer {
     return true;
   }
   bool isOpen() const override { return open_; }
+  void close() override {
+    log_->calls << "close";
+    open_ = playing_ = false;
+  }
   void play() override { log_->calls << "play"; playing_ = true; }
   void stop() override { log_->calls << "stop"; playing_ = false; }
   void pause() override { log_->calls << "pause"; playing_ = false; }

@@ -2,6 +2,7 @@
 // the lists, options clicked, cells ticked, rows previewed.
 #include "ImportFixture.h"
 
+#include "ManualAudioOutput.h"
 #include "app/WindowRegistry.h"
 #include "catalogimport/ImportState.h"
 #include "platform/DriveList.h"
@@ -337,6 +338,54 @@ TEST_F(ImportWindow, ARowChosenByTheUserIsPreviewedFromTheCatalogueDrive) {
   EXPECT_TRUE(messages_->asked().empty());
 }
 
+// The program's own player on a sound device with the test's clock.
+TEST_F(ImportWindow, ThePreviewPlaysTheRowsFileWithinItsLength) {
+  setPreviewPlayerFactory({});
+  ManualClock clock;
+  ASSERT_NE(openWindow(), nullptr);
+  click("optNieuw");
+  chooseDrive(drive1(), new_);
+  showTab(1);
+  clickCell(grid("dbgOK2"), 1, 1);  // pop\sky.mp3, shorter than ten seconds
+  PreviewPlayer* player = window_->playOK();
+  ASSERT_TRUE(player->isOpen());
+  const qint64 length = player->length();
+  ASSERT_GT(length, 400);
+  ASSERT_LT(length, 10000);
+  click("cmdStartOK");
+  EXPECT_EQ(clock.starts(), 1);
+  EXPECT_EQ(clock.lastDevice(), -1);  // the settings record's device
+  clock.advance(400);
+  EXPECT_EQ(player->position(), 400);
+  click("cmdRewOK");  // kept at the start of the file
+  EXPECT_EQ(player->position(), 0);
+  EXPECT_TRUE(player->isPlaying());
+  click("cmdFfwOK");  // kept at its end: playing ends there
+  EXPECT_EQ(player->position(), length);
+  EXPECT_FALSE(player->isPlaying());
+  click("cmdStartOK");  // stop, then play: from where it stands, so at once at the end
+  EXPECT_TRUE(messages_->asked().empty());
+
+  // A file that cannot be decoded: named, and nothing left loaded to play.
+  QFile broken(new_ + "/pop/nighttrain.mp3");
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  broken.write("no sound in here");
+  broken.close();
+  clickCell(grid("dbgOK2"), 0, 1);
+  ASSERT_EQ(messages_->asked().size(), 1u);
+  EXPECT_EQ(messages_->asked()[0].text, kNoSound + "pop\\nighttrain.mp3");
+  EXPECT_FALSE(player->isOpen());
+
+  messages_->clear();
+  clickCell(grid("dbgOK2"), 1, 1);
+  ASSERT_TRUE(player->isOpen());
+  clock.setNoDevice(true);
+  click("cmdStartOK");
+  ASSERT_EQ(messages_->asked().size(), 1u);
+  EXPECT_EQ(messages_->asked()[0].text, "Kan geen geluidskaart vinden !");
+  EXPECT_FALSE(player->isPlaying());
+}
+
 TEST_F(ImportWindow, APreviewOutsideTheCatalogueDriveIsRefused) {
   // A catalogue whose rows name files outside the medium.
   const QString hostile = emptyDrive("hostile");
@@ -367,7 +416,7 @@ TEST_F(ImportWindow, APreviewOutsideTheCatalogueDriveIsRefused) {
     EXPECT_EQ(messages_->asked()[0].text, kNoSound + path);
     EXPECT_EQ(messages_->asked()[0].title, "Quarnel");
     EXPECT_EQ(messages_->asked()[0].icon, msg::Icon::Critical);
-    EXPECT_EQ(ok->calls, (QStringList{"stop", "stop"})) << row;
+    EXPECT_EQ(ok->calls, (QStringList{"stop", "close"})) << row;
   }
   messages_->clear();
   clickCell(grid("dbgOK"), 0, 1);
