@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStorageInfo>
 #include <QTabWidget>
 #include <QTimer>
@@ -175,9 +176,29 @@ void CatalogImportWindow::connectHandlers() {
   connect(c_.cmdAnnuleer, &QPushButton::clicked, this, handler(&CatalogImportWindow::leave));
   // A tab chosen by mouse or keyboard stops both previews.
   connect(c_.tabImport, &QTabWidget::tabBarClicked, this, [this] { guarded([this] { stopPlayers(); }); });
-  connect(c_.tabImport, &QTabWidget::currentChanged, this, [this] { guarded([this] { stopPlayers(); }); });
+  connect(c_.tabImport, &QTabWidget::currentChanged, this, [this](int tab) {
+    guarded([this] { stopPlayers(); });
+    focusTab(tab);
+  });
   connectReview(OK);
   connectReview(Dupe);
+
+  // The tabs from the keyboard wherever the focus is (a drop-down would take
+  // Ctrl+PageDown as a move of its own).
+  const auto step = [this](int by) {
+    return [this, by] {
+      const int n = c_.tabImport->count();
+      c_.tabImport->setCurrentIndex((c_.tabImport->currentIndex() + by + n) % n);
+    };
+  };
+  for (const auto& [keys, by] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                 std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                 std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                 std::pair{QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, step(by));
+  }
 }
 
 void CatalogImportWindow::connectReview(Review which) {
@@ -194,9 +215,18 @@ void CatalogImportWindow::connectReview(Review which) {
     });
   }
   connect(r.stop, &QPushButton::clicked, this, [player] { guarded([player] { player->stop(); }); });
-  connect(r.play, &QPushButton::clicked, this, [player] {
-    guarded([player] {
+  connect(r.play, &QPushButton::clicked, this, [this, which, player] {
+    guarded([&] {
       player->stop();
+      // The row the list stands on since its reading has not been loaded yet.
+      if (!player->isOpen()) {
+        const Format f = oldFormat() ? Format::Old : Format::New;
+        const ReviewControls& rc = review(which);
+        const int row = (f == Format::Old ? rc.gridOld : rc.gridNew)->currentRow();
+        if (row < 0) return;
+        preview(which, f, row);
+        if (!player->isOpen()) return;
+      }
       player->play();
     });
   });
@@ -219,6 +249,19 @@ bool CatalogImportWindow::eventFilter(QObject* watched, QEvent* e) {
   return QWidget::eventFilter(watched, e);
 }
 
+// The keyboard follows the tab shown: into its list, or onto the source drive.
+void CatalogImportWindow::focusTab(int tab) {
+  QWidget* page = c_.tabImport->widget(tab);
+  QWidget* focus = QApplication::focusWidget();
+  if (!page || (focus && page->isAncestorOf(focus))) return;
+  if (tab == 0) {
+    c_.drive1->setFocus(Qt::TabFocusReason);
+    return;
+  }
+  const ReviewControls& r = review(tab == 1 ? OK : Dupe);
+  (oldFormat() ? r.gridOld : r.gridNew)->setFocus(Qt::TabFocusReason);
+}
+
 void CatalogImportWindow::showFormat(bool old) {
   c_.drive2->setVisible(old);
   c_.txtDoel->setVisible(!old);
@@ -231,7 +274,11 @@ void CatalogImportWindow::showFormat(bool old) {
 }
 
 void CatalogImportWindow::guardChanged(bool working, RunGuard::Work w) {
-  if (working) startEnabled_ = c_.cmdStart->isEnabled();
+  if (working) {
+    startEnabled_ = c_.cmdStart->isEnabled();
+    QWidget* focus = QApplication::focusWidget();
+    focusBeforeWork_ = focus && isAncestorOf(focus) ? focus : nullptr;
+  }
   QList<QWidget*> locked{c_.drive1, c_.drive2, c_.optOud, c_.optNieuw, c_.cmdAdvanced, c_.cmdPath};
   if (w == RunGuard::Work::ImportRun) locked << c_.txtDoel << c_.chkBestanden;
   for (QWidget* widget : locked) widget->setEnabled(!working);
@@ -241,6 +288,9 @@ void CatalogImportWindow::guardChanged(bool working, RunGuard::Work w) {
     review(which).rowsNew->setTicksEnabled(!working);
   }
   if (!working && closeAfterWork_) QTimer::singleShot(0, this, [this] { close(); });
+  // The keyboard goes on where it was (disabling a control moved the focus away).
+  if (!working && focusBeforeWork_ && focusBeforeWork_->isEnabled() && focusBeforeWork_->isVisible())
+    focusBeforeWork_->setFocus(Qt::OtherFocusReason);
 }
 
 void CatalogImportWindow::stopPlayers() {

@@ -11,6 +11,7 @@
 #include "data/CatalogueColumns.h"
 #include "platform/Database.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -75,6 +76,7 @@ class CatalogImportWindow : public QWidget {
   void replaceWorkFiles();
   void openDatabases();
   void showFormat(bool old);
+  void focusTab(int tab);
   void guardChanged(bool working, RunGuard::Work w);
 
   void sourceDriveChanged();
@@ -106,6 +108,7 @@ class CatalogImportWindow : public QWidget {
   bool closeAfterWork_ = false;
   bool settingCurrent_ = false;  // rows made current by the window load no preview
   bool placed_ = false;
+  QPointer<QWidget> focusBeforeWork_;
 };
 
 // The window for the window registry.

@@ -60,6 +60,7 @@ TrackGridView* reviewGrid(WorkListModel* rows, const char* name, QWidget* parent
   g->setSelectionBehavior(QAbstractItemView::SelectRows);
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->setTabKeyNavigation(false);  // Tab goes on to the player buttons
   g->verticalHeader()->setDefaultSectionSize(20);
   g->setColumnWidth(WorkListModel::ColKies, 40);
   g->setColumnWidth(WorkListModel::ColArtiest, 140);

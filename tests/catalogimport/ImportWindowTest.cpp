@@ -296,7 +296,12 @@ TEST_F(ImportWindow, WarnsWhenTheDestinationHasLessRoomThanTheCatalogueUses) {
 TEST_F(ImportWindow, TicksAreStoredAtOnceByClickAndSpaceBar) {
   ASSERT_NE(openWindow(), nullptr);
   chooseDrive(drive1(), old_);
-  showTab(1);
+  // From the drive list to the review tab with the keyboard: the drive stays.
+  QApplication::setActiveWindow(window_);
+  drive1()->setFocus();
+  QTest::keyClick(drive1(), Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(control<QTabWidget>("tabImport")->currentIndex(), 1);
+  EXPECT_EQ(drive1()->root(), old_);
   TrackGridView* g = grid("dbgOK");
   clickCell(g, 1, 0);
   EXPECT_EQ(column("dbgOK", "Marker"), (QStringList{"-1", "0", "-1", "-1", "-1"}));
@@ -313,12 +318,14 @@ TEST_F(ImportWindow, TicksAreStoredAtOnceByClickAndSpaceBar) {
 }
 
 TEST_F(ImportWindow, ARowChosenByTheUserIsPreviewedFromTheCatalogueDrive) {
+  addPerformer("Marble Arch");
+  addTrack("Marble Arch", "Night Train");
   ASSERT_NE(openWindow(), nullptr);
   chooseDrive(drive1(), old_);
   showTab(1);
   PlayerLog* ok = players_[0];
   ok->calls.clear();
-  clickCell(grid("dbgOK"), 3, 2);
+  clickCell(grid("dbgOK"), 2, 2);
   EXPECT_EQ(control<QLabel>("lblArtiestOK")->text(), "10cc Tribute");
   EXPECT_EQ(control<QLabel>("lblTitelOK")->text(), "Wall Street Shuffle");
   EXPECT_EQ(ok->calls, (QStringList{"stop", "open " + old_ + "/kelvasto/1970/wallstreet.mp2"}));
@@ -332,6 +339,13 @@ TEST_F(ImportWindow, ARowChosenByTheUserIsPreviewedFromTheCatalogueDrive) {
   ok->length = 15000;
   click("cmdFfwOK");
   EXPECT_EQ(ok->calls.at(ok->calls.size() - 2), "position 15000");
+  // The duplicates' list stands on its first row, not yet loaded: play loads it.
+  showTab(2);
+  players_[1]->calls.clear();
+  click("cmdPlayDupe");
+  EXPECT_EQ(players_[1]->calls, (QStringList{"stop", "stop", "open " + old_ + "/kelvasto/1980/nighttrain.mp2", "play"}));
+  EXPECT_EQ(control<QLabel>("lblArtiestDupe")->text(), "Marble Arch");
+  showTab(1);
   showTab(2);  // another tab stops both players
   EXPECT_EQ(ok->calls.last(), "stop");
   EXPECT_EQ(players_[1]->calls.last(), "stop");
