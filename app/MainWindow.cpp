@@ -8,6 +8,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
+#include "platform/ProgramEnd.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,6 +104,7 @@ void MainWindow::buttonClick(int index) {
     case 6: reg.show(wnd::kSplash); break;
     case 7:
       guarded([this] { numbering::checkNum(this); });
+      programend::run();  // what must not be skipped (a recorder given back)
       if (quitHandler())
         quitHandler()();
       else
