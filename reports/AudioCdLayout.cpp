@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
+#include <algorithm>
 
 namespace audiocd {
 namespace {
@@ -22,6 +23,8 @@ QRect twips(int left, int top, int width, int height) {
 QPushButton* button(const char* name, const char* text, QRect where, QWidget* parent) {
   auto* b = new QPushButton(QString::fromLatin1(text), parent);
   b->setObjectName(QString::fromLatin1(name));
+  // In its place; wider only where today's fonts would cut its caption.
+  where.setWidth(std::max(where.width(), b->sizeHint().width()));
   b->setGeometry(where);
   b->setAutoDefault(false);
   return b;
@@ -115,7 +118,8 @@ Controls buildLayout(QMainWindow* w) {
   buildMenus(w, c);
   auto* client = new QWidget(w);
   client->setObjectName(QStringLiteral("client"));
-  client->setFixedSize(pixels(8850), pixels(6750));
+  // The window can grow; every control but the status bar keeps its place and size.
+  client->setMinimumSize(pixels(8850), pixels(6750));
   w->setCentralWidget(client);
 
   c.frmTrackView = new QGroupBox(QStringLiteral("Track View"), client);

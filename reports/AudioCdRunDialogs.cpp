@@ -67,14 +67,16 @@ void RunDialog::startRun(const std::function<void()>& call, const QString& runni
   running_ = true;
   setIdle(false);
   barProgress_->setValue(0);
-  lblStatus_->setText(runningText);
+  lblStatus_->clear();
   guarded(call);
-  // No run began: the writer said why (its error is shown by the window).
-  if (running_ && !writer_.isBusy()) {
-    running_ = false;
-    setIdle(true);
-    lblStatus_->clear();
+  if (!running_) return;  // it ran to its end within the call
+  if (writer_.isBusy()) {
+    lblStatus_->setText(runningText);
+    return;
   }
+  // No run began: the writer said why (the window shows its error).
+  running_ = false;
+  setIdle(true);
 }
 
 void RunDialog::finishRun(bool ok) {

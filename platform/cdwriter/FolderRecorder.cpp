@@ -53,7 +53,10 @@ class FileInPlace {
   bool open() { return tmp_.open(); }
   bool write(const char* data, qint64 size) { return tmp_.write(data, size) == size; }
   bool commit() {
-    if (!tmp_.flush()) return false;
+    // Readable by all, as a copied file would be (the temporary file is private).
+    if (!tmp_.flush() || !tmp_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther))
+      return false;
     tmp_.close();
     if (std::rename(QFile::encodeName(tmp_.fileName()).constData(), QFile::encodeName(target_).constData()) != 0) {
       renameError_ = QString::fromLocal8Bit(std::strerror(errno));
@@ -161,6 +164,7 @@ bool FolderRecorder::startWrite(const QList<Track>& tracks, int) {
   worker_ = std::thread([this, tracks] {
     writeAll(tracks);
     finished_.store(true, std::memory_order_release);
+    runMayHaveEnded();
   });
   return true;
 }
@@ -212,6 +216,7 @@ bool FolderRecorder::startErase(bool) {
   error_.clear();
   erase();
   finished_ = true;
+  runMayHaveEnded();
   return true;
 }
 

@@ -146,6 +146,11 @@ void RecorderWriter::runTick() {
   emit mediaChange();
 }
 
+void RecorderWriter::runMayHaveEnded() {
+  // Queued to the writer's own thread; dropped if the writer is gone by then.
+  QMetaObject::invokeMethod(this, &RecorderWriter::runTick, Qt::QueuedConnection);
+}
+
 void RecorderWriter::idleTick() {
   if (isBusy() || !hasRecorder() || !mediumChanged()) return;
   // Not again while the window answers this one (it may show a message).

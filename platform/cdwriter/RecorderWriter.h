@@ -81,6 +81,8 @@ class RecorderWriter : public CdWriter {
 
   void fail(int code, const QString& text) { emit errorEx(code, text); }
   bool hasRecorder() const { return current_ >= 0; }
+  // From any thread: the run may be over, look now rather than at the next poll.
+  void runMayHaveEnded();
 
  private:
   bool refuseWhenBusyOrAbsent();

@@ -100,6 +100,7 @@ TEST_F(FolderRecorderTest, WritesNumberedWavFilesAndATocAndThenReadsClosed) {
   for (const auto& [name, sectors] : {std::pair{"01.wav", 75}, std::pair{"02.wav", 76}}) {
     const QString path = folder_ + "/" + name;
     EXPECT_EQ(QFileInfo(path).size(), 44 + sectors * 2352);
+    EXPECT_TRUE(QFileInfo(path).permissions() & QFile::ReadOther) << name;
     SF_INFO info{};
     SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
     ASSERT_TRUE(f) << name;
