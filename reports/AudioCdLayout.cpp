@@ -24,7 +24,7 @@ QPushButton* button(const char* name, const char* text, QRect where, QWidget* pa
   auto* b = new QPushButton(QString::fromLatin1(text), parent);
   b->setObjectName(QString::fromLatin1(name));
   // In its place; wider only where today's fonts would cut its caption.
-  where.setWidth(std::max(where.width(), b->sizeHint().width()));
+  where.setWidth(std::max(where.width(), b->fontMetrics().horizontalAdvance(b->text()) + 12));
   b->setGeometry(where);
   b->setAutoDefault(false);
   return b;

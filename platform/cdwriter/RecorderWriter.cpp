@@ -28,7 +28,8 @@ bool RecorderWriter::refuseWhenBusyOrAbsent() {
 }
 
 void RecorderWriter::initializeWriter() {
-  if (!names_.isEmpty()) return;
+  if (initialized_) return;
+  initialized_ = true;
   names_ = scan();
   if (!names_.isEmpty() && take(0)) current_ = 0;
   idleTimer_.start();
@@ -43,7 +44,8 @@ void RecorderWriter::uninitializeWriter() {
   idleTimer_.stop();
   if (hasRecorder()) giveBack();
   current_ = -1;
-  if (!names_.isEmpty()) shutDown();
+  if (initialized_) shutDown();
+  initialized_ = false;
   names_.clear();
   medium_ = {};
 }

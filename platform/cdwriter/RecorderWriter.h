@@ -90,6 +90,7 @@ class RecorderWriter : public CdWriter {
   void runTick();
   void idleTick();
 
+  bool initialized_ = false;
   QStringList names_;
   int current_ = -1;
   int option_ = 0;
