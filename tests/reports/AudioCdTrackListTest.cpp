@@ -168,8 +168,10 @@ TEST_F(TrackListDrops, VerwijderTakesTheSelectedTrackOutAndSelectsTheOneInItsPla
 
 TEST_F(TrackListDrops, WithNoRowSelectedUpDnAndVerwijderDoNothing) {
   for (int i = 0; i < 3; ++i) dropRow(i);
-  window_->controls().ListView1->clearSelection();
-  window_->controls().ListView1->setCurrentItem(nullptr);
+  // The rebuild before a write leaves no row selected.
+  whenModal("frmWriteDisc", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+  click("WriteNowBtn");
+  ASSERT_EQ(selected(), -1);
   fake_->log.clear();
   for (const char* b : {"UpBtn", "DnBtn", "DeleteBtn"}) click(b);
   EXPECT_EQ(names(), QStringList({"a.wav", "b.mp3", "c.mp2"}));
