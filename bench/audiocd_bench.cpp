@@ -91,7 +91,7 @@ void BM_FolderRecorderWrite(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kFiles * kFramesPerFile * 4);
 }
-BENCHMARK(BM_FolderRecorderWrite)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FolderRecorderWrite)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->UseRealTime();
 
 void BM_CopyWithCp(benchmark::State& state) {
   const QStringList files = soundFiles();
@@ -106,7 +106,7 @@ void BM_CopyWithCp(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kFiles * kFramesPerFile * 4);
 }
-BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->UseRealTime();
 
 // --- a drop from the track list -------------------------------------------------
 
