@@ -7,6 +7,7 @@
 // hand-over of the list while it is open never changes what a save writes to.
 #include "editor/EditorLayout.h"
 #include "editor/EditorValues.h"
+#include "editor/QuickAdd.h"
 #include "editor/RowTableModel.h"
 #include "editor/TrackCursor.h"
 #include "platform/Database.h"
@@ -55,6 +56,11 @@ class TrackEditorWindow : public QWidget {
   void load();
   void fillFixedLists();
   void connectControls();
+  void connectLists();
+  void commitPerformer();
+  void quickAdd(const quickadd::Spec& spec);
+  void printCard();
+  void updatePrintButton();
   void startBlank();
   void applyCaption();
   void showBlankAfterFailure();
