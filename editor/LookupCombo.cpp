@@ -114,6 +114,14 @@ void LookupCombo::onEdited(const QString& text) {
     if (isDroppedDown()) view()->setCurrentIndex(QModelIndex());
     return;
   }
+  // After the text part has finished its own handling of the key (a key sent
+  // to it while the drop-down holds the focus ends with a step of its own).
+  QMetaObject::invokeMethod(this, [this, text] {
+    if (lineEdit()->text() == text) complete(text);
+  }, Qt::QueuedConnection);
+}
+
+void LookupCombo::complete(const QString& text) {
   ensureLoaded();
   // The first entry that starts with the typed text, in the list's order; the
   // rest of it is put after the cursor, selected, so typing on replaces it.

@@ -58,6 +58,7 @@ class LookupCombo : public QComboBox {
 
  private:
   void onEdited(const QString& text);
+  void complete(const QString& text);
   int entryMatching(const QString& text) const;  // the entry equal to text, case-blind; -1 for none
   void choose(int index);
   void acceptTyped();  // a typed text that is an entry becomes that entry's choice

@@ -120,9 +120,12 @@ void EditorTest::chooseInDropDown(int index) {
 void EditorTest::activate() {
   QWidget* w = editor();
   if (!w) return;
-  if (!w->isActiveWindow()) {
+  QWidget* focus = w->focusWidget();
+  if (QApplication::activeWindow() != w) {
     w->activateWindow();
     QTest::qWaitForWindowActive(w);
+    // Back in the widget that had the focus, as from a closed drop-down.
+    if (focus && QApplication::focusWidget() != focus) focus->setFocus(Qt::PopupFocusReason);
   }
 }
 
@@ -137,9 +140,14 @@ QWindow* keyboardWindow(QWidget* fallback) {
 
 void EditorTest::keys(const QList<QKeyCombination>& sequence) {
   for (const QKeyCombination& k : sequence) {
+    if (!QApplication::activePopupWidget() && !(QApplication::activeWindow() && QApplication::activeWindow()->isVisible()))
+      activate();
     QWindow* w = keyboardWindow(editor());
     ASSERT_NE(w, nullptr);
     QTest::keyClick(w, k.key(), k.keyboardModifiers());
+    // A closed drop-down hands the keyboard back to its window, as a window manager does.
+    if (!QApplication::activePopupWidget() && !(QApplication::activeWindow() && QApplication::activeWindow()->isVisible()))
+      activate();
   }
 }
 
