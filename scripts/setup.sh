@@ -12,6 +12,7 @@ packages=(
   libtag1-dev libmpg123-dev libsndfile1-dev mdbtools-dev libburn-dev libsamplerate0-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth pulseaudio pulseaudio-utils fonts-dejavu-core
+  poppler-utils
 )
 
 missing=()
