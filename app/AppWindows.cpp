@@ -8,6 +8,7 @@
 #include "catalogimport/CatalogImportWindows.h"
 #include "editor/EditorWindows.h"
 #include "reflists/RefListWindows.h"
+#include "reports/AudioCdWindows.h"
 #include "tracklist/TrackListWindows.h"
 
 void defineAppWindows() {
@@ -24,4 +25,5 @@ void defineAllWindows() {
   defineEditorWindows();
   defineRefListWindows();
   defineCatalogImportWindows();
+  defineAudioCdWindows();
 }

@@ -97,8 +97,19 @@ void perRow(benchmark::State& state) {
       benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The duplicate test must be one look-up in its index, whatever the table's size.
+bool titleLookUpUsesItsIndex(const Database& tracks) {
+  QString plan;
+  for (const Row& r : tracks.rows(QStringLiteral("EXPLAIN QUERY PLAN SELECT 1 FROM Audio WHERE Artiest = ? AND "
+                                                 "ifnull(trim(Titel, ' '), '') = ? LIMIT 1"),
+                                  {QStringLiteral("x"), QStringLiteral("y")}))
+    plan += r.text(QStringLiteral("detail"));
+  return plan.contains(QLatin1String("ix_Audio_Titel_Artiest"));
+}
+
 void BM_CatalogueFiling(benchmark::State& state) {
   Filing f(static_cast<int>(state.range(0)));
+  if (!titleLookUpUsesItsIndex(f.trackDb)) state.SkipWithError("the title look-up does not use ix_Audio_Titel_Artiest");
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -12,6 +12,7 @@
 // answers may differ. The quick search here types plain ASCII letters.
 #include "app/LedWidgets.h"
 #include "platform/Settings.h"
+#include "bench/support/BenchCli.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "tracklist/ListQueries.h"
@@ -24,8 +25,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -60,36 +59,8 @@ void key(QWidget* box, int code, const QString& text = QString()) {
   QApplication::sendEvent(box, &release);
 }
 
-// The query's SQL with its values written in, for the command-line tool.
-QString literalSql(const Query& q, int limit) {
-  QString sql = q.selectSql() + QStringLiteral(" LIMIT %1").arg(limit);
-  QString out;
-  int next = 0;
-  for (const QChar c : sql) {
-    if (c != QLatin1Char('?') || next >= q.binds.size()) {
-      out += c;
-      continue;
-    }
-    const QVariant v = q.binds[next++];
-    if (v.typeId() == QMetaType::QString)
-      out += QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    else
-      out += v.toString();
-  }
-  return out;
-}
-
-// Runs the tool once; returns its own timing of the query in ms (its ".timer").
-double runCli(const QString& dbPath, const QString& sql) {
-  QProcess p;
-  p.start(QStringLiteral("sqlite3"), {dbPath});
-  p.write((QStringLiteral(".timer on\n") + sql + QStringLiteral(";\n")).toUtf8());
-  p.closeWriteChannel();
-  p.waitForFinished(-1);
-  const QString out = QString::fromUtf8(p.readAllStandardOutput());
-  const auto m = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(out);
-  return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 : 0.0;
-}
+using bench::literalSql;
+using bench::runCli;
 
 void cliBenchmark(benchmark::State& state, const Query& q) {
   OpenList list(static_cast<int>(state.range(0)));

@@ -37,7 +37,7 @@ CatalogueFiler::CatalogueFiler(const Database& reference, const Database& tracks
   findPerformer_ = reference.prepare(QStringLiteral("SELECT 1 FROM [%1] WHERE [%2] = ? LIMIT 1")
                                          .arg(refnames::tableOf(refnames::List::Performers),
                                               refnames::columnOf(refnames::List::Performers)));
-  // The expression is that of the index ix_Audio_Artiest_Titel, so one index
+  // The expression is that of the index ix_Audio_Titel_Artiest, so one index
   // look-up answers it however many tracks the performer has; a function's
   // result compares exactly, case included.
   findTitle_ = tracks.prepare(

@@ -118,8 +118,10 @@ QStringList statements(DbFile f) {
           "CREATE INDEX ix_Audio_Artiest ON Audio(Artiest)",
           "CREATE INDEX ix_Audio_Titel ON Audio(Titel)",
           // A performer's track by its title as the catalogue readings compare
-          // it: blanks at both ends removed, then exactly, case included.
-          "CREATE INDEX ix_Audio_Artiest_Titel ON Audio(Artiest, ifnull(trim(Titel, ' '), ''))",
+          // it: blanks at both ends removed, then exactly, case included. The
+          // title leads, so that a look-up by performer alone keeps to
+          // ix_Audio_Artiest and the table's own order.
+          "CREATE INDEX ix_Audio_Titel_Artiest ON Audio(ifnull(trim(Titel, ' '), ''), Artiest)",
           "CREATE INDEX ix_Audio_Type ON Audio(Type, Artiest)",
           "CREATE INDEX ix_Audio_Marker ON Audio(Marker)",
           "CREATE INDEX ix_Audio_TrackID ON Audio(TrackID)",
