@@ -227,7 +227,7 @@ void BM_ImportWindowLoad(benchmark::State& state) {
   }
   msg::clearTestHandler();
 }
-BENCHMARK(BM_ImportWindowLoad)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ImportWindowLoad)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
 
 const bool kRatios = [] {
   bench::growthRatio("BM_CatalogueFiling", 1.5, {"per_row"});
