@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include "CaseNames.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,7 +68,8 @@ TEST_P(TrackCursorTest, WalksTheListInItsOrderBothWays) {
 INSTANTIATE_TEST_SUITE_P(Sorts, TrackCursorTest,
                          ::testing::Values("Artiest", "Artiest DESC", "Artiest, Titel", "[Titel] ASC, Artiest DESC",
                                            "tracknr DESC", "", "id DESC", "Titel DESC, Artiest",
-                                           "tracknr + 0"));  // not a column list: paged by offset
+                                           "tracknr + 0"),  // not a column list: paged by offset
+                         [](const auto& info) { return caseName(*info.param ? info.param : "no sort"); });
 
 TEST(TrackCursor, AnIdOutsideTheQueryIsNotFound) {
   TempInstall inst;

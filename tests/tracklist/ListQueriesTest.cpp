@@ -3,6 +3,7 @@
 #include "tracklist/ListQueries.h"
 
 #include <gtest/gtest.h>
+#include "CaseNames.h"
 
 using namespace listquery;
 
@@ -12,6 +13,8 @@ struct PatternCase {
   const char* glob;
   const char* prefix;
 };
+
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << '"' << c.jet << '"'; }
 
 class JetPatternCases : public ::testing::TestWithParam<PatternCase> {};
 
@@ -35,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"O\"Brien'*", "O\"Brien'%", "", "O\"Brien'"},
                       PatternCase{"#1*", "_1%", "[0-9]?*", ""},
                       PatternCase{"ab#*", "ab_%", "??[0-9]*", "ab"},
-                      PatternCase{"édith*", "édith%", "", "édith"}));
+                      PatternCase{"édith*", "édith%", "", "édith"}),
+    [](const auto& info) {
+      // Patterns differ in their wildcards: the position keeps the names apart.
+      return caseName(::testing::PrintToString(info.param)) + "_" + std::to_string(info.index);
+    });
 
 TEST(ListQueries, TypeTexts) {
   const char* display[] = {"ALLES", "CLASSICS", "HITS", "BEWAAR-TRACKS"};
