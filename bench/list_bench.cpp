@@ -4,10 +4,13 @@
 // fetching the first screen of the same query from the same file. And the
 // list's memory, which must not grow with the table.
 //
-// The command-line tool has the database's built-in NOCASE and LIKE, not the
-// program's case-blind ones for every letter: it runs the same SQL on the same
-// file and indexes, which is the same work, but for accented names its
-// answers may differ. The quick search here types plain ASCII letters.
+// The command-line tool runs the same query on a copy of the data set whose
+// text is declared and indexed in SQLite's own NOCASE (bench::plainNocaseTwin),
+// with its built-in LIKE in place of the program's quarnel_like: the plain
+// SQLite the program's own text order must keep up with. For accented names
+// its answers may differ; the quick search here types plain ASCII letters.
+// The same queries through the tool with the project's extension loaded, on
+// the data set itself, are printed beside them.
 #include "app/LedWidgets.h"
 #include "platform/Settings.h"
 #include "bench/support/BenchData.h"
@@ -16,6 +19,8 @@
 #include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListModel.h"
 #include "tracklist/TrackListWindow.h"
+
+#include "platform/TextOrder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,9 +63,16 @@ void key(QWidget* box, int code, const QString& text = QString()) {
   QApplication::sendEvent(box, &release);
 }
 
-// The query's SQL with its values written in, for the command-line tool.
-QString literalSql(const Query& q, int limit) {
+// The query's SQL with its values written in, for the command-line tool; with
+// plainLike the program's LIKE function becomes SQLite's own LIKE.
+QString literalSql(const Query& q, int limit, bool plainLike) {
   QString sql = q.selectSql() + QStringLiteral(" LIMIT %1").arg(limit);
+  if (plainLike) {
+    // quarnel_like(?, [col], '\') -> [col] LIKE ? ESCAPE '\'
+    sql.replace(QRegularExpression(QStringLiteral("%1\\(\\?, (\\[[^\\]]+\\]), ('[^']*')\\)")
+                                       .arg(QLatin1String(textorder::kLikeFunction))),
+                QStringLiteral("\\1 LIKE ? ESCAPE \\2"));
+  }
   QString out;
   int next = 0;
   for (const QChar c : sql) {
@@ -77,26 +89,41 @@ QString literalSql(const Query& q, int limit) {
   return out;
 }
 
+// The project's extension beside the benchmark (both are built into bin/).
+QString extensionPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/quarnel_sqlite"); }
+
 // Runs the tool once; returns its own timing of the query in ms (its ".timer").
-double runCli(const QString& dbPath, const QString& sql) {
+double runCli(benchmark::State& state, const QString& dbPath, const QString& sql, bool extension) {
   QProcess p;
   p.start(QStringLiteral("sqlite3"), {dbPath});
-  p.write((QStringLiteral(".timer on\n") + sql + QStringLiteral(";\n")).toUtf8());
+  QString script = QStringLiteral(".timer on\n") + sql + QStringLiteral(";\n");
+  if (extension) script.prepend(QStringLiteral(".load %1\n").arg(extensionPath()));
+  p.write(script.toUtf8());
   p.closeWriteChannel();
   p.waitForFinished(-1);
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  if (!err.trimmed().isEmpty()) {
+    static std::string message;  // the library may keep the pointer
+    message = err.trimmed().toStdString();
+    state.SkipWithError(message.c_str());
+  }
   const auto m = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(out);
   return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 : 0.0;
 }
 
-void cliBenchmark(benchmark::State& state, const Query& q) {
+// The tool on the data set in plain NOCASE, or with the extension on the data set itself.
+enum class Cli { PlainNocase, WithExtension };
+
+void cliBenchmark(benchmark::State& state, const Query& q, Cli cli = Cli::PlainNocase) {
   OpenList list(static_cast<int>(state.range(0)));
   list.open();  // for the number of rows on screen
-  const QString sql = literalSql(q, list.screenRows());
-  const QString path = list.data + QStringLiteral("/quarnel.mdb");
+  const bool plain = cli == Cli::PlainNocase;
+  const QString sql = literalSql(q, list.screenRows(), plain);
+  const QString path = plain ? bench::plainNocaseTwin(list.data) : list.data + QStringLiteral("/quarnel.mdb");
   list.window.reset();
   double queryMs = 0;
-  for (auto _ : state) queryMs += runCli(path, sql);
+  for (auto _ : state) queryMs += runCli(state, path, sql, !plain);
   state.counters["query_ms"] = queryMs / static_cast<double>(state.iterations());
 }
 
@@ -191,6 +218,13 @@ void BM_CliQuickSearchKey(benchmark::State& state) {
 }
 BENCHMARK(BM_CliQuickSearchKey)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
 
+void BM_CliExtQuickSearchKey(benchmark::State& state) {
+  Query q = listquery::quickSearch(0, listquery::SearchColumn::Performer, QStringLiteral("MAR"));
+  q.orderBy = listquery::quickSearchOrder(listquery::SearchColumn::Performer);
+  cliBenchmark(state, q, Cli::WithExtension);
+}
+BENCHMARK(BM_CliExtQuickSearchKey)->Arg(bench::kLarge)->Unit(benchmark::kMillisecond);
+
 // --- header sort, column by column, on the 200,000 tracks ------------------
 
 void sortColumns(benchmark::internal::Benchmark* b) {
@@ -218,6 +252,13 @@ void BM_CliHeaderSort(benchmark::State& state) {
   cliBenchmark(state, q);
 }
 BENCHMARK(BM_CliHeaderSort)->Apply(sortColumns)->Unit(benchmark::kMillisecond);
+
+void BM_CliExtHeaderSort(benchmark::State& state) {
+  Query q = listquery::baseQuery(0);
+  q.orderBy = listquery::sortClause(static_cast<int>(state.range(1)), true);
+  cliBenchmark(state, q, Cli::WithExtension);
+}
+BENCHMARK(BM_CliExtHeaderSort)->Apply(sortColumns)->Unit(benchmark::kMillisecond);
 
 // --- memory ------------------------------------------------------------------
 
@@ -265,7 +306,11 @@ bool registerRatios() {
                  "BM_CliHeaderSort" + args, 2.0);
     bench::ratio("list vs sqlite3 query only, header sort " + std::to_string(c), "BM_ListHeaderSort" + args,
                  "BM_CliHeaderSort" + args, 0, {"query_ms"});
+    bench::ratio("sqlite3 with extension vs plain NOCASE, header sort " + std::to_string(c),
+                 "BM_CliExtHeaderSort" + args, "BM_CliHeaderSort" + args, 0, {"query_ms"});
   }
+  bench::ratio("sqlite3 with extension vs plain NOCASE, QuickSearchKey", large("BM_CliExtQuickSearchKey"),
+               large("BM_CliQuickSearchKey"), 0, {"query_ms"});
   bench::growthRatio("BM_ListMemory", 1.0, {"rows_held"});
   bench::growthRatio("BM_ListMemory", 0, {"kib_growth"});
   return true;
