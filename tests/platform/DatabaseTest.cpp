@@ -189,6 +189,7 @@ TEST(DatabaseFolders, AFolderTheProgramCannotWriteIsNamedNotCalledInvalid) {
     }
   });
   QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner);
+  if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
   EXPECT_TRUE(answer.startsWith(QString::number(static_cast<int>(DbErrorKind::ReadOnly)) + "|"))
       << answer.toStdString();
   EXPECT_TRUE(answer.contains(folder)) << answer.toStdString();

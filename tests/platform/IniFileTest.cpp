@@ -105,6 +105,7 @@ TEST(IniFile, AFileThatCannotBeReadIsNeverWritten) {
   });
   QFile::setPermissions(inst.iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   QFile::setPermissions(inst.programFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
   EXPECT_TRUE(answer.contains("kan niet gelezen worden")) << answer.toStdString();
   EXPECT_EQ(readAll(inst.iniPath()), text);
 }

@@ -89,7 +89,7 @@ QString asUnprivilegedUser(const std::function<QString()>& work) {
     QByteArray out;
     constexpr uid_t kNobody = 65534;
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-      out = "child: cannot become nobody";
+      out = kNoUnprivilegedUser;
     } else {
       try {
         out = work().toUtf8();
