@@ -88,8 +88,12 @@ void TrackEditorWindow::load() {
   // The list's query with its sort, as the list holds it now.
   Query listQuery = handover::listQuery();
   if (listQuery.orderBy.isEmpty()) listQuery.orderBy = QStringLiteral("Artiest");
-  if (auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)) listQuery = list->currentQuery();
-  cursor_ = TrackCursor(tracks_, listQuery);
+  QVector<qint64> shownOrder;
+  if (auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)) {
+    listQuery = list->currentQuery();
+    shownOrder = list->shownOrder();
+  }
+  cursor_ = TrackCursor(tracks_, listQuery, shownOrder);
 
   const Database& ref = reference_;
   ui_.dbcUitvoerders->setLoader([&ref] { return namesOf(ref, "Uitvoerder", "Uitvoerder", "[Uitvoerder]"); });
@@ -201,6 +205,18 @@ void TrackEditorWindow::connectControls() {
   });
   connect(ui_.cobFade, &QComboBox::activated, this, [this](int i) { fadeId_ = ui_.cobFade->itemData(i).toLongLong(); });
 
+  // A stored value that a control cannot show is written back until the user changes that control.
+  connect(ui_.cobStemming, &QComboBox::currentIndexChanged, this, [this] { kept_.mood.reset(); });
+  connect(ui_.cobScore, &QComboBox::currentTextChanged, this, [this] { kept_.score.reset(); });
+  connect(ui_.cobHoed, &QComboBox::currentIndexChanged, this, [this] { kept_.hoed.reset(); });
+  const std::pair<QSpinBox*, std::optional<QVariant> EditorValues::Kept::*> cues[] = {
+      {ui_.autoStart.led, &EditorValues::Kept::autoStart}, {ui_.intro.led, &EditorValues::Kept::intro},
+      {ui_.cue.led, &EditorValues::Kept::cue},             {ui_.outtro.led, &EditorValues::Kept::outtro},
+      {ui_.mix.led, &EditorValues::Kept::mix},             {ui_.startRef.led, &EditorValues::Kept::startRef},
+      {ui_.stopRef.led, &EditorValues::Kept::stopRef}};
+  for (const auto& [led, member] : cues)
+    connect(led, &QSpinBox::valueChanged, this, [this, member] { (kept_.*member).reset(); });
+
   connect(ui_.tabBewerk, &QTabWidget::currentChanged, this, [this] {
     if (ui_.dbgMaster->isVisible()) guarded([this] { masterModel_->load(); });
   });
@@ -233,6 +249,7 @@ void TrackEditorWindow::startBlank() {
   setValues(blankTrack());
   setWindowTitle(caption);  // a blank track keeps "Tracks Bewerken"
   fadeId_.reset();
+  kept_ = {};
 }
 
 void TrackEditorWindow::setLengthDisplay(qint64 ms) {
@@ -305,6 +322,7 @@ EditorValues TrackEditorWindow::values() const {
   v.titelDrager = c.txtTitelGeluidsdragerBuma->text();
   v.trackNr = c.txtTrackNr->text();
   v.hoedIndex = c.cobHoed->currentIndex();
+  v.kept = kept_;
   return v;
 }
 
@@ -389,6 +407,7 @@ void TrackEditorWindow::toonTrack() {
   const bool pathNull = row.isNull(QStringLiteral("path"));
   const int keptRange = ui_.sliPlay->maximum();
   setValues(shown.values);
+  kept_ = shown.values.kept;  // after the controls, whose change handling drops it
   if (pathNull) {
     ui_.sliPlay->setRange(0, keptRange);  // the player keeps its file, the slider its range
     ui_.sliPlay->setValue(0);
@@ -412,6 +431,7 @@ void TrackEditorWindow::toonTrack() {
 void TrackEditorWindow::showBlankAfterFailure() {
   // A show that failed leaves no saveable mixture: blank controls, no save until a show succeeds.
   setValues(blankTrack());
+  kept_ = {};
   shownId_.reset();
   ui_.cmdSave->setEnabled(false);
 }
@@ -470,7 +490,7 @@ void TrackEditorWindow::opslaan() {
     focusControl(failure->control, failure->showTab);
     return;
   }
-  if (v.score.isEmpty()) {
+  if (v.score.isEmpty() && !v.kept.score) {
     ui_.cobScore->setCurrentIndex(0);
     v.score = ui_.cobScore->currentText();
   }
@@ -496,10 +516,13 @@ void TrackEditorWindow::opslaan() {
     cursor_.setCurrent(stored);
     handover::newTrackMode() = false;
   };
-  tracksave::save(env, v, target, hooks);
+  const QStringList failures = tracksave::save(env, v, target, hooks);
 
-  if (auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().window(wnd::kList))) list->refresh();
+  // The track is stored: the list shows it whatever failed after the store, and then that is reported.
+  if (auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().window(wnd::kList)))
+    guarded([list] { list->refresh(); });
   handover::newTrackMode() = false;
+  for (const QString& failure : failures) reportError(failure);
 }
 
 void TrackEditorWindow::verlaten() {

@@ -78,4 +78,5 @@ class TrackEditorWindow : public QWidget {
   QString measuredPath_;            // the path whose length the length boxes hold
   QString playerFile_;              // the file the preview player is given
   std::optional<qint64> fadeId_;    // the fade-out type shown or chosen
+  EditorValues::Kept kept_;         // stored values the controls cannot show, until the user changes them
 };

@@ -25,6 +25,10 @@ class TrackListWindow : public QWidget {
 
   // The list's query with its filter and sort (its record source).
   Query currentQuery() const;
+  // The ids of the rows in their places while the list keeps an order of its
+  // own until its next query (marks written while it reads them); empty while
+  // the rows follow the query's order.
+  QVector<qint64> shownOrder() const;
   // Runs the list's query again, e.g. after the editor stored a track.
   void refresh();
   // Puts the grid's cursor on the first row on screen whose id is trackId;
@@ -69,6 +73,9 @@ class TrackListWindow : public QWidget {
   void quickSearch();
   void optionClicked();
   void runRecordSource(const Query& q);
+  // The grid's menu, at the mouse or, from the keyboard, at the current row.
+  void popupSelectMenu(const QPoint& globalPos, bool fromKeyboard);
+  QPoint keyboardMenuPosition() const;
 
   Database tracks_;
   Database reference_;
