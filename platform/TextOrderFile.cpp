@@ -87,8 +87,8 @@ struct FileState {
 
 FileState readState(sqlite3* db, const QString& path) {
   FileState s;
-  const QRegularExpression old = declaredCollation(QStringLiteral("NOCASE"));
-  const QRegularExpression ours = declaredCollation(QString::fromLatin1(kCollation));
+  static const QRegularExpression old = declaredCollation(QStringLiteral("NOCASE"));
+  static const QRegularExpression ours = declaredCollation(QString::fromLatin1(kCollation));
   bool hasTable = false;
   for (const SchemaObject& o : schemaObjects(db, path)) {
     s.oldDeclared = s.oldDeclared || o.sql.contains(old);

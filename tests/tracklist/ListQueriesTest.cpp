@@ -1,9 +1,11 @@
+#include "CaseNames.h"
+#include "TestSupport.h"
+
 #include "tracklist/JetPattern.h"
 #include "tracklist/ListLayout.h"
 #include "tracklist/ListQueries.h"
 
 #include <gtest/gtest.h>
-#include "CaseNames.h"
 
 using namespace listquery;
 
@@ -95,4 +97,26 @@ TEST(ListLayout, ResizeRule) {
   // In pixels, below a toolbar of the designed height and below a taller one.
   EXPECT_EQ(listlayout::gridRect({800, 600}, {}, 44), QRect(6, 45, 792, 550));
   EXPECT_EQ(listlayout::gridRect({800, 600}, {}, 54), QRect(6, 55, 792, 540));
+}
+
+TEST(ListQueries, QuickSearchFindsItsRowsThroughTheColumnsIndex) {
+  TempInstall inst;
+  Database db = inst.open("quarnel.mdb");
+  struct Case {
+    SearchColumn column;
+    const char* typed;
+    const char* index;
+  } cases[] = {
+      {SearchColumn::Performer, "éd", "ix_Audio_Artiest"},
+      {SearchColumn::Performer, "ab*c", "ix_Audio_Artiest"},
+      {SearchColumn::Title, "Non, je", "ix_Audio_Titel"},
+  };
+  for (const Case& c : cases) {
+    Query q = quickSearch(0, c.column, QString::fromUtf8(c.typed));
+    q.orderBy = quickSearchOrder(c.column);
+    QStringList plan;
+    for (const Row& r : db.rows("EXPLAIN QUERY PLAN " + q.selectSql(), q.binds)) plan << r.text("detail");
+    EXPECT_TRUE(plan.join('|').contains(QStringLiteral("SEARCH Audio USING INDEX %1").arg(c.index)))
+        << c.typed << ": " << plan.join('|').toStdString();
+  }
 }
