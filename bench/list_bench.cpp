@@ -15,6 +15,7 @@
 // the data set itself, are printed beside them.
 #include "app/LedWidgets.h"
 #include "platform/Settings.h"
+#include "bench/support/BenchCli.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "tracklist/ListQueries.h"
@@ -22,15 +23,11 @@
 #include "tracklist/TrackListModel.h"
 #include "tracklist/TrackListWindow.h"
 
-#include "platform/TextOrder.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -65,68 +62,16 @@ void key(QWidget* box, int code, const QString& text = QString()) {
   QApplication::sendEvent(box, &release);
 }
 
-// The query's SQL with its values written in, for the command-line tool; with
-// plainLike the program's LIKE function becomes SQLite's own LIKE.
-QString literalSql(const Query& q, int limit, bool plainLike) {
-  QString sql = q.selectSql() + QStringLiteral(" LIMIT %1").arg(limit);
-  if (plainLike) {
-    // quarnel_like(?, [col], '\') -> [col] LIKE ? ESCAPE '\'
-    sql.replace(QRegularExpression(QStringLiteral("%1\\(\\?, (\\[[^\\]]+\\]), ('[^']*')\\)")
-                                       .arg(QLatin1String(textorder::kLikeFunction))),
-                QStringLiteral("\\1 LIKE ? ESCAPE \\2"));
-  }
-  QString out;
-  int next = 0;
-  for (const QChar c : sql) {
-    if (c != QLatin1Char('?') || next >= q.binds.size()) {
-      out += c;
-      continue;
-    }
-    const QVariant v = q.binds[next++];
-    if (v.typeId() == QMetaType::QString)
-      out += QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    else
-      out += v.toString();
-  }
-  return out;
-}
+using bench::CliText;
+using bench::literalSql;
 
-// The project's extension beside the benchmark (both are built into bin/).
-QString extensionPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/quarnel_sqlite"); }
-
-// Runs the tool once; returns its own timing of the query in ms (its ".timer").
-double runCli(benchmark::State& state, const QString& dbPath, const QString& sql, bool extension) {
-  QProcess p;
-  p.start(QStringLiteral("sqlite3"), {dbPath});
-  QString script = QStringLiteral(".timer on\n") + sql + QStringLiteral(";\n");
-  if (extension) script.prepend(QStringLiteral(".load %1\n").arg(extensionPath()));
-  p.write(script.toUtf8());
-  p.closeWriteChannel();
-  p.waitForFinished(-1);
-  const QString out = QString::fromUtf8(p.readAllStandardOutput());
-  const QString err = QString::fromUtf8(p.readAllStandardError());
-  if (!err.trimmed().isEmpty()) {
-    static std::string message;  // the library may keep the pointer
-    message = err.trimmed().toStdString();
-    state.SkipWithError(message.c_str());
-  }
-  const auto m = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(out);
-  return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 : 0.0;
-}
-
-// The tool on the data set in plain NOCASE, or with the extension on the data set itself.
-enum class Cli { PlainNocase, WithExtension };
-
-void cliBenchmark(benchmark::State& state, const Query& q, Cli cli = Cli::PlainNocase) {
+void cliBenchmark(benchmark::State& state, const Query& q, CliText text = CliText::PlainNocase) {
   OpenList list(static_cast<int>(state.range(0)));
   list.open();  // for the number of rows on screen
-  const bool plain = cli == Cli::PlainNocase;
-  const QString sql = literalSql(q, list.screenRows(), plain);
-  const QString path = plain ? bench::plainNocaseTwin(list.data) : list.data + QStringLiteral("/quarnel.mdb");
+  const QString sql = literalSql(q, list.screenRows(), text);
+  const QString path = bench::cliTracksDatabase(list.data, text);
   list.window.reset();
-  double queryMs = 0;
-  for (auto _ : state) queryMs += runCli(state, path, sql, !plain);
-  state.counters["query_ms"] = queryMs / static_cast<double>(state.iterations());
+  bench::timeCli(state, path, sql, text);
 }
 
 // Our wall time per iteration as the same counter, for the query-only ratio.
@@ -223,7 +168,7 @@ BENCHMARK(BM_CliQuickSearchKey)->Apply(bench::bothSizes)->Unit(benchmark::kMilli
 void BM_CliExtQuickSearchKey(benchmark::State& state) {
   Query q = listquery::quickSearch(0, listquery::SearchColumn::Performer, QStringLiteral("MAR"));
   q.orderBy = listquery::quickSearchOrder(listquery::SearchColumn::Performer);
-  cliBenchmark(state, q, Cli::WithExtension);
+  cliBenchmark(state, q, CliText::Extension);
 }
 BENCHMARK(BM_CliExtQuickSearchKey)->Arg(bench::kLarge)->Unit(benchmark::kMillisecond);
 
@@ -258,7 +203,7 @@ BENCHMARK(BM_CliHeaderSort)->Apply(sortColumns)->Unit(benchmark::kMillisecond);
 void BM_CliExtHeaderSort(benchmark::State& state) {
   Query q = listquery::baseQuery(0);
   q.orderBy = listquery::sortClause(static_cast<int>(state.range(1)), true);
-  cliBenchmark(state, q, Cli::WithExtension);
+  cliBenchmark(state, q, CliText::Extension);
 }
 BENCHMARK(BM_CliExtHeaderSort)->Apply(sortColumns)->Unit(benchmark::kMillisecond);
 

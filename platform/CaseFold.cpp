@@ -372,6 +372,13 @@ bool likeUtf8(const char* pattern, std::size_t np, const char* text, std::size_t
 }
 
 QString fold(const QString& s) {
+  bool ascii = true;
+  for (const QChar c : s) ascii = ascii && c.unicode() < 0x80;
+  if (ascii) {  // the common case, as the comparison's own fast path
+    QString out = s;
+    for (QChar& c : out) c = QChar(asciiLower(static_cast<unsigned char>(c.unicode())));
+    return out;
+  }
   const QByteArray utf8 = s.toUtf8();
   auto p = reinterpret_cast<const unsigned char*>(utf8.constData());
   Elems e;
