@@ -134,8 +134,10 @@ void BM_CatalogueFilingSqlite3(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const QList<Row> rows = catalogueRows(f.trackDb, 1000 + ++round);
-    QString script = QStringLiteral("ATTACH %1 AS ref; ATTACH %2 AS trk;\nBEGIN;\nDELETE FROM Tracks; DELETE FROM Dupes;\n")
-                         .arg(quoted(referencePath), quoted(tracksPath));
+    // The files' text is in the program's own order: the tool loads it.
+    QString script = QStringLiteral(".load %1\nATTACH %2 AS ref; ATTACH %3 AS trk;\nBEGIN;\nDELETE FROM Tracks; DELETE FROM Dupes;\n")
+                         .arg(QCoreApplication::applicationDirPath() + QStringLiteral("/quarnel_sqlite"),
+                              quoted(referencePath), quoted(tracksPath));
     const QStringList columns = catalogue::workColumns(catalogue::Format::Old, false);
     for (int i = 0; i < rows.size(); ++i) {
       const Row& r = rows[i];
@@ -160,7 +162,8 @@ void BM_CatalogueFilingSqlite3(benchmark::State& state) {
     p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(-1);
-    if (p.exitCode() != 0) state.SkipWithError(p.readAllStandardError().constData());
+    const QByteArray errors = p.readAllStandardError();
+    if (p.exitCode() != 0 || !errors.isEmpty()) state.SkipWithError(errors.constData());
   }
   perRow(state);
 }
