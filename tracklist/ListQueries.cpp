@@ -11,6 +11,8 @@ const char* const kCode[kTypeCount] = {"", "NORM", "HITS", "SAFE"};
 
 bool validType(int type) { return type >= 0 && type < kTypeCount; }
 
+}  // namespace
+
 // Only blanks count as blanks here: a tab or line break stays part of the text.
 QString trimBlanks(const QString& s) {
   int b = 0, e = s.size();
@@ -18,8 +20,6 @@ QString trimBlanks(const QString& s) {
   while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
   return s.mid(b, e - b);
 }
-
-}  // namespace
 
 QString typeDisplay(int type) { return validType(type) ? QString::fromLatin1(kDisplay[type]) : QString(); }
 
@@ -95,6 +95,12 @@ QString pagingOrder(const Query& recordSource) {
   if (order.startsWith(QLatin1String("[type]"), Qt::CaseInsensitive) && !order.contains(QLatin1Char(',')))
     return order + QStringLiteral(", [Artiest]%1, [id]%1").arg(dir);
   return order + QStringLiteral(", [id]") + dir;
+}
+
+Query markedQuery() {
+  Query q = baseQuery(0);
+  q.andWhere(QStringLiteral("[Marker] = ?"), {yesNo(true)});
+  return q;
 }
 
 int markAll(const Database& db, const Query& q, bool mark) {

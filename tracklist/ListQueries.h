@@ -25,6 +25,9 @@ Query initialRecordSource();
 // The list's query after a type change with an empty search box.
 Query typeRecordSource(int type);
 
+// A typed text without its leading and trailing blanks (spaces only).
+QString trimBlanks(const QString& s);
+
 enum class SearchColumn { Performer, Title };
 
 // The quick search: the tracks of the type whose performer (or title) starts
@@ -45,6 +48,9 @@ Query headerSort(const Query& current, const Query& listQuery, int column);
 // The order used to page through a record source: its sort with the key as
 // last term in the same direction, so that every page boundary is exact.
 QString pagingOrder(const Query& recordSource);
+
+// Every marked track, without a sort.
+Query markedQuery();
 
 // Sets Marker of every track of the query in one statement; returns the count.
 int markAll(const Database& db, const Query& q, bool mark);
