@@ -68,10 +68,15 @@ QString incompleteCondition() {
   return parts.join(QStringLiteral(" OR "));
 }
 
-qint64 markIncomplete(const Database& db) {
+Statement incompleteMarking() {
   const QString mark = QStringLiteral("CASE WHEN %1 THEN ? ELSE ? END").arg(incompleteCondition());
   const QVariant yes = yesNo(true), no = yesNo(false);
-  db.exec(QStringLiteral("UPDATE [Audio] SET [Marker] = %1 WHERE [Marker] IS NOT %1").arg(mark), {yes, no, yes, no});
+  return {QStringLiteral("UPDATE [Audio] SET [Marker] = %1 WHERE [Marker] IS NOT %1").arg(mark), {yes, no, yes, no}};
+}
+
+qint64 markIncomplete(const Database& db) {
+  const Statement marking = incompleteMarking();
+  db.exec(marking.sql, marking.binds);
   return db.count(listquery::markedQuery());
 }
 

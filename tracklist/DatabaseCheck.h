@@ -29,8 +29,15 @@ QString phaseText(Phase p);
 // language and path (Null or empty text; blanks and a year of 0 count as there).
 QString incompleteCondition();
 
-// Marks exactly the incomplete tracks and unmarks the others, in one
-// statement that writes only the marks that change. Returns the number marked.
+// The one statement that marks exactly the incomplete tracks and unmarks the
+// others, writing only the marks that change.
+struct Statement {
+  QString sql;
+  QVariantList binds;
+};
+Statement incompleteMarking();
+
+// Runs that statement; returns the number of tracks marked.
 qint64 markIncomplete(const Database& db);
 
 // A file walk reports each track done of the total; returning false stops it

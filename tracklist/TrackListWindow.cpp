@@ -109,6 +109,14 @@ void TrackListWindow::buildToolbar() {
     tlbLijst_->addAction(a);
     buttons_ << a;
   }
+  // The track tools from the keyboard as well (the Delete key in the grid deletes).
+  buttons_[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  buttons_[7]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+  buttons_[9]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  for (int i : {2, 7, 9}) {
+    buttons_[i]->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(buttons_[i]);  // active wherever the focus is in the list
+  }
   tlbLijst_->addSeparator();
 
   ledType_ = new LedText(17, tlbLijst_);
@@ -206,6 +214,10 @@ bool TrackListWindow::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       guarded([this] { pick(); });
+      return true;
+    }
+    if (key == Qt::Key_Delete && button(2)->isEnabled()) {
+      verwijder();
       return true;
     }
   }

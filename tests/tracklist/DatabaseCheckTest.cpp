@@ -308,6 +308,28 @@ TEST_F(DatabaseCheck, ClosingTheListDuringTheCheckEndsItAndTheOptionsGo) {
   EXPECT_TRUE(messages_->asked().empty());  // ended, not reported
 }
 
+TEST_F(DatabaseCheck, AFailureIsReportedAndTheListComesBack) {
+  addComplete("A");
+  // Another program refuses every change of the marks.
+  db_.exec("CREATE TRIGGER held BEFORE UPDATE OF Marker ON Audio BEGIN SELECT RAISE(ABORT, 'held'); END");
+  addComplete("B", Row{{"Genre", QVariant()}});
+  ASSERT_NE(openList(), nullptr);
+  runCheck(true, false, false);  // the list shown, the status cleared, the options gone
+  ASSERT_EQ(messages_->asked().size(), 1u);
+  EXPECT_EQ(messages_->asked()[0].icon, msg::Icon::Critical);
+  EXPECT_EQ(messages_->asked()[0].title, "Quarnel");
+  EXPECT_TRUE(list()->button(8)->isEnabled());
+}
+
+TEST_F(DatabaseCheck, CtrlKInTheListOpensTheOptions) {
+  ASSERT_NE(openList(), nullptr);
+  list()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(list()));
+  list()->grid()->setFocus();
+  QTest::keyClick(list()->grid(), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_NE(optionsWindow(), nullptr);
+}
+
 TEST_F(DatabaseCheck, QuitClosesTheOptionsWithoutACheck) {
   addComplete("A", Row{{"Marker", -1}});
   ASSERT_NE(openList(), nullptr);

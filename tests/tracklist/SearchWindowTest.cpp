@@ -412,6 +412,15 @@ TEST_F(Search, UsesTheListsTypeAndAClearedRowTakesNoPart) {
   EXPECT_EQ(list()->currentQuery().where, expected.where);
 }
 
+TEST_F(Search, CtrlFInTheListOpensIt) {
+  ASSERT_NE(openList(), nullptr);
+  list()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(list()));
+  list()->grid()->setFocus();
+  QTest::keyClick(list()->grid(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_NE(search(), nullptr);
+}
+
 TEST_F(Search, ExitClosesTheWindow) {
   ASSERT_NE(openSearch(), nullptr);
   QTest::mouseClick(search()->findChild<QPushButton*>("cmdExit"), Qt::LeftButton);

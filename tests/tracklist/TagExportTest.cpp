@@ -5,7 +5,9 @@
 
 #include "platform/Settings.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <QFile>
 
 namespace {
@@ -153,4 +155,16 @@ TEST_F(TagExport, ALogThatCannotBeWrittenIsReportedAndTheOldOneStays) {
             QStringList{"quarnelexport.log"});  // no temporary file left behind
 }
 
+TEST_F(TagExport, CtrlEInTheListRunsIt) {
+  addTrack("Abba", "Waterloo", "HITS", Row{{"TrackID", "TA1"}, {"path", "/a/b.wav"}});
+  ASSERT_NE(openList(), nullptr);
+  list()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(list()));
+  list()->grid()->setFocus();
+  messages_->answer(Answer::Yes);
+  QTest::keyClick(list()->grid(), Qt::Key_E, Qt::ControlModifier);
+  EXPECT_EQ(log(), "TA1;Abba;Waterloo;/a;b.wav\r\n");
+}
+
 }  // namespace
+

@@ -273,4 +273,15 @@ TEST_F(TrackDelete, OnlyTheCurrentTrackGoesWhateverIsMarked) {
             "Abba,Blondie");
 }
 
+TEST_F(TrackDelete, TheDeleteKeyInTheGridAsksAboutTheCurrentTrack) {
+  addTrack("Abba", "Waterloo");
+  addTrack("Blondie", "Atomic");
+  ASSERT_NE(openList(), nullptr);
+  clickRow(1);
+  messages_->answer(Answer::Yes);
+  QTest::keyClick(list()->grid(), Qt::Key_Delete);
+  EXPECT_EQ(messages_->texts(), QStringList{"Wilt U Blondie met Atomic verwijderen ? "});
+  EXPECT_EQ(artists(), QStringList{"Abba"});
+}
+
 }  // namespace
