@@ -12,10 +12,10 @@
 
 namespace numbering {
 
-void checkNum(QWidget* owner) {
+bool checkNum(QWidget* owner) {
   Database tracks = dbfiles::open(settings().databaseFolder, schema::DbFile::Tracks);
   const QVector<qint64> ids = unnumberedTracks(tracks);
-  if (ids.isEmpty()) return;
+  if (ids.isEmpty()) return true;
 
   auto& reg = WindowRegistry::instance();
   auto* win = reg.get<CheckNumWindow>(wnd::kCheckNum);
@@ -46,6 +46,7 @@ void checkNum(QWidget* owner) {
   }
   reg.close(wnd::kCheckNum);
   if (full) msg::box(fullText, msg::Icon::Exclamation, msg::Buttons::Ok, QStringLiteral("Foutmelding"));
+  return !full;
 }
 
 }  // namespace numbering

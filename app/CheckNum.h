@@ -6,6 +6,7 @@ class QWidget;
 namespace numbering {
 // Errors of the database end the run and go on to the caller; the tracks
 // numbered before keep their numbers. When no number is left (the highest is
-// the largest 32-bit number) it says so and numbers nothing more.
-void checkNum(QWidget* owner);
+// the largest 32-bit number) it says so, numbers nothing more and returns
+// false; true when every track at 0 got its number.
+bool checkNum(QWidget* owner);
 }

@@ -1,13 +1,53 @@
 #include "app/LedWidgets.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace {
+
+// A spin button reads as a spin box with its value and range to accessibility tools.
+class SpinButtonAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit SpinButtonAccessible(SpinButton* w) : QAccessibleWidget(w, QAccessible::SpinBox) {}
+  SpinButton* spin() const { return static_cast<SpinButton*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return QString::number(spin()->value());
+    return QAccessibleWidget::text(t);
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QVariant currentValue() const override { return spin()->value(); }
+  void setCurrentValue(const QVariant& v) override { spin()->setValue(v.toInt()); }
+  QVariant maximumValue() const override { return spin()->maximum(); }
+  QVariant minimumValue() const override { return spin()->minimum(); }
+  QVariant minimumStepSize() const override { return spin()->singleStep(); }
+};
+
+QAccessibleInterface* spinButtonAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("SpinButton") && object && object->isWidgetType())
+    return new SpinButtonAccessible(static_cast<SpinButton*>(object));
+  return nullptr;
+}
+
+}  // namespace
+
 SpinButton::SpinButton(QWidget* parent) : QWidget(parent) {
+  static const bool factory = [] {
+    QAccessible::installFactory(spinButtonAccessible);
+    return true;
+  }();
+  (void)factory;
   setFocusPolicy(Qt::StrongFocus);
   up_ = new QToolButton(this);
   up_->setObjectName(QStringLiteral("up"));
@@ -21,7 +61,7 @@ SpinButton::SpinButton(QWidget* parent) : QWidget(parent) {
     b->setFocusPolicy(Qt::NoFocus);
   }
   auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
+  col->setContentsMargins(2, 2, 2, 2);  // room for the focus frame
   col->setSpacing(0);
   col->addWidget(up_);
   col->addWidget(down_);
@@ -29,25 +69,64 @@ SpinButton::SpinButton(QWidget* parent) : QWidget(parent) {
   connect(down_, &QToolButton::clicked, this, [this] { stepBy(-1); });
 }
 
-void SpinButton::setValue(int v) { value_ = qBound(min_, v, max_); }
+void SpinButton::changed() {
+  emit valueChanged(value_);
+  if (QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(this, value_);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void SpinButton::setValue(int v) {
+  const int before = value_;
+  value_ = qBound(min_, v, max_);
+  if (value_ != before) changed();
+}
 
 void SpinButton::setRange(int min, int max) {
+  const int before = value_;
   min_ = min;
   max_ = qMax(min, max);
   value_ = qBound(min_, value_, max_);
+  if (value_ != before) changed();
 }
 
 void SpinButton::stepBy(int steps) {
   const qint64 next = std::clamp<qint64>(qint64(value_) + qint64(steps) * step_, min_, max_);
   if (next == value_) return;
   value_ = static_cast<int>(next);
+  changed();
   emit stepped(value_);
 }
 
 void SpinButton::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Up) return stepBy(1);
-  if (e->key() == Qt::Key_Down) return stepBy(-1);
-  QWidget::keyPressEvent(e);
+  switch (e->key()) {
+    case Qt::Key_Up: return stepBy(1);
+    case Qt::Key_Down: return stepBy(-1);
+    case Qt::Key_PageUp: return stepBy(10);
+    case Qt::Key_PageDown: return stepBy(-10);
+    default: QWidget::keyPressEvent(e);
+  }
+}
+
+void SpinButton::paintEvent(QPaintEvent* e) {
+  QWidget::paintEvent(e);
+  if (!hasFocus()) return;
+  QPainter p(this);
+  QPen pen(palette().color(QPalette::Highlight));
+  pen.setWidth(2);
+  p.setPen(pen);
+  p.drawRect(rect().adjusted(1, 1, -1, -1));
+}
+
+void SpinButton::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  update();
+}
+
+void SpinButton::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  update();
 }
 
 LedText::LedText(int places, QWidget* parent) : QLabel(parent) {

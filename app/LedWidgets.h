@@ -2,7 +2,10 @@
 // The small instrument-style controls of the settings windows: a spin button
 // (two arrows, a value, a range), an LED text display, and an LED spin box (an
 // LED number with its own arrows). Values change only by the arrows (or the
-// arrow keys); nothing can be typed into them.
+// arrow keys: Up and Down one step, Page Up and Page Down ten); nothing can be
+// typed into them. A spin button shows when it has the focus. Their state is
+// readable as Qt properties ("value", "text") and through accessibility (a
+// spin box with its value).
 #include <QLabel>
 #include <QWidget>
 
@@ -12,6 +15,9 @@ class QToolButton;
 // buttons named "up" and "down".
 class SpinButton : public QWidget {
   Q_OBJECT
+  Q_PROPERTY(int value READ value WRITE setValue NOTIFY valueChanged)
+  Q_PROPERTY(int minimum READ minimum)
+  Q_PROPERTY(int maximum READ maximum)
  public:
   explicit SpinButton(QWidget* parent = nullptr);
 
@@ -30,12 +36,18 @@ class SpinButton : public QWidget {
  signals:
   // A step by the user (either direction), with the new value.
   void stepped(int value);
+  // Any change of the value, by the user or by the program.
+  void valueChanged(int value);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   void stepBy(int steps);
+  void changed();
   QToolButton* up_;
   QToolButton* down_;
   int value_ = 0;
@@ -46,7 +58,7 @@ class SpinButton : public QWidget {
 
 // An LED-style text display with room for a fixed number of characters.
 class LedText : public QLabel {
-  Q_OBJECT
+  Q_OBJECT  // its text is QLabel's "text" property
  public:
   explicit LedText(int places, QWidget* parent = nullptr);
 };
@@ -55,6 +67,8 @@ class LedText : public QLabel {
 // with blanks for leading zeros.
 class LedSpin : public QWidget {
   Q_OBJECT
+  Q_PROPERTY(int value READ value WRITE setValue NOTIFY valueChanged)
+  Q_PROPERTY(QString text READ displayText)
  public:
   LedSpin(int places, int min, int max, int step = 1, QWidget* parent = nullptr);
 

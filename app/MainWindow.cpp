@@ -11,10 +11,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QSet>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 std::function<void()>& quitHandler() {
@@ -40,6 +46,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   tlbMain_ = new QToolBar(this);
   tlbMain_->setObjectName(QStringLiteral("tlbMain"));
   tlbMain_->setMovable(false);
+  // The toolbar always stays: no menu offers to hide it.
+  tlbMain_->setContextMenuPolicy(Qt::PreventContextMenu);
+  tlbMain_->toggleViewAction()->setVisible(false);
   tlbMain_->setIconSize(QSize(32, 32));
   addToolBar(Qt::TopToolBarArea, tlbMain_);
 
@@ -101,13 +110,52 @@ void MainWindow::buttonClick(int index) {
     case 4: break;  // "Synchronisatie" does nothing
     case 5: reg.show(wnd::kSetup); break;
     case 6: reg.show(wnd::kSplash); break;
-    case 7:
-      guarded([this] { numbering::checkNum(this); });
+    case 7: {
+      // Only a numbering that ran to its end ends the program; after an error it keeps running.
+      bool numbered = false;
+      if (!guarded([this, &numbered] { numbered = numbering::checkNum(this); }) || !numbered) break;
       if (quitHandler())
         quitHandler()();
       else
         std::_Exit(0);  // ends at once: no window is asked to close
       break;
+    }
     default: break;
   }
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+  if (!closeChildren()) {
+    e->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(e);
+}
+
+bool MainWindow::closeChildren() {
+  QList<QPointer<QMdiSubWindow>> deferred;
+  bool refused = false;
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    QPointer<QMdiSubWindow> frame(sub);
+    if (sub->close()) continue;
+    // A window busy with a run closes itself after the current step; the others refused.
+    if (frame && frame->widget() && frame->widget()->property(wnd::kCloseDeferred).toBool())
+      deferred << frame;
+    else
+      refused = true;
+  }
+  if (deferred.isEmpty()) return !refused;
+  if (!refused) {
+    // Once every busy window has closed itself, the main window's close goes on.
+    auto waiting = std::make_shared<QSet<QObject*>>();
+    for (const QPointer<QMdiSubWindow>& frame : deferred) {
+      if (!frame) continue;
+      waiting->insert(frame.data());
+      connect(frame.data(), &QObject::destroyed, this, [this, waiting](QObject* gone) {
+        waiting->remove(gone);
+        if (waiting->isEmpty()) QTimer::singleShot(0, this, &QWidget::close);
+      });
+    }
+  }
+  return false;
 }

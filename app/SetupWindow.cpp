@@ -120,6 +120,10 @@ QWidget* SetupWindow::buildFilesTab() {
   grid->addWidget(txtExportPath_, 1, 1);
   grid->addWidget(cmdExportPath, 1, 2);
   grid->setRowStretch(2, 1);
+  // Tab goes from each box to its "..." button.
+  QWidget::setTabOrder(txtDataBasePath_, cmdPath);
+  QWidget::setTabOrder(cmdPath, txtExportPath_);
+  QWidget::setTabOrder(txtExportPath_, cmdExportPath);
   return tab;
 }
 
@@ -421,6 +425,7 @@ void SetupWindow::closeEvent(QCloseEvent* e) {
     // A run ends cleanly after its current batch; the window closes then.
     stopRequested_ = true;
     closeAfterRun_ = true;
+    setProperty(wnd::kCloseDeferred, true);
     e->ignore();
     return;
   }

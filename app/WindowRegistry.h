@@ -72,4 +72,9 @@ inline const QString kStats = QStringLiteral("frmStat");
 inline const QString kSetup = QStringLiteral("frmSetup");
 inline const QString kCddbSetup = QStringLiteral("frmCddBSetup");
 inline const QString kCheckNum = QStringLiteral("frmCheckNum");
+
+// A window that cannot close at once (a run in progress) ignores the close,
+// sets this property to true and closes itself after its current step; a
+// close of the main window waiting for it then goes on.
+inline constexpr char kCloseDeferred[] = "closeDeferred";
 }  // namespace wnd

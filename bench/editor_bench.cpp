@@ -1,8 +1,9 @@
 // The track editor on 20,000 and 200,000 tracks: opening it from the list on a
 // picked track (load, find by id, show, first paint), a move of its navigation
-// bar, and saving a changed and a new track (checks, row, TAG code, number,
-// export line, journal row, the list refreshed). None of them may cost more on
-// the large table than on the small one (ratio under 1.5).
+// bar (also among many equal sort values), and saving a changed and a new
+// track (checks, row, TAG code, number, export line, journal row, the list
+// refreshed). None of them may cost more on the large table than on the small
+// one (ratio under 1.5).
 #include "platform/Settings.h"
 #include "app/WindowRegistry.h"
 #include "bench/support/BenchData.h"
@@ -11,6 +12,7 @@
 #include "editor/EditorWindows.h"
 #include "editor/TrackEditorWindow.h"
 #include "platform/Messages.h"
+#include "tracklist/TrackListWindow.h"
 #include "tracklist/TrackListWindows.h"
 
 #include <QApplication>
@@ -122,6 +124,21 @@ void BM_EditorNext(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorNext)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
 
+// The same walk with the list sorted on the year, descending: many tracks share
+// a year, so most moves step among equal years on the key.
+void BM_EditorNextAmongEqualYears(benchmark::State& state) {
+  Session s(static_cast<int>(state.range(0)));
+  if (auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)) list->headerClick(4);
+  TrackEditorWindow* w = s.openOn(s.total / 2);
+  bool forward = true;
+  for (auto _ : state) {
+    w->navigate(forward ? TrackEditorWindow::Move::Next : TrackEditorWindow::Move::Previous);
+    QApplication::processEvents();
+    forward = !forward;
+  }
+}
+BENCHMARK(BM_EditorNextAmongEqualYears)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+
 void BM_EditorSaveChanged(benchmark::State& state) {
   Session s(static_cast<int>(state.range(0)));
   TrackEditorWindow* w = s.openOn(s.total / 2);
@@ -164,6 +181,7 @@ void BM_EditorSaveNew(benchmark::State& state) {
 BENCHMARK(BM_EditorSaveNew)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
 
 const bool kRatios = bench::growthRatio("BM_EditorOpen", 1.5) && bench::growthRatio("BM_EditorNext", 1.5) &&
+                     bench::growthRatio("BM_EditorNextAmongEqualYears", 1.5) &&
                      bench::growthRatio("BM_EditorSaveChanged", 1.5) &&
                      bench::growthRatio("BM_EditorSaveNew", 1.5);
 

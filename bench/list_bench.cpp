@@ -1,8 +1,10 @@
 // The track list on 20,000 and 200,000 tracks: opening it, a type change, a
 // quick-search keystroke and a header sort on every sortable column, each up
 // to the grid's first screen painted, against the sqlite3 command-line tool
-// fetching the first screen of the same query from the same file. And the
-// list's memory, which must not grow with the table.
+// fetching the first screen of the same query from the same file. Marking
+// every track while the list is sorted on the mark, against marking them in a
+// list sorted by performer. And the list's memory, which must not grow with
+// the table.
 //
 // The command-line tool has the database's built-in NOCASE and LIKE, not the
 // program's case-blind ones for every letter: it runs the same SQL on the same
@@ -187,6 +189,43 @@ void BM_CliHeaderSort(benchmark::State& state) {
 }
 BENCHMARK(BM_CliHeaderSort)->Apply(sortColumns)->Unit(benchmark::kMillisecond);
 
+// --- marking every track --------------------------------------------------
+// "Selecteer Alles" on a copy of the data set, up to the first screen painted:
+// with the list sorted by performer, and sorted on the mark column, where the
+// rows first keep their places (their ids read in the list's order).
+
+struct MarkingList {
+  explicit MarkingList(int tracks) : copy(bench::dataSet(tracks)), program(copy.folder()) {
+    window = std::make_unique<TrackListWindow>();
+    window->resize(kWidth, kHeight);
+    window->show();
+    QApplication::processEvents();
+  }
+  bench::WorkingCopy copy;
+  bench::ProgramFolder program;
+  std::unique_ptr<TrackListWindow> window;
+};
+
+void markAllBenchmark(benchmark::State& state, int sortColumn) {
+  MarkingList list(static_cast<int>(state.range(0)));
+  bool mark = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.window->headerClick(sortColumn);  // a fresh query: the rows follow the marks again
+    QApplication::processEvents();
+    state.ResumeTiming();
+    list.window->markAll(mark);
+    QApplication::processEvents();
+    mark = !mark;
+  }
+}
+
+void BM_ListMarkAll(benchmark::State& state) { markAllBenchmark(state, TrackListModel::ColArtiest); }
+BENCHMARK(BM_ListMarkAll)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+
+void BM_ListMarkAllSortedOnMark(benchmark::State& state) { markAllBenchmark(state, TrackListModel::ColMarker); }
+BENCHMARK(BM_ListMarkAllSortedOnMark)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+
 // --- memory ------------------------------------------------------------------
 
 long residentKib() {
@@ -234,6 +273,8 @@ bool registerRatios() {
     bench::ratio("list vs sqlite3 query only, header sort " + std::to_string(c), "BM_ListHeaderSort" + args,
                  "BM_CliHeaderSort" + args, 0, {"query_ms"});
   }
+  bench::ratio("mark all sorted on the mark vs by performer", large("BM_ListMarkAllSortedOnMark"),
+               large("BM_ListMarkAll"), 1.5);
   bench::growthRatio("BM_ListMemory", 1.0, {"rows_held"});
   bench::growthRatio("BM_ListMemory", 0, {"kib_growth"});
   return true;

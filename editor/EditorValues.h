@@ -4,6 +4,7 @@
 // and the fill of the track row read it. Defaults are the window's design
 // values for a blank track.
 #include <QString>
+#include <QVariant>
 #include <array>
 #include <optional>
 
@@ -50,7 +51,22 @@ struct EditorValues {
   QString catMuziekBuma;
   QString label, catNr, titelDrager, trackNr;
   int hoedIndex = -1;           // cobHoed
+
+  // Stored values the controls cannot show: a mood, score or capacity outside
+  // its list (shown as nothing chosen) and a cue point outside 0..999999
+  // (shown as the nearest end). The fill writes each back as it was stored
+  // while its control still shows what the show gave it; the window drops an
+  // entry as soon as the user changes that control.
+  struct Kept {
+    std::optional<QVariant> mood, score, hoed;
+    std::optional<QVariant> autoStart, intro, cue, outtro, mix, startRef, stopRef;
+  } kept;
 };
+
+// The cue-point boxes hold 0 to 999999 milliseconds; a stored point outside
+// that range shows as the nearest end.
+constexpr qint32 kCueMax = 999999;
+qint32 cueShown(qint64 stored);
 
 // A blank new track: the design values plus music category "M".
 EditorValues blankTrack();

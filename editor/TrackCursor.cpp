@@ -1,6 +1,6 @@
 #include "editor/TrackCursor.h"
 
-#include <QRegularExpression>
+#include "data/ListOrder.h"
 
 namespace {
 
@@ -8,25 +8,18 @@ QString quoted(const QString& column) { return QLatin1Char('[') + column + QLati
 
 }  // namespace
 
-TrackCursor::TrackCursor(Database tracks, Query listQuery) : db_(std::move(tracks)), query_(std::move(listQuery)) {
-  static const QRegularExpression term(
-      QStringLiteral("^\\s*\\[?([A-Za-z0-9_\\-]+)\\]?(?:\\s+(ASC|DESC))?\\s*$"),
-      QRegularExpression::CaseInsensitiveOption);
-  const QStringList terms = query_.orderBy.split(QLatin1Char(','), Qt::SkipEmptyParts);
-  for (const QString& t : terms) {
-    const auto m = term.match(t);
-    if (!m.hasMatch()) {
-      keyset_ = false;
-      keys_.clear();
-      return;
-    }
-    const QString column = m.captured(1);
-    const bool desc = m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-    if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
-      idDescending_ = desc;  // unique: nothing after it counts
+TrackCursor::TrackCursor(Database tracks, Query listQuery, QVector<qint64> shownOrder)
+    : db_(std::move(tracks)), query_(std::move(listQuery)), shown_(std::move(shownOrder)) {
+  // The list's own order with its tie rule: the walk meets the rows exactly as the list shows them.
+  const listorder::Order order = listorder::of(query_.orderBy);
+  fullOrder_ = order.sql;
+  keyset_ = order.plain();
+  for (const listorder::Term& t : order.terms) {
+    if (t.column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
+      idDescending_ = t.descending;
       break;
     }
-    keys_.append({column, desc});
+    keys_.append({t.column, t.descending});
   }
 }
 
@@ -47,21 +40,44 @@ std::optional<qint64> TrackCursor::currentId() const {
 
 void TrackCursor::setCurrent(const Row& row) {
   current_ = row;
-  offset_ = -1;
+  offset_ = shown_.indexOf(row.integer(QStringLiteral("id")));
+}
+
+std::optional<Row> TrackCursor::rowById(qint64 id) const {
+  return db_.first(Query{query_.table, QStringLiteral("id = ?"), {id}, {}});
 }
 
 std::optional<Row> TrackCursor::find(qint64 id) {
+  offset_ = -1;
+  if (!shown_.isEmpty()) {
+    const qint64 place = shown_.indexOf(id);
+    current_ = place >= 0 ? rowById(id) : std::nullopt;
+    if (current_) offset_ = place;
+    return current_;
+  }
   Query q = query_;
   q.orderBy.clear();
   q.andWhere(QStringLiteral("id = ?"), {id});
   current_ = db_.first(q);
-  offset_ = -1;
   return current_;
+}
+
+std::optional<Row> TrackCursor::shownFrom(qint64 place, int direction) {
+  // A row deleted since the list took its order is passed over.
+  for (; place >= 0 && place < shown_.size(); place += direction) {
+    if (auto row = rowById(shown_[place])) {
+      offset_ = place;
+      current_ = row;
+      return current_;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<Row> TrackCursor::pageAt(qint64 offset) {
   if (offset < 0) return std::nullopt;
   Query q = query_;
+  q.orderBy = fullOrder_;
   QVector<Row> rows = db_.select(q, 1, static_cast<int>(offset));
   if (rows.isEmpty()) return std::nullopt;
   offset_ = offset;
@@ -70,6 +86,7 @@ std::optional<Row> TrackCursor::pageAt(qint64 offset) {
 }
 
 std::optional<Row> TrackCursor::edge(bool atStart) {
+  if (!shown_.isEmpty()) return atStart ? shownFrom(0, 1) : shownFrom(shown_.size() - 1, -1);
   if (!keyset_) {
     if (atStart) return pageAt(0);
     const qint64 n = db_.count(query_);
@@ -91,11 +108,24 @@ std::optional<Row> TrackCursor::previous() { return step(false); }
 
 std::optional<Row> TrackCursor::step(bool forward) {
   if (!current_) return forward ? first() : last();
+  if (!shown_.isEmpty()) {
+    // A stored track that the list did not hold has no place: the walk stays.
+    if (offset_ < 0) return std::nullopt;
+    const qint64 saved = offset_;
+    const std::optional<Row> saving = current_;
+    auto row = shownFrom(offset_ + (forward ? 1 : -1), forward ? 1 : -1);
+    if (!row) {
+      offset_ = saved;
+      current_ = saving;
+    }
+    return row;
+  }
   if (!keyset_) {
     if (offset_ < 0) {
       // Where the current row stands in the list: found once by walking the ids.
       const qint64 id = *currentId();
       Query q = query_;
+      q.orderBy = fullOrder_;
       const QVector<Row> ids = db_.rows(q.selectSql(QStringLiteral("id")), q.binds);
       for (int i = 0; i < ids.size(); ++i)
         if (ids[i].integer(QStringLiteral("id")) == id) offset_ = i;

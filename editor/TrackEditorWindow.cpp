@@ -6,7 +6,11 @@
 #include "data/HandOver.h"
 #include "data/SyncJournal.h"
 #include "data/TrackRules.h"
+#include "editor/BpmPanel.h"
+#include "editor/EditRequest.h"
 #include "editor/LookupCombo.h"
+#include "editor/PreviewPanel.h"
+#include "editor/SoundFileChoice.h"
 #include "editor/TrackChecks.h"
 #include "editor/TrackSave.h"
 #include "editor/TrackShow.h"
@@ -56,6 +60,8 @@ TrackEditorWindow::TrackEditorWindow(QWidget* parent) : QWidget(parent, Qt::Dial
   setWindowTitle(QStringLiteral("Tracks Bewerken"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   ui_ = buildEditorLayout(this);
+  preview_ = new PreviewPanel(ui_, this);
+  bpm_ = new BpmPanel(ui_, this);
   masterModel_ = new RowTableModel(this);
   ui_.dbgMaster->setModel(masterModel_);
   setFixedSize(QSize(860, 651).expandedTo(minimumSizeHint()));
@@ -63,6 +69,10 @@ TrackEditorWindow::TrackEditorWindow(QWidget* parent) : QWidget(parent, Qt::Dial
   connectControls();
   load();
 }
+
+TrackEditorWindow::~TrackEditorWindow() = default;
+
+BpmCounter& TrackEditorWindow::bpmCounter() { return bpm_->counter(); }
 
 void TrackEditorWindow::fillFixedLists() {
   ui_.cobStemming->addItems(track::moodNames());
@@ -88,8 +98,12 @@ void TrackEditorWindow::load() {
   // The list's query with its sort, as the list holds it now.
   Query listQuery = handover::listQuery();
   if (listQuery.orderBy.isEmpty()) listQuery.orderBy = QStringLiteral("Artiest");
-  if (auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)) listQuery = list->currentQuery();
-  cursor_ = TrackCursor(tracks_, listQuery);
+  QVector<qint64> shownOrder;
+  if (auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)) {
+    listQuery = list->currentQuery();
+    shownOrder = list->shownOrder();
+  }
+  cursor_ = TrackCursor(tracks_, listQuery, shownOrder);
 
   const Database& ref = reference_;
   ui_.dbcUitvoerders->setLoader([&ref] { return namesOf(ref, "Uitvoerder", "Uitvoerder", "[Uitvoerder]"); });
@@ -201,9 +215,34 @@ void TrackEditorWindow::connectControls() {
   });
   connect(ui_.cobFade, &QComboBox::activated, this, [this](int i) { fadeId_ = ui_.cobFade->itemData(i).toLongLong(); });
 
+  // A stored value that a control cannot show is written back until the user changes that control.
+  connect(ui_.cobStemming, &QComboBox::currentIndexChanged, this, [this] { kept_.mood.reset(); });
+  connect(ui_.cobScore, &QComboBox::currentTextChanged, this, [this] { kept_.score.reset(); });
+  connect(ui_.cobHoed, &QComboBox::currentIndexChanged, this, [this] { kept_.hoed.reset(); });
+  const std::pair<QSpinBox*, std::optional<QVariant> EditorValues::Kept::*> cues[] = {
+      {ui_.autoStart.led, &EditorValues::Kept::autoStart}, {ui_.intro.led, &EditorValues::Kept::intro},
+      {ui_.cue.led, &EditorValues::Kept::cue},             {ui_.outtro.led, &EditorValues::Kept::outtro},
+      {ui_.mix.led, &EditorValues::Kept::mix},             {ui_.startRef.led, &EditorValues::Kept::startRef},
+      {ui_.stopRef.led, &EditorValues::Kept::stopRef}};
+  for (const auto& [led, member] : cues) {
+    connect(led, &QSpinBox::valueChanged, this, [this, member] { (kept_.*member).reset(); });
+    // A point the user sets is his, also when it equals what the box showed.
+    connect(preview_, &PreviewPanel::pointSet, this, [this, box = led, member = member](QSpinBox* set) {
+      if (set == box) (kept_.*member).reset();
+    });
+  }
+
   connect(ui_.tabBewerk, &QTabWidget::currentChanged, this, [this] {
     if (ui_.dbgMaster->isVisible()) guarded([this] { masterModel_->load(); });
   });
+
+  // The sound file: "..." reads its tags too, a double click on the path box does not.
+  filechoice::Hooks fileHooks;
+  fileHooks.fileChosen = [this](const QString& path, qint64 ms) { setSoundFile(path, ms); };
+  fileHooks.listChanged = [this](const QString& table) { reloadList(table); };
+  fileChoice_ = std::make_unique<filechoice::SoundFileChoice>(ui_, *preview_, reference_, fileHooks);
+  connect(ui_.cmdFile, &QPushButton::clicked, this, [this] { guarded([this] { fileChoice_->choose(true); }); });
+  onEditRequest(ui_.txtPath, [this] { guarded([this] { fileChoice_->choose(false); }); }, false);
 
   connect(ui_.sdbFirst, &QToolButton::clicked, this, [this] { guarded([this] { navigate(Move::First); }); });
   connect(ui_.sdbPrevious, &QToolButton::clicked, this, [this] { guarded([this] { navigate(Move::Previous); }); });
@@ -233,6 +272,7 @@ void TrackEditorWindow::startBlank() {
   setValues(blankTrack());
   setWindowTitle(caption);  // a blank track keeps "Tracks Bewerken"
   fadeId_.reset();
+  kept_ = {};
 }
 
 void TrackEditorWindow::setLengthDisplay(qint64 ms) {
@@ -305,6 +345,7 @@ EditorValues TrackEditorWindow::values() const {
   v.titelDrager = c.txtTitelGeluidsdragerBuma->text();
   v.trackNr = c.txtTrackNr->text();
   v.hoedIndex = c.cobHoed->currentIndex();
+  v.kept = kept_;
   return v;
 }
 
@@ -381,20 +422,16 @@ void TrackEditorWindow::toonTrack() {
   trackshow::Shown shown;
   try {
     // Everything is read before a control changes, so a failure never mixes two tracks.
-    shown = trackshow::valuesOf(row, reference_, sound::lengthMs);
+    // The player opens the track's file (what played before stops) and gives its length.
+    shown = trackshow::valuesOf(row, reference_, [this](const QString& path) { return preview_->load(path); });
   } catch (...) {
     showBlankAfterFailure();
     throw;
   }
-  const bool pathNull = row.isNull(QStringLiteral("path"));
-  const int keptRange = ui_.sliPlay->maximum();
+  // A track without a file that plays leaves the player empty, never on the track shown before.
+  if (!shown.lengthFromFile) preview_->unload();
   setValues(shown.values);
-  if (pathNull) {
-    ui_.sliPlay->setRange(0, keptRange);  // the player keeps its file, the slider its range
-    ui_.sliPlay->setValue(0);
-  } else {
-    playerFile_ = shown.values.path;
-  }
+  kept_ = shown.values.kept;  // after the controls, whose change handling drops it
   loadedPath_ = ui_.txtPath->text();
   measuredPath_ = loadedPath_;
   // The performer's other tracks; read when the grid is looked at.
@@ -411,7 +448,9 @@ void TrackEditorWindow::toonTrack() {
 
 void TrackEditorWindow::showBlankAfterFailure() {
   // A show that failed leaves no saveable mixture: blank controls, no save until a show succeeds.
+  preview_->unload();
   setValues(blankTrack());
+  kept_ = {};
   shownId_.reset();
   ui_.cmdSave->setEnabled(false);
 }
@@ -429,7 +468,6 @@ void TrackEditorWindow::navigate(Move move) {
 
 void TrackEditorWindow::setSoundFile(const QString& path, std::optional<qint64> lengthMs) {
   ui_.txtPath->setText(path);
-  playerFile_ = path;
   if (lengthMs) {
     EditorValues v;
     trackchecks::setLength(v, *lengthMs);
@@ -461,7 +499,9 @@ void TrackEditorWindow::opslaan() {
   if (!ui_.cmdSave->isEnabled()) return;
   EditorValues v = values();
   bool measured = false;
-  const auto failure = trackchecks::check(v, measuredPath_, sound::lengthMs, measured);
+  // A path typed by hand is opened in the player, which gives its length.
+  const auto failure =
+      trackchecks::check(v, measuredPath_, [this](const QString& path) { return preview_->load(path); }, measured);
   // What the checks put in: "0" for empty hours, the length of a file typed by hand.
   ui_.txtUren->setText(v.uren);
   if (measured) setSoundFile(v.path, v.lengthMs);
@@ -470,7 +510,7 @@ void TrackEditorWindow::opslaan() {
     focusControl(failure->control, failure->showTab);
     return;
   }
-  if (v.score.isEmpty()) {
+  if (v.score.isEmpty() && !v.kept.score) {
     ui_.cobScore->setCurrentIndex(0);
     v.score = ui_.cobScore->currentText();
   }
@@ -496,10 +536,13 @@ void TrackEditorWindow::opslaan() {
     cursor_.setCurrent(stored);
     handover::newTrackMode() = false;
   };
-  tracksave::save(env, v, target, hooks);
+  const QStringList failures = tracksave::save(env, v, target, hooks);
 
-  if (auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().window(wnd::kList))) list->refresh();
+  // The track is stored: the list shows it whatever failed after the store, and then that is reported.
+  if (auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().window(wnd::kList)))
+    guarded([list] { list->refresh(); });
   handover::newTrackMode() = false;
+  for (const QString& failure : failures) reportError(failure);
 }
 
 void TrackEditorWindow::verlaten() {
@@ -514,6 +557,8 @@ void TrackEditorWindow::verlaten() {
 }
 
 void TrackEditorWindow::closeEvent(QCloseEvent* event) {
-  // The preview player and the BPM clock stop here once they exist; closing is never refused.
+  // Playback ends, the file is released and the BPM clock stops; closing is never refused.
+  preview_->shutDown();
+  bpm_->stop();
   event->accept();
 }

@@ -30,8 +30,11 @@ Row fillTrackRow(const EditorValues& v) {
   r.set("Jaartal", year);
   if (!v.trackId.isEmpty()) r.set("TrackID", text(v.trackId.trimmed()));
   if (auto cat = track::yearCategory(year)) r.set("Jaarcat", *cat);
-  r.set("Mood", v.moodIndex);
-  r.set("Score", v.score.isEmpty() ? qint16(0) : need(textnum::toInt16(v.score), "Score", v.score));
+  // A stored value the list cannot show goes back as it was while nothing else is chosen.
+  const EditorValues::Kept& kept = v.kept;
+  r.set("Mood", kept.mood && v.moodIndex < 0 ? *kept.mood : QVariant(v.moodIndex));
+  if (kept.score && v.score.isEmpty()) r.set("Score", *kept.score);
+  else r.set("Score", v.score.isEmpty() ? qint16(0) : need(textnum::toInt16(v.score), "Score", v.score));
   r.set("Taal", text(v.taal));
   r.set("Genre", text(v.genre));
   r.set("Tempo", text(v.tempo));
@@ -43,13 +46,17 @@ Row fillTrackRow(const EditorValues& v) {
   r.set("path", text(v.path));
   r.set("LengteMin", need(textnum::toInt16(v.lengteMin), "LengteMin", v.lengteMin));
   r.set("LengteSec", need(textnum::toInt16(v.lengteSec), "LengteSec", v.lengteSec));
-  r.set("Intro", v.intro);
-  r.set("Cue", v.cue);
-  r.set("Outtro", v.outtro);
-  r.set("OuttroMix", v.mix);
-  r.set("StartPos", v.autoStart);
-  r.set("StartRef", v.startRef);
-  r.set("StopRef", v.stopRef);
+  // A cue point beyond what its box holds goes back as it was while the box shows its nearest end.
+  auto cue = [](const std::optional<QVariant>& stored, qint32 shown) {
+    return stored && shown == cueShown(stored->toLongLong()) ? *stored : QVariant(shown);
+  };
+  r.set("Intro", cue(kept.intro, v.intro));
+  r.set("Cue", cue(kept.cue, v.cue));
+  r.set("Outtro", cue(kept.outtro, v.outtro));
+  r.set("OuttroMix", cue(kept.mix, v.mix));
+  r.set("StartPos", cue(kept.autoStart, v.autoStart));
+  r.set("StartRef", cue(kept.startRef, v.startRef));
+  r.set("StopRef", cue(kept.stopRef, v.stopRef));
   r.set("BPM", need(textnum::toSingle(v.bpm), "BPM", v.bpm));
   for (int m = 0; m < 12; ++m) r.set(QStringLiteral("M%1").arg(m + 1), yesNo(v.months[m]));
   static const char* const dayCols[] = {"MA", "DI", "WO", "DO", "VR", "ZA", "ZO"};
@@ -64,7 +71,7 @@ Row fillTrackRow(const EditorValues& v) {
   // A blank track with no fade-out type chosen stores 0; a shown id stays as it was.
   r.set("Fade", v.fadeId.value_or(0));
   r.set("Componist", dashed(v.componist));
-  r.set("hoedanigheidSABUMA", v.hoedIndex);
+  r.set("hoedanigheidSABUMA", kept.hoed && v.hoedIndex < 0 ? *kept.hoed : QVariant(v.hoedIndex));
   r.set("LabelSABUMA", dashed(v.label));
   r.set("CatNummerSABUMA", dashed(v.catNr));
   r.set("TrackNrSABUMA", dashed(v.trackNr));

@@ -44,7 +44,7 @@ Row changedColumns(const Row& fill, const Row& stored) {
   return out;
 }
 
-void save(const Environment& env, const EditorValues& v, const Target& target, const Hooks& hooks) {
+QStringList save(const Environment& env, const EditorValues& v, const Target& target, const Hooks& hooks) {
   const Database& tracks = *env.tracks;
   Row fill = trackfill::fillTrackRow(v);
 
@@ -69,11 +69,25 @@ void save(const Environment& env, const EditorValues& v, const Target& target, c
   const Row stored = storedRow(tracks, id);
   if (hooks.stored) hooks.stored(id, stored);
 
-  // Only a stored track gets its export line.
-  if (target.isNew && env.exportNewTracks) exportlog::writeTrack(stored, env.extendedExport);
-
+  // After the store each step stands on its own: the journal row first, then
+  // the export line of a new track (only a stored track gets one), so that a
+  // failing export log never costs the journal row, nor the other way round.
+  QStringList failures;
+  auto step = [&failures](const std::function<void()>& work) {
+    try {
+      work();
+    } catch (const DbError& e) {
+      failures << e.message();
+    } catch (const std::exception& e) {
+      failures << QString::fromStdString(e.what());
+    }
+  };
   if (env.journal && env.journal->isOpen())
-    syncjournal::append(*env.journal, actionFor(target, v.path), syncjournal::editorRow(stored, trackIdBox));
+    step([&] {
+      syncjournal::append(*env.journal, actionFor(target, v.path), syncjournal::editorRow(stored, trackIdBox));
+    });
+  if (target.isNew && env.exportNewTracks) step([&] { exportlog::writeTrack(stored, env.extendedExport); });
+  return failures;
 }
 
 }  // namespace tracksave

@@ -2,13 +2,14 @@
 // Storing the track the editor shows, after its checks have passed: the track
 // row filled from the values, a TAG code when the box is empty, the next track
 // number for a new track, the row stored (a new row, or only the columns whose
-// value changes on the shown track), then the export-log line of a new track
-// and the journal row. Each step runs after the one before it has finished;
+// value changes on the shown track), then the journal row and the export-log
+// line of a new track. Each step runs after the one before it has finished;
 // nothing is undone when a later step fails.
 #include "editor/EditorValues.h"
 #include "platform/Database.h"
 #include "platform/Row.h"
 
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -39,8 +40,11 @@ struct Hooks {
 // comparison), 2 otherwise.
 int actionFor(const Target& t, const QString& pathBox);
 
-// Runs the save. Throws on the first failing step (the hooks tell how far it got).
-void save(const Environment& env, const EditorValues& values, const Target& target, const Hooks& hooks);
+// Runs the save. Throws on the first failing step up to the store of the
+// track row (the hooks tell how far it got). The steps after the store (the
+// journal row, then the export line) each run whatever the other did; their
+// failures come back as texts to report, empty when both went well.
+QStringList save(const Environment& env, const EditorValues& values, const Target& target, const Hooks& hooks);
 
 // The columns of `fill` whose value differs from the stored row's (a changed
 // letter case counts as a change).

@@ -35,9 +35,20 @@ int position(const Row& r, const char* c, int count) {
   return (i >= 0 && i < count) ? i : -1;
 }
 
-qint32 led(const Row& r, const char* c) {
-  if (isNull(r, c)) return 0;
-  return static_cast<qint32>(std::clamp<qint64>(r.integer(QLatin1String(c)), 0, 999999));
+qint32 led(const Row& r, const char* c) { return isNull(r, c) ? 0 : cueShown(r.integer(QLatin1String(c))); }
+
+// The stored value of a column whose control cannot show it, kept to be written back.
+std::optional<QVariant> keptUnless(const Row& r, const char* c, bool shown) {
+  if (isNull(r, c) || shown) return std::nullopt;
+  return r.value(QLatin1String(c));
+}
+
+// A cue point the box shows as it is stored: a whole number of 0..999999.
+bool cueFits(const Row& r, const char* c) {
+  bool ok = false;
+  const QVariant v = r.value(QLatin1String(c));
+  const double d = v.toDouble(&ok);
+  return ok && d == static_cast<double>(r.integer(QLatin1String(c))) && d == cueShown(r.integer(QLatin1String(c)));
 }
 
 std::optional<qint64> storedId(const Row& r, const char* c) {
@@ -84,8 +95,10 @@ Shown valuesOf(const Row& r, const Database& reference, const Measure& measure) 
   v.titel = textOr(r, "Titel");
   v.jaar = textOr(r, "Jaartal", QStringLiteral("0"));
   v.moodIndex = position(r, "Mood", track::moodNames().size());
+  v.kept.mood = keptUnless(r, "Mood", v.moodIndex >= 0);
   const int score = position(r, "Score", track::kMaxScore + 1);
   v.score = score < 0 ? QString() : QString::number(score);
+  v.kept.score = keptUnless(r, "Score", score >= 0);
   v.taal = textOr(r, "Taal");
   v.genre = textOr(r, "Genre");
   v.tempo = textOr(r, "Tempo");
@@ -124,6 +137,13 @@ Shown valuesOf(const Row& r, const Database& reference, const Measure& measure) 
   v.autoStart = led(r, "StartPos");
   v.startRef = led(r, "StartRef");
   v.stopRef = led(r, "StopRef");
+  v.kept.intro = keptUnless(r, "Intro", cueFits(r, "Intro"));
+  v.kept.cue = keptUnless(r, "Cue", cueFits(r, "Cue"));
+  v.kept.outtro = keptUnless(r, "Outtro", cueFits(r, "Outtro"));
+  v.kept.mix = keptUnless(r, "OuttroMix", cueFits(r, "OuttroMix"));
+  v.kept.autoStart = keptUnless(r, "StartPos", cueFits(r, "StartPos"));
+  v.kept.startRef = keptUnless(r, "StartRef", cueFits(r, "StartRef"));
+  v.kept.stopRef = keptUnless(r, "StopRef", cueFits(r, "StopRef"));
   v.bpm = textOr(r, "BPM", QStringLiteral("0"));
   for (int m = 0; m < 12; ++m) v.months[m] = tick(r, QStringLiteral("M%1").arg(m + 1));
   static const char* const dayCols[] = {"MA", "DI", "WO", "DO", "VR", "ZA", "ZO"};
@@ -149,6 +169,7 @@ Shown valuesOf(const Row& r, const Database& reference, const Measure& measure) 
   v.lastPlayed = isNull(r, "Laatst_gedraaid") ? QString() : displayDate(r.value(QStringLiteral("Laatst_gedraaid")));
   v.componist = textOr(r, "Componist");
   v.hoedIndex = position(r, "hoedanigheidSABUMA", track::capacityNames().size());
+  v.kept.hoed = keptUnless(r, "hoedanigheidSABUMA", v.hoedIndex >= 0);
   v.label = textOr(r, "LabelSABUMA");
   v.catNr = textOr(r, "CatNummerSABUMA");
   v.trackNr = textOr(r, "TrackNrSABUMA");

@@ -101,7 +101,10 @@ std::optional<QString> openFile(const QString& caption, const QString& startFold
     if (r.answer == Answer::Cancel || !r.text || r.text->isEmpty()) return std::nullopt;
     return r.text;
   }
-  QString f = QFileDialog::getOpenFileName(dialogParent(), caption, startFolder, filter);
+  // Qt's own dialog matches the filter's patterns without regard to case
+  // ("*.MP3" lists "song.mp3"), which a desktop's native dialog may not do.
+  QString f = QFileDialog::getOpenFileName(dialogParent(), caption, startFolder, filter, nullptr,
+                                           QFileDialog::DontUseNativeDialog);
   if (f.isEmpty()) return std::nullopt;
   return f;
 }

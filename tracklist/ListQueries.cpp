@@ -1,5 +1,6 @@
 #include "tracklist/ListQueries.h"
 
+#include "data/ListOrder.h"
 #include "platform/Row.h"
 #include "tracklist/JetPattern.h"
 
@@ -85,16 +86,11 @@ Query headerSort(const Query& current, const Query& listQuery, int column) {
   return q;
 }
 
-QString pagingOrder(const Query& recordSource) {
-  const QString order = recordSource.orderBy.trimmed();
-  if (order.isEmpty()) return QStringLiteral("[id]");
-  const bool desc = order.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive);
-  const QString dir = desc ? QStringLiteral(" DESC") : QString();
-  // The category index holds the performer next: ending on both keeps that
-  // index usable for the sort instead of sorting the whole table.
-  if (order.startsWith(QLatin1String("[type]"), Qt::CaseInsensitive) && !order.contains(QLatin1Char(',')))
-    return order + QStringLiteral(", [Artiest]%1, [id]%1").arg(dir);
-  return order + QStringLiteral(", [id]") + dir;
+QString pagingOrder(const Query& recordSource) { return listorder::of(recordSource.orderBy).sql; }
+
+bool readsMarks(const Query& q) {
+  const QString marker = QStringLiteral("Marker");
+  return q.where.contains(marker, Qt::CaseInsensitive) || listorder::of(q.orderBy).uses(marker);
 }
 
 Query markedQuery() {

@@ -45,12 +45,15 @@ bool nextSortDescending(const Query& recordSource);
 // a column without a clause.
 Query headerSort(const Query& current, const Query& listQuery, int column);
 
-// The order used to page through a record source: its sort with the key as
-// last term in the same direction, so that every page boundary is exact.
+// The order used to page through a record source: its sort with its tie rule
+// (data/ListOrder), so that every page boundary is exact.
 QString pagingOrder(const Query& recordSource);
 
 // Every marked track, without a sort.
 Query markedQuery();
+
+// Whether the query's rows or their order depend on the marks (Marker).
+bool readsMarks(const Query& q);
 
 // Sets Marker of every track of the query in one statement; returns the count.
 int markAll(const Database& db, const Query& q, bool mark);

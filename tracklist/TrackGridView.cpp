@@ -69,9 +69,18 @@ bool TrackGridView::setCurrentRowOnScreen(int row) {
   return true;
 }
 
-// The view's own current index follows the list's current row while it is on screen.
+// The view's own current index follows the list's current row while it is on
+// screen. Following it never scrolls sideways: a narrow grid at its first
+// layout would otherwise scroll the mark column out of view.
 void TrackGridView::showCurrent() {
   Flag f(syncing_);
+  QScrollBar* across = horizontalScrollBar();
+  const int acrossAt = across->value();
+  struct KeepAcross {
+    QScrollBar* bar;
+    int value;
+    ~KeepAcross() { bar->setValue(value); }
+  } keep{across, acrossAt};
   const int r = current_ >= 0 ? screen_->toScreen(current_) : -1;
   if (r < 0) {
     clearSelection();

@@ -54,6 +54,7 @@ void TrackListModel::setQuery(const Query& q) {
   const qint64 n = db_.isOpen() ? db_.count(q) : 0;
   beginResetModel();
   query_ = q;
+  kept_.clear();
   count_ = static_cast<int>(qMin<qint64>(n, std::numeric_limits<int>::max()));
   pages_.clear();
   recent_.clear();
@@ -68,17 +69,21 @@ const TrackListModel::Page* TrackListModel::page(int pageNo) const {
     recent_.prepend(pageNo);
     return &it.value();
   }
-  Query q = query_;
-  q.orderBy = listquery::pagingOrder(query_);
-  QString sql = q.selectSql(selectColumns()) + QStringLiteral(" LIMIT ? OFFSET ?");
-  QVariantList binds = q.binds;
-  binds << kPageSize << pageNo * kPageSize;
   Page rows;
-  rows.reserve(kPageSize);
-  for (const Row& r : db_.rows(sql, binds)) {
-    QVector<QVariant> values(ColumnCount);
-    for (int c = 0; c < ColumnCount && c < r.size(); ++c) values[c] = r.at(c);
-    rows.append(std::move(values));
+  if (!kept_.isEmpty()) {
+    rows = keptPage(pageNo);
+  } else {
+    Query q = query_;
+    q.orderBy = listquery::pagingOrder(query_);
+    QString sql = q.selectSql(selectColumns()) + QStringLiteral(" LIMIT ? OFFSET ?");
+    QVariantList binds = q.binds;
+    binds << kPageSize << pageNo * kPageSize;
+    rows.reserve(kPageSize);
+    for (const Row& r : db_.rows(sql, binds)) {
+      QVector<QVariant> values(ColumnCount);
+      for (int c = 0; c < ColumnCount && c < r.size(); ++c) values[c] = r.at(c);
+      rows.append(std::move(values));
+    }
   }
   while (recent_.size() >= kMaxPages) pages_.remove(recent_.takeLast());
   recent_.prepend(pageNo);
@@ -112,7 +117,53 @@ QVariant TrackListModel::value(int row, int column) const {
   return (*p)[i][column];
 }
 
+TrackListModel::Page TrackListModel::keptPage(int pageNo) const {
+  // The rows of the page by their ids, in their kept places; a row deleted
+  // meanwhile stays an empty line until the next query.
+  const QVector<qint64> ids = kept_.mid(qint64(pageNo) * kPageSize, kPageSize);
+  QStringList marks;
+  QVariantList binds;
+  for (qint64 id : ids) {
+    marks << QStringLiteral("?");
+    binds << id;
+  }
+  QHash<qint64, QVector<QVariant>> byId;
+  if (!ids.isEmpty()) {
+    const QString sql = QStringLiteral("SELECT %1 FROM [%2] WHERE [id] IN (%3)")
+                            .arg(selectColumns(), query_.table, marks.join(QLatin1Char(',')));
+    for (const Row& r : db_.rows(sql, binds)) {
+      QVector<QVariant> values(ColumnCount);
+      for (int c = 0; c < ColumnCount && c < r.size(); ++c) values[c] = r.at(c);
+      byId.insert(values[ColId].toLongLong(), std::move(values));
+    }
+  }
+  Page rows;
+  rows.reserve(ids.size());
+  for (qint64 id : ids) rows.append(byId.value(id, QVector<QVariant>(ColumnCount)));
+  return rows;
+}
+
+void TrackListModel::keepPlacesBeforeMarking() {
+  if (!kept_.isEmpty() || !listquery::readsMarks(query_)) return;
+  Query q = query_;
+  q.orderBy = listquery::pagingOrder(query_);
+  QVector<qint64> ids;
+  ids.reserve(count_);
+  for (const Row& r : db_.rows(q.selectSql(QStringLiteral("[id]")), q.binds)) ids << r.at(0).toLongLong();
+  // The rows as they stand now; pages read before may be older than that.
+  const int n = static_cast<int>(qMin<qint64>(ids.size(), std::numeric_limits<int>::max()));
+  const bool sameCount = n == count_;
+  if (!sameCount) beginResetModel();
+  kept_ = std::move(ids);
+  count_ = n;
+  pages_.clear();
+  recent_.clear();
+  if (!sameCount) endResetModel();
+  else if (count_ > 0) emit dataChanged(index(0, 0), index(count_ - 1, ColumnCount - 1));
+}
+
 void TrackListModel::markAll(bool mark) {
+  keepPlacesBeforeMarking();
   listquery::markAll(db_, query_, mark);
   for (Page& p : pages_)
     for (auto& r : p) r[ColMarker] = yesNo(mark);
@@ -163,14 +214,17 @@ QVariant TrackListModel::data(const QModelIndex& index, int role) const {
 bool TrackListModel::setData(const QModelIndex& index, const QVariant& v, int role) {
   if (!index.isValid() || index.column() != ColMarker || role != Qt::CheckStateRole) return false;
   const bool mark = v.toInt() == Qt::Checked;
-  const qint32 id = idAt(index.row());
+  const int row = index.row();
+  const qint32 id = idAt(row);
+  if (id == 0) return false;
+  keepPlacesBeforeMarking();
   // Only this column is written: the playout program keeps counters in the same row.
   const bool written = guarded([&] {
     db_.update(QStringLiteral("Audio"), QStringLiteral("id"), id, Row{{QStringLiteral("Marker"), yesNo(mark)}});
   });
   if (!written) return false;
-  if (auto* r = cachedRow(index.row())) (*r)[ColMarker] = yesNo(mark);
-  emit dataChanged(index, index, {Qt::CheckStateRole});
+  if (auto* r = cachedRow(row)) (*r)[ColMarker] = yesNo(mark);
+  emit dataChanged(this->index(row, ColMarker), this->index(row, ColMarker), {Qt::CheckStateRole});
   return true;
 }
 

@@ -42,6 +42,11 @@ class TrackListModel : public QAbstractTableModel {
   // places until the next query.
   void markAll(bool mark);
 
+  // The rows in their places while the list keeps an order of its own (a mark
+  // was written while the query reads the marks); empty while the rows follow
+  // the query.
+  const QVector<qint64>& shownOrder() const { return kept_; }
+
   // Pages held at this moment (for the memory measurement).
   int pagesHeld() const { return pages_.size(); }
 
@@ -61,6 +66,10 @@ class TrackListModel : public QAbstractTableModel {
   const Page* page(int pageNo) const;
   QVector<QVariant>* cachedRow(int row);
   QString displayText(int column, const QVariant& v) const;
+  // Before a mark is written: when the query's rows or order depend on the
+  // marks, the rows keep the places they have now until the next query.
+  void keepPlacesBeforeMarking();
+  Page keptPage(int pageNo) const;
 
   Database db_;
   Query query_;
@@ -69,4 +78,5 @@ class TrackListModel : public QAbstractTableModel {
   mutable QHash<int, Page> pages_;
   mutable QList<int> recent_;  // page numbers, most recently used first
   mutable bool fetchFailed_ = false;
+  QVector<qint64> kept_;  // ids in their places; empty: the rows follow the query
 };

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -206,12 +207,21 @@ bool TrackListWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == dbgLijst_->viewport() && event->type() == QEvent::MouseButtonPress) {
     auto* me = static_cast<QMouseEvent*>(event);
     if (me->button() == Qt::RightButton) {
-      mnuSelect_->popup(me->globalPosition().toPoint());
+      popupSelectMenu(me->globalPosition().toPoint(), false);
+      return true;
+    }
+  }
+  // The menu key and Shift+F10 open the same menu as the right button, at the current row.
+  if ((watched == dbgLijst_ || watched == dbgLijst_->viewport()) && event->type() == QEvent::ContextMenu) {
+    auto* ce = static_cast<QContextMenuEvent*>(event);
+    if (ce->reason() == QContextMenuEvent::Keyboard) {
+      popupSelectMenu(keyboardMenuPosition(), true);
       return true;
     }
   }
   if (watched == dbgLijst_ && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* ke = static_cast<QKeyEvent*>(event);
+    const int key = ke->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       guarded([this] { pick(); });
       return true;
@@ -220,8 +230,26 @@ bool TrackListWindow::eventFilter(QObject* watched, QEvent* event) {
       verwijder();
       return true;
     }
+    if (key == Qt::Key_Menu || (key == Qt::Key_F10 && ke->modifiers() == Qt::ShiftModifier)) {
+      popupSelectMenu(keyboardMenuPosition(), true);
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TrackListWindow::popupSelectMenu(const QPoint& globalPos, bool fromKeyboard) {
+  // The window system may follow the menu key with a menu request of its own: one menu only.
+  if (mnuSelect_->isVisible()) return;
+  mnuSelect_->popup(globalPos);
+  // From the keyboard the first command is ready for Enter.
+  if (fromKeyboard && !mnuSelect_->actions().isEmpty()) mnuSelect_->setActiveAction(mnuSelect_->actions().first());
+}
+
+QPoint TrackListWindow::keyboardMenuPosition() const {
+  QRect cell = dbgLijst_->visualRect(dbgLijst_->currentIndex());
+  if (!cell.isValid()) cell = QRect(QPoint(0, 0), QSize(1, 1));
+  return dbgLijst_->viewport()->mapToGlobal(cell.bottomLeft());
 }
 
 void TrackListWindow::resizeEvent(QResizeEvent* e) {
@@ -242,6 +270,8 @@ QVariant TrackListWindow::currentValue(int column) const {
 }
 
 Query TrackListWindow::currentQuery() const { return model_->query(); }
+
+QVector<qint64> TrackListWindow::shownOrder() const { return model_->shownOrder(); }
 
 int TrackListWindow::typeValue() const { return spiType_->value(); }
 

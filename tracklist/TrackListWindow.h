@@ -27,6 +27,10 @@ class TrackListWindow : public QWidget {
 
   // The list's query with its filter and sort (its record source).
   Query currentQuery() const;
+  // The ids of the rows in their places while the list keeps an order of its
+  // own until its next query (marks written while it reads them); empty while
+  // the rows follow the query's order.
+  QVector<qint64> shownOrder() const;
   // Runs the list's query again, e.g. after the editor stored a track.
   void refresh();
   // Puts the grid's cursor on the first row on screen whose id is trackId;
@@ -88,6 +92,9 @@ class TrackListWindow : public QWidget {
   void runRecordSource(const Query& q);
   void checkEnded(dbcheck::Outcome outcome, const QString& error, const dbcheck::Options& options);
   void setCheckControls(bool running);
+  // The grid's menu, at the mouse or, from the keyboard, at the current row.
+  void popupSelectMenu(const QPoint& globalPos, bool fromKeyboard);
+  QPoint keyboardMenuPosition() const;
 
   Database tracks_;
   Database reference_;

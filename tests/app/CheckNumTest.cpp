@@ -77,6 +77,64 @@ TEST_F(CheckNumTest, LastToolbarButtonNumbersThenEnds) {
   EXPECT_EQ(watch.barValue, 2);
 }
 
+// The last toolbar button ends the program only after a numbering that ran to its end.
+struct FailedNumbering {
+  const char* name;
+  bool lockDatabase;      // another program holds the write lock: an error report
+  QVariant highestNumber; // the largest number taken: no number is left
+  msg::Icon icon;
+};
+
+void PrintTo(const FailedNumbering& c, std::ostream* os) { *os << c.name; }
+
+class LastButtonAfterAFailedNumbering : public CheckNumTest,
+                                        public ::testing::WithParamInterface<FailedNumbering> {};
+
+TEST_P(LastButtonAfterAFailedNumbering, KeepsTheProgramRunning) {
+  const FailedNumbering c = GetParam();
+  MainWindow main;
+  main.load();
+  const auto ids = addNumbered({c.highestNumber, 0});
+  bool ended = false;
+  MainWindow::setQuitHandler([&] { ended = true; });
+  QSqlDatabase other;
+  QSqlQuery lock;
+  if (c.lockDatabase) {
+    other = QSqlDatabase::addDatabase("QSQLITE", "locker");
+    other.setDatabaseName(inst.dbFolder() + "/quarnel.mdb");
+    ASSERT_TRUE(other.open());
+    lock = QSqlQuery(other);
+    ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
+  }
+  main.button(7)->trigger();
+  MainWindow::setQuitHandler(nullptr);
+  if (c.lockDatabase) {
+    lock.exec("ROLLBACK");
+    lock = QSqlQuery();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("locker");
+  }
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(numbers(ids).last(), "0");
+  ASSERT_EQ(msgs.asked().size(), 1u);
+  EXPECT_EQ(msgs.asked()[0].icon, c.icon);
+  // Once the numbering works, the same button numbers and ends.
+  if (c.lockDatabase) {
+    MainWindow::setQuitHandler([&] { ended = true; });
+    main.button(7)->trigger();
+    MainWindow::setQuitHandler(nullptr);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(numbers(ids).last(), "6");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, LastButtonAfterAFailedNumbering,
+    ::testing::Values(FailedNumbering{"LockedDatabase", true, 5, msg::Icon::Critical},
+                      FailedNumbering{"NoNumberLeft", false, std::numeric_limits<qint32>::max(), msg::Icon::Exclamation}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CheckNumTest, FullNumberingSaysSoAndStartGoesOn) {
   const qint64 max = std::numeric_limits<qint32>::max();
   const auto ids = addNumbered({max, 0});

@@ -7,7 +7,11 @@
 #include "app/WindowRegistry.h"
 #include "platform/IniFile.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QAction>
+#include <QApplication>
+#include <QTabBar>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -263,6 +267,127 @@ TEST_F(SetupTest, ToolbarButtonBringsTheOpenWindowForward) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(WindowRegistry::instance().isLoaded(wnd::kSetup));
   EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
+}
+
+// Keyboard use: Tab walks the window's controls in their order; the spin
+// buttons show the focus and step with the arrow keys.
+class SetupKeyboard : public SetupTest {
+ protected:
+  SetupWindow* openInMain() {
+    main_ = std::make_unique<MainWindow>();
+    main_->show();
+    main_->button(5)->trigger();
+    QApplication::setActiveWindow(main_.get());
+    return qobject_cast<SetupWindow*>(WindowRegistry::instance().window(wnd::kSetup));
+  }
+  // Presses Tab from the focused control; the control that has the focus then.
+  static QWidget* tab() {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return QApplication::focusWidget();
+  }
+  std::unique_ptr<MainWindow> main_;
+};
+
+TEST_F(SetupKeyboard, TabReachesEachDotsButtonAfterItsBox) {
+  SetupWindow* w = openInMain();
+  ASSERT_NE(w, nullptr);
+  const struct {
+    int tab;
+    const char* box;
+    const char* button;
+  } rows[] = {{0, "txtDataBasePath", "cmdPath"}, {0, "txtExportPath", "cmdExportPath"}, {1, "txtSync", "cmdSync"}};
+  for (const auto& r : rows) {
+    child<QTabWidget>(w, "tabSetup")->setCurrentIndex(r.tab);
+    child<QWidget>(w, r.box)->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), child<QWidget>(w, r.box)) << r.box;
+    EXPECT_EQ(tab(), child<QWidget>(w, r.button)) << r.box;
+  }
+  // From the first button the next box follows.
+  child<QTabWidget>(w, "tabSetup")->setCurrentIndex(0);
+  child<QWidget>(w, "cmdPath")->setFocus();
+  EXPECT_EQ(tab(), child<QWidget>(w, "txtExportPath"));
+}
+
+struct SpinKeyCase {
+  const char* name;     // the control
+  int tab;
+  Qt::Key key;
+  int value;            // after the key
+  const char* display;  // the display beside it afterwards
+};
+
+void PrintTo(const SpinKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class SetupSpinKeys : public SetupKeyboard, public ::testing::WithParamInterface<SpinKeyCase> {};
+
+TEST_P(SetupSpinKeys, TabReachesTheSpinWhichShowsTheFocusAndAnswersTheKey) {
+  const SpinKeyCase c = GetParam();
+  SetupWindow* w = openInMain();
+  ASSERT_NE(w, nullptr);
+  child<QTabWidget>(w, "tabSetup")->setCurrentIndex(c.tab);
+  QWidget* control = child<QWidget>(w, c.name);
+  ASSERT_NE(control, nullptr);
+  QWidget* spin = control->focusProxy() ? control->focusProxy() : control;
+  const QImage unfocused = spin->grab().toImage();
+  // Tab from the tab page's row of tabs until the spin has the focus.
+  child<QTabWidget>(w, "tabSetup")->tabBar()->setFocus();
+  for (int i = 0; i < 20 && QApplication::focusWidget() != spin; ++i) tab();
+  ASSERT_EQ(QApplication::focusWidget(), spin) << "Tab never reached " << c.name;
+  EXPECT_TRUE(spin->grab().toImage() != unfocused) << "no focus shown";
+  QTest::keyClick(spin, c.key);
+  EXPECT_EQ(control->property("value").toInt(), c.value);
+  if (*c.display) {
+    QLabel* display = qobject_cast<QLabel*>(control->findChild<QLabel*>("display"));
+    if (!display) display = child<QLabel>(w, QByteArray(c.name) == "updCard" ? "ledCard" : "ledCallback");
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->property("text").toString(), c.display);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spins, SetupSpinKeys,
+    ::testing::Values(SpinKeyCase{"ledClas", 1, Qt::Key_Up, 6, "  6"}, SpinKeyCase{"ledHits", 1, Qt::Key_Down, 2, "  2"},
+                      SpinKeyCase{"ledBuffers", 2, Qt::Key_PageUp, 22, " 22"},
+                      SpinKeyCase{"ledBuffSize", 2, Qt::Key_Up, 5120, "  5120"},
+                      SpinKeyCase{"updCallBack", 2, Qt::Key_Up, 1, "Callback"},
+                      SpinKeyCase{"updCard", 2, Qt::Key_Down, 0, "Speakers"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetupKeyboard, ArrowKeysChangeTheRecordLikeTheArrows) {
+  SetupWindow* w = openInMain();
+  ASSERT_NE(w, nullptr);
+  child<QTabWidget>(w, "tabSetup")->setCurrentIndex(1);
+  QWidget* clas = child<LedSpin>(w, "ledClas")->spin();
+  clas->setFocus();
+  QTest::keyClick(clas, Qt::Key_Up);
+  QTest::keyClick(clas, Qt::Key_Up);
+  QTest::keyClick(clas, Qt::Key_PageDown);  // ten down stops at 0
+  EXPECT_EQ(settings().classicsGapHours, 0);
+  QTest::keyClick(clas, Qt::Key_Up);
+  EXPECT_EQ(settings().classicsGapHours, 1);
+}
+
+TEST_F(SetupTest, ControlsTellTheirStateAsPropertiesAndToAccessibility) {
+  SetupWindow* w = open();
+  auto* clas = child<LedSpin>(w, "ledClas");
+  EXPECT_EQ(clas->property("value").toInt(), 5);
+  EXPECT_EQ(clas->property("text").toString(), "  5");
+  clas->setProperty("value", 42);
+  EXPECT_EQ(settings().classicsGapHours, 42);  // as a step would
+  EXPECT_EQ(clas->property("text").toString(), " 42");
+  auto* callback = child<SpinButton>(w, "updCallBack");
+  EXPECT_EQ(callback->property("value").toInt(), 0);
+  EXPECT_EQ(callback->property("maximum").toInt(), 2);
+  EXPECT_EQ(child<QLabel>(w, "ledCallback")->property("text").toString(), "Windows");
+
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(child<SpinButton>(w, "updCard"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::SpinBox);
+  EXPECT_EQ(a->text(QAccessible::Value), "1");
+  ASSERT_NE(a->valueInterface(), nullptr);
+  EXPECT_EQ(a->valueInterface()->currentValue().toInt(), 1);
+  EXPECT_EQ(a->valueInterface()->minimumValue().toInt(), -1);
+  EXPECT_EQ(a->valueInterface()->maximumValue().toInt(), 2);
 }
 
 }  // namespace

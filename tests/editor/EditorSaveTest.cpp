@@ -15,6 +15,10 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
+#include "app/WindowRegistry.h"
+#include "tracklist/TrackGridView.h"
+#include "tracklist/TrackListWindow.h"
 
 namespace {
 
@@ -531,6 +535,98 @@ TEST_F(EditorSave, AnErrorAfterTheStoreNeverAddsTheTrackTwice) {
   EXPECT_EQ(exportLines().size(), 1);
   ASSERT_EQ(journal().size(), 1);
   EXPECT_EQ(journal()[0].integer("Action"), 3);
+}
+
+// A stored value that its control cannot show (a mood, score or capacity
+// outside its list, a cue point outside what its box holds) is written back as
+// it was, unless the user chose another value in that control.
+enum class UserChange { None, PickScore5, TypeScore3, PickMoodDroevig, StepOuttroDown, StepMixUp };
+
+struct KeptCase {
+  const char* name;
+  const char* column;
+  QVariant stored;
+  UserChange change;  // what the user does in the window before saving
+  QVariant saved;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorSaveKeeps : public EditorTest, public ::testing::WithParamInterface<KeptCase> {
+ protected:
+  void apply(UserChange change) {
+    switch (change) {
+      case UserChange::None: break;
+      case UserChange::PickScore5: pickText("cobScore", "5"); break;
+      case UserChange::TypeScore3: type("cobScore", "3"); break;
+      case UserChange::PickMoodDroevig: pickText("cobStemming", "Droevig"); break;
+      case UserChange::StepOuttroDown: step("ledOuttro", Qt::Key_Down); break;
+      case UserChange::StepMixUp: step("ledMix", Qt::Key_Up); break;
+    }
+  }
+  // An arrow key in a cue-point box, as the user steps it.
+  void step(const char* box, Qt::Key key) {
+    auto* w = editor()->findChild<QWidget*>(QString::fromLatin1(box));
+    ASSERT_NE(w, nullptr) << box;
+    w->setFocus();
+    QTest::keyClick(w, key);
+  }
+};
+
+TEST_P(EditorSaveKeeps, AValueOutsideItsControlUnlessTheUserChoseAnother) {
+  const KeptCase c = GetParam();
+  Row stored = sampleTrack();
+  stored.set("path", wav("waterloo.wav", 100000));
+  stored.set(c.column, c.stored);
+  const qint64 id = insertTrack(stored);
+  ScriptedMessages msgs;
+  openOn(id);
+  apply(c.change);
+  type("txtTitel", "Waterloo (live)");  // a save that changes another field
+  save();
+  EXPECT_TRUE(msgs.asked().empty()) << msgs.texts().join("|").toStdString();
+  EXPECT_EQ(track(id).value(c.column).toLongLong(), c.saved.toLongLong());
+  EXPECT_EQ(track(id).text("Titel"), "WATERLOO (LIVE)");
+  // A second save keeps it too.
+  save();
+  EXPECT_EQ(track(id).value(c.column).toLongLong(), c.saved.toLongLong());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, EditorSaveKeeps,
+    ::testing::Values(
+        KeptCase{"ScoreTwelve", "Score", 12, UserChange::None, 12},
+        KeptCase{"ScoreMinusOne", "Score", -1, UserChange::None, -1},
+        KeptCase{"ScoreTwelveThenFiveChosen", "Score", 12, UserChange::PickScore5, 5},
+        KeptCase{"ScoreTwelveThenThreeTyped", "Score", 12, UserChange::TypeScore3, 3},
+        KeptCase{"MoodSeven", "Mood", 7, UserChange::None, 7},
+        KeptCase{"MoodSevenThenSadChosen", "Mood", 7, UserChange::PickMoodDroevig, 1},
+        KeptCase{"CapacityFive", "hoedanigheidSABUMA", 5, UserChange::None, 5},
+        KeptCase{"IntroAboveTheBox", "Intro", 1234567, UserChange::None, 1234567},
+        KeptCase{"CueBelowTheBox", "Cue", -5, UserChange::None, -5},
+        KeptCase{"StopRefAboveTheBox", "StopRef", 5000000, UserChange::None, 5000000},
+        KeptCase{"OuttroAboveTheBoxThenSteppedDown", "Outtro", 2000000, UserChange::StepOuttroDown, 999989},
+        KeptCase{"MixBelowTheBoxThenSteppedUp", "OuttroMix", -5, UserChange::StepMixUp, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorSave, AFailingExportLogNeverCostsTheJournalRowAndIsReported) {
+  ScriptedMessages msgs;
+  QDir(inst.exportFolder()).mkpath("quarnelexport.log");  // a folder where the log should be: it cannot be written
+  openNew();
+  fillMinimal();
+  save();
+  ASSERT_EQ(tracks().size(), 1);
+  EXPECT_FALSE(editor()->isNewTrack());
+  ASSERT_EQ(journal().size(), 1);
+  EXPECT_EQ(journal()[0].integer("Action"), 1);
+  EXPECT_EQ(journal()[0].text("TrackID"), "TA1");
+  ASSERT_EQ(msgs.asked().size(), 1u);
+  EXPECT_EQ(msgs.asked()[0].icon, msg::Icon::Critical);
+  EXPECT_TRUE(msgs.asked()[0].text.contains("quarnelexport.log")) << msgs.asked()[0].text.toStdString();
+  // The list shows the stored track all the same.
+  auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().window(wnd::kList));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->grid()->rows()->rowCount(), 1);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "editor/TrackCursor.h"
 
 #include "TestSupport.h"
+#include "tracklist/TrackListModel.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,11 +21,13 @@ class TrackCursorTest : public ::testing::TestWithParam<const char*> {
     }
   }
 
+  // The order the track list shows the query in: the rows of its grid, top to bottom.
   QList<qint64> expected(const Query& q) const {
-    Query ordered = q;
-    ordered.orderBy = q.orderBy.isEmpty() ? QStringLiteral("id") : q.orderBy + QStringLiteral(", id");
+    TrackListModel list;
+    list.setDatabase(db);
+    list.setQuery(q);
     QList<qint64> out;
-    for (const Row& r : db.select(ordered)) out << r.integer("id");
+    for (int r = 0; r < list.rowCount(); ++r) out << list.value(r, TrackListModel::ColId).toLongLong();
     return out;
   }
 
@@ -65,8 +69,17 @@ TEST_P(TrackCursorTest, WalksTheListInItsOrderBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(Sorts, TrackCursorTest,
                          ::testing::Values("Artiest", "Artiest DESC", "Artiest, Titel", "[Titel] ASC, Artiest DESC",
-                                           "tracknr DESC", "", "id DESC", "Titel DESC, Artiest",
-                                           "tracknr + 0"));  // not a column list: paged by offset
+                                           "tracknr DESC", "", "id DESC", "Titel DESC, Artiest", "[type] DESC",
+                                           "[type] ASC", "[lengtemin],[lengtesec] ASC",
+                                           "tracknr + 0"),  // not a column list: paged by offset
+                         [](const auto& info) {
+                           // "[Titel] ASC, Artiest DESC" reads TitelASCArtiestDESC; no sort reads NoSort.
+                           std::string name;
+                           for (const char* p = info.param; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             else if (*p == '+') name += "Plus";
+                           return name.empty() ? std::string("NoSort") : name;
+                         });
 
 TEST(TrackCursor, AnIdOutsideTheQueryIsNotFound) {
   TempInstall inst;

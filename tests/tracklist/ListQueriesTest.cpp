@@ -68,7 +68,7 @@ TEST(ListQueries, PagingOrderEndsOnTheKeyInTheSortsDirection) {
   q.orderBy = "[Artiest]";
   EXPECT_EQ(pagingOrder(q), "[Artiest], [id]");
   q.orderBy = "[lengtemin] DESC,[lengtesec] DESC";
-  EXPECT_EQ(pagingOrder(q), "[lengtemin] DESC,[lengtesec] DESC, [id] DESC");
+  EXPECT_EQ(pagingOrder(q), "[lengtemin] DESC, [lengtesec] DESC, [id] DESC");
   q.orderBy = "[type] DESC";
   EXPECT_EQ(pagingOrder(q), "[type] DESC, [Artiest] DESC, [id] DESC");
   q.orderBy.clear();

@@ -2,8 +2,13 @@
 
 #include "tracklist/TrackListModel.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QSet>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -73,3 +78,163 @@ TEST_F(ListFixture, TickingTheMarkWritesOnlyThatColumn) {
   EXPECT_EQ(db_.scalar("SELECT Aantal_keer_gedraaid FROM Audio WHERE id=?", {a}).toInt(), 13);
   EXPECT_EQ(grid->model()->index(0, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 }
+
+namespace {
+
+// Marking while the list's rows depend on the marks: the rows keep their
+// places until the next query, so no track shows twice and none goes missing.
+struct MarkWhileSorted {
+  const char* name;
+  const char* command;    // the menu command
+  int headerClicks;       // on the mark column: 1 descending, 2 ascending, 0 the marked tracks only
+  bool markedOnlyQuery;   // the list holds the marked tracks (as the batch window leaves it)
+};
+
+void PrintTo(const MarkWhileSorted& c, std::ostream* os) { *os << c.name; }
+
+class MarkingWhileSorted : public ListFixture, public ::testing::WithParamInterface<MarkWhileSorted> {
+ protected:
+  // 300 tracks, more than two pages of the grid; every other one marked (more than a page).
+  void addTracks() {
+    db_.transaction([&] {
+      for (int i = 0; i < 300; ++i) {
+        const bool marked = i % 2 == 0;
+        const qint64 id = addTrack(QStringLiteral("Artiest %1").arg(i % 17), QStringLiteral("t%1").arg(i), "HITS",
+                                   Row{{"Marker", marked ? -1 : 0}});
+        (marked ? marked_ : unmarked_) << id;
+      }
+    });
+  }
+  // The ids the grid shows, top to bottom, as it scrolls through the whole list.
+  QList<qint64> shownIds() const {
+    TrackGridView* grid = list()->grid();
+    QList<qint64> ids(grid->rows()->rowCount(), 0);
+    for (int top = 0; top < ids.size(); top += grid->rowsOnScreen()) {
+      grid->setTopRow(top);  // the last screen may start higher up
+      for (int r = 0; r < grid->rowsOnScreen(); ++r)
+        ids[grid->topRow() + r] = grid->model()->index(r, TrackListModel::ColId).data(Qt::EditRole).toLongLong();
+    }
+    grid->setTopRow(0);
+    return ids;
+  }
+  QList<qint64> marked_, unmarked_;
+};
+
+QList<qint64> sortedIds(QList<qint64> ids, bool descending) {
+  std::sort(ids.begin(), ids.end());
+  if (descending) std::reverse(ids.begin(), ids.end());
+  return ids;
+}
+
+TEST_P(MarkingWhileSorted, KeepsEveryTrackInItsPlaceUntilTheNextQuery) {
+  const MarkWhileSorted c = GetParam();
+  addTracks();
+  ASSERT_NE(openList(), nullptr);
+  list()->resize(1000, 400);  // a screen of rows: the later pages are read only when scrolled to
+  QList<qint64> before;
+  if (c.markedOnlyQuery) {
+    Query q;
+    q.andWhere("[Marker] = ?", {-1});
+    list()->setRecordSource(q);
+    before = sortedIds(marked_, false);
+  } else {
+    for (int i = 0; i < c.headerClicks; ++i) clickHeader(TrackListModel::ColMarker);
+    // Marked (-1) before unmarked (0) ascending; ties by key in the sort's direction.
+    const bool descending = c.headerClicks == 1;
+    before = descending ? sortedIds(unmarked_, true) + sortedIds(marked_, true)
+                        : sortedIds(marked_, false) + sortedIds(unmarked_, false);
+  }
+  ASSERT_EQ(list()->grid()->rows()->index(0, TrackListModel::ColId).data(Qt::EditRole).toLongLong(), before.first());
+
+  chooseFromMenu(list(), c.command);
+  const bool mark = QByteArray(c.command) == "mnuSelectAll";
+  const QList<qint64> after = shownIds();
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(QSet<qint64>(after.begin(), after.end()).size(), before.size());
+  EXPECT_EQ(list()->grid()->currentRow(), 0);
+  for (qint64 id : before) EXPECT_EQ(markerOf(id), mark ? -1 : 0) << id;
+  // The grid shows the new marks in the kept places.
+  auto* model = list()->grid()->rows();
+  for (int r = 0; r < model->rowCount(); r += 97)
+    EXPECT_EQ(model->index(r, TrackListModel::ColMarker).data(Qt::CheckStateRole).toInt(),
+              mark ? Qt::Checked : Qt::Unchecked);
+
+  // The next query follows the marks again.
+  clickHeader(TrackListModel::ColArtiest);
+  const QList<qint64> requeried = shownIds();
+  EXPECT_EQ(QSet<qint64>(requeried.begin(), requeried.end()).size(), requeried.size());
+  EXPECT_TRUE(list()->shownOrder().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MarkingWhileSorted,
+    ::testing::Values(MarkWhileSorted{"DeselectSortedOnTheMarkDescending", "mnuDeselectAll", 1, false},
+                      MarkWhileSorted{"SelectSortedOnTheMarkDescending", "mnuSelectAll", 1, false},
+                      MarkWhileSorted{"DeselectSortedOnTheMarkAscending", "mnuDeselectAll", 2, false},
+                      MarkWhileSorted{"SelectSortedOnTheMarkAscending", "mnuSelectAll", 2, false},
+                      MarkWhileSorted{"DeselectTheMarkedTracksOnly", "mnuDeselectAll", 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MarkingWhileSorted, OneMarkTickedWhileSortedOnTheMarkKeepsTheRowsInPlace) {
+  addTracks();
+  ASSERT_NE(openList(), nullptr);
+  list()->resize(1000, 400);
+  clickHeader(TrackListModel::ColMarker);  // descending: unmarked first
+  const QList<qint64> before = sortedIds(unmarked_, true) + sortedIds(marked_, true);
+  TrackGridView* grid = list()->grid();
+  grid->setCurrentIndex(grid->model()->index(2, TrackListModel::ColMarker));
+  QTest::keyClick(grid, Qt::Key_Space);
+  EXPECT_EQ(markerOf(before[2]), -1);
+  EXPECT_EQ(grid->currentRow(), 2);
+  EXPECT_EQ(shownIds(), before);
+}
+
+// The menu key, Shift+F10 and the window system's own menu request (which
+// follows the menu key) open the grid's menu as the right button does; the
+// keyboard then chooses a command.
+struct MenuKeyCase {
+  const char* name;
+  std::function<void(QWidget* grid)> press;
+};
+
+void PrintTo(const MenuKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class GridMenuFromTheKeyboard : public ListFixture, public ::testing::WithParamInterface<MenuKeyCase> {};
+
+TEST_P(GridMenuFromTheKeyboard, OpensAtTheCurrentRowAndTakesEnter) {
+  const qint64 a = addTrack("Abba", "a");
+  const qint64 b = addTrack("Blondie", "b");
+  ASSERT_NE(openList(), nullptr);
+  TrackGridView* grid = list()->grid();
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Down);
+  GetParam().press(grid);
+  QMenu* menu = list()->selectMenu();
+  ASSERT_TRUE(menu->isVisible());
+  const QRect row = grid->visualRect(grid->model()->index(1, TrackListModel::ColArtiest));
+  EXPECT_LE(qAbs(menu->pos().y() - grid->viewport()->mapToGlobal(row.bottomLeft()).y()), 2);
+  QTest::keyClick(menu, Qt::Key_Return);  // the first command, "Selecteer Alles"
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(markerOf(a), -1);
+  EXPECT_EQ(markerOf(b), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, GridMenuFromTheKeyboard,
+    ::testing::Values(MenuKeyCase{"MenuKey", [](QWidget* g) { QTest::keyClick(g, Qt::Key_Menu); }},
+                      MenuKeyCase{"ShiftF10", [](QWidget* g) { QTest::keyClick(g, Qt::Key_F10, Qt::ShiftModifier); }},
+                      MenuKeyCase{"MenuRequestFromTheKeyboard",
+                                  [](QWidget* g) {
+                                    QContextMenuEvent ask(QContextMenuEvent::Keyboard, QPoint(0, 0));
+                                    QApplication::sendEvent(g, &ask);
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListFixture, F10AloneOpensNoMenu) {
+  addTrack("Abba", "a");
+  ASSERT_NE(openList(), nullptr);
+  QTest::keyClick(list()->grid(), Qt::Key_F10);
+  EXPECT_FALSE(list()->selectMenu()->isVisible());
+}
+
+}  // namespace

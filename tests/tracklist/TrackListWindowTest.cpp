@@ -10,6 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QLabel>
 #include <QLineEdit>
@@ -302,4 +305,31 @@ TEST_F(ListFixture, PagesOfASortWithManyEqualValuesHoldEveryTrackOnce) {
     last = uren;
   }
   EXPECT_EQ(ids.size(), 700);
+}
+
+TEST_F(ListFixture, TheMarkColumnIsShownFromTheFirstPaintInTheMainWindow) {
+  addTrack("Abba", "Waterloo", "HITS", Row{{"Marker", -1}});
+  addTrack("Blondie", "Call me");
+  // Opened as the main toolbar opens it: maximised in the main window's child area.
+  QMdiArea area;
+  area.resize(1400, 900);
+  area.show();
+  auto& reg = WindowRegistry::instance();
+  reg.setMdiArea(&area);
+  auto* shown = qobject_cast<TrackListWindow*>(reg.show("frmLijst"));
+  ASSERT_NE(shown, nullptr);
+  QApplication::processEvents();
+  TrackGridView* grid = shown->grid();
+  QHeaderView* header = grid->horizontalHeader();
+  EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(header->logicalIndexAt(2), TrackListModel::ColMarker);  // the first column on screen
+  const QRect mark = grid->visualRect(grid->model()->index(0, TrackListModel::ColMarker));
+  EXPECT_TRUE(grid->viewport()->rect().contains(mark)) << mark.x() << "," << mark.width();
+  EXPECT_EQ(grid->model()->index(0, TrackListModel::ColMarker).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  // Moving the cursor with the keys keeps it there.
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Down);
+  EXPECT_EQ(header->logicalIndexAt(2), TrackListModel::ColMarker);
+  reg.closeAll();
+  reg.setMdiArea(nullptr);
 }
