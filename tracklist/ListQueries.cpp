@@ -100,11 +100,13 @@ Query markedQuery() {
 }
 
 int markAll(const Database& db, const Query& q, bool mark) {
-  QVariantList binds{yesNo(mark)};
+  // Rows that hold the mark already are not written again.
+  QVariantList binds{yesNo(mark), yesNo(mark)};
   binds += q.binds;
-  return db.exec(QStringLiteral("UPDATE [Audio] SET [Marker] = ? WHERE [id] IN (SELECT [id] FROM [%1]%2)")
-                     .arg(q.table, q.whereClause()),
-                 binds);
+  return db.exec(
+      QStringLiteral("UPDATE [Audio] SET [Marker] = ? WHERE [Marker] IS NOT ? AND [id] IN (SELECT [id] FROM [%1]%2)")
+          .arg(q.table, q.whereClause()),
+      binds);
 }
 
 }  // namespace listquery

@@ -55,7 +55,8 @@ Query markedQuery();
 // Whether the query's rows or their order depend on the marks (Marker).
 bool readsMarks(const Query& q);
 
-// Sets Marker of every track of the query in one statement; returns the count.
+// Sets Marker of every track of the query in one statement, writing only the
+// marks that change; returns how many changed.
 int markAll(const Database& db, const Query& q, bool mark);
 
 }  // namespace listquery

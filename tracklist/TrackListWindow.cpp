@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -413,7 +414,8 @@ void TrackListWindow::databaseCheck() {
     lblStatus_->setText(*phase);
   });
   connect(check_, &DatabaseCheckRun::progress, this, [this, phase](qint64 done, qint64 total) {
-    lblStatus_->setText(QStringLiteral("%1\n%2 van %3").arg(*phase).arg(done).arg(total));
+    const QLocale dutch;
+    lblStatus_->setText(QStringLiteral("%1\n%2 van %3").arg(*phase, dutch.toString(done), dutch.toString(total)));
   });
   connect(check_, &DatabaseCheckRun::finished, this,
           [this, options](dbcheck::Outcome outcome, const QString& error) { checkEnded(outcome, error, options); });
