@@ -74,6 +74,8 @@ SearchRowControls buildRow(int n, QWidget* window) {
   moodView->verticalHeader()->hide();
   moodView->setSelectionBehavior(QAbstractItemView::SelectRows);
   moodView->setShowGrid(false);
+  moodView->setWordWrap(false);
+  moodView->horizontalHeader()->setStretchLastSection(true);
   r.cobStemming->setView(moodView);
   r.cobStem = typedList("cobStem", f, 240);
   r.cobScore = typedList("cobScore", f, 64);

@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTableView>
 
 namespace {
 
@@ -95,6 +96,8 @@ void SearchWindow::vulLijsten() {
     r.cobStemming->setModel(model);
     r.cobStemming->setModelColumn(1);
     r.cobStemming->setCurrentIndex(-1);
+    if (auto* view = qobject_cast<QTableView*>(r.cobStemming->view()))
+      view->setColumnWidth(0, view->fontMetrics().horizontalAdvance(QStringLiteral("00")) + 12);
     for (int s = 0; s <= track::kMaxScore; ++s) r.cobScore->addItem(QString::number(s), s);
     r.cobScore->setCurrentIndex(-1);
     r.cobJaar1->addItems(searchkeys::operatorNames());
