@@ -55,6 +55,15 @@ QAudioDevice deviceNumber(int device) {
   return device < all.size() ? all.at(device) : QAudioDevice();
 }
 
+// Qt's PulseAudio sink can still be called back by the sound server after it
+// stopped (a drain of the stream's end completes later, on the server's
+// thread); deleting it at once let such a late call land on freed memory. A
+// stopped sink is therefore kept a while before it goes.
+void retire(std::unique_ptr<QAudioSink> sink) {
+  QAudioSink* s = sink.release();
+  QTimer::singleShot(5000, s, [s] { s->deleteLater(); });
+}
+
 class QtAudioOutput : public AudioOutput {
  public:
   QtAudioOutput(int device, int bufferBytes) : device_(device), bufferBytes_(bufferBytes) {
@@ -92,7 +101,7 @@ class QtAudioOutput : public AudioOutput {
     if (sink_) {
       sink_->disconnect(this);
       sink_->stop();
-      sink_.reset();
+      retire(std::move(sink_));
     }
   }
   void suspend() override {
