@@ -1,6 +1,8 @@
 #include "bench/support/SqliteCli.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -27,13 +29,24 @@ QString literalSql(const Query& q, int limit) {
   return literalSql(q.selectSql() + QStringLiteral(" LIMIT %1").arg(limit), q.binds);
 }
 
+namespace {
+
+// The program's own text order and functions for the tool, when the project
+// builds them as an extension beside the benchmarks.
+QString extensionLoad() {
+  const QString base = QCoreApplication::applicationDirPath() + QStringLiteral("/quarnel_sqlite");
+  return QFileInfo::exists(base + QStringLiteral(".so")) ? QStringLiteral(".load %1\n").arg(base) : QString();
+}
+
+}  // namespace
+
 CliRun runCli(const QString& dbPath, const QString& script) {
   CliRun r;
   QElapsedTimer wall;
   wall.start();
   QProcess p;
   p.start(QStringLiteral("sqlite3"), {dbPath});
-  p.write((QStringLiteral(".timer on\n") + script + QStringLiteral("\n")).toUtf8());
+  p.write((extensionLoad() + QStringLiteral(".timer on\n") + script + QStringLiteral("\n")).toUtf8());
   p.closeWriteChannel();
   p.waitForFinished(-1);
   r.wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;

@@ -18,7 +18,9 @@ struct CliRun {
   double wallMs = 0;        // the whole run, starting the tool included
 };
 
-// Runs a script (statements ended by ';', dot commands) on a database file.
+// Runs a script (statements ended by ';', dot commands) on a database file,
+// with the program's own SQLite extension loaded when it is built beside the
+// benchmark.
 CliRun runCli(const QString& dbPath, const QString& script);
 
 }  // namespace bench
