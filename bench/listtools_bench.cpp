@@ -10,7 +10,7 @@
 // - The length phase per file, 10,000 against 1,000 generated sound files.
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
-#include "bench/support/SqliteCli.h"
+#include "bench/support/BenchCli.h"
 #include "app/WindowRegistry.h"
 #include "data/Schema.h"
 #include "tracklist/DatabaseCheck.h"
@@ -89,7 +89,7 @@ void BM_CliMarkIncomplete(benchmark::State& state) {
     state.PauseTiming();
     copy.open().exec(QStringLiteral("UPDATE Audio SET Marker = -1"));
     state.ResumeTiming();
-    statementsMs += bench::runCli(path, script).statementsMs;
+    statementsMs += bench::runCliScript(path, script).statementsMs;
   }
   state.counters["statement_ms"] = statementsMs / static_cast<double>(state.iterations());
 }
@@ -133,7 +133,7 @@ void BM_CliTagExport(benchmark::State& state) {
   const QString script = QStringLiteral(".mode list\n.separator ';' \"\\r\\n\"\n.output %1\n%2;\n")
                              .arg(out.filePath(QStringLiteral("quarnelexport.log")),
                                   bench::literalSql(q.selectSql(fields), q.binds));
-  for (auto _ : state) bench::runCli(data + QStringLiteral("/quarnel.mdb"), script);
+  for (auto _ : state) bench::runCliScript(data + QStringLiteral("/quarnel.mdb"), script);
 }
 BENCHMARK(BM_CliTagExport)->Arg(bench::kLarge)->Unit(benchmark::kMillisecond);
 
@@ -214,7 +214,7 @@ void BM_CliSearch(benchmark::State& state) {
     path = s.data + QStringLiteral("/quarnel.mdb");
   }
   const QString script = bench::literalSql(q, rows) + QStringLiteral(";");
-  for (auto _ : state) bench::runCli(path, script);
+  for (auto _ : state) bench::runCliScript(path, script);
 }
 BENCHMARK(BM_CliSearch)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMillisecond);
 

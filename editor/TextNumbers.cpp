@@ -1,5 +1,7 @@
 #include "editor/TextNumbers.h"
 
+#include "platform/DisplayText.h"
+
 #include <QLocale>
 #include <charconv>
 #include <cmath>
@@ -58,10 +60,6 @@ QString bpmText(float bpm) {
   return s;
 }
 
-QString singleText(double value) {
-  QString s = shortestFloat(static_cast<float>(value));
-  s.replace(QLatin1Char('.'), QLocale().decimalPoint());
-  return s;
-}
+QString singleText(double value) { return display::single(value); }
 
 }  // namespace textnum

@@ -10,7 +10,9 @@
 #include "editor/EditRequest.h"
 #include "editor/LookupCombo.h"
 #include "editor/PreviewPanel.h"
+#include "editor/QuickAdd.h"
 #include "editor/SoundFileChoice.h"
+#include "editor/TrackCard.h"
 #include "editor/TrackChecks.h"
 #include "editor/TrackSave.h"
 #include "editor/TrackShow.h"
@@ -209,11 +211,7 @@ void TrackEditorWindow::connectControls() {
   copyButton(ui_.cmdArtiest1Overnemen, [this] { return ui_.dbcUitvoerders->currentText(); }, ui_.txtArtiest1Buma);
   copyButton(ui_.cmdArtiest2Overnemen, [this] { return ui_.cobArtiest2->currentText(); }, ui_.txtArtiest2Buma);
 
-  // The voice and the fade-out type the user picks are kept by id.
-  connect(ui_.cobStem, &QComboBox::activated, this, [this](int i) {
-    ui_.lblStemVar->setText(QString::number(ui_.cobStem->itemData(i).toLongLong()));
-  });
-  connect(ui_.cobFade, &QComboBox::activated, this, [this](int i) { fadeId_ = ui_.cobFade->itemData(i).toLongLong(); });
+  connectLists();
 
   // A stored value that a control cannot show is written back until the user changes that control.
   connect(ui_.cobStemming, &QComboBox::currentIndexChanged, this, [this] { kept_.mood.reset(); });
@@ -250,6 +248,92 @@ void TrackEditorWindow::connectControls() {
   connect(ui_.sdbLast, &QToolButton::clicked, this, [this] { guarded([this] { navigate(Move::Last); }); });
   connect(ui_.cmdSave, &QToolButton::clicked, this, [this] { guarded([this] { opslaan(); }); });
   connect(ui_.cmdExit, &QToolButton::clicked, this, [this] { guarded([this] { verlaten(); }); });
+  connect(ui_.cmdPrint, &QToolButton::clicked, this, [this] { guarded([this] { printCard(); }); });
+}
+
+void TrackEditorWindow::connectLists() {
+  // Entering the performer, language, tempo or genre list drops it down; so
+  // does a press on it while it holds no text.
+  for (LookupCombo* list : {ui_.dbcUitvoerders, ui_.cobTaal, ui_.cobTempo, ui_.cobGenre}) {
+    connect(list, &LookupCombo::entered, list, [list] { list->showPopup(); });
+    connect(list, &LookupCombo::pressed, list, [list] {
+      if (list->currentText().isEmpty()) list->showPopup();
+    });
+  }
+
+  // A performer chosen: the caption and the rights-society artist follow it.
+  connect(ui_.dbcUitvoerders, &LookupCombo::chosen, this, [this] {
+    applyCaption();
+    ui_.txtArtiest1Buma->setText(ui_.dbcUitvoerders->currentText());
+  });
+  connect(ui_.dbcUitvoerders, &LookupCombo::committed, this, [this] { guarded([this] { commitPerformer(); }); });
+  connect(ui_.cobArtiest2, &LookupCombo::chosen, this,
+          [this] { ui_.txtArtiest2Buma->setText(ui_.cobArtiest2->currentText()); });
+  // The voice and the fade-out type the user picks are kept by id.
+  connect(ui_.cobStem, &LookupCombo::chosen, this, [this](int i) {
+    ui_.lblStemVar->setText(QString::number(ui_.cobStem->itemData(i).toLongLong()));
+  });
+  connect(ui_.cobFade, &LookupCombo::chosen, this, [this](int i) { fadeId_ = ui_.cobFade->itemData(i).toLongLong(); });
+
+  // F2 in a list shows its maintenance window; the fade-out types' window waits for its closing.
+  const std::pair<LookupCombo*, const char*> maintained[] = {
+      {ui_.dbcUitvoerders, "frmUitvoerders"}, {ui_.cobTaal, "frmTalen"}, {ui_.cobTempo, "frmTempos"},
+      {ui_.cobGenre, "frmGenres"}, {ui_.cobStem, "frmStemmen"}, {ui_.cobFade, "frmFades"}};
+  for (const auto& [list, window] : maintained) {
+    const QString name = QLatin1String(window);
+    const bool modal = list == ui_.cobFade;
+    connect(list, &LookupCombo::maintainRequested, this, [name, modal] {
+      auto& reg = WindowRegistry::instance();
+      if (modal) reg.showModal(name); else reg.show(name);
+    });
+  }
+
+  // The "+" buttons add to their table at once; the one beside the fade-out
+  // types shows their window instead.
+  for (const quickadd::Spec& spec : quickadd::specs()) {
+    auto* button = findChild<QPushButton*>(spec.button);
+    if (!button) continue;
+    connect(button, &QPushButton::clicked, this, [this, &spec] { guarded([this, &spec] { quickAdd(spec); }); });
+  }
+  connect(ui_.cmdFades, &QPushButton::clicked, this, [] { WindowRegistry::instance().show(QStringLiteral("frmFades")); });
+}
+
+void TrackEditorWindow::commitPerformer() {
+  // The performer's tracks, in the table's own order, then the text in upper case.
+  const QString performer = ui_.dbcUitvoerders->currentText();
+  masterModel_->setQuery(tracks_, Query{QStringLiteral("Audio"), QStringLiteral("Artiest = ?"), {performer}, {}});
+  if (ui_.dbgMaster->isVisible()) masterModel_->load();
+  const QString up = performer.toUpper();
+  if (up != performer) ui_.dbcUitvoerders->setText(up);
+}
+
+void TrackEditorWindow::quickAdd(const quickadd::Spec& spec) {
+  const auto added = quickadd::run(spec, reference_);
+  if (!added) return;
+  if (spec.table == QLatin1String("Uitvoerder")) {
+    ui_.dbcUitvoerders->requery();
+    ui_.cobArtiest2->requery();
+  }
+  auto* list = findChild<LookupCombo*>(spec.list);
+  if (!list) return;
+  list->requery();
+  if (list == ui_.cobStem) {
+    // The voice shown is the voice saved: the new voice's id goes with it.
+    list->selectId(added->id);
+    ui_.lblStemVar->setText(QString::number(added->id));
+  } else {
+    list->ensureLoaded();
+    list->setText(added->name);
+  }
+}
+
+void TrackEditorWindow::printCard() {
+  if (shownId_) trackcard::print(*shownId_, this);
+}
+
+void TrackEditorWindow::updatePrintButton() {
+  // Only a stored track has a card: a new track prints once it is saved.
+  ui_.cmdPrint->setEnabled(shownId_.has_value());
 }
 
 bool TrackEditorWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -273,6 +357,7 @@ void TrackEditorWindow::startBlank() {
   setWindowTitle(caption);  // a blank track keeps "Tracks Bewerken"
   fadeId_.reset();
   kept_ = {};
+  updatePrintButton();
 }
 
 void TrackEditorWindow::setLengthDisplay(qint64 ms) {
@@ -443,6 +528,7 @@ void TrackEditorWindow::toonTrack() {
   newMode_ = false;
   shownId_ = row.integer(QStringLiteral("id"));
   ui_.cmdSave->setEnabled(true);
+  updatePrintButton();
   applyCaption();
 }
 
@@ -453,6 +539,7 @@ void TrackEditorWindow::showBlankAfterFailure() {
   kept_ = {};
   shownId_.reset();
   ui_.cmdSave->setEnabled(false);
+  updatePrintButton();
 }
 
 void TrackEditorWindow::navigate(Move move) {
@@ -535,6 +622,7 @@ void TrackEditorWindow::opslaan() {
     shownId_ = id;
     cursor_.setCurrent(stored);
     handover::newTrackMode() = false;
+    updatePrintButton();
   };
   const QStringList failures = tracksave::save(env, v, target, hooks);
 

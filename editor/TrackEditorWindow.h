@@ -8,6 +8,7 @@
 #include "editor/BpmCounter.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorValues.h"
+#include "editor/QuickAdd.h"
 #include "editor/RowTableModel.h"
 #include "editor/TrackCursor.h"
 #include "platform/Database.h"
@@ -67,6 +68,11 @@ class TrackEditorWindow : public QWidget {
   void load();
   void fillFixedLists();
   void connectControls();
+  void connectLists();
+  void commitPerformer();
+  void quickAdd(const quickadd::Spec& spec);
+  void printCard();
+  void updatePrintButton();
   void startBlank();
   void applyCaption();
   void showBlankAfterFailure();

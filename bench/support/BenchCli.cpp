@@ -1,4 +1,4 @@
-#include "bench/support/SqliteCli.h"
+#include "bench/support/BenchCli.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -7,6 +7,20 @@
 #include <QRegularExpression>
 
 namespace bench {
+namespace {
+
+// The program's own text order and functions for the tool, when the project
+// builds them as an extension beside the benchmarks.
+QString extensionLoad() {
+  const QString base = QCoreApplication::applicationDirPath() + QStringLiteral("/quarnel_sqlite");
+  return QFileInfo::exists(base + QStringLiteral(".so")) ? QStringLiteral(".load %1\n").arg(base) : QString();
+}
+
+}  // namespace
+
+QString literalSql(const Query& q, int limit) {
+  return literalSql(q.selectSql() + QStringLiteral(" LIMIT %1").arg(limit), q.binds);
+}
 
 QString literalSql(const QString& sql, const QVariantList& binds) {
   QString out;
@@ -25,22 +39,11 @@ QString literalSql(const QString& sql, const QVariantList& binds) {
   return out;
 }
 
-QString literalSql(const Query& q, int limit) {
-  return literalSql(q.selectSql() + QStringLiteral(" LIMIT %1").arg(limit), q.binds);
+double runCli(const QString& dbPath, const QString& sql) {
+  return runCliScript(dbPath, sql + QStringLiteral(";")).statementsMs;
 }
 
-namespace {
-
-// The program's own text order and functions for the tool, when the project
-// builds them as an extension beside the benchmarks.
-QString extensionLoad() {
-  const QString base = QCoreApplication::applicationDirPath() + QStringLiteral("/quarnel_sqlite");
-  return QFileInfo::exists(base + QStringLiteral(".so")) ? QStringLiteral(".load %1\n").arg(base) : QString();
-}
-
-}  // namespace
-
-CliRun runCli(const QString& dbPath, const QString& script) {
+CliRun runCliScript(const QString& dbPath, const QString& script) {
   CliRun r;
   QElapsedTimer wall;
   wall.start();
