@@ -40,6 +40,19 @@ using benchmark::Counter;
 
 Counter perItem(double items) { return Counter(items, Counter::kIsIterationInvariantRate | Counter::kInvert); }
 
+// The sqlite3 tool on the data set itself, with the program's text order
+// loaded: the same file, indexes and work. A script it refuses stops the benchmark.
+bench::CliRun cliRun(benchmark::State& state, const QString& dbPath, const QString& script) {
+  QString error;
+  const bench::CliRun r = bench::runCliScript(dbPath, script, bench::CliText::Extension, &error);
+  if (r.statementsMs < 0) {
+    static std::string message;  // the library may keep the pointer
+    message = error.toStdString();
+    state.SkipWithError(message.c_str());
+  }
+  return r;
+}
+
 // --- delete ------------------------------------------------------------------
 
 void BM_Delete(benchmark::State& state) {
@@ -89,7 +102,9 @@ void BM_CliMarkIncomplete(benchmark::State& state) {
     state.PauseTiming();
     copy.open().exec(QStringLiteral("UPDATE Audio SET Marker = -1"));
     state.ResumeTiming();
-    statementsMs += bench::runCliScript(path, script).statementsMs;
+    const double ms = cliRun(state, path, script).statementsMs;
+    if (ms < 0) break;
+    statementsMs += ms;
   }
   state.counters["statement_ms"] = statementsMs / static_cast<double>(state.iterations());
 }
@@ -133,7 +148,8 @@ void BM_CliTagExport(benchmark::State& state) {
   const QString script = QStringLiteral(".mode list\n.separator ';' \"\\r\\n\"\n.output %1\n%2;\n")
                              .arg(out.filePath(QStringLiteral("quarnelexport.log")),
                                   bench::literalSql(q.selectSql(fields), q.binds));
-  for (auto _ : state) bench::runCliScript(data + QStringLiteral("/quarnel.mdb"), script);
+  for (auto _ : state)
+    if (cliRun(state, data + QStringLiteral("/quarnel.mdb"), script).statementsMs < 0) break;
 }
 BENCHMARK(BM_CliTagExport)->Arg(bench::kLarge)->Unit(benchmark::kMillisecond);
 
@@ -213,8 +229,9 @@ void BM_CliSearch(benchmark::State& state) {
     rows = s.list->grid()->rowsOnScreen();
     path = s.data + QStringLiteral("/quarnel.mdb");
   }
-  const QString script = bench::literalSql(q, rows) + QStringLiteral(";");
-  for (auto _ : state) bench::runCliScript(path, script);
+  const QString script = bench::literalSql(q, rows, bench::CliText::Extension) + QStringLiteral(";");
+  for (auto _ : state)
+    if (cliRun(state, path, script).statementsMs < 0) break;
 }
 BENCHMARK(BM_CliSearch)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMillisecond);
 

@@ -1,26 +1,50 @@
 #pragma once
 // The sqlite3 command-line tool as the yardstick: the same query on the same
-// file, timed by the tool itself (its ".timer").
+// data, timed by the tool itself (its ".timer").
+//
+// The program's text is in its own order (QUARNEL_NOCASE, quarnel_like), which
+// the bare tool does not have. The yardstick is plain SQLite: the tool on a
+// copy of the data set whose text is declared and indexed in SQLite's own
+// NOCASE (bench::plainNocaseTwin), with SQLite's own LIKE. The tool with the
+// project's extension loaded reads the data set itself.
 #include "platform/Query.h"
 
 #include <QString>
-#include <QVariantList>
+#include <benchmark/benchmark.h>
 
 namespace bench {
 
-// A statement with each '?' replaced by its value as an SQL literal.
-QString literalSql(const QString& sql, const QVariantList& binds);
-// The query's SQL with its values written in as literals, with a LIMIT.
-QString literalSql(const Query& q, int limit);
-// Runs the tool once on the file; returns its own timing of the query in ms.
-double runCli(const QString& dbPath, const QString& sql);
-
-struct CliRun {
-  double statementsMs = 0;  // the tool's own timing of the statements (".timer")
-  double wallMs = 0;        // the whole run, starting the tool included
+enum class CliText {
+  PlainNocase,  // the plain-NOCASE copy, SQLite's own LIKE
+  Extension,    // the data set itself, with the project's extension loaded
 };
-// Runs a script (statements ended by ';', dot commands) on a file, with the
-// program's own SQLite extension loaded when it is built beside the benchmark.
-CliRun runCliScript(const QString& dbPath, const QString& script);
+
+// The tracks database the tool reads for a data set.
+QString cliTracksDatabase(const QString& dataSetFolder, CliText text = CliText::PlainNocase);
+
+// The query's SQL with its values written in as literals, with a LIMIT; for
+// PlainNocase the program's LIKE function becomes SQLite's LIKE.
+QString literalSql(const Query& q, int limit, CliText text = CliText::PlainNocase);
+// Any statement with each '?' replaced by its value as an SQL literal.
+QString literalSql(const QString& sql, const QVariantList& binds);
+
+// Runs the tool once on the file; returns its own timing of the query in ms,
+// or -1 with the tool's message in *error when the query fails.
+double runCli(const QString& dbPath, const QString& sql, CliText text = CliText::PlainNocase,
+              QString* error = nullptr);
+
+// Runs a script (statements ended by ';', dot commands) once: the tool's own
+// timing of all its statements and the wall time of the whole run, starting
+// the tool included; -1 for both with the message in *error when it fails.
+struct CliRun {
+  double statementsMs = 0;
+  double wallMs = 0;
+};
+CliRun runCliScript(const QString& dbPath, const QString& script, CliText text, QString* error = nullptr);
+
+// Runs the tool once per iteration and sets the counter "query_ms" to its
+// mean timing; a query the tool refuses skips the benchmark with its message.
+void timeCli(benchmark::State& state, const QString& dbPath, const QString& sql,
+             CliText text = CliText::PlainNocase);
 
 }  // namespace bench
