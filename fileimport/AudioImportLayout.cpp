@@ -138,12 +138,15 @@ QWidget* stepThree(AudioImportControls& c) {
   c.chkID3Tag->setChecked(true);
   grid->addWidget(c.chkID3Tag, row++, 1, 1, 2);
   c.cobTaal = named(new LookupCombo(true, frame), "cobTaal");
+  c.cobTaal->setMinimumWidth(220);
   caption(QStringLiteral("Standaard Taal"), c.cobTaal);
   ++row;
   c.cobTempo = named(new LookupCombo(true, frame), "cobTempo");
+  c.cobTempo->setMinimumWidth(220);
   caption(QStringLiteral("Standaard Tempo"), c.cobTempo);
   ++row;
   c.cobGenre = named(new LookupCombo(true, frame), "cobGenre");
+  c.cobGenre->setMinimumWidth(220);
   caption(QStringLiteral("Standaard Genre"), c.cobGenre);
   c.chkID3Genre = named(new QCheckBox(QStringLiteral("ID3 Tag gebruiken indien aanwezig"), frame), "chkID3Genre");
   c.chkID3Genre->setChecked(true);

@@ -84,6 +84,7 @@ AudioImportWindow::AudioImportWindow(QWidget* parent) : QWidget(parent) {
   connectHandlers();
   updateButtons();
   setFixedSize(sizeHint().expandedTo(QSize(720, 480)));
+  c_.optImportMethod0->setFocus(Qt::OtherFocusReason);
 }
 
 AudioImportWindow::~AudioImportWindow() = default;
@@ -283,6 +284,8 @@ void AudioImportWindow::start() {
     completed_ = completed;
     if (completed) c_.cmdStop->setEnabled(false);
     updateButtons();
+    // The keyboard goes on with what is left: Finish after a normal end, else Cancel.
+    (completed ? c_.wizard->finishButton() : c_.wizard->cancelButton())->setFocus(Qt::OtherFocusReason);
     if (closeAfterRun_) closeWindow();
   });
   completed = run_->run(show);

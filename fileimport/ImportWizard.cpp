@@ -1,6 +1,8 @@
 #include "fileimport/ImportWizard.h"
 
+#include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -60,5 +62,37 @@ void ImportWizard::move(int by) {
   step_ = to;
   emit stepChange(to);
   changing_ = false;
-  if (!redirected_) goToStep(to);
+  if (!redirected_) {
+    goToStep(to);
+    focusStep();
+  }
+}
+
+void ImportWizard::focusStep() {
+  // The focus goes into the step, unless the step change put it somewhere already.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus != back_ && focus != next_ && isAncestorOf(focus) && focus->isVisible() && focus->isEnabled())
+    return;
+  QWidget* page = pages_->currentWidget();
+  for (QWidget* w = page->nextInFocusChain(); w && w != page && page->isAncestorOf(w); w = w->nextInFocusChain()) {
+    if (w->isVisibleTo(page) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
+void ImportWizard::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (next_->isEnabled())
+      next_->click();
+    else if (finish_->isEnabled())
+      finish_->click();
+    return;
+  }
+  if (e->key() == Qt::Key_Escape && cancel_->isEnabled()) {
+    cancel_->click();
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }

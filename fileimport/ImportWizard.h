@@ -4,9 +4,12 @@
 // "Voltooien" and "Annuleren". The window switches the buttons; the frame
 // never does that itself. Next and Back move one step and report the step
 // being entered (stepChange) before it is shown; the window may send the
-// wizard elsewhere from there (goToStep), which reports nothing.
+// wizard elsewhere from there (goToStep), which reports nothing. From the
+// keyboard: Return is Next (or Finish once Next is off), Escape is Cancel, and
+// a step entered by Next or Back takes the focus into its first control.
 #include <QWidget>
 
+class QKeyEvent;
 class QPushButton;
 class QStackedWidget;
 
@@ -28,6 +31,9 @@ class ImportWizard : public QWidget {
   QPushButton* finishButton() const { return finish_; }
   QPushButton* cancelButton() const { return cancel_; }
 
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
  signals:
   void stepChange(int step);
   void finishClicked();
@@ -35,6 +41,7 @@ class ImportWizard : public QWidget {
 
  private:
   void move(int by);
+  void focusStep();
 
   QStackedWidget* pages_;
   QPushButton* back_;

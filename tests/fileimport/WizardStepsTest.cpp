@@ -282,6 +282,32 @@ TEST_F(AudioImportFixture, TheDestinationFrameFollowsTheCopyOptionAndKeepsItsTex
   EXPECT_EQ(control<QLineEdit>("txtDest")->text(), folder("gekozen"));
 }
 
+TEST_F(AudioImportFixture, TheKeyboardWalksTheWizard) {
+  mp3("mp3", "a - b.mp3");
+  ASSERT_NE(openWindow(), nullptr);
+  QWidget* focus = window_->focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(focus->objectName(), "optImportMethod0");
+  QTest::keyClick(focus, Qt::Key_Down);
+  EXPECT_TRUE(control<QRadioButton>("optImportMethod1")->isChecked());
+  QTest::keyClick(window_->focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(step(), 2);
+  // Into the folder list, down to the folder, Return lists it; Return again is Next.
+  auto* tree = control<FolderTree>("dirMP3");
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_Down);
+  EXPECT_EQ(listedFiles(), QStringList{"a - b.mp3"});
+  QTest::keyClick(tree, Qt::Key_Return);
+  EXPECT_EQ(step(), 2);
+  QTest::keyClick(control<QListWidget>("File1"), Qt::Key_Return);
+  EXPECT_EQ(step(), 3);
+  EXPECT_EQ(window_->focusWidget()->objectName(), "txtSep");
+  QTest::keyClick(window_->focusWidget(), Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(WindowRegistry::instance().isLoaded("frmAudioImport"));
+  window_ = nullptr;
+}
+
 TEST_F(AudioImportFixture, CancelClosesTheWindowAtAnyStep) {
   ASSERT_NE(openWindow(), nullptr);
   next();
