@@ -8,6 +8,7 @@
 #include "bench/support/BenchRatios.h"
 #include "fileimport/ImportRun.h"
 #include "fileimport/SoundFolder.h"
+#include "platform/FileCopy.h"
 #include "platform/Messages.h"
 
 #include <QDir>
@@ -150,6 +151,23 @@ void BM_CopyRunMp3(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyRunMp3)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
+// The program's copy alone on the same files: what the run adds beyond copying.
+void BM_CopyOnlyMp3(benchmark::State& state) {
+  const QString source = mp3Folder();
+  QTemporaryDir out(bench::cacheFolder() + "/audio-import-out-XXXXXX");
+  const QString dest = out.path() + "/doel";
+  const QStringList names = QDir(source).entryList({"*.mp3"}, QDir::Files);
+  warm(source);
+  for (auto _ : state) {
+    state.PauseTiming();
+    emptyFolder(dest);
+    state.ResumeTiming();
+    for (const QString& name : names) filecopy::copy(source + "/" + name, dest + "/" + name, dest);
+    ::sync();
+  }
+}
+BENCHMARK(BM_CopyOnlyMp3)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
 void BM_CopyCpMp3(benchmark::State& state) {
   const QString source = mp3Folder();
   QTemporaryDir out(bench::cacheFolder() + "/audio-import-out-XXXXXX");
@@ -182,6 +200,7 @@ void BM_ImportPerFile(benchmark::State& state) {
 BENCHMARK(BM_ImportPerFile)->Apply(bench::bothSizes)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 const bool kRatios = bench::ratio("copy run of 200 MP3 files vs cp", "BM_CopyRunMp3", "BM_CopyCpMp3", 1.25) &&
+                     bench::ratio("the program's copy alone vs cp", "BM_CopyOnlyMp3", "BM_CopyCpMp3", 0) &&
                      bench::growthRatio("BM_ImportPerFile", 1.5, bench::Measure{"per_file"});
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <optional>
+#include <utility>
 
 namespace audioimport {
 namespace {
@@ -32,6 +33,28 @@ bool quietly(Work&& work) {
   }
 }
 
+// Every file's rows are committed on their own, but the disk is made to hold
+// them once, at the end of the run and before any source file is deleted,
+// rather than at every commit: a crash of the machine during a run costs at
+// most the last files' rows, whose sources are still in place.
+class DurableAtEnd {
+ public:
+  explicit DurableAtEnd(std::initializer_list<const Database*> dbs) {
+    for (const Database* db : dbs)
+      if (db && db->isOpen() && quietly([&] { db->exec(QStringLiteral("PRAGMA synchronous=NORMAL")); })) dbs_ << db;
+  }
+  ~DurableAtEnd() { flush(); }
+  void flush() {
+    for (const Database* db : std::exchange(dbs_, {})) {
+      quietly([&] { db->exec(QStringLiteral("PRAGMA synchronous=FULL")); });
+      quietly([&] { db->scalar(QStringLiteral("PRAGMA wal_checkpoint(FULL)")); });
+    }
+  }
+
+ private:
+  QList<const Database*> dbs_;
+};
+
 }  // namespace
 
 ImportRun::ImportRun(RunSettings settings, QStringList files, RunDatabases db, ExportChoice exports)
@@ -41,8 +64,10 @@ bool ImportRun::run(const RunDisplay& d) {
   stopRequested_ = false;
   imported_ = notImported_ = 0;
   copied_.clear();
+  DurableAtEnd durable{db_.tracks, db_.reference, db_.tagBase, db_.journal};
+  bool stopped = false;
   for (int i = 0; i < files_.size(); ++i) {
-    if (stopRequested_) return false;
+    if ((stopped = stopRequested_)) break;  // before a file's turn, never within one
     bool yielded = false;
     FileResult r = FileResult::NotImported;
     try {
@@ -55,7 +80,8 @@ bool ImportRun::run(const RunDisplay& d) {
     if (d.fileCounted) d.fileCounted();
     if (!yielded && d.yield) d.yield();
   }
-  if (stopRequested_) return false;
+  durable.flush();
+  if (stopped) return false;
   end(d);
   return true;
 }
@@ -93,8 +119,6 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d, bool
                msg::Icon::Question, msg::Buttons::YesNo, QStringLiteral("Track reeds in database")) != msg::Answer::Yes)
     return FileResult::Declined;
 
-  const Row written = importedTrackRow(s_, v, name, info.lengthMs(),
-                                       QDateTime::currentDateTime());
   const QString target = trackPath(s_.destination, name);
   bool copied = false;
   if (s_.copy) {
@@ -107,6 +131,7 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d, bool
   } else if (fileutil::entryAt(source) != fileutil::PathEntry::RegularFile) {
     return FileResult::NotImported;  // gone since it was listed: no track for a file that is not there
   }
+  const Row written = importedTrackRow(s_, v, name, info.lengthMs(), QDateTime::currentDateTime());
 
   std::optional<newtrack::Stored> stored;
   try {
