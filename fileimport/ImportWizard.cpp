@@ -70,10 +70,9 @@ void ImportWizard::move(int by) {
 
 void ImportWizard::focusStep() {
   // The focus goes into the step, unless the step change put it somewhere already.
-  QWidget* focus = QApplication::focusWidget();
-  if (focus && focus != back_ && focus != next_ && isAncestorOf(focus) && focus->isVisible() && focus->isEnabled())
-    return;
   QWidget* page = pages_->currentWidget();
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && page->isAncestorOf(focus) && focus->isVisible() && focus->isEnabled()) return;
   for (QWidget* w = page->nextInFocusChain(); w && w != page && page->isAncestorOf(w); w = w->nextInFocusChain()) {
     if (w->isVisibleTo(page) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
       w->setFocus(Qt::TabFocusReason);
