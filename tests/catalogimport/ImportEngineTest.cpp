@@ -157,6 +157,19 @@ TEST_F(ImportCopy, MissingFoldersAreMadeUnderTheRoot) {
   EXPECT_EQ(read(dest_ + "/pop/deep/er/b.mp3"), "deep");
 }
 
+TEST_F(ImportCopy, AnOldDecadeBeyondTheSixMadeAtTheDestination) {
+  const QString old = install_.path("temp/work.mdb");
+  schema::createDatabase(old, schema::DbFile::Work);
+  write(medium_ + "/kelvasto/2010/d.mp2", "d");
+  Database::open(old).insert("Tracks", Row{{"Marker", -1}, {"artiest", "D"}, {"titel", "T"}, {"path", "\\kelvasto\\2010\\d.mp2"}});
+  importrun::Databases dbs{Database::open(old), install_.open("quarnel.mdb"), install_.open("data.mdb"),
+                           install_.open("tagbase.mdb"), Database()};
+  const importrun::Report r = importrun::CatalogueImport(Format::Old, dbs, {medium_, dest_, true}, {}, {}).run();
+  EXPECT_EQ(r.imported, 1);
+  EXPECT_EQ(read(dest_ + "/2010/d.mp2"), "d");
+  EXPECT_EQ(install_.open("quarnel.mdb").scalar("SELECT path FROM Audio").toString(), dest_ + "/2010/d.mp2");
+}
+
 TEST_F(ImportCopy, AFileMissingOnTheMediumLeavesItsRowOut) {
   addRow("pop\\gone.mp3");
   const importrun::Report r = run(dest_);
