@@ -3,6 +3,7 @@
 #include "platform/ErrorReport.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -81,6 +82,35 @@ QWidget* WindowRegistry::show(const QString& name) {
     frame->activateWindow();
   }
   return w;
+}
+
+void WindowRegistry::showModal(const QString& name) {
+  if (isLoaded(name)) {
+    show(name);
+    return;
+  }
+  QWidget* w = load(name);
+  if (!w) return;
+  QPointer<QWidget> frame(frameOf(w));
+  frame->setWindowModality(Qt::ApplicationModal);
+  QEventLoop wait;
+  QObject::connect(frame.data(), &QObject::destroyed, &wait, &QEventLoop::quit);
+  // A window that only hides on closing ends the wait too.
+  struct HideWatch : QObject {
+    QEventLoop* loop;
+    explicit HideWatch(QEventLoop* l) : loop(l) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Hide) loop->quit();
+      return false;
+    }
+  } watch(&wait);
+  frame->installEventFilter(&watch);
+  show(name);
+  if (frame && frame->isVisible()) wait.exec();
+  if (frame) {
+    frame->removeEventFilter(&watch);
+    frame->setWindowModality(Qt::NonModal);
+  }
 }
 
 void WindowRegistry::close(const QString& name) {

@@ -43,6 +43,10 @@ class WindowRegistry {
   QWidget* load(const QString& name);
   // Loads when needed, shows, and brings to the front.
   QWidget* show(const QString& name);
+  // Shows a window that is not open modally and returns when it has closed;
+  // one that is open already is only brought forward (a window on screen
+  // cannot become modal). Returns at once when the window is not defined.
+  void showModal(const QString& name);
   // Closes a loaded window (its close handling runs).
   void close(const QString& name);
 

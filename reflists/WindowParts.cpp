@@ -1,0 +1,76 @@
+#include "reflists/WindowParts.h"
+
+#include "app/WindowRegistry.h"
+#include "editor/TrackEditorWindow.h"
+#include "platform/Database.h"
+#include "platform/Messages.h"
+#include "reflists/DataControl.h"
+#include "reflists/RefLists.h"
+
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace reflists {
+
+QToolBar* buildToolbar(QWidget* window, const QString& name, const QVector<ToolButton>& buttons,
+                       QVector<QAction*>& actions) {
+  auto* bar = new QToolBar(window);
+  bar->setObjectName(name);
+  bar->setMovable(false);
+  bar->setFloatable(false);
+  bar->setIconSize(QSize(24, 24));
+  bar->setContextMenuPolicy(Qt::PreventContextMenu);
+  for (int i = 0; i < buttons.size(); ++i) {
+    auto* a = new QAction(window->style()->standardIcon(buttons[i].icon), buttons[i].tip, window);
+    a->setObjectName(QStringLiteral("%1Button%2").arg(name).arg(i + 1));
+    a->setToolTip(buttons[i].tip);
+    bar->addAction(a);
+    if (QWidget* b = bar->widgetForAction(a)) b->setFocusPolicy(Qt::TabFocus);
+    actions << a;
+  }
+  return bar;
+}
+
+void fixFrame(QWidget* window, bool sizable) {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowCloseButtonHint);
+    sub->adjustSize();
+    sub->setFixedSize(sub->sizeHint());
+    sub->show();
+    return;
+  }
+  if (!sizable) window->setFixedSize(window->sizeHint());
+}
+
+QString refusalText(const std::exception& e, const QString& duplicate) {
+  if (auto* db = dynamic_cast<const DbError*>(&e)) {
+    if (db->kind() == DbErrorKind::Duplicate && !duplicate.isEmpty()) return duplicate;
+    return db->message();
+  }
+  if (auto* input = dynamic_cast<const InputError*>(&e)) return input->message();
+  return QString::fromStdString(e.what());
+}
+
+bool runStep(const std::function<void()>& step, const QString& duplicate) {
+  try {
+    step();
+    return true;
+  } catch (const DbError& e) {
+    msg::box(QStringLiteral("De wijziging is niet bewaard: %1").arg(refusalText(e, duplicate)), msg::Icon::Exclamation,
+             msg::Buttons::Ok, kRefusedTitle);
+  } catch (const InputError& e) {
+    msg::box(QStringLiteral("De wijziging is niet bewaard: %1").arg(e.message()), msg::Icon::Exclamation,
+             msg::Buttons::Ok, kRefusedTitle);
+  }
+  return false;
+}
+
+void reloadEditorList(const QString& table) {
+  if (auto* editor = qobject_cast<TrackEditorWindow*>(WindowRegistry::instance().window(wnd::kEditor)))
+    editor->reloadList(table);
+}
+
+}  // namespace reflists

@@ -1,0 +1,47 @@
+#pragma once
+// Parts the reference-list and conflict windows share: their toolbar, their
+// fixed frame, the handling of a write that the database refuses, and the
+// request that the editor read a list again.
+#include <QString>
+#include <QStyle>
+#include <QVector>
+#include <functional>
+
+class DataControl;
+class QAction;
+class QToolBar;
+class QWidget;
+
+namespace reflists {
+
+struct ToolButton {
+  QString tip;
+  QStyle::StandardPixmap icon;
+};
+
+// A toolbar whose actions are its buttons in order, named <toolbar>Button1,
+// 2, ...; the buttons are reached with Tab as every other control.
+QToolBar* buildToolbar(QWidget* window, const QString& name, const QVector<ToolButton>& buttons,
+                       QVector<QAction*>& actions);
+
+// The window's frame: a fixed dialog frame with a close box only, in the
+// main window or of its own (then sizable when asked). Called when the window
+// is first shown.
+void fixFrame(QWidget* window, bool sizable = false);
+
+// Runs a step of a data control (a move, a new row, a close's write-back). A
+// write the database refuses (or a value its column cannot take) is told in a
+// message and nothing moves; `duplicate` is the window's own text for a name
+// that is listed already. Returns whether the step ran to its end; any other
+// error goes on to the caller.
+bool runStep(const std::function<void()>& step, const QString& duplicate);
+
+// The text that tells why a write was refused: the duplicate text for a
+// duplicate name, else the database's reason.
+QString refusalText(const std::exception& e, const QString& duplicate);
+
+// A reference table was changed: the editor, when it is open, reads its list
+// of that table again in name order; a closed editor is left closed.
+void reloadEditorList(const QString& table);
+
+}  // namespace reflists
