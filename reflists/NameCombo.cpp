@@ -49,7 +49,7 @@ void NameCombo::setNames(NameList* names) {
   setView(new HeadedNames(this));
   auto* completer = new QCompleter(names, this);
   completer->setCaseSensitivity(Qt::CaseInsensitive);
-  completer->setCompletionMode(QCompleter::InlineCompletion);
+  completer->setCompletionMode(QCompleter::PopupCompletion);  // a pick gives the name as it is listed
   setCompleter(completer);
   setCurrentIndex(-1);
   clearEditText();
