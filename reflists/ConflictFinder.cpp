@@ -72,6 +72,7 @@ ConflictFinder::ConflictFinder(QWidget* parent)
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   grid_->setMinimumSize(480, 320);
   v->addWidget(grid_, 1);
+  reflists::leadIntoGrid(txtZoek_, grid_);
   connect(grid_, &QAbstractItemView::activated, this,
           [this](const QModelIndex& index) { guarded([this, index] { pick(index.row()); }); });
 

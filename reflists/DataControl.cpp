@@ -100,7 +100,7 @@ void DataControl::writeBack() {
   const qint64 id = current_->integer(kId);
   db_.update(query_.table, kId, id, convertedEdits());
   edits_ = Row();
-  // The stored values are shown; the walk goes on from the row's old place.
+  // The stored values are shown; a step from here starts at the row's old place.
   if (auto stored = db_.first(Query{query_.table, QStringLiteral("id = ?"), {id}, {}})) current_ = stored;
 }
 
@@ -113,6 +113,7 @@ void DataControl::discard() {
 void DataControl::step(bool forward) {
   const bool wasAdding = adding_;
   const std::optional<Row> before = adding_ ? beforeAdding_ : current_;
+  const bool rewriting = !adding_ && current_ && !edits_.isEmpty();
   writeBack();  // a refusal throws: nothing has moved
   // Where a step that finds no row leaves the control: on the row it was on.
   const std::optional<Row> stay = current_ ? current_ : before;
@@ -123,7 +124,19 @@ void DataControl::step(bool forward) {
     else if (wasAdding) showRow(std::nullopt);
     return;
   }
-  const std::optional<Row> row = forward ? cursor_.next() : cursor_.previous();
+  std::optional<Row> row;
+  if (rewriting) {
+    // A row just changed keeps, for this step, the place the user saw it in:
+    // the walk goes on from there among the other rows.
+    Query others = query_;
+    others.andWhere(QStringLiteral("id <> ?"), {before->integer(kId)});
+    RowCursor from(db_, others);
+    from.setCurrent(*before);
+    row = forward ? from.next() : from.previous();
+  } else {
+    row = forward ? cursor_.next() : cursor_.previous();
+  }
+  cursor_.setCurrent(row ? *row : *stay);
   showRow(row ? row : stay);
 }
 
@@ -179,6 +192,7 @@ bool DataControl::update() {
   }
   if (!current_ || edits_.isEmpty()) return false;
   writeBack();
+  cursor_.setCurrent(*current_);
   showRow(current_);
   return true;
 }

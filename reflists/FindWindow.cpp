@@ -67,6 +67,7 @@ FindWindow::FindWindow(const reflists::RefList& list, QWidget* parent)
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);  // the visible columns fill the width
   grid_->setMinimumSize(list.findColumns.size() > 1 ? 380 : 280, 320);
   v->addWidget(grid_, 1);
+  if (txtZoek_) reflists::leadIntoGrid(txtZoek_, grid_);
   connect(grid_, &QAbstractItemView::activated, this,
           [this](const QModelIndex& index) { guarded([this, index] { pick(index.row()); }); });
 

@@ -7,7 +7,10 @@
 #include "reflists/DataControl.h"
 #include "reflists/RefLists.h"
 
+#include <QTableView>
 #include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QToolBar>
 #include <QToolButton>
@@ -43,6 +46,40 @@ void fixFrame(QWidget* window, bool sizable) {
     return;
   }
   if (!sizable) window->setFixedSize(window->sizeHint());
+  if (QWidget* owner = window->parentWidget()) {
+    const QRect area = owner->window()->frameGeometry();
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+  }
+}
+
+namespace {
+
+class DownIntoGrid : public QObject {
+ public:
+  DownIntoGrid(QTableView* grid, QObject* parent) : QObject(parent), grid_(grid) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Down)
+      return QObject::eventFilter(watched, event);
+    QAbstractItemModel* rows = grid_->model();
+    if (rows && rows->rowCount() > 0) {
+      int column = 0;
+      while (column < rows->columnCount() - 1 && grid_->isColumnHidden(column)) ++column;
+      grid_->setCurrentIndex(rows->index(0, column));
+    }
+    grid_->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+
+ private:
+  QTableView* grid_;
+};
+
+}  // namespace
+
+void leadIntoGrid(QLineEdit* search, QTableView* grid) {
+  search->installEventFilter(new DownIntoGrid(grid, search));
 }
 
 QString refusalText(const std::exception& e, const QString& duplicate) {

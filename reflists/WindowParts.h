@@ -8,7 +8,9 @@
 #include <functional>
 
 class DataControl;
+class QTableView;
 class QAction;
+class QLineEdit;
 class QToolBar;
 class QWidget;
 
@@ -25,9 +27,13 @@ QToolBar* buildToolbar(QWidget* window, const QString& name, const QVector<ToolB
                        QVector<QAction*>& actions);
 
 // The window's frame: a fixed dialog frame with a close box only, in the
-// main window or of its own (then sizable when asked). Called when the window
-// is first shown.
+// main window or of its own (then sizable when asked, and placed over the
+// window it belongs to). Called when the window is first shown.
 void fixFrame(QWidget* window, bool sizable = false);
+
+// The search box over a grid: the Down key goes on into the grid, on its
+// first row.
+void leadIntoGrid(QLineEdit* search, QTableView* grid);
 
 // Runs a step of a data control (a move, a new row, a close's write-back). A
 // write the database refuses (or a value its column cannot take) is told in a

@@ -5,6 +5,7 @@
 #include "app/WindowRegistry.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -212,6 +213,19 @@ TEST_F(FindTest, APickInTheFilteredListPositionsTheWholeList) {
   EXPECT_EQ(text(performers, "txtUitv"), "BEE GEES");
   navigate(performers, "sdbNext");
   EXPECT_EQ(text(performers, "txtUitv"), "CHER");
+}
+
+TEST_F(FindTest, FromTheSearchBoxDownAndEnterPickTheFirstNameFound) {
+  for (const char* n : {"ABBA", "BEATLES", "BEE GEES"}) refDb.insert("Uitvoerder", {{"Uitvoerder", n}});
+  QWidget* find = openFind("frmUitvoerders", "tlbUitv", "frmUitvList");
+  auto* box = child<QLineEdit>(find, "txtZoek");
+  EXPECT_TRUE(box->hasFocus());
+  typeKeys(box, "bee");
+  QTest::keyClick(box, Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  EXPECT_FALSE(isLoaded("frmUitvList"));
+  EXPECT_EQ(text(window("frmUitvoerders"), "txtUitv"), "BEE GEES");
 }
 
 TEST_F(FindTest, EnterOnAnEmptyGridDoesNothing) {

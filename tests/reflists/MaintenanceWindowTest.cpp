@@ -202,6 +202,26 @@ TEST_F(MaintenanceTest, AnUntouchedNewEntryIsDroppedWhenTheUserMovesOn) {
   EXPECT_EQ(stored("Tempos", "Tempo"), (QStringList{"Snel", "Traag"}));
 }
 
+// A renamed entry keeps its place for the next step: the walk goes on from
+// where the user saw it, and meets it again in its new place.
+TEST_F(MaintenanceTest, ARenamedEntryIsPassedFromItsOldPlace) {
+  addNames("Genres", "Genre", {"Jazz", "Pop", "Rock"});
+  QWidget* w = show("frmGenres");
+  typeOver(w, "Text2", "Zydeco");
+  navigate(w, "sdbNext");
+  EXPECT_EQ(text(w, "Text2"), "Pop");
+  navigate(w, "sdbNext");
+  EXPECT_EQ(text(w, "Text2"), "Rock");
+  typeOver(w, "Text2", "Afro");
+  navigate(w, "sdbPrevious");
+  EXPECT_EQ(text(w, "Text2"), "Pop");
+  navigate(w, "sdbPrevious");
+  EXPECT_EQ(text(w, "Text2"), "Afro");
+  navigate(w, "sdbLast");
+  EXPECT_EQ(text(w, "Text2"), "Zydeco");
+  EXPECT_EQ(stored("Genres", "Genre"), (QStringList{"Zydeco", "Pop", "Afro"}));
+}
+
 // Delete in a list of three, two, one and no entries: the list is read again
 // and the cursor moves one on, so the second entry shows, or none.
 TEST_F(MaintenanceTest, DeleteShowsTheSecondEntryThenNoneThenReports) {
