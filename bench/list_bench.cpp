@@ -14,6 +14,7 @@
 #include "platform/Settings.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
+#include "bench/support/SqliteCli.h"
 #include "tracklist/ListQueries.h"
 #include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListModel.h"
@@ -24,8 +25,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -60,45 +59,14 @@ void key(QWidget* box, int code, const QString& text = QString()) {
   QApplication::sendEvent(box, &release);
 }
 
-// The query's SQL with its values written in, for the command-line tool.
-QString literalSql(const Query& q, int limit) {
-  QString sql = q.selectSql() + QStringLiteral(" LIMIT %1").arg(limit);
-  QString out;
-  int next = 0;
-  for (const QChar c : sql) {
-    if (c != QLatin1Char('?') || next >= q.binds.size()) {
-      out += c;
-      continue;
-    }
-    const QVariant v = q.binds[next++];
-    if (v.typeId() == QMetaType::QString)
-      out += QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    else
-      out += v.toString();
-  }
-  return out;
-}
-
-// Runs the tool once; returns its own timing of the query in ms (its ".timer").
-double runCli(const QString& dbPath, const QString& sql) {
-  QProcess p;
-  p.start(QStringLiteral("sqlite3"), {dbPath});
-  p.write((QStringLiteral(".timer on\n") + sql + QStringLiteral(";\n")).toUtf8());
-  p.closeWriteChannel();
-  p.waitForFinished(-1);
-  const QString out = QString::fromUtf8(p.readAllStandardOutput());
-  const auto m = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(out);
-  return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 : 0.0;
-}
-
 void cliBenchmark(benchmark::State& state, const Query& q) {
   OpenList list(static_cast<int>(state.range(0)));
   list.open();  // for the number of rows on screen
-  const QString sql = literalSql(q, list.screenRows());
+  const QString sql = bench::literalSql(q, list.screenRows());
   const QString path = list.data + QStringLiteral("/quarnel.mdb");
   list.window.reset();
   double queryMs = 0;
-  for (auto _ : state) queryMs += runCli(path, sql);
+  for (auto _ : state) queryMs += bench::runCli(path, sql);
   state.counters["query_ms"] = queryMs / static_cast<double>(state.iterations());
 }
 

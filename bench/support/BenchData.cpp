@@ -22,6 +22,13 @@ QString dataSet(int tracks, int unnumbered) {
   return benchgen::cachedDataSet(cacheFolder(), o);
 }
 
+QString performerSet(int performers) {
+  benchgen::Options o;
+  o.tracks = kSmall;
+  o.performers = performers;
+  return benchgen::cachedDataSet(cacheFolder(), o);
+}
+
 Database openIn(const QString& folder, schema::DbFile f) { return dbfiles::open(folder, f); }
 
 WorkingCopy::WorkingCopy(const QString& dataSetFolder) : dir_(std::make_unique<QTemporaryDir>()) {

@@ -22,6 +22,10 @@ QString cacheFolder();
 // a few seconds). Read only: open it for reading, or make a WorkingCopy.
 QString dataSet(int tracks, int unnumbered = 0);
 
+// The folder of a data set whose performer list (Uitvoerder) holds
+// `performers` names, beside 20,000 tracks; made and kept like dataSet().
+QString performerSet(int performers);
+
 // Opens a database of a data set (or of a working copy).
 Database openIn(const QString& folder, schema::DbFile f = schema::DbFile::Tracks);
 
