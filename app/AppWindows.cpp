@@ -7,6 +7,7 @@
 #include "app/WindowRegistry.h"
 #include "editor/EditorWindows.h"
 #include "reflists/RefListWindows.h"
+#include "reports/AudioCdWindows.h"
 #include "tracklist/TrackListWindows.h"
 
 void defineAppWindows() {
@@ -22,4 +23,5 @@ void defineAllWindows() {
   defineTrackListWindows();
   defineEditorWindows();
   defineRefListWindows();
+  defineAudioCdWindows();
 }

@@ -8,6 +8,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
+#include "platform/ProgramEnd.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,6 +115,7 @@ void MainWindow::buttonClick(int index) {
       // Only a numbering that ran to its end ends the program; after an error it keeps running.
       bool numbered = false;
       if (!guarded([this, &numbered] { numbered = numbering::checkNum(this); }) || !numbered) break;
+      programend::run();  // what must not be skipped (a recorder given back)
       if (quitHandler())
         quitHandler()();
       else

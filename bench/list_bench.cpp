@@ -12,9 +12,9 @@
 // answers may differ. The quick search here types plain ASCII letters.
 #include "app/LedWidgets.h"
 #include "platform/Settings.h"
+#include "bench/support/BenchCli.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
-#include "bench/support/SqliteCli.h"
 #include "tracklist/ListQueries.h"
 #include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListModel.h"
@@ -59,14 +59,17 @@ void key(QWidget* box, int code, const QString& text = QString()) {
   QApplication::sendEvent(box, &release);
 }
 
+using bench::literalSql;
+using bench::runCli;
+
 void cliBenchmark(benchmark::State& state, const Query& q) {
   OpenList list(static_cast<int>(state.range(0)));
   list.open();  // for the number of rows on screen
-  const QString sql = bench::literalSql(q, list.screenRows());
+  const QString sql = literalSql(q, list.screenRows());
   const QString path = list.data + QStringLiteral("/quarnel.mdb");
   list.window.reset();
   double queryMs = 0;
-  for (auto _ : state) queryMs += bench::runCli(path, sql);
+  for (auto _ : state) queryMs += runCli(path, sql);
   state.counters["query_ms"] = queryMs / static_cast<double>(state.iterations());
 }
 

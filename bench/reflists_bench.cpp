@@ -6,7 +6,7 @@
 // command-line tool takes to fetch the same query's first screen.
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
-#include "bench/support/SqliteCli.h"
+#include "bench/support/BenchCli.h"
 #include "reflists/FindWindow.h"
 #include "reflists/MaintenanceWindow.h"
 #include "reflists/NameFilter.h"

@@ -374,7 +374,7 @@ QWidget* buildAutomationTab(EditorControls& c, QWidget* tabs) {
 
   auto* fadeRow = new QHBoxLayout;
   c.cobFade = lookup("cobFade", false, plan);
-  c.cmdFades = plusButton("cmdFades", plan, QStringLiteral("Fade-out types bijvoegen en/of verwijderen"));
+  c.cmdFades = plusButton("cmdFades", plan, QStringLiteral("Fade-types bijvoegen en/of verwijderen"));
   fadeRow->addWidget(label(QStringLiteral("FadeOut Type"), plan));
   fadeRow->addWidget(withButton(c.cobFade, c.cmdFades), 1);
   fadeRow->addStretch(1);

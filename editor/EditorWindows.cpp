@@ -12,3 +12,8 @@ void defineEditorWindows() {
     return new TrackEditorWindow(mdi ? mdi->window() : nullptr);
   }});
 }
+
+void requeryEditorList(const QString& table) {
+  if (auto* editor = qobject_cast<TrackEditorWindow*>(WindowRegistry::instance().window(wnd::kEditor)))
+    editor->reloadList(table);
+}

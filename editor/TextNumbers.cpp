@@ -1,5 +1,7 @@
 #include "editor/TextNumbers.h"
 
+#include "platform/DisplayText.h"
+
 #include <QLocale>
 #include <charconv>
 #include <cmath>
@@ -43,10 +45,21 @@ std::optional<double> toSingle(const QString& text) {
   return shortestFloat(static_cast<float>(d)).toDouble();
 }
 
-QString singleText(double value) {
-  QString s = shortestFloat(static_cast<float>(value));
+std::optional<qint64> typedWhole(const QString& text, qint64 min, qint64 max) {
+  bool ok = false;
+  const double d = QLocale().toDouble(text.trimmed(), &ok);
+  if (!ok || !std::isfinite(d)) return std::nullopt;
+  const double whole = std::nearbyint(d);  // the default rounding gives halves to even
+  if (whole < static_cast<double>(min) || whole > static_cast<double>(max)) return std::nullopt;
+  return static_cast<qint64>(whole);
+}
+
+QString bpmText(float bpm) {
+  QString s = QString::asprintf("%06.2f", static_cast<double>(bpm));
   s.replace(QLatin1Char('.'), QLocale().decimalPoint());
   return s;
 }
+
+QString singleText(double value) { return display::single(value); }
 
 }  // namespace textnum

@@ -17,4 +17,14 @@ std::optional<double> toSingle(const QString& text);
 // The shortest text of a single-precision value with the locale's decimal separator.
 QString singleText(double value);
 
+// A number the user typed, read in the program's number format (Dutch: ","
+// for decimals, "." between thousands), a fraction rounded to the nearest
+// whole number with halves to the even one; nothing when it is no number or
+// lies outside min..max.
+std::optional<qint64> typedWhole(const QString& text, qint64 min, qint64 max);
+
+// A tempo as the BPM display shows it: at least three places before the
+// decimal separator (leading zeros), exactly two after it.
+QString bpmText(float bpm);
+
 }  // namespace textnum

@@ -6,7 +6,13 @@
 #include "data/HandOver.h"
 #include "data/SyncJournal.h"
 #include "data/TrackRules.h"
+#include "editor/BpmPanel.h"
+#include "editor/EditRequest.h"
 #include "editor/LookupCombo.h"
+#include "editor/PreviewPanel.h"
+#include "editor/QuickAdd.h"
+#include "editor/SoundFileChoice.h"
+#include "editor/TrackCard.h"
 #include "editor/TrackChecks.h"
 #include "editor/TrackSave.h"
 #include "editor/TrackShow.h"
@@ -56,6 +62,8 @@ TrackEditorWindow::TrackEditorWindow(QWidget* parent) : QWidget(parent, Qt::Dial
   setWindowTitle(QStringLiteral("Tracks Bewerken"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   ui_ = buildEditorLayout(this);
+  preview_ = new PreviewPanel(ui_, this);
+  bpm_ = new BpmPanel(ui_, this);
   masterModel_ = new RowTableModel(this);
   ui_.dbgMaster->setModel(masterModel_);
   setFixedSize(QSize(860, 651).expandedTo(minimumSizeHint()));
@@ -63,6 +71,10 @@ TrackEditorWindow::TrackEditorWindow(QWidget* parent) : QWidget(parent, Qt::Dial
   connectControls();
   load();
 }
+
+TrackEditorWindow::~TrackEditorWindow() = default;
+
+BpmCounter& TrackEditorWindow::bpmCounter() { return bpm_->counter(); }
 
 void TrackEditorWindow::fillFixedLists() {
   ui_.cobStemming->addItems(track::moodNames());
@@ -199,11 +211,7 @@ void TrackEditorWindow::connectControls() {
   copyButton(ui_.cmdArtiest1Overnemen, [this] { return ui_.dbcUitvoerders->currentText(); }, ui_.txtArtiest1Buma);
   copyButton(ui_.cmdArtiest2Overnemen, [this] { return ui_.cobArtiest2->currentText(); }, ui_.txtArtiest2Buma);
 
-  // The voice and the fade-out type the user picks are kept by id.
-  connect(ui_.cobStem, &QComboBox::activated, this, [this](int i) {
-    ui_.lblStemVar->setText(QString::number(ui_.cobStem->itemData(i).toLongLong()));
-  });
-  connect(ui_.cobFade, &QComboBox::activated, this, [this](int i) { fadeId_ = ui_.cobFade->itemData(i).toLongLong(); });
+  connectLists();
 
   // A stored value that a control cannot show is written back until the user changes that control.
   connect(ui_.cobStemming, &QComboBox::currentIndexChanged, this, [this] { kept_.mood.reset(); });
@@ -214,12 +222,25 @@ void TrackEditorWindow::connectControls() {
       {ui_.cue.led, &EditorValues::Kept::cue},             {ui_.outtro.led, &EditorValues::Kept::outtro},
       {ui_.mix.led, &EditorValues::Kept::mix},             {ui_.startRef.led, &EditorValues::Kept::startRef},
       {ui_.stopRef.led, &EditorValues::Kept::stopRef}};
-  for (const auto& [led, member] : cues)
+  for (const auto& [led, member] : cues) {
     connect(led, &QSpinBox::valueChanged, this, [this, member] { (kept_.*member).reset(); });
+    // A point the user sets is his, also when it equals what the box showed.
+    connect(preview_, &PreviewPanel::pointSet, this, [this, box = led, member = member](QSpinBox* set) {
+      if (set == box) (kept_.*member).reset();
+    });
+  }
 
   connect(ui_.tabBewerk, &QTabWidget::currentChanged, this, [this] {
     if (ui_.dbgMaster->isVisible()) guarded([this] { masterModel_->load(); });
   });
+
+  // The sound file: "..." reads its tags too, a double click on the path box does not.
+  filechoice::Hooks fileHooks;
+  fileHooks.fileChosen = [this](const QString& path, qint64 ms) { setSoundFile(path, ms); };
+  fileHooks.listChanged = [this](const QString& table) { reloadList(table); };
+  fileChoice_ = std::make_unique<filechoice::SoundFileChoice>(ui_, *preview_, reference_, fileHooks);
+  connect(ui_.cmdFile, &QPushButton::clicked, this, [this] { guarded([this] { fileChoice_->choose(true); }); });
+  onEditRequest(ui_.txtPath, [this] { guarded([this] { fileChoice_->choose(false); }); }, false);
 
   connect(ui_.sdbFirst, &QToolButton::clicked, this, [this] { guarded([this] { navigate(Move::First); }); });
   connect(ui_.sdbPrevious, &QToolButton::clicked, this, [this] { guarded([this] { navigate(Move::Previous); }); });
@@ -227,6 +248,92 @@ void TrackEditorWindow::connectControls() {
   connect(ui_.sdbLast, &QToolButton::clicked, this, [this] { guarded([this] { navigate(Move::Last); }); });
   connect(ui_.cmdSave, &QToolButton::clicked, this, [this] { guarded([this] { opslaan(); }); });
   connect(ui_.cmdExit, &QToolButton::clicked, this, [this] { guarded([this] { verlaten(); }); });
+  connect(ui_.cmdPrint, &QToolButton::clicked, this, [this] { guarded([this] { printCard(); }); });
+}
+
+void TrackEditorWindow::connectLists() {
+  // Entering the performer, language, tempo or genre list drops it down; so
+  // does a press on it while it holds no text.
+  for (LookupCombo* list : {ui_.dbcUitvoerders, ui_.cobTaal, ui_.cobTempo, ui_.cobGenre}) {
+    connect(list, &LookupCombo::entered, list, [list] { list->showPopup(); });
+    connect(list, &LookupCombo::pressed, list, [list] {
+      if (list->currentText().isEmpty()) list->showPopup();
+    });
+  }
+
+  // A performer chosen: the caption and the rights-society artist follow it.
+  connect(ui_.dbcUitvoerders, &LookupCombo::chosen, this, [this] {
+    applyCaption();
+    ui_.txtArtiest1Buma->setText(ui_.dbcUitvoerders->currentText());
+  });
+  connect(ui_.dbcUitvoerders, &LookupCombo::committed, this, [this] { guarded([this] { commitPerformer(); }); });
+  connect(ui_.cobArtiest2, &LookupCombo::chosen, this,
+          [this] { ui_.txtArtiest2Buma->setText(ui_.cobArtiest2->currentText()); });
+  // The voice and the fade-out type the user picks are kept by id.
+  connect(ui_.cobStem, &LookupCombo::chosen, this, [this](int i) {
+    ui_.lblStemVar->setText(QString::number(ui_.cobStem->itemData(i).toLongLong()));
+  });
+  connect(ui_.cobFade, &LookupCombo::chosen, this, [this](int i) { fadeId_ = ui_.cobFade->itemData(i).toLongLong(); });
+
+  // F2 in a list shows its maintenance window; the fade-out types' window waits for its closing.
+  const std::pair<LookupCombo*, const char*> maintained[] = {
+      {ui_.dbcUitvoerders, "frmUitvoerders"}, {ui_.cobTaal, "frmTalen"}, {ui_.cobTempo, "frmTempos"},
+      {ui_.cobGenre, "frmGenres"}, {ui_.cobStem, "frmStemmen"}, {ui_.cobFade, "frmFades"}};
+  for (const auto& [list, window] : maintained) {
+    const QString name = QLatin1String(window);
+    const bool modal = list == ui_.cobFade;
+    connect(list, &LookupCombo::maintainRequested, this, [name, modal] {
+      auto& reg = WindowRegistry::instance();
+      if (modal) reg.showModal(name); else reg.show(name);
+    });
+  }
+
+  // The "+" buttons add to their table at once; the one beside the fade-out
+  // types shows their window instead.
+  for (const quickadd::Spec& spec : quickadd::specs()) {
+    auto* button = findChild<QPushButton*>(spec.button);
+    if (!button) continue;
+    connect(button, &QPushButton::clicked, this, [this, &spec] { guarded([this, &spec] { quickAdd(spec); }); });
+  }
+  connect(ui_.cmdFades, &QPushButton::clicked, this, [] { WindowRegistry::instance().show(QStringLiteral("frmFades")); });
+}
+
+void TrackEditorWindow::commitPerformer() {
+  // The performer's tracks, in the table's own order, then the text in upper case.
+  const QString performer = ui_.dbcUitvoerders->currentText();
+  masterModel_->setQuery(tracks_, Query{QStringLiteral("Audio"), QStringLiteral("Artiest = ?"), {performer}, {}});
+  if (ui_.dbgMaster->isVisible()) masterModel_->load();
+  const QString up = performer.toUpper();
+  if (up != performer) ui_.dbcUitvoerders->setText(up);
+}
+
+void TrackEditorWindow::quickAdd(const quickadd::Spec& spec) {
+  const auto added = quickadd::run(spec, reference_);
+  if (!added) return;
+  if (spec.table == QLatin1String("Uitvoerder")) {
+    ui_.dbcUitvoerders->requery();
+    ui_.cobArtiest2->requery();
+  }
+  auto* list = findChild<LookupCombo*>(spec.list);
+  if (!list) return;
+  list->requery();
+  if (list == ui_.cobStem) {
+    // The voice shown is the voice saved: the new voice's id goes with it.
+    list->selectId(added->id);
+    ui_.lblStemVar->setText(QString::number(added->id));
+  } else {
+    list->ensureLoaded();
+    list->setText(added->name);
+  }
+}
+
+void TrackEditorWindow::printCard() {
+  if (shownId_) trackcard::print(*shownId_, this);
+}
+
+void TrackEditorWindow::updatePrintButton() {
+  // Only a stored track has a card: a new track prints once it is saved.
+  ui_.cmdPrint->setEnabled(shownId_.has_value());
 }
 
 bool TrackEditorWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -250,6 +357,7 @@ void TrackEditorWindow::startBlank() {
   setWindowTitle(caption);  // a blank track keeps "Tracks Bewerken"
   fadeId_.reset();
   kept_ = {};
+  updatePrintButton();
 }
 
 void TrackEditorWindow::setLengthDisplay(qint64 ms) {
@@ -399,21 +507,16 @@ void TrackEditorWindow::toonTrack() {
   trackshow::Shown shown;
   try {
     // Everything is read before a control changes, so a failure never mixes two tracks.
-    shown = trackshow::valuesOf(row, reference_, sound::lengthMs);
+    // The player opens the track's file (what played before stops) and gives its length.
+    shown = trackshow::valuesOf(row, reference_, [this](const QString& path) { return preview_->load(path); });
   } catch (...) {
     showBlankAfterFailure();
     throw;
   }
-  const bool pathNull = row.isNull(QStringLiteral("path"));
-  const int keptRange = ui_.sliPlay->maximum();
+  // A track without a file that plays leaves the player empty, never on the track shown before.
+  if (!shown.lengthFromFile) preview_->unload();
   setValues(shown.values);
   kept_ = shown.values.kept;  // after the controls, whose change handling drops it
-  if (pathNull) {
-    ui_.sliPlay->setRange(0, keptRange);  // the player keeps its file, the slider its range
-    ui_.sliPlay->setValue(0);
-  } else {
-    playerFile_ = shown.values.path;
-  }
   loadedPath_ = ui_.txtPath->text();
   measuredPath_ = loadedPath_;
   // The performer's other tracks; read when the grid is looked at.
@@ -425,15 +528,18 @@ void TrackEditorWindow::toonTrack() {
   newMode_ = false;
   shownId_ = row.integer(QStringLiteral("id"));
   ui_.cmdSave->setEnabled(true);
+  updatePrintButton();
   applyCaption();
 }
 
 void TrackEditorWindow::showBlankAfterFailure() {
   // A show that failed leaves no saveable mixture: blank controls, no save until a show succeeds.
+  preview_->unload();
   setValues(blankTrack());
   kept_ = {};
   shownId_.reset();
   ui_.cmdSave->setEnabled(false);
+  updatePrintButton();
 }
 
 void TrackEditorWindow::navigate(Move move) {
@@ -449,7 +555,6 @@ void TrackEditorWindow::navigate(Move move) {
 
 void TrackEditorWindow::setSoundFile(const QString& path, std::optional<qint64> lengthMs) {
   ui_.txtPath->setText(path);
-  playerFile_ = path;
   if (lengthMs) {
     EditorValues v;
     trackchecks::setLength(v, *lengthMs);
@@ -481,7 +586,9 @@ void TrackEditorWindow::opslaan() {
   if (!ui_.cmdSave->isEnabled()) return;
   EditorValues v = values();
   bool measured = false;
-  const auto failure = trackchecks::check(v, measuredPath_, sound::lengthMs, measured);
+  // A path typed by hand is opened in the player, which gives its length.
+  const auto failure =
+      trackchecks::check(v, measuredPath_, [this](const QString& path) { return preview_->load(path); }, measured);
   // What the checks put in: "0" for empty hours, the length of a file typed by hand.
   ui_.txtUren->setText(v.uren);
   if (measured) setSoundFile(v.path, v.lengthMs);
@@ -515,6 +622,7 @@ void TrackEditorWindow::opslaan() {
     shownId_ = id;
     cursor_.setCurrent(stored);
     handover::newTrackMode() = false;
+    updatePrintButton();
   };
   const QStringList failures = tracksave::save(env, v, target, hooks);
 
@@ -537,6 +645,8 @@ void TrackEditorWindow::verlaten() {
 }
 
 void TrackEditorWindow::closeEvent(QCloseEvent* event) {
-  // The preview player and the BPM clock stop here once they exist; closing is never refused.
+  // Playback ends, the file is released and the BPM clock stops; closing is never refused.
+  preview_->shutDown();
+  bpm_->stop();
   event->accept();
 }

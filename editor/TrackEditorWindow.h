@@ -5,19 +5,29 @@
 // it shows. Whether it holds a new track or a stored one is its own state,
 // taken when it loads, when it shows a track and after each save, so that a
 // hand-over of the list while it is open never changes what a save writes to.
+#include "editor/BpmCounter.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorValues.h"
-#include "platform/RowTableModel.h"
 #include "data/RowCursor.h"
+#include "editor/QuickAdd.h"
+#include "platform/RowTableModel.h"
 #include "platform/Database.h"
 
 #include <QWidget>
+#include <memory>
 #include <optional>
+
+class BpmPanel;
+class PreviewPanel;
+namespace filechoice {
+class SoundFileChoice;
+}
 
 class TrackEditorWindow : public QWidget {
   Q_OBJECT
  public:
   explicit TrackEditorWindow(QWidget* parent = nullptr);
+  ~TrackEditorWindow() override;
 
   // Saves the shown track (the save button).
   void opslaan();
@@ -36,6 +46,9 @@ class TrackEditorWindow : public QWidget {
 
   // A sound file chosen for the track, with its length when it could be read.
   void setSoundFile(const QString& path, std::optional<qint64> lengthMs);
+  // The preview player of the window and the BPM tap counter (tests give it a clock).
+  PreviewPanel& preview() { return *preview_; }
+  BpmCounter& bpmCounter();
 
   // A reference list was changed elsewhere: read it again in name order.
   void reloadList(const QString& table);
@@ -55,6 +68,11 @@ class TrackEditorWindow : public QWidget {
   void load();
   void fillFixedLists();
   void connectControls();
+  void connectLists();
+  void commitPerformer();
+  void quickAdd(const quickadd::Spec& spec);
+  void printCard();
+  void updatePrintButton();
   void startBlank();
   void applyCaption();
   void showBlankAfterFailure();
@@ -76,7 +94,9 @@ class TrackEditorWindow : public QWidget {
   QString findCriteria_;
   QString loadedPath_;              // the path as the track was last shown
   QString measuredPath_;            // the path whose length the length boxes hold
-  QString playerFile_;              // the file the preview player is given
+  PreviewPanel* preview_ = nullptr;  // the player, its display and the cue points
+  BpmPanel* bpm_ = nullptr;
+  std::unique_ptr<filechoice::SoundFileChoice> fileChoice_;
   std::optional<qint64> fadeId_;    // the fade-out type shown or chosen
   EditorValues::Kept kept_;         // stored values the controls cannot show, until the user changes them
 };

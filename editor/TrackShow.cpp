@@ -3,9 +3,8 @@
 #include "data/TrackRules.h"
 #include "editor/TextNumbers.h"
 #include "editor/TrackChecks.h"
+#include "platform/DisplayText.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <algorithm>
 
 namespace trackshow {
@@ -62,27 +61,9 @@ std::optional<qint64> storedId(const Row& r, const char* c) {
 
 QString fadeName(const QString& desc) { return desc.isEmpty() ? QStringLiteral("---") : desc; }
 
-QString displayDate(const QVariant& value) {
-  QDateTime t = QDateTime::fromString(value.toString(), Qt::ISODate);
-  if (!t.isValid()) t = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  if (!t.isValid()) return value.toString();
-  const QLocale l;
-  QString s = l.toString(t.date(), QLocale::ShortFormat);
-  if (t.time() != QTime(0, 0)) s += QLatin1Char(' ') + t.time().toString(QStringLiteral("HH:mm:ss"));
-  return s;
-}
+QString displayDate(const QVariant& value) { return display::date(value); }
 
-QString displayText(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-      const double d = value.toDouble();
-      if (d == static_cast<double>(static_cast<qint64>(d))) return QString::number(static_cast<qint64>(d));
-      return textnum::singleText(d);
-    }
-    default: return value.toString();
-  }
-}
+QString displayText(const QVariant& value) { return display::text(value); }
 
 Shown valuesOf(const Row& r, const Database& reference, const Measure& measure) {
   Shown s;

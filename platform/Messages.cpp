@@ -37,6 +37,12 @@ QMessageBox::Icon toQt(Icon i) {
 
 QString titleOr(const QString& t) { return t.isEmpty() ? programTitle() : t; }
 
+QString withSuffix(const QString& path, const QString& suffix) {
+  if (suffix.isEmpty()) return path;
+  const QString dotted = QLatin1Char('.') + suffix;
+  return path.endsWith(dotted, Qt::CaseInsensitive) ? path : path + dotted;
+}
+
 }  // namespace
 
 QString programTitle() { return QStringLiteral("Quarnel"); }
@@ -101,9 +107,30 @@ std::optional<QString> openFile(const QString& caption, const QString& startFold
     if (r.answer == Answer::Cancel || !r.text || r.text->isEmpty()) return std::nullopt;
     return r.text;
   }
-  QString f = QFileDialog::getOpenFileName(dialogParent(), caption, startFolder, filter);
+  // Qt's own dialog matches the filter's patterns without regard to case
+  // ("*.MP3" lists "song.mp3"), which a desktop's native dialog may not do.
+  QString f = QFileDialog::getOpenFileName(dialogParent(), caption, startFolder, filter, nullptr,
+                                           QFileDialog::DontUseNativeDialog);
   if (f.isEmpty()) return std::nullopt;
   return f;
+}
+
+std::optional<QString> saveFile(const QString& caption, const QString& startPath, const QString& filter,
+                                const QString& suffix) {
+  if (handler()) {
+    Asked a{Kind::SaveFile, caption, titleOr(caption), Icon::None, Buttons::OkCancel, startPath, filter};
+    Reply r = handler()(a);
+    if (r.answer == Answer::Cancel || !r.text || r.text->isEmpty()) return std::nullopt;
+    return withSuffix(*r.text, suffix);
+  }
+  QFileDialog dialog(dialogParent(), caption, startPath, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString f = dialog.selectedFiles().first();
+  if (f.isEmpty()) return std::nullopt;
+  return withSuffix(f, suffix);
 }
 
 std::optional<QString> chooseFolder(const QString& instruction, const QString& startFolder) {

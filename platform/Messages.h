@@ -16,7 +16,7 @@ enum class Icon { None, Critical, Question, Exclamation, Information };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class Answer { Ok, Cancel, Yes, No, Retry };
 
-enum class Kind { Message, Input, OpenFile, Folder };
+enum class Kind { Message, Input, OpenFile, SaveFile, Folder };
 
 // What was asked, as a test sees it.
 struct Asked {
@@ -51,6 +51,11 @@ std::optional<QString> input(const QString& prompt, const QString& title = QStri
                              const QString& defaultText = QString());
 std::optional<QString> openFile(const QString& caption, const QString& startFolder,
                                 const QString& filter);
+// A file to write: the chosen path, or nothing when cancelled. With a suffix
+// ("pdf"), a name that does not end in it gets it added (".pdf"), also when a
+// test answers; the real dialog asks before a file is overwritten.
+std::optional<QString> saveFile(const QString& caption, const QString& startPath, const QString& filter,
+                                const QString& suffix = QString());
 std::optional<QString> chooseFolder(const QString& instruction, const QString& startFolder);
 
 // Tests: every question goes to the handler instead of a real dialog.

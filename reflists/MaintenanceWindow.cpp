@@ -4,6 +4,7 @@
 #include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
+#include "editor/EditorWindows.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 #include "platform/NumberKeyFilter.h"
@@ -212,7 +213,7 @@ void MaintenanceWindow::closeEvent(QCloseEvent* event) {
   // refused change is told, and the window closes without it.
   if (!step([this] { data_->writeBack(); })) data_->discard();
   WindowRegistry::instance().close(list_.findWindow);
-  guarded([this] { reflists::reloadEditorList(list_.table); });
+  guarded([this] { requeryEditorList(list_.table); });
 }
 
 void MaintenanceWindow::showEvent(QShowEvent* event) {

@@ -1,7 +1,5 @@
 #include "reflists/WindowParts.h"
 
-#include "app/WindowRegistry.h"
-#include "editor/TrackEditorWindow.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
 #include "reflists/DataControl.h"
@@ -103,11 +101,6 @@ bool runStep(const std::function<void()>& step, const QString& duplicate) {
              msg::Buttons::Ok, kRefusedTitle);
   }
   return false;
-}
-
-void reloadEditorList(const QString& table) {
-  if (auto* editor = qobject_cast<TrackEditorWindow*>(WindowRegistry::instance().window(wnd::kEditor)))
-    editor->reloadList(table);
 }
 
 }  // namespace reflists

@@ -1,7 +1,6 @@
 #pragma once
 // Parts the reference-list and conflict windows share: their toolbar, their
-// fixed frame, the handling of a write that the database refuses, and the
-// request that the editor read a list again.
+// fixed frame, and the handling of a write that the database refuses.
 #include <QString>
 #include <QStyle>
 #include <QVector>
@@ -45,9 +44,5 @@ bool runStep(const std::function<void()>& step, const QString& duplicate);
 // The text that tells why a write was refused: the duplicate text for a
 // duplicate name, else the database's reason.
 QString refusalText(const std::exception& e, const QString& duplicate);
-
-// A reference table was changed: the editor, when it is open, reads its list
-// of that table again in name order; a closed editor is left closed.
-void reloadEditorList(const QString& table);
 
 }  // namespace reflists

@@ -69,7 +69,8 @@ bool ScreenRows::setData(const QModelIndex& index, const QVariant& value, int ro
 
 Qt::ItemFlags ScreenRows::flags(const QModelIndex& index) const {
   if (!index.isValid() || !source_) return Qt::NoItemFlags;
-  return source_->flags(source_->index(toSource(index.row()), index.column()));
+  // Every row on screen can be dragged (the grid drags its current row).
+  return source_->flags(source_->index(toSource(index.row()), index.column())) | Qt::ItemIsDragEnabled;
 }
 
 QVariant ScreenRows::headerData(int section, Qt::Orientation o, int role) const {

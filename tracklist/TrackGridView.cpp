@@ -28,6 +28,10 @@ TrackGridView::TrackGridView(QAbstractItemModel* rows, QWidget* parent)
   setModel(screen_);
   setVerticalScrollMode(ScrollPerItem);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // A row can be dragged (onto the audio-CD window): Qt's own drag of the current row.
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragOnly);
+  setDefaultDropAction(Qt::CopyAction);
   connect(rows, &QAbstractItemModel::modelReset, this, [this] { current_ = -1; });
   connect(screen_, &ScreenRows::topChanged, this, [this] {
     updateGeometries();

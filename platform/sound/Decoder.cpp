@@ -5,7 +5,12 @@
 #include <mpg123.h>
 #include <sndfile.h>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace sound {
 namespace {
@@ -47,6 +52,80 @@ class WavDecoder : public Decoder {
   SNDFILE* f_;
 };
 
+// libmpg123 reads each frame's header and body in two small reads: a scan of
+// a long file would cost tens of thousands of system calls. This reader serves
+// them from a block read ahead.
+class ReadAhead {
+ public:
+  ~ReadAhead() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool open(const QByteArray& path) {
+    fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+    size_ = st.st_size;
+    block_.resize(kBlock);
+    return true;
+  }
+
+  static mpg123_ssize_t read(void* handle, void* out, size_t n) { return static_cast<ReadAhead*>(handle)->read(out, n); }
+  static off_t seek(void* handle, off_t offset, int whence) {
+    return static_cast<ReadAhead*>(handle)->seek(offset, whence);
+  }
+
+ private:
+  static constexpr size_t kBlock = 256 * 1024;
+
+  mpg123_ssize_t read(void* out, size_t n) {
+    char* to = static_cast<char*>(out);
+    size_t done = 0;
+    while (done < n) {
+      if (pos_ >= blockStart_ && pos_ < blockStart_ + static_cast<off_t>(blockLen_)) {
+        const size_t from = static_cast<size_t>(pos_ - blockStart_);
+        const size_t take = std::min(n - done, blockLen_ - from);
+        std::copy_n(block_.data() + from, take, to + done);
+        done += take;
+        pos_ += static_cast<off_t>(take);
+        continue;
+      }
+      const ssize_t got = readAt(block_.data(), kBlock, pos_);
+      if (got < 0) return done > 0 ? static_cast<mpg123_ssize_t>(done) : -1;
+      if (got == 0) break;
+      blockStart_ = pos_;
+      blockLen_ = static_cast<size_t>(got);
+    }
+    return static_cast<mpg123_ssize_t>(done);
+  }
+
+  off_t seek(off_t offset, int whence) {
+    off_t to = offset;
+    if (whence == SEEK_CUR) to += pos_;
+    else if (whence == SEEK_END) to += size_;
+    else if (whence != SEEK_SET) to = -1;
+    if (to < 0) {
+      errno = EINVAL;
+      return -1;
+    }
+    pos_ = to;
+    return pos_;
+  }
+
+  ssize_t readAt(char* into, size_t n, off_t at) const {
+    for (;;) {
+      const ssize_t r = ::pread(fd_, into, n, at);
+      if (r >= 0 || errno != EINTR) return r;
+    }
+  }
+
+  int fd_ = -1;
+  off_t size_ = 0;
+  off_t pos_ = 0;
+  off_t blockStart_ = 0;
+  size_t blockLen_ = 0;
+  std::vector<char> block_;
+};
+
 class MpegDecoder : public Decoder {
  public:
   static std::unique_ptr<Decoder> open(const QByteArray& path) {
@@ -61,7 +140,12 @@ class MpegDecoder : public Decoder {
     mpg123_format_none(mh);
     for (const long* r = rates(); *r; ++r)
       mpg123_format(mh, *r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_open(mh, path.constData()) != MPG123_OK) return nullptr;
+    auto reader = std::make_unique<ReadAhead>();
+    if (!reader->open(path)) return nullptr;
+    if (mpg123_replace_reader_handle(mh, &ReadAhead::read, &ReadAhead::seek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(mh, reader.get()) != MPG123_OK)
+      return nullptr;
+    d->reader_ = std::move(reader);
     d->opened_ = true;
     long rate = 0;
     int channels = 0, encoding = 0;
@@ -109,6 +193,7 @@ class MpegDecoder : public Decoder {
     static const long r[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 0};
     return r;
   }
+  std::unique_ptr<ReadAhead> reader_;  // goes after the destructor has closed the handle reading through it
   mpg123_handle* mh_;
   bool opened_ = false;
 };

@@ -458,7 +458,7 @@ TEST_F(EditorSave, ScoreBpmAndFadeAreStoredAsChosen) {
   control<QSpinBox>("ledOuttro")->setValue(12000);
   type("cobCatMuziekBuma", "Q");
   type("txtComment", " ");
-  type("cobArtiest2", "Abba Fans");
+  type("cobArtiest2", "Bjork Fans");  // no entry starts so: kept as typed
   save();
   ASSERT_TRUE(msgs.asked().empty()) << msgs.texts().join("|").toStdString();
   const Row t = tracks().first();
@@ -473,7 +473,7 @@ TEST_F(EditorSave, ScoreBpmAndFadeAreStoredAsChosen) {
   EXPECT_EQ(t.integer("Outtro"), 12000);
   EXPECT_EQ(t.text("CategorieMuziekSABUMA"), "Q");
   EXPECT_EQ(t.text("Comment"), " ");
-  EXPECT_EQ(t.text("Artiest2"), "Abba Fans");
+  EXPECT_EQ(t.text("Artiest2"), "Bjork Fans");
 }
 
 TEST_F(EditorSave, AStoredFadeThatFadesLacksIsKept) {

@@ -6,11 +6,16 @@
 #include "editor/EditorWindows.h"
 #include "tracklist/TrackListWindows.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QWindow>
 
 void EditorTest::SetUp() {
   inst.writeDefaultIni("AutoExport=1\r\nLongExport=0\r\nSynchro=1\r\nShowList=0\r\n");
@@ -75,19 +80,83 @@ void EditorTest::clear(const char* name) { type(name, QString()); }
 void EditorTest::pick(const char* name, int index) {
   auto* combo = control<QComboBox>(name);
   ASSERT_NE(combo, nullptr);
-  if (auto* lookup = qobject_cast<LookupCombo*>(combo)) lookup->ensureLoaded();  // the list drops down
+  ASSERT_TRUE(dropDown(combo)) << name << " does not drop down";
   ASSERT_LT(index, combo->count()) << name;
-  combo->setCurrentIndex(index);
-  emit combo->activated(index);
+  chooseInDropDown(index);
+  EXPECT_FALSE(combo->view()->isVisible()) << name;
 }
 
 void EditorTest::pickText(const char* name, const QString& text) {
   auto* combo = control<QComboBox>(name);
   ASSERT_NE(combo, nullptr);
-  if (auto* lookup = qobject_cast<LookupCombo*>(combo)) lookup->ensureLoaded();
+  ASSERT_TRUE(dropDown(combo)) << name << " does not drop down";
   const int i = combo->findText(text);
   ASSERT_GE(i, 0) << name << " has no " << text.toStdString();
-  pick(name, i);
+  chooseInDropDown(i);
+}
+
+bool EditorTest::dropDown(QComboBox* combo) {
+  activate();
+  if (!combo->view()->isVisible()) {
+    // A click on the list's arrow, where a user opens it.
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    opt.subControls = QStyle::SC_All;
+    const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, combo);
+    QTest::mouseClick(combo, Qt::LeftButton, {}, arrow.isValid() ? arrow.center() : combo->rect().center());
+  }
+  return combo->view()->isVisible();
+}
+
+void EditorTest::chooseInDropDown(int index) {
+  // From the top of the open drop-down down to the entry, then Return.
+  QList<QKeyCombination> sequence{Qt::Key_Home};
+  for (int i = 0; i < index; ++i) sequence << Qt::Key_Down;
+  sequence << Qt::Key_Return;
+  keys(sequence);
+}
+
+void EditorTest::activate() {
+  QWidget* w = editor();
+  if (!w) return;
+  QWidget* focus = w->focusWidget();
+  if (QApplication::activeWindow() != w) {
+    w->activateWindow();
+    QTest::qWaitForWindowActive(w);
+    // Back in the widget that had the focus, as from a closed drop-down.
+    if (focus && QApplication::focusWidget() != focus) focus->setFocus(Qt::PopupFocusReason);
+  }
+}
+
+namespace {
+// Where the keyboard's keys go: the open drop-down, else the active window.
+QWindow* keyboardWindow(QWidget* fallback) {
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup->windowHandle();
+  if (QWidget* active = QApplication::activeWindow()) return active->windowHandle();
+  return fallback ? fallback->window()->windowHandle() : nullptr;
+}
+}  // namespace
+
+void EditorTest::keys(const QList<QKeyCombination>& sequence) {
+  for (const QKeyCombination& k : sequence) {
+    if (!QApplication::activePopupWidget() && !(QApplication::activeWindow() && QApplication::activeWindow()->isVisible()))
+      activate();
+    QWindow* w = keyboardWindow(editor());
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, k.key(), k.keyboardModifiers());
+    // A closed drop-down hands the keyboard back to its window, as a window manager does.
+    if (!QApplication::activePopupWidget() && !(QApplication::activeWindow() && QApplication::activeWindow()->isVisible()))
+      activate();
+  }
+}
+
+void EditorTest::typeKeys(const QString& text) {
+  for (const QChar ch : text) {
+    QWindow* w = keyboardWindow(editor());
+    ASSERT_NE(w, nullptr);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  }
 }
 
 void EditorTest::click(const char* name) {

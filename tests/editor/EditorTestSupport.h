@@ -7,6 +7,8 @@
 #include "editor/TrackEditorWindow.h"
 #include "platform/Row.h"
 
+#include <QKeyCombination>
+#include <QList>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -37,9 +39,18 @@ class EditorTest : public ::testing::Test {
   // Typing replaces the box's text (select all, then the keys).
   void type(const char* name, const QString& text);
   void clear(const char* name);
-  // A pick of an entry in a list.
+  // A pick of an entry in a list, as a user makes it: a click on the list's
+  // arrow drops it down (its items are read then), the keys go to the entry
+  // and Return chooses it.
   void pick(const char* name, int index);
   void pickText(const char* name, const QString& text);
+  bool dropDown(QComboBox* combo);
+  void chooseInDropDown(int index);
+  // The editor as the active window, so that clicks and keys give focus as they do for a user.
+  void activate();
+  // Keys and typed text go where the user's would: to the open drop-down, else to the focus.
+  void keys(const QList<QKeyCombination>& sequence);
+  void typeKeys(const QString& text);
   void click(const char* name);
   void save() { click("cmdSave"); }
 

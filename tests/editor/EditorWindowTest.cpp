@@ -96,15 +96,15 @@ TEST_F(EditorWindow, CaptionAndTitleFollowTheRules) {
   auto* w = openNew();
   w->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-  type("dbcUitvoerders", "AB");
-  EXPECT_EQ(w->windowTitle(), "AB - ");
+  type("dbcUitvoerders", "XY");
+  EXPECT_EQ(w->windowTitle(), "XY - ");
   control<QLineEdit>("txtTitel")->setFocus();
   type("txtTitel", "cd");
-  EXPECT_EQ(w->windowTitle(), "AB - cd");
+  EXPECT_EQ(w->windowTitle(), "XY - cd");
   EXPECT_EQ(control<QLineEdit>("txtTitelBuma")->text(), "cd");
   control<QLineEdit>("txtJaar")->setFocus();  // leaving the title box
   EXPECT_EQ(control<QLineEdit>("txtTitel")->text(), "CD");
-  EXPECT_EQ(w->windowTitle(), "AB - CD");
+  EXPECT_EQ(w->windowTitle(), "XY - CD");
   EXPECT_EQ(control<QLineEdit>("txtTitelBuma")->text(), "CD");
   clear("txtTitel");
   EXPECT_EQ(control<QLineEdit>("txtTitelBuma")->text(), "");
@@ -117,16 +117,16 @@ TEST_F(EditorWindow, OvernemenCopiesOnlyAFilledSource) {
   type("txtArtiest1Buma", "oud");
   click("cmdArtiest1Overnemen");  // empty performer: unchanged
   EXPECT_EQ(control<QLineEdit>("txtArtiest1Buma")->text(), "oud");
-  type("dbcUitvoerders", "abba ");
+  type("dbcUitvoerders", "zz top ");
   click("cmdArtiest1Overnemen");
-  EXPECT_EQ(control<QLineEdit>("txtArtiest1Buma")->text(), "abba ");
+  EXPECT_EQ(control<QLineEdit>("txtArtiest1Buma")->text(), "zz top ");
   type("txtTitel", "Waterloo");
   type("txtTitelBuma", "anders");
   click("cmdTitelOvernemen");
   EXPECT_EQ(control<QLineEdit>("txtTitelBuma")->text(), "Waterloo");
-  type("cobArtiest2", "Cher");
+  type("cobArtiest2", "Sonny");
   click("cmdArtiest2Overnemen");
-  EXPECT_EQ(control<QLineEdit>("txtArtiest2Buma")->text(), "Cher");
+  EXPECT_EQ(control<QLineEdit>("txtArtiest2Buma")->text(), "Sonny");
 }
 
 TEST_F(EditorWindow, UntickingAutomationUnticksOpenerAndPromo) {

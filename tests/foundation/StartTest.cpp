@@ -169,8 +169,12 @@ TEST(WindowRegistryTest, AChildWindowThatClosesItselfTakesItsFrameWithIt) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(area.subWindowList().size(), 1);
   w->close();
-  QTest::qWait(20);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The frame goes through the event loop; wait for it rather than a fixed time,
+  // which a busy machine overruns.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !reg.isLoaded("frmSelfClosing") && area.subWindowList().isEmpty();
+  }, 5000));
   EXPECT_FALSE(reg.isLoaded("frmSelfClosing"));
   EXPECT_TRUE(area.subWindowList().isEmpty());
   reg.setMdiArea(nullptr);

@@ -6,6 +6,8 @@
 #include "reflists/NameCombo.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QPushButton>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -218,6 +220,74 @@ TEST_F(ConflictTest, AMissingDatabaseGivesAMessageAndNoWindow) {
     EXPECT_FALSE(QFile::exists(inst.dbFolder() + "/" + file)) << "nothing is created";
     ASSERT_TRUE(QFile::rename(inst.dbFolder() + "/away.mdb", inst.dbFolder() + "/" + file));
   }
+}
+
+// The printed list: a run of the report layer, every pair in Naam1 order.
+class PrintTest : public ConflictTest {
+ protected:
+  void TearDown() override {
+    for (QWidget* w : previews()) delete w;
+    ConflictTest::TearDown();
+  }
+  static QList<QWidget*> previews() {
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "frmRapport" && w->isVisible()) out << w;
+    return out;
+  }
+};
+
+TEST_F(PrintTest, PrintsEveryPairInTheOrderOfTheFirstName) {
+  installTemplate(inst, "quarnel-conflict.rpt");
+  PrinterSeam seam("Kantoor");
+  addPair("QUEEN", "CHER");
+  addPair("<b>ABBA</b> & Co", "QUEEN");
+  addPair("CHER", "BEATLES");
+  QWidget* w = show(kConflict);
+  clickButton(w, kBar, 4);
+  EXPECT_TRUE(messages.asked().empty()) << messages.texts().join("|").toStdString();
+  const auto shown = previews();
+  ASSERT_EQ(shown.size(), 1);
+  auto* print = shown.first()->findChild<QPushButton*>("cmdAfdrukken");
+  ASSERT_NE(print, nullptr);
+  QTest::mouseClick(print, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return print->isEnabled() && seam.jobs().size() == 1; }, 20000));
+  const QString text = pdfText(seam.folder() + "/1.pdf");
+  // The pairs' lines, top to bottom, the first name first on each.
+  QStringList rows;
+  for (const QString& line : text.split('\n')) {
+    const QString t = line.simplified();
+    for (const char* first : {"<b>ABBA</b> & Co QUEEN", "CHER BEATLES", "QUEEN CHER"})
+      if (t == QLatin1String(first)) rows << t;
+  }
+  EXPECT_EQ(rows, (QStringList{"<b>ABBA</b> & Co QUEEN", "CHER BEATLES", "QUEEN CHER"})) << text.toStdString();
+  EXPECT_TRUE(text.contains("veroorzaakt conlicten met")) << text.toStdString();
+}
+
+TEST_F(PrintTest, WithoutAPrinterOneWarningAndTheWindowGoesOn) {
+  installTemplate(inst, "quarnel-conflict.rpt");
+  PrinterSeam seam("");
+  addPair("ABBA", "CHER");
+  QWidget* w = show(kConflict);
+  clickButton(w, kBar, 4);
+  ASSERT_EQ(messages.asked().size(), 1u);
+  EXPECT_EQ(messages.asked()[0].text, "Er is geen printer geinstalleerd");
+  EXPECT_EQ(messages.asked()[0].title, "Waarschuwing");
+  EXPECT_EQ(messages.asked()[0].icon, msg::Icon::Exclamation);
+  EXPECT_TRUE(previews().isEmpty());
+  EXPECT_EQ(enabledButtons(w, kBar), (QList<bool>{true, true, true, true, true, false}));
+  navigate(w, "sdbNext");
+  EXPECT_EQ(shown(w), "ABBA/CHER");
+}
+
+TEST_F(PrintTest, AnyOtherFailureEndsWithoutAWord) {
+  PrinterSeam seam("Kantoor");
+  addPair("ABBA", "CHER");
+  QWidget* w = show(kConflict);
+  clickButton(w, kBar, 4);  // the template is not there
+  EXPECT_TRUE(messages.asked().empty()) << messages.texts().join("|").toStdString();
+  EXPECT_TRUE(previews().isEmpty());
+  EXPECT_TRUE(seam.jobs().isEmpty());
 }
 
 // The finder.

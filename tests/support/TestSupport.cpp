@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 TempInstall::TempInstall() {
@@ -73,3 +75,38 @@ QStringList ScriptedMessages::texts() const {
 }
 
 bool ScriptedMessages::sawText(const QString& text) const { return texts().contains(text); }
+
+PrinterSeam::PrinterSeam(const QString& printers, bool withFolder) {
+  qputenv("QUARNEL_PRINTERS", printers.toUtf8());
+  qputenv("QUARNEL_PRINT_OUT", withFolder ? dir_.path().toUtf8() : QByteArray("/nonexistent/quarnel-print-out"));
+}
+
+PrinterSeam::~PrinterSeam() {
+  qunsetenv("QUARNEL_PRINTERS");
+  qunsetenv("QUARNEL_PRINT_OUT");
+}
+
+QStringList PrinterSeam::jobs() const {
+  return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+void installTemplate(const TempInstall& inst, const QString& name) {
+  const QString target = inst.path("rep/" + name);
+  QFile::remove(target);
+  EXPECT_TRUE(QFile::copy(QStringLiteral(QUARNEL_SOURCE_DIR "/rep/") + name, target)) << name.toStdString();
+}
+
+QString pdfText(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+  if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("<pdftotext failed>");
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("pdfinfo"), {path});
+  if (!p.waitForFinished(30000)) return -1;
+  const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}

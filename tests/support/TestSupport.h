@@ -52,3 +52,23 @@ class ScriptedMessages {
   std::deque<msg::Reply> replies_;
   std::vector<msg::Asked> asked_;
 };
+
+// The printers as the program sees them for the life of the object: the
+// names given (none: no printer at all), each job written as a PDF file into
+// a folder of its own (jobs()).
+class PrinterSeam {
+ public:
+  explicit PrinterSeam(const QString& printers, bool withFolder = true);
+  ~PrinterSeam();
+  QString folder() const { return dir_.path(); }
+  QStringList jobs() const;  // the files in the folder, by name
+ private:
+  QTemporaryDir dir_;
+};
+
+// Copies a report template of the program (rep/ of the source tree) into the
+// temporary program folder's rep/.
+void installTemplate(const TempInstall& inst, const QString& name);
+// The text of a PDF file, page after page (pdftotext), and its page count.
+QString pdfText(const QString& path);
+int pdfPages(const QString& path);

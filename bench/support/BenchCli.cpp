@@ -1,8 +1,7 @@
-#include "bench/support/SqliteCli.h"
+#include "bench/support/BenchCli.h"
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QVariant>
 
 namespace bench {
 

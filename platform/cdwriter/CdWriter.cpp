@@ -1,0 +1,24 @@
+#include "platform/cdwriter/CdWriter.h"
+
+#include "platform/cdwriter/BurnRecorder.h"
+#include "platform/cdwriter/FolderRecorder.h"
+
+namespace cdwriter {
+namespace {
+Factory& factory() {
+  static Factory f;
+  return f;
+}
+}  // namespace
+
+std::unique_ptr<CdWriter> create() { return factory() ? factory()() : createDefault(); }
+
+std::unique_ptr<CdWriter> createDefault() {
+  const QString folder = qEnvironmentVariable("QUARNEL_CD_RECORDER");
+  if (!folder.isEmpty()) return std::make_unique<FolderRecorder>(folder);
+  return std::make_unique<BurnRecorder>();
+}
+
+void setFactory(Factory f) { factory() = std::move(f); }
+
+}  // namespace cdwriter

@@ -1,0 +1,124 @@
+// Tags and lengths of sound files as TagLib and other programs write them.
+#include "platform/sound/AudioInfo.h"
+
+#include "TagFiles.h"
+#include "WavFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using sound::AudioInfo;
+
+struct Expected {
+  QString artist, title, genre;
+  quint32 year;
+  int genreNumber;
+};
+
+struct TagCase {
+  const char* name;
+  std::function<QString(const QString& folder)> make;
+  Expected want;
+};
+void PrintTo(const TagCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadsTags : public ::testing::TestWithParam<TagCase> {};
+
+TEST_P(ReadsTags, AsTheFileHoldsThem) {
+  QTemporaryDir dir;
+  const QString path = GetParam().make(dir.path());
+  ASSERT_FALSE(path.isEmpty());
+  AudioInfo info;
+  ASSERT_TRUE(info.load(path));
+  const Expected& w = GetParam().want;
+  EXPECT_EQ(info.artist(), w.artist);
+  EXPECT_EQ(info.title(), w.title);
+  EXPECT_EQ(info.genre(), w.genre);
+  EXPECT_EQ(info.year(), w.year);
+  EXPECT_EQ(info.genreNumber(), w.genreNumber);
+}
+
+QString mp3(const QString& folder, const TestTags& v2, const TestTags* v1 = nullptr) {
+  const QString p = copyMp3Fixture(folder, "song.mp3");
+  return tagMp3(p, v2, v1) ? p : QString();
+}
+
+QString wavWith(const QString& folder, const char* name, bool info, bool id3) {
+  const QString p = folder + "/" + name;
+  if (!writeWavMs(p, 500)) return {};
+  if (info && !tagWavInfo(p, {"Info Artiest", "Info Titel", "Chanson", 1974})) return {};
+  if (id3 && !tagWavId3(p, {"Id3 Artiest", "Id3 Titel", "Pop", 1983})) return {};
+  return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadsTags,
+    ::testing::Values(
+        TagCase{"mp3_id3v2_before_id3v1",
+                [](const QString& f) {
+                  TestTags v1{"Old Artist", "Old Title", "Blues", 1970};
+                  return mp3(f, {"Guns N' Roses", "Patience", "Rock", 1989}, &v1);
+                },
+                {"Guns N' Roses", "Patience", "Rock", 1989, 17}},
+        TagCase{"mp3_id3v1_genre_number",
+                [](const QString& f) {
+                  const QString p = copyMp3Fixture(f, "v1.mp3");
+                  return tagMp3Id3v1Genre(p, "Cher", 13) ? p : QString();
+                },
+                {"Cher", "", "Pop", 0, 13}},
+        TagCase{"mp3_free_genre_and_accents",
+                [](const QString& f) { return mp3(f, {"Édith Piaf", "Non, je ne regrette rien", "Nederpop", 1960}); },
+                {"Édith Piaf", "Non, je ne regrette rien", "Nederpop", 1960, 255}},
+        TagCase{"control_characters_become_blanks",
+                [](const QString& f) { return mp3(f, {"AC\r\nDC", "Back\tIn Black", "Rock", 1980}); },
+                {"AC  DC", "Back In Black", "Rock", 1980, 17}},
+        TagCase{"wav_riff_info", [](const QString& f) { return wavWith(f, "info.wav", true, false); },
+                {"Info Artiest", "Info Titel", "Chanson", 1974, 102}},
+        TagCase{"wav_id3_chunk_before_info", [](const QString& f) { return wavWith(f, "both.wav", true, true); },
+                {"Id3 Artiest", "Id3 Titel", "Pop", 1983, 13}},
+        TagCase{"wav_without_tags", [](const QString& f) { return wavWith(f, "bare.wav", false, false); },
+                {"", "", "", 0, 255}},
+        TagCase{"mp3_named_wav", [](const QString& f) {
+                  const QString p = mp3(f, {"Queen", "Innuendo", "Rock", 1991});
+                  const QString to = f + "/disguised.WAV";
+                  return QFile::rename(p, to) ? to : QString();
+                },
+                {"Queen", "Innuendo", "Rock", 1991, 17}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AudioInfo, ALoadClearsWhatTheLoadBeforeGave) {
+  QTemporaryDir dir;
+  const QString tagged = mp3(dir.path(), {"Queen", "Innuendo", "Rock", 1991});
+  const QString bare = dir.filePath("bare.wav");
+  ASSERT_TRUE(writeWavMs(bare, 1230));
+  AudioInfo info;
+  ASSERT_TRUE(info.load(tagged));
+  ASSERT_EQ(info.artist(), "Queen");
+  ASSERT_TRUE(info.load(bare));
+  EXPECT_EQ(info.artist(), "");
+  EXPECT_EQ(info.title(), "");
+  EXPECT_EQ(info.genre(), "");
+  EXPECT_EQ(info.year(), 0u);
+  EXPECT_EQ(info.genreNumber(), 255);
+  EXPECT_EQ(info.lengthMs(), 1230);
+  EXPECT_EQ(info.fileName(), bare);
+
+  EXPECT_FALSE(info.load(dir.path())) << "a folder";
+  EXPECT_EQ(info.artist(), "");
+  EXPECT_FALSE(info.lengthMs().has_value());
+  EXPECT_FALSE(info.load(dir.filePath("missing.mp3")));
+}
+
+TEST(AudioInfo, AYearBeyondSixteenBitsIsGivenAsTheFileHoldsIt) {
+  QTemporaryDir dir;
+  const QString p = copyMp3Fixture(dir.path(), "y.mp3");
+  ASSERT_TRUE(tagMp3Ape(p, {"Artiest", "Titel", "Pop", 70000}));
+  AudioInfo info;
+  ASSERT_TRUE(info.load(p));
+  EXPECT_EQ(info.year(), 70000u);
+}
+
+}  // namespace
