@@ -45,10 +45,12 @@ struct Program {
 
 // --- the maintenance window ----------------------------------------------------
 
-void BM_PerformersOpen(benchmark::State& state) {
+// A window of the performer list opened up to its first screen painted.
+template <class Window>
+void openCost(benchmark::State& state) {
   Program p(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    auto w = std::make_unique<MaintenanceWindow>(performers());
+    auto w = std::make_unique<Window>(performers());
     w->show();
     paint();
     state.PauseTiming();
@@ -57,6 +59,8 @@ void BM_PerformersOpen(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+
+void BM_PerformersOpen(benchmark::State& state) { openCost<MaintenanceWindow>(state); }
 BENCHMARK(BM_PerformersOpen)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
 
 // One step of the navigation bar up to the name painted: on, then back, in turn.
@@ -83,18 +87,7 @@ int screenRows(const FindWindow& w) {
   return qMax(1, g->viewport()->height() / qMax(1, g->verticalHeader()->defaultSectionSize()));
 }
 
-void BM_PerformerFindOpen(benchmark::State& state) {
-  Program p(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    auto w = std::make_unique<FindWindow>(performers());
-    w->show();
-    paint();
-    state.PauseTiming();
-    w.reset();
-    paint();
-    state.ResumeTiming();
-  }
-}
+void BM_PerformerFindOpen(benchmark::State& state) { openCost<FindWindow>(state); }
 BENCHMARK(BM_PerformerFindOpen)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
 
 // "MA" becomes "MAR", up to the grid painted.

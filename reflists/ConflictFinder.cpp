@@ -60,16 +60,7 @@ ConflictFinder::ConflictFinder(QWidget* parent)
   model_->setQuery(tracks_, Query{QStringLiteral("Conflict"), {}, {}, QStringLiteral("[Naam1]")});
   model_->load();
 
-  grid_ = new QTableView(this);
-  grid_->setObjectName(QStringLiteral("dbgConflict"));
-  grid_->setModel(model_);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->setTabKeyNavigation(false);
-  grid_->setColumnHidden(0, true);
-  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
-  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  grid_ = reflists::findGrid(this, QStringLiteral("dbgConflict"), model_);
   grid_->setMinimumSize(480, 320);
   v->addWidget(grid_, 1);
   reflists::leadIntoGrid(txtZoek_, grid_);

@@ -83,20 +83,7 @@ void ConflictWindow::buildLayout() {
 
   nav_ = new NavigationBar(QString(), this);
   nav_->setObjectName(QStringLiteral("SSDBData1"));
-  connect(nav_, &NavigationBar::moved, this, [this](NavigationBar::Move m) {
-    guarded([this, m] {
-      reflists::runStep(
-          [this, m] {
-            switch (m) {
-              case NavigationBar::Move::First: data_->first(); break;
-              case NavigationBar::Move::Previous: data_->previous(); break;
-              case NavigationBar::Move::Next: data_->next(); break;
-              case NavigationBar::Move::Last: data_->last(); break;
-            }
-          },
-          {});
-    });
-  });
+  reflists::walkWith(nav_, data_, {});
   body->addWidget(nav_);
   v->addLayout(body);
 }

@@ -55,16 +55,7 @@ FindWindow::FindWindow(const reflists::RefList& list, QWidget* parent)
   model_->setQuery(reference_, Query{list.table, {}, {}, list.findOrder});
   model_->load();
 
-  grid_ = new QTableView(this);
-  grid_->setObjectName(list.findGrid);
-  grid_->setModel(model_);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->setTabKeyNavigation(false);
-  grid_->setColumnHidden(0, true);
-  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
-  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);  // the visible columns fill the width
+  grid_ = reflists::findGrid(this, list.findGrid, model_);
   grid_->setMinimumSize(list.findColumns.size() > 1 ? 380 : 280, 320);
   v->addWidget(grid_, 1);
   if (txtZoek_) reflists::leadIntoGrid(txtZoek_, grid_);

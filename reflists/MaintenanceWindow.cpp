@@ -96,18 +96,7 @@ void MaintenanceWindow::buildLayout() {
 
   nav_ = new NavigationBar(QString(), this);
   nav_->setObjectName(QStringLiteral("SSDBData1"));
-  connect(nav_, &NavigationBar::moved, this, [this](NavigationBar::Move m) {
-    guarded([this, m] {
-      step([this, m] {
-        switch (m) {
-          case NavigationBar::Move::First: data_->first(); break;
-          case NavigationBar::Move::Previous: data_->previous(); break;
-          case NavigationBar::Move::Next: data_->next(); break;
-          case NavigationBar::Move::Last: data_->last(); break;
-        }
-      });
-    });
-  });
+  reflists::walkWith(nav_, data_, list_.duplicate);
   auto* navRow = new QHBoxLayout;
   navRow->setContentsMargins(10, 0, 10, 0);
   navRow->addWidget(nav_);

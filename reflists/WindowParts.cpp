@@ -1,12 +1,15 @@
 #include "reflists/WindowParts.h"
 
+#include "app/NavigationBar.h"
 #include "platform/Database.h"
+#include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 #include "reflists/DataControl.h"
 #include "reflists/RefLists.h"
 
 #include <QTableView>
 #include <QAction>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -75,6 +78,37 @@ class DownIntoGrid : public QObject {
 };
 
 }  // namespace
+
+void walkWith(NavigationBar* bar, DataControl* data, const QString& duplicate) {
+  QObject::connect(bar, &NavigationBar::moved, data, [data, duplicate](NavigationBar::Move m) {
+    guarded([&] {
+      runStep(
+          [&] {
+            switch (m) {
+              case NavigationBar::Move::First: data->first(); break;
+              case NavigationBar::Move::Previous: data->previous(); break;
+              case NavigationBar::Move::Next: data->next(); break;
+              case NavigationBar::Move::Last: data->last(); break;
+            }
+          },
+          duplicate);
+    });
+  });
+}
+
+QTableView* findGrid(QWidget* parent, const QString& name, QAbstractItemModel* rows) {
+  auto* grid = new QTableView(parent);
+  grid->setObjectName(name);
+  grid->setModel(rows);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setTabKeyNavigation(false);
+  grid->setColumnHidden(0, true);
+  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  return grid;
+}
 
 void leadIntoGrid(QLineEdit* search, QTableView* grid) {
   search->installEventFilter(new DownIntoGrid(grid, search));

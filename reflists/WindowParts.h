@@ -7,6 +7,8 @@
 #include <functional>
 
 class DataControl;
+class NavigationBar;
+class QAbstractItemModel;
 class QTableView;
 class QAction;
 class QLineEdit;
@@ -29,6 +31,14 @@ QToolBar* buildToolbar(QWidget* window, const QString& name, const QVector<ToolB
 // main window or of its own (then sizable when asked, and placed over the
 // window it belongs to). Called when the window is first shown.
 void fixFrame(QWidget* window, bool sizable = false);
+
+// The navigation bar moves the data control; a refused write-back is told as
+// runStep tells it.
+void walkWith(NavigationBar* bar, DataControl* data, const QString& duplicate);
+
+// A find window's read-only grid over `rows`: whole rows picked, the first
+// (hidden) column the id, the visible columns filling the width.
+QTableView* findGrid(QWidget* parent, const QString& name, QAbstractItemModel* rows);
 
 // The search box over a grid: the Down key goes on into the grid, on its
 // first row.

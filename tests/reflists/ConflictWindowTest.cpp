@@ -29,14 +29,7 @@ class ConflictTest : public RefListTest {
  protected:
   void SetUp() override {
     RefListTest::SetUp();
-    mdi.resize(1200, 800);
-    mdi.show();
-    WindowRegistry::instance().setMdiArea(&mdi);
     for (const char* n : {"CHER", "ABBA", "BEATLES", "QUEEN"}) refDb.insert("Uitvoerder", {{"Uitvoerder", n}});
-  }
-  void TearDown() override {
-    RefListTest::TearDown();
-    WindowRegistry::instance().setMdiArea(nullptr);
   }
   qint64 addPair(const QVariant& a, const QVariant& b) {
     return tracksDb.insert("Conflict", {{"Naam1", a}, {"Naam2", b}});
@@ -60,7 +53,6 @@ class ConflictTest : public RefListTest {
     QTest::keyClick(c->lineEdit(), Qt::Key_Escape);  // the completion list closes
   }
 
-  QMdiArea mdi;
 };
 
 TEST_F(ConflictTest, OpensOnTheFirstPairWithTheNamesAsStored) {

@@ -44,16 +44,6 @@ void PrintTo(const FindMember& m, std::ostream* os) { *os << m.window; }
 
 class FindTest : public RefListTest {
  protected:
-  void SetUp() override {
-    RefListTest::SetUp();
-    mdi.resize(1200, 800);
-    mdi.show();
-    WindowRegistry::instance().setMdiArea(&mdi);
-  }
-  void TearDown() override {
-    RefListTest::TearDown();
-    WindowRegistry::instance().setMdiArea(nullptr);
-  }
   // The maintenance window, then its find window through button 3.
   QWidget* openFind(const char* maintenance, const char* toolbar, const char* find) {
     QWidget* w = show(maintenance);
@@ -69,7 +59,6 @@ class FindTest : public RefListTest {
     return out;
   }
 
-  QMdiArea mdi;
 };
 
 class EveryFinder : public FindTest, public ::testing::WithParamInterface<FindMember> {};

@@ -61,25 +61,12 @@ const Member kMembers[] = {
 
 void PrintTo(const Member& m, std::ostream* os) { *os << m.window; }
 
-// The reference windows inside a main window's area, as the program shows them.
 class MaintenanceTest : public RefListTest {
  protected:
-  void SetUp() override {
-    RefListTest::SetUp();
-    mdi.resize(1200, 800);
-    mdi.show();
-    WindowRegistry::instance().setMdiArea(&mdi);
-  }
-  void TearDown() override {
-    RefListTest::TearDown();
-    WindowRegistry::instance().setMdiArea(nullptr);
-  }
   void addNames(const char* table, const char* column, const QStringList& names) {
     for (const QString& n : names) refDb.insert(table, {{column, n}});
   }
   QStringList stored(const char* table, const char* column) { return names(refDb, table, column); }
-
-  QMdiArea mdi;
 };
 
 class EveryMember : public MaintenanceTest, public ::testing::WithParamInterface<Member> {};

@@ -16,11 +16,15 @@ void RefListTest::SetUp() {
   refDb = inst.open("data.mdb");
   tracksDb = inst.open("quarnel.mdb");
   defineRefListWindows();
+  mdi.resize(1200, 800);
+  mdi.show();
+  WindowRegistry::instance().setMdiArea(&mdi);
 }
 
 void RefListTest::TearDown() {
   WindowRegistry::instance().closeAll();
   settle();
+  WindowRegistry::instance().setMdiArea(nullptr);
 }
 
 QWidget* RefListTest::show(const QString& name) {

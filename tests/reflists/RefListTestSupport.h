@@ -7,6 +7,7 @@
 #include "platform/Row.h"
 
 #include <QString>
+#include <QMdiArea>
 #include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ class QLineEdit;
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
+// The windows live in a main window's area, as the program shows them.
 class RefListTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -58,4 +60,5 @@ class RefListTest : public ::testing::Test {
   TempInstall inst;
   ScriptedMessages messages;
   Database refDb, tracksDb;
+  QMdiArea mdi;
 };
