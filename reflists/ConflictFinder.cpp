@@ -90,6 +90,7 @@ void ConflictFinder::closeEvent(QCloseEvent* event) {
   event->accept();
   if (closed_) return;
   closed_ = true;
+  reflists::bringForwardAfterClose(wnd::kConflict);
   if (picked_) return;
   if (ConflictWindow* pairs = conflictWindow()) guarded([pairs] { pairs->refreshPairs(); });
 }

@@ -153,6 +153,7 @@ void ConflictWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (closing_) return;
   closing_ = true;
+  setProperty(reflists::kClosing, true);
   // A pending pair with a name chosen is stored, an untouched one dropped.
   if (!reflists::runStep([this] { data_->writeBack(); }, {})) data_->discard();
   WindowRegistry::instance().close(wnd::kConflictFinder);
@@ -163,4 +164,5 @@ void ConflictWindow::showEvent(QShowEvent* event) {
   if (framed_) return;
   framed_ = true;
   reflists::fixFrame(this);
+  combo1_->setFocus();
 }

@@ -9,6 +9,7 @@
 #include "reflists/NameFilter.h"
 #include "reflists/WindowParts.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -77,6 +78,11 @@ void FindWindow::pick(int row) {
   if (auto* owner = qobject_cast<MaintenanceWindow*>(WindowRegistry::instance().window(list_.window)))
     owner->positionOn(id.toLongLong());
   close();
+}
+
+void FindWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  reflists::bringForwardAfterClose(list_.window);
 }
 
 void FindWindow::showEvent(QShowEvent* event) {

@@ -24,6 +24,7 @@ class FindWindow : public QWidget {
   RowTableModel* model() const { return model_; }
 
  protected:
+  void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:

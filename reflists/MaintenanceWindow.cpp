@@ -197,6 +197,7 @@ void MaintenanceWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (closed_) return;
   closed_ = true;
+  setProperty(reflists::kClosing, true);
   if (list_.upperCase) upperCaseName();
   // What was changed is stored before the editor reads the list again; a
   // refused change is told, and the window closes without it.
@@ -210,4 +211,5 @@ void MaintenanceWindow::showEvent(QShowEvent* event) {
   if (framed_) return;
   framed_ = true;
   reflists::fixFrame(this);
+  boxes_.first()->setFocus();  // the name, ready to be typed over
 }

@@ -60,5 +60,7 @@ const RefList* byWindow(const QString& window);
 inline const QString kCloseTip = QStringLiteral("Verlaat dit scherm");
 inline const QString kDeleteQuestion = QStringLiteral("Bent U er zeker van ?");
 inline const QString kRefusedTitle = QStringLiteral("Foutieve ingave");
+// Set on a window of this folder once its close has begun.
+inline constexpr char kClosing[] = "closing";
 
 }  // namespace reflists

@@ -1,6 +1,7 @@
 #include "reflists/WindowParts.h"
 
 #include "app/NavigationBar.h"
+#include "app/WindowRegistry.h"
 #include "platform/Database.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
@@ -9,6 +10,8 @@
 
 #include <QTableView>
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -108,6 +111,14 @@ QTableView* findGrid(QWidget* parent, const QString& name, QAbstractItemModel* r
   grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
   grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   return grid;
+}
+
+void bringForwardAfterClose(const QString& owner) {
+  QTimer::singleShot(0, qApp, [owner] {
+    auto& reg = WindowRegistry::instance();
+    QWidget* w = reg.window(owner);
+    if (w && !w->property(kClosing).toBool()) reg.show(owner);
+  });
 }
 
 void leadIntoGrid(QLineEdit* search, QTableView* grid) {

@@ -44,6 +44,10 @@ QTableView* findGrid(QWidget* parent, const QString& name, QAbstractItemModel* r
 // first row.
 void leadIntoGrid(QLineEdit* search, QTableView* grid);
 
+// A find window has closed: the window it belongs to comes forward again
+// (once the closing is over, unless that window is closing itself).
+void bringForwardAfterClose(const QString& owner);
+
 // Runs a step of a data control (a move, a new row, a close's write-back). A
 // write the database refuses (or a value its column cannot take) is told in a
 // message and nothing moves; `duplicate` is the window's own text for a name

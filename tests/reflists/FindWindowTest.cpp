@@ -71,6 +71,9 @@ TEST_P(EveryFinder, ListsByNameAndPicksIntoItsMaintenanceWindow) {
     if (QByteArray(m.table) == "Fades") r.set("FadeTime", time += 1000);
     refDb.insert(m.table, r);
   }
+  // Another child window fills the main window's area, as the track list does.
+  auto* list = new QWidget;
+  mdi.addSubWindow(list)->showMaximized();
   QWidget* find = openFind(m.maintenance, m.toolbar, m.window);
   ASSERT_NE(find, nullptr);
   EXPECT_EQ(find->windowTitle(), m.caption);
@@ -86,6 +89,11 @@ TEST_P(EveryFinder, ListsByNameAndPicksIntoItsMaintenanceWindow) {
   doubleClickRow(g, 1, "gamma");
   EXPECT_FALSE(isLoaded(m.window));
   EXPECT_EQ(text(window(m.maintenance), m.nameBox), "gamma");
+  // The maintenance window is in front again, not the list behind it.
+  if (!m.topLevel) {
+    ASSERT_NE(mdi.activeSubWindow(), nullptr);
+    EXPECT_EQ(mdi.activeSubWindow()->widget(), window(m.maintenance));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, EveryFinder, ::testing::ValuesIn(kFinders),
