@@ -14,6 +14,7 @@
 #include "reflists/WindowParts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QToolBar>
@@ -120,7 +121,9 @@ void ConflictWindow::setAdding(bool adding) {
 
 void ConflictWindow::nieuwItem() {
   if (!reflists::runStep([this] { data_->addNew(); }, {})) return;
+  const bool onToolbar = buttons_[0]->associatedObjects().contains(QApplication::focusWidget());
   setAdding(true);
+  if (onToolbar) combo1_->setFocus();  // the pressed button is disabled now: on to the first name
 }
 
 void ConflictWindow::bewaarItem() {

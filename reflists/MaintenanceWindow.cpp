@@ -13,6 +13,7 @@
 #include "reflists/WindowParts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -149,7 +150,9 @@ void MaintenanceWindow::upperCaseName() {
 
 void MaintenanceWindow::nieuw() {
   if (!step([this] { data_->addNew(); })) return;
+  const bool onToolbar = buttons_[0]->associatedObjects().contains(QApplication::focusWidget());
   setAdding(true);
+  if (onToolbar) boxes_.first()->setFocus();  // the pressed button is disabled now: on to the new name
 }
 
 void MaintenanceWindow::bewaar() {
