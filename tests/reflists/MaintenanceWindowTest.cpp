@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QAbstractItemView>
 
 namespace {
@@ -140,6 +141,26 @@ TEST_F(MaintenanceTest, SaveStoresTheNameAsTypedAndShowsIt) {
   // The stored entry stands in its place: before it the entry sorted first.
   navigate(w, "sdbNext");
   EXPECT_EQ(text(w, "Text2"), "Pop");
+}
+
+// From the keyboard alone: Tab reaches the toolbar, Space presses New, the
+// name is typed where the focus went, and Save is reached the same way.
+TEST_F(MaintenanceTest, AnEntryIsAddedFromTheKeyboardAlone) {
+  addNames("Tempos", "Tempo", {"Traag"});
+  QWidget* w = show("frmTempos");
+  auto* bar = child<QToolBar>(w, "tlbTempo");
+  QWidget* add = bar->widgetForAction(bar->actions()[0]);
+  EXPECT_TRUE(add->focusPolicy() & Qt::TabFocus);
+  add->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(add, Qt::Key_Space);
+  settle();
+  typeKeys(QApplication::focusWidget(), "Snel");
+  EXPECT_EQ(text(w, "Text2"), "Snel");
+  QWidget* saveButton = bar->widgetForAction(bar->actions()[4]);
+  saveButton->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(saveButton, Qt::Key_Space);
+  settle();
+  EXPECT_EQ(stored("Tempos", "Tempo"), (QStringList{"Traag", "Snel"}));
 }
 
 TEST_F(MaintenanceTest, AnEntryRefusedForAnotherReasonIsReportedAndStaysPending) {
