@@ -3,7 +3,8 @@
 // find window frmUitvList up to its grid's first screen painted, and a
 // keystroke of its filter. None may cost more on the large list than on the
 // small one (ratio under 1.5), nor more than twice what the sqlite3
-// command-line tool takes to fetch the same query's first screen.
+// command-line tool takes to fetch the same query's first screen (the tool
+// with the project's extension loaded, on the same file).
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "bench/support/BenchCli.h"
@@ -114,12 +115,12 @@ BENCHMARK(BM_PerformerFindKey)->Apply(bench::bothSizes)->Unit(benchmark::kMillis
 
 // --- the command-line tool on the same queries --------------------------------
 
+// The tool reads the data set's own data.mdb with the project's extension
+// loaded: the same text order, the same indexes, the same LIKE.
 void cliBenchmark(benchmark::State& state, const Query& q, int rows) {
   Program p(static_cast<int>(state.range(0)));
-  const QString sql = bench::literalSql(q, rows);
-  double queryMs = 0;
-  for (auto _ : state) queryMs += bench::runCli(p.referencePath(), sql);
-  state.counters["query_ms"] = queryMs / static_cast<double>(state.iterations());
+  bench::timeCli(state, p.referencePath(), bench::literalSql(q, rows, bench::CliText::Extension),
+                 bench::CliText::Extension);
 }
 
 Query listQuery() { return Query{performers().table, {}, {}, QStringLiteral("[Uitvoerder], [id]")}; }

@@ -3,12 +3,18 @@
 #include "data/TrackColumns.h"
 #include "platform/Database.h"
 #include "platform/FileUtility.h"
+#include "platform/TextOrderFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
 namespace schema {
+
+QString textType() { return QStringLiteral("TEXT COLLATE %1").arg(QLatin1String(textorder::kCollation)); }
+
+QString textColumn(const QString& name) { return QStringLiteral("[%1] %2").arg(name, textType()); }
+
 namespace {
 
 QString sqlType(ColumnType t) {
@@ -20,7 +26,7 @@ QString sqlType(ColumnType t) {
     case ColumnType::Single: return QStringLiteral("REAL");
     case ColumnType::Number: return QStringLiteral("NUMERIC");
     case ColumnType::Date: return QStringLiteral("TEXT");
-    case ColumnType::Text: return QStringLiteral("TEXT COLLATE NOCASE");
+    case ColumnType::Text: return textType();
   }
   return QStringLiteral("TEXT");
 }
@@ -56,8 +62,8 @@ QString journalTable() {
 }
 
 QString referenceTable(const QString& table, const QString& nameColumn, const QString& extra = {}) {
-  return QStringLiteral("CREATE TABLE [%1] (id INTEGER PRIMARY KEY AUTOINCREMENT, [%2] TEXT COLLATE NOCASE%3)")
-      .arg(table, nameColumn, extra);
+  return QStringLiteral("CREATE TABLE [%1] (id INTEGER PRIMARY KEY AUTOINCREMENT, %2%3)")
+      .arg(table, textColumn(nameColumn), extra);
 }
 
 QString uniqueIndex(const QString& table, const QString& column) {
@@ -98,8 +104,8 @@ QStringList statements(DbFile f) {
           "CREATE INDEX ix_Audio_Type ON Audio(Type, Artiest)",
           "CREATE INDEX ix_Audio_Marker ON Audio(Marker)",
           "CREATE INDEX ix_Audio_TrackID ON Audio(TrackID)",
-          "CREATE TABLE Conflict (id INTEGER PRIMARY KEY AUTOINCREMENT, Naam1 TEXT COLLATE NOCASE, "
-          "Naam2 TEXT COLLATE NOCASE)",
+          QStringLiteral("CREATE TABLE Conflict (id INTEGER PRIMARY KEY AUTOINCREMENT, %1, %2)")
+              .arg(textColumn("Naam1"), textColumn("Naam2")),
           "CREATE INDEX ix_Conflict_Naam1 ON Conflict(Naam1)",
       };
     case DbFile::Reference:
@@ -114,8 +120,8 @@ QStringList statements(DbFile f) {
       };
     case DbFile::TagBase:
       return {
-          "CREATE TABLE Tracks (id INTEGER PRIMARY KEY AUTOINCREMENT, TagAlfa TEXT COLLATE NOCASE, "
-          "TagNum INTEGER)",
+          QStringLiteral("CREATE TABLE Tracks (id INTEGER PRIMARY KEY AUTOINCREMENT, %1, TagNum INTEGER)")
+              .arg(textColumn("TagAlfa")),
           "CREATE INDEX ix_Tracks_TagAlfa_TagNum ON Tracks(TagAlfa, TagNum)",
       };
     case DbFile::Sync:
@@ -135,18 +141,29 @@ void createDatabase(const QString& path, DbFile f) {
     sqlite3_close(db);
     throw DbError(DbErrorKind::ReadOnly, QStringLiteral("Kan %1 niet aanmaken: %2").arg(path, err));
   }
-  registerCaseBlindFunctions(db);
-  QStringList sql = statements(f);
-  sql.prepend(QStringLiteral("PRAGMA journal_mode=WAL"));
-  QString all = sql.join(QStringLiteral(";\n")) + QStringLiteral(";");
-  char* err = nullptr;
-  if (sqlite3_exec(db, all.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-    QString e = QString::fromUtf8(err ? err : "");
-    sqlite3_free(err);
+  auto failed = [&](const QString& e) {
     sqlite3_close(db);
     QFile::remove(path);
-    throw DbError(DbErrorKind::Other, QStringLiteral("Kan %1 niet aanmaken: %2").arg(path, e));
+    return DbError(DbErrorKind::Other, QStringLiteral("Kan %1 niet aanmaken: %2").arg(path, e));
+  };
+  if (textorder::registerFunctions(db) != SQLITE_OK) throw failed(QString::fromUtf8(sqlite3_errmsg(db)));
+  QStringList sql = statements(f);
+  sql.prepend(QStringLiteral("BEGIN"));
+  sql.prepend(QStringLiteral("PRAGMA journal_mode=%1").arg(Database::journalModeFor(path)));
+  const QString all = sql.join(QStringLiteral(";\n")) + QStringLiteral(";");
+  char* err = nullptr;
+  if (sqlite3_exec(db, all.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const QString e = QString::fromUtf8(err ? err : "");
+    sqlite3_free(err);
+    throw failed(e);
   }
+  try {
+    textorder::stampNewFile(db, path);
+  } catch (const DbError& e) {
+    throw failed(e.message());
+  }
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw failed(QString::fromUtf8(sqlite3_errmsg(db)));
   sqlite3_close(db);
 }
 

@@ -13,6 +13,11 @@ enum class DbFile {
   Sync,       // quarsync.mdb: the journal table Audio
 };
 
+// A text column's type: TEXT in the program's case-blind order
+// (textorder::kCollation). Every text column of every file is declared so.
+QString textType();
+QString textColumn(const QString& name);  // "[name] TEXT COLLATE ..."
+
 QString fileName(DbFile f);                 // "quarnel.mdb", ...
 QStringList statements(DbFile f);          // CREATE TABLE / CREATE INDEX, in order
 QStringList requiredTables(DbFile f);      // what a file must hold to be one of ours

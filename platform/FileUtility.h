@@ -1,7 +1,7 @@
 #pragma once
-// File and folder helpers the windows share. FileNameOf and FolderOf accept
-// both '\' and '/' as separators, since stored paths may come from Windows
-// catalogues.
+// File and folder helpers the windows share. Paths are Linux paths, split at
+// '/' only: a file name may hold a '\' ("AC\DC - Live.wav"). A path read from
+// a catalogue database (Windows form) is converted before it gets here.
 #include <QString>
 
 namespace fileutil {

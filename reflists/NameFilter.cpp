@@ -1,9 +1,11 @@
 #include "reflists/NameFilter.h"
 
+#include "platform/TextOrder.h"
+
 namespace namefilter {
 namespace {
 
-constexpr QChar kEscape = QLatin1Char('\\');
+constexpr QChar kEscape = QLatin1Char(textorder::kLikeEscape);
 
 // The typed text as the start of a LIKE pattern: its own wildcards escaped.
 QString literalPattern(const QString& text) {
@@ -28,12 +30,12 @@ Query startsWith(const QString& table, const QString& column, const QString& typ
   const QString text = trimBlanks(typed);
   const QString col = QLatin1Char('[') + column + QLatin1Char(']');
   Query q{table, {}, {}, {}};
-  // The range on the start lets the name's index find the rows (the largest
-  // code point sorts after every character a name can go on with); the
-  // pattern decides.
+  // The range on the start lets the name's index (in the same text order)
+  // find the rows: the largest code point sorts after every character a name
+  // can go on with. The pattern, in the program's LIKE, decides.
   if (!text.isEmpty())
     q.andWhere(QStringLiteral("%1 >= ? AND %1 < ?").arg(col), {text, text + QString::fromUcs4(U"\U0010FFFF", 1)});
-  q.andWhere(QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(col), {literalPattern(text)});
+  q.andLike(column, literalPattern(text));
   return q;
 }
 

@@ -170,7 +170,8 @@ void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 
 const QStringList kPerformers = {"A*B",      "AXB",     "A?C",     "ACC",    "#1 HIT",   "11 HIT", "[X] BAND",
                                  "X BAND",   "\"Q\" CLUB", "Q CLUB", "50% OFF", "500 OFF", "A_B",    "AZB",
-                                 "ABBA",     "AB2",     "ab",      "BEATLES", "b\\c",    "bxc"};
+                                 "ABBA",     "AB2",     "ab",      "BEATLES", "b\\c",    "bxc",
+                                 "ÉDITH PIAF", "édith",  "Eddy"};
 
 class PerformerFilter : public FindTest, public ::testing::WithParamInterface<FilterCase> {};
 
@@ -196,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"DoubleQuote", "\"q", {"\"Q\" CLUB"}}, FilterCase{"Percent", "50%", {"50% OFF"}},
                       FilterCase{"Underscore", "a_", {"A_B"}}, FilterCase{"Backslash", "b\\", {"b\\c"}},
                       FilterCase{"LettersInAnyCase", "aB", {"ABBA", "AB2", "ab"}},
+                      FilterCase{"AccentedLettersInAnyCase", "éD", {"ÉDITH PIAF", "édith"}},
+                      FilterCase{"PlainLetterWithoutTheAccented", "ed", {"Eddy"}},
                       FilterCase{"BlanksAroundAreTrimmed", "  ab ", {"ABBA", "AB2", "ab"}},
                       FilterCase{"OnlyBlanksListEveryName", "   ", kPerformers},
                       FilterCase{"NothingFound", "zz", {}}),
