@@ -5,6 +5,7 @@
 #include "app/SetupWindow.h"
 #include "app/SplashWindow.h"
 #include "app/WindowRegistry.h"
+#include "catalogimport/CatalogImportWindows.h"
 #include "editor/EditorWindows.h"
 #include "reflists/RefListWindows.h"
 #include "reports/AudioCdWindows.h"
@@ -23,5 +24,6 @@ void defineAllWindows() {
   defineTrackListWindows();
   defineEditorWindows();
   defineRefListWindows();
+  defineCatalogImportWindows();
   defineAudioCdWindows();
 }

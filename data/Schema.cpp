@@ -1,5 +1,6 @@
 #include "data/Schema.h"
 
+#include "data/CatalogueColumns.h"
 #include "data/TrackColumns.h"
 #include "platform/Database.h"
 #include "platform/FileUtility.h"
@@ -61,6 +62,23 @@ QString journalTable() {
   return QStringLiteral("CREATE TABLE Audio (\n  %1\n)").arg(cols.join(QStringLiteral(",\n  ")));
 }
 
+ColumnType trackColumnType(const QString& name) {
+  for (const TrackColumn& c : trackColumns())
+    if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) return c.type;
+  return ColumnType::Text;
+}
+
+// A work list of the catalogue import: an id key, Marker (yes/no), then each
+// catalogue column typed as the track column of its name.
+QString workTable(catalogue::Format f, bool dupes) {
+  const QString table = dupes ? catalogue::dupesTable() : catalogue::newTracksTable(f);
+  QStringList cols{QStringLiteral("[id] %1").arg(sqlType(ColumnType::AutoNumber)),
+                   QStringLiteral("[Marker] %1").arg(sqlType(ColumnType::Boolean))};
+  for (const QString& c : catalogue::workColumns(f, dupes))
+    cols << QStringLiteral("[%1] %2").arg(c, sqlType(trackColumnType(c)));
+  return QStringLiteral("CREATE TABLE [%1] (\n  %2\n)").arg(table, cols.join(QStringLiteral(",\n  ")));
+}
+
 QString referenceTable(const QString& table, const QString& nameColumn, const QString& extra = {}) {
   return QStringLiteral("CREATE TABLE [%1] (id INTEGER PRIMARY KEY AUTOINCREMENT, %2%3)")
       .arg(table, textColumn(nameColumn), extra);
@@ -78,6 +96,8 @@ QString fileName(DbFile f) {
     case DbFile::Reference: return QStringLiteral("data.mdb");
     case DbFile::TagBase: return QStringLiteral("tagbase.mdb");
     case DbFile::Sync: return QStringLiteral("quarsync.mdb");
+    case DbFile::Work: return catalogue::templateFile(catalogue::Format::Old);
+    case DbFile::Work2: return catalogue::templateFile(catalogue::Format::New);
   }
   return {};
 }
@@ -89,6 +109,8 @@ QStringList requiredTables(DbFile f) {
       return {"Genres", "Talen", "Tempos", "Uitvoerder", "Stemmen", "Fades"};
     case DbFile::TagBase: return {QStringLiteral("Tracks")};
     case DbFile::Sync: return {QStringLiteral("Audio")};
+    case DbFile::Work: return {catalogue::newTracksTable(catalogue::Format::Old), catalogue::dupesTable()};
+    case DbFile::Work2: return {catalogue::newTracksTable(catalogue::Format::New), catalogue::dupesTable()};
   }
   return {};
 }
@@ -101,6 +123,11 @@ QStringList statements(DbFile f) {
           "CREATE INDEX ix_Audio_tracknr ON Audio(tracknr)",
           "CREATE INDEX ix_Audio_Artiest ON Audio(Artiest)",
           "CREATE INDEX ix_Audio_Titel ON Audio(Titel)",
+          // A performer's track by its title as the catalogue readings compare
+          // it: blanks at both ends removed, then exactly, case included. The
+          // title leads, so that a look-up by performer alone keeps to
+          // ix_Audio_Artiest and the table's own order.
+          "CREATE INDEX ix_Audio_Titel_Artiest ON Audio(ifnull(trim(Titel, ' '), ''), Artiest)",
           "CREATE INDEX ix_Audio_Type ON Audio(Type, Artiest)",
           "CREATE INDEX ix_Audio_Marker ON Audio(Marker)",
           "CREATE INDEX ix_Audio_TrackID ON Audio(TrackID)",
@@ -126,6 +153,10 @@ QStringList statements(DbFile f) {
       };
     case DbFile::Sync:
       return {journalTable()};
+    case DbFile::Work:
+      return {workTable(catalogue::Format::Old, false), workTable(catalogue::Format::Old, true)};
+    case DbFile::Work2:
+      return {workTable(catalogue::Format::New, false), workTable(catalogue::Format::New, true)};
   }
   return {};
 }
@@ -171,6 +202,17 @@ QStringList createMissingDatabases(const QString& folder) {
   QStringList made;
   for (DbFile f : {DbFile::Tracks, DbFile::Reference, DbFile::TagBase, DbFile::Sync}) {
     const QString path = fileutil::join(folder, fileName(f));
+    if (QFileInfo::exists(path)) continue;
+    createDatabase(path, f);
+    made << fileName(f);
+  }
+  return made;
+}
+
+QStringList createMissingWorkTemplates(const QString& tempFolder) {
+  QStringList made;
+  for (DbFile f : {DbFile::Work, DbFile::Work2}) {
+    const QString path = fileutil::join(tempFolder, fileName(f));
     if (QFileInfo::exists(path)) continue;
     createDatabase(path, f);
     made << fileName(f);

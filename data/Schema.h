@@ -11,6 +11,8 @@ enum class DbFile {
   Reference,  // data.mdb: Genres, Talen, Tempos, Uitvoerder, Stemmen, Fades
   TagBase,    // tagbase.mdb: Tracks
   Sync,       // quarsync.mdb: the journal table Audio
+  Work,       // temp/cleanwork.mdb: the old catalogue format's work lists Tracks, Dupes
+  Work2,      // temp/cleanwork2.mdb: the new catalogue format's work lists Audio, Dupes
 };
 
 // A text column's type: TEXT in the program's case-blind order
@@ -29,5 +31,10 @@ void createDatabase(const QString& path, DbFile f);
 // Creates the four databases in a folder, leaving any that exist untouched.
 // Returns the names of the files it created.
 QStringList createMissingDatabases(const QString& folder);
+
+// Creates the empty work-list templates of the catalogue import in the
+// program's temp folder, leaving any that exist untouched. Returns the names
+// of the files it created.
+QStringList createMissingWorkTemplates(const QString& tempFolder);
 
 }  // namespace schema

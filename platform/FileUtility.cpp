@@ -36,6 +36,12 @@ QString folderOf(const QString& path) {
   return f;
 }
 
+bool isWithin(const QString& root, const QString& path) {
+  if (root.isEmpty() || path.isEmpty()) return false;
+  if (root == QLatin1String("/")) return path.startsWith(QLatin1Char('/'));
+  return path == root || (path.startsWith(root) && path.at(root.size()) == QLatin1Char('/'));
+}
+
 QString join(const QString& folder, const QString& name) {
   if (folder.isEmpty()) return QLatin1Char('/') + name;
   if (folder.endsWith(QLatin1Char('/'))) return folder + name;

@@ -12,6 +12,10 @@ bool fileExists(const QString& path);  // a regular file (or a link to one)
 QString fileNameOf(const QString& path);  // the last component
 QString folderOf(const QString& path);    // everything before it, without a trailing separator
 
+// True when path is root itself or lies below it; both are taken as clean
+// absolute paths (no "..", no doubled separators).
+bool isWithin(const QString& root, const QString& path);
+
 // Joins a folder and a name with exactly one '/'.
 QString join(const QString& folder, const QString& name);
 
