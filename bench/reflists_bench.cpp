@@ -4,7 +4,8 @@
 // keystroke of its filter. None may cost more on the large list than on the
 // small one (ratio under 1.5), nor more than twice what the sqlite3
 // command-line tool takes to fetch the same query's first screen (the tool
-// with the project's extension loaded, on the same file).
+// with the project's extension loaded, on the same file, its run as a whole).
+// The ratio against the tool's own timing of the query alone is printed too.
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "bench/support/BenchCli.h"
@@ -14,12 +15,14 @@
 #include "reflists/RefLists.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -46,19 +49,38 @@ struct Program {
 
 // --- the maintenance window ----------------------------------------------------
 
+// Our time per iteration as the tool's counter too, for the ratio against
+// the tool's own timing of its query (without its start as a process).
+class Stopwatch {
+ public:
+  void start() { t_.start(); }
+  void stop() { total_ += t_.nsecsElapsed() / 1e6; }
+  void report(benchmark::State& state) const {
+    state.counters["query_ms"] = total_ / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  }
+
+ private:
+  QElapsedTimer t_;
+  double total_ = 0;
+};
+
 // A window of the performer list opened up to its first screen painted.
 template <class Window>
 void openCost(benchmark::State& state) {
   Program p(static_cast<int>(state.range(0)));
+  Stopwatch watch;
   for (auto _ : state) {
+    watch.start();
     auto w = std::make_unique<Window>(performers());
     w->show();
     paint();
+    watch.stop();
     state.PauseTiming();
     w.reset();
     paint();
     state.ResumeTiming();
   }
+  watch.report(state);
 }
 
 void BM_PerformersOpen(benchmark::State& state) { openCost<MaintenanceWindow>(state); }
@@ -73,11 +95,15 @@ void BM_PerformersStep(benchmark::State& state) {
   auto* next = w.findChild<QToolButton*>(QStringLiteral("sdbNext"));
   auto* previous = w.findChild<QToolButton*>(QStringLiteral("sdbPrevious"));
   bool forward = true;
+  Stopwatch watch;
   for (auto _ : state) {
+    watch.start();
     QTest::mouseClick(forward ? next : previous, Qt::LeftButton);
     paint();
+    watch.stop();
     forward = !forward;
   }
+  watch.report(state);
 }
 BENCHMARK(BM_PerformersStep)->Apply(bench::bothSizes)->Unit(benchmark::kMicrosecond);
 
@@ -102,14 +128,18 @@ void BM_PerformerFindKey(benchmark::State& state) {
   key(box, Qt::Key_M, QStringLiteral("M"));
   key(box, Qt::Key_A, QStringLiteral("A"));
   paint();
+  Stopwatch watch;
   for (auto _ : state) {
+    watch.start();
     key(box, Qt::Key_R, QStringLiteral("R"));
     paint();
+    watch.stop();
     state.PauseTiming();
     key(box, Qt::Key_Backspace);
     paint();
     state.ResumeTiming();
   }
+  watch.report(state);
 }
 BENCHMARK(BM_PerformerFindKey)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
 
@@ -166,8 +196,10 @@ bool registerRatios() {
   for (const char* what : {"PerformersOpen", "PerformersStep", "PerformerFindOpen", "PerformerFindKey"}) {
     const std::string ours = std::string("BM_") + what;
     bench::growthRatio(ours, 1.5);
-    bench::ratio(std::string("reference list vs sqlite3, ") + what, large(ours), large(std::string("BM_Cli") + what),
-                 2.0);
+    const std::string tool = large(std::string("BM_Cli") + what);
+    bench::ratio(std::string("reference list vs sqlite3, ") + what, large(ours), tool, 2.0);
+    // Printed, not judged: against the tool's own timing of the query alone.
+    bench::ratio(std::string("reference list vs sqlite3 query only, ") + what, large(ours), tool, 0, {"query_ms"});
   }
   return true;
 }

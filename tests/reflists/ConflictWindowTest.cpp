@@ -112,6 +112,32 @@ TEST_F(ConflictTest, ANameIsChosenFromTheListWithTheArrowKeys) {
   EXPECT_EQ(pairs(), QStringList{"QUEEN/BEATLES"});
 }
 
+TEST_F(ConflictTest, ATypedStartCompletesToTheListedNameAndADeletingKeyKeepsWhatIsLeft) {
+  addPair("ABBA", "QUEEN");
+  addPair("BEATLES", "QUEEN");
+  QWidget* w = show(kConflict);
+  QComboBox* c = combo(w, "SSDBCombo2");
+  c->setFocus();
+  c->lineEdit()->selectAll();
+  QTest::keyClick(c, Qt::Key_C, Qt::NoModifier);
+  settle();
+  QTest::keyClick(c, Qt::Key_H, Qt::NoModifier);
+  settle();
+  EXPECT_EQ(c->currentText(), "CHER") << "the name as it is listed";
+  EXPECT_EQ(c->lineEdit()->selectedText(), "ER") << "typing on replaces the rest";
+  navigate(w, "sdbNext");
+  EXPECT_EQ(pairs(), (QStringList{"ABBA/CHER", "BEATLES/QUEEN"}));
+
+  c->lineEdit()->selectAll();
+  QTest::keyClicks(c, "qu");
+  settle();
+  QTest::keyClick(c, Qt::Key_Backspace);  // the completed rest goes, and does not come back
+  settle();
+  EXPECT_EQ(c->currentText(), "QU") << "the typed start as the list spells it";
+  navigate(w, "sdbFirst");
+  EXPECT_EQ(pairs(), (QStringList{"ABBA/CHER", "BEATLES/QU"}));
+}
+
 TEST_F(ConflictTest, AChangedPairIsWrittenWhenTheWindowMoves) {
   addPair("ABBA", "CHER");
   addPair("BEATLES", "QUEEN");
