@@ -12,7 +12,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -20,6 +22,19 @@
 #include <QToolButton>
 
 namespace reflists {
+namespace {
+
+// The style's icons decoded once: every opening of a window shows the same
+// pictures, and decoding them again cost more than reading the list.
+QIcon toolIcon(const QWidget* window, QStyle::StandardPixmap which) {
+  // Never freed: as a plain static they would be destroyed after the application object.
+  static auto* icons = new QHash<int, QIcon>;
+  auto it = icons->find(which);
+  if (it == icons->end()) it = icons->insert(which, window->style()->standardIcon(which));
+  return *it;
+}
+
+}  // namespace
 
 QToolBar* buildToolbar(QWidget* window, const QString& name, const QVector<ToolButton>& buttons,
                        QVector<QAction*>& actions) {
@@ -30,7 +45,7 @@ QToolBar* buildToolbar(QWidget* window, const QString& name, const QVector<ToolB
   bar->setIconSize(QSize(24, 24));
   bar->setContextMenuPolicy(Qt::PreventContextMenu);
   for (int i = 0; i < buttons.size(); ++i) {
-    auto* a = new QAction(window->style()->standardIcon(buttons[i].icon), buttons[i].tip, window);
+    auto* a = new QAction(toolIcon(window, buttons[i].icon), buttons[i].tip, window);
     a->setObjectName(QStringLiteral("%1Button%2").arg(name).arg(i + 1));
     a->setToolTip(buttons[i].tip);
     bar->addAction(a);
