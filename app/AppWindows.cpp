@@ -5,6 +5,7 @@
 #include "app/SetupWindow.h"
 #include "app/SplashWindow.h"
 #include "app/WindowRegistry.h"
+#include "batch/BatchWindows.h"
 #include "catalogimport/CatalogImportWindows.h"
 #include "editor/EditorWindows.h"
 #include "reflists/RefListWindows.h"
@@ -25,5 +26,6 @@ void defineAllWindows() {
   defineEditorWindows();
   defineRefListWindows();
   defineCatalogImportWindows();
+  defineBatchWindows();
   defineAudioCdWindows();
 }

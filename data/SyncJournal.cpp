@@ -21,14 +21,42 @@ Database open(Writer w, const Settings& s) {
   return Database::open(path, {QStringLiteral("Audio")});
 }
 
-qint64 append(const Database& journal, int action, const Row& columns) {
+namespace {
+
+// Action, then the track columns but id.
+Row journalRow(int action, const Row& columns) {
   Row row;
   row.set(QStringLiteral("Action"), action);
   for (int i = 0; i < columns.size(); ++i) {
     if (columns.columns()[i].compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) continue;
     row.set(columns.columns()[i], columns.at(i));
   }
-  return journal.insert(QStringLiteral("Audio"), row);
+  return row;
+}
+
+}  // namespace
+
+qint64 append(const Database& journal, int action, const Row& columns) {
+  return journal.insert(QStringLiteral("Audio"), journalRow(action, columns));
+}
+
+void Appender::append(int action, const Row& columns) {
+  const Row row = journalRow(action, columns);
+  if (prepared_ != row.columns() || prepared_.isEmpty()) {
+    // The journal's columns are the track table's names, never outside text.
+    QStringList cols, marks;
+    for (const QString& c : row.columns()) {
+      cols << QLatin1Char('[') + c + QLatin1Char(']');
+      marks << QStringLiteral("?");
+    }
+    statement_ = journal_.prepare(QStringLiteral("INSERT INTO [Audio] (%1) VALUES (%2)")
+                                      .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    prepared_ = row.columns();
+  }
+  QVariantList values;
+  values.reserve(row.size());
+  for (int i = 0; i < row.size(); ++i) values << row.at(i);
+  statement_.exec(values);
 }
 
 }  // namespace syncjournal

@@ -29,6 +29,19 @@ Database open(Writer w, const Settings& s);
 // id). Returns the row's place in the table (its rowid).
 qint64 append(const Database& journal, int action, const Row& columns);
 
+// Appends rows as append() does, with one prepared statement as long as the
+// rows carry the same columns (the long runs: a row per track).
+class Appender {
+ public:
+  explicit Appender(const Database& journal) : journal_(journal) {}
+  void append(int action, const Row& columns);
+
+ private:
+  Database journal_;
+  QStringList prepared_;
+  Database::Statement statement_;
+};
+
 // The editor's row (without Action) from the track row as its save stored it:
 // the columns the editor writes, the columns it only carries (a zero-length
 // text of those becomes "-"), the TAG-code box's text as typed, and tracknr.
