@@ -191,6 +191,9 @@ BatchControls buildBatchControls(QWidget* window) {
   c.barAantal = new PieGauge(window);
   c.barAantal->setObjectName(QStringLiteral("barAantal"));
   c.barAantal->setFixedSize(48, 48);
+  QSizePolicy keepPlace = c.barAantal->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);  // the window keeps its layout when the gauge goes
+  c.barAantal->setSizePolicy(keepPlace);
   bottom->addWidget(c.barAantal);
   bottom->addStretch();
   c.cdmStart = pictureButton(window, "cdmStart", QStyle::SP_MediaPlay, QStringLiteral("Start globale verwerking"));

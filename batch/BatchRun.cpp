@@ -3,7 +3,7 @@
 #include "app/WindowRegistry.h"
 #include "batch/RunWrites.h"
 #include "batch/Sections.h"
-#include "data/SyncJournal.h"
+#include "platform/ErrorReport.h"
 #include "platform/FileDelete.h"
 #include "platform/Messages.h"
 #include "tracklist/ListQueries.h"
@@ -90,7 +90,11 @@ void BatchRun::start() {
   site_.gaugeStart(static_cast<int>(ids.size()));
   list->grid()->hide();
   const Database tracks = list->tracks();
-  walk(ids, tracks);
+  try {
+    walk(ids, tracks);
+  } catch (const DbError& e) {  // the files could not be opened for the run
+    reportError(e);
+  }
   if (!self) return;  // the window went during the run
 
   if (list && list->isVisible()) {
@@ -114,6 +118,18 @@ void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
   int next = 0;
   QVector<Turn> batch;
   QElapsedTimer clock;
+  // The clock's time, read anew when a quarter second has passed: reading it
+  // costs more than a turn, and the journal keeps whole seconds.
+  QDateTime now = QDateTime::currentDateTime();
+  QElapsedTimer sinceNow;
+  sinceNow.start();
+  const auto timeNow = [&] {
+    if (sinceNow.elapsed() >= 250) {
+      now = QDateTime::currentDateTime();
+      sinceNow.restart();
+    }
+    return now;
+  };
 
   while (next < ids.size() && !stop_) {
     if (!writes.begin()) {  // the files cannot take a batch: the rest stays as it is
@@ -130,23 +146,26 @@ void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
       }
       const qint64 id = ids[next++];
       Turn turn;
-      std::optional<Row> track = writes.read(id);
-      bool kept = track.has_value();
-      if (track) {
-        // The sections, then the deletion.
-        const TurnWrites w = writesFor(current, track->value(QStringLiteral("path")));
+      // The sections, then the deletion.
+      bool kept = true;
+      QVariant storedPath;
+      if (current.drive || (t->deleteTracks && t->deleteFiles)) {
+        const std::optional<QVariant> p = writes.path(id);
+        kept = p.has_value();
+        if (p) storedPath = *p;
+      }
+      if (kept) {
+        const TurnWrites w = writesFor(current, storedPath);
         turn.notAsAsked = w.unfit;
-        if (writes.update(id, w.values)) {
-          for (int i = 0; i < w.values.size(); ++i) track->set(w.values.columns()[i], w.values.at(i));
-        } else {
-          turn.notAsAsked = true;
-        }
+        const bool stored = writes.update(id, w.values);
+        if (!stored) turn.notAsAsked = true;
+        const QString pathNow = stored && w.values.contains(QStringLiteral("path")) ? w.values.text(QStringLiteral("path"))
+                                : storedPath.isNull()                              ? QString()
+                                                                                   : storedPath.toString();
         if (t->deleteTracks) {
-          if (writes.remove(id)) {
+          if (writes.remove(id, timeNow())) {
             kept = false;
-            if (!writes.appendJournal(syncjournal::Deleted, *track, QDateTime::currentDateTime()))
-              turn.notAsAsked = true;
-            if (t->deleteFiles) turn.fileToDelete = track->text(QStringLiteral("path"));
+            if (t->deleteFiles) turn.fileToDelete = pathNow;
           } else {
             turn.notAsAsked = true;
           }
@@ -157,13 +176,8 @@ void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
       if (!self) return;
       site_.gaugeValue(remaining);
       if (kept) {
-        if (track->flag(QStringLiteral("Marker"))) {
-          if (writes.clearMark(id)) track->set(QStringLiteral("Marker"), yesNo(false));
-          else turn.notAsAsked = true;
-        }
-        if (current.changes && writes.journalOpen() &&
-            !writes.appendJournal(syncjournal::Changed, *track, QDateTime::currentDateTime()))
-          turn.notAsAsked = true;
+        if (!writes.clearMark(id)) turn.notAsAsked = true;
+        if (current.changes && writes.journalOpen() && !writes.appendChanged(id, timeNow())) turn.notAsAsked = true;
       }
       batch << turn;
       if (!writes.intact() || stop_ || clock.elapsed() >= kBatchMs) break;

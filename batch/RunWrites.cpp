@@ -1,35 +1,29 @@
 #include "batch/RunWrites.h"
 
-#include "data/TrackColumns.h"
+#include "data/SyncJournal.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <QSqlQuery>
 #include <sqlite3.h>
 
 namespace batch {
 namespace {
 
+// The journal's name on the track database's connection during a run.
+const QString kJournal = QStringLiteral("quarnel_batch_journal");
+
+// The page cache of the track database while a run walks it: the walk
+// follows the list's order, not the table's, and each page should be read
+// once.
+constexpr qint64 kRunCacheKiB = 256 * 1024;
+
 QString bracketed(const QString& column) { return QLatin1Char('[') + column + QLatin1Char(']'); }
-
-// The columns a turn reads are the journal row's, with the key.
-QStringList readColumns() {
-  QStringList cols{QStringLiteral("id")};
-  cols += fullJournalColumns();
-  return cols;
-}
-
-QString readSql(const QStringList& columns) {
-  QStringList cols;
-  for (const QString& c : columns) cols << bracketed(c);
-  return QStringLiteral("SELECT %1 FROM [Audio] WHERE [id]=?").arg(cols.join(QLatin1Char(',')));
-}
 
 // Only the program's own column names come here.
 QString updateSql(const QStringList& columns) {
   QStringList sets;
   for (const QString& c : columns) sets << bracketed(c) + QStringLiteral("=?");
-  return QStringLiteral("UPDATE [Audio] SET %1 WHERE [id]=?").arg(sets.join(QLatin1Char(',')));
+  return QStringLiteral("UPDATE main.[Audio] SET %1 WHERE [id]=?").arg(sets.join(QLatin1Char(',')));
 }
 
 // False once an error made the engine roll the connection's transaction back.
@@ -42,18 +36,39 @@ bool inTransaction(const Database& db) {
 
 }  // namespace
 
-RunWrites::RunWrites(const Database& tracks, const Database& journal)
-    : tracks_(tracks), journal_(journal), readColumns_(readColumns()) {
-  read_ = std::make_unique<QSqlQuery>(tracks_.connection());
-  read_->setForwardOnly(true);
-  if (!read_->prepare(readSql(readColumns_)))
-    throw DbError(DbErrorKind::MissingTable, QStringLiteral("De tracks kunnen niet gelezen worden: %1").arg(tracks_.path()));
-  remove_ = tracks_.prepare(QStringLiteral("DELETE FROM [Audio] WHERE [id]=?"));
-  clearMark_ = tracks_.prepare(updateSql({QStringLiteral("Marker")}));
-  if (journal_.isOpen()) appender_.emplace(journal_);
+RunWrites::RunWrites(const Database& tracks, const Database& journal) : tracks_(tracks) {
+  if (journal.isOpen()) {
+    tracks_.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(bracketed(kJournal)), {journal.path()});
+    attached_ = true;
+    for (int action : {syncjournal::Changed, syncjournal::Deleted})
+      rows_.insert(action, tracks_.prepare(syncjournal::copiedRowStatement(kJournal, action, {}).sql));
+  }
+  path_ = tracks_.prepare(QStringLiteral("SELECT [path] FROM main.[Audio] WHERE [id]=?"));
+  remove_ = tracks_.prepare(QStringLiteral("DELETE FROM main.[Audio] WHERE [id]=?"));
+  // A mark is set when it is not 0; an empty one compares to nothing and stays.
+  clearMark_ = tracks_.prepare(QStringLiteral("UPDATE main.[Audio] SET [Marker]=? WHERE [id]=? AND [Marker]<>0"));
+  try {
+    cacheSize_ = tracks_.scalar(QStringLiteral("PRAGMA main.cache_size"));
+    tracks_.exec(QStringLiteral("PRAGMA main.cache_size = %1").arg(-kRunCacheKiB));
+  } catch (const DbError&) {
+    cacheSize_ = QVariant();
+  }
 }
 
-RunWrites::~RunWrites() = default;
+RunWrites::~RunWrites() {
+  rows_.clear();
+  updates_.clear();
+  path_ = {};
+  remove_ = {};
+  clearMark_ = {};
+  try {
+    if (inTransaction(tracks_)) tracks_.connection().rollback();
+    if (cacheSize_.isValid())
+      tracks_.exec(QStringLiteral("PRAGMA main.cache_size = %1").arg(cacheSize_.toLongLong()));
+    if (attached_) tracks_.exec(QStringLiteral("DETACH DATABASE %1").arg(bracketed(kJournal)));
+  } catch (const DbError&) {
+  }
+}
 
 bool RunWrites::attempt(const std::function<void()>& write) {
   try {
@@ -62,20 +77,17 @@ bool RunWrites::attempt(const std::function<void()>& write) {
   } catch (const DbError&) {
     // A refused statement leaves the batch as it was, unless the engine gave
     // up the whole transaction (a full disk, a trigger that rolls back).
-    if (!inTransaction(tracks_) || (journal_.isOpen() && !inTransaction(journal_))) lost_ = true;
+    if (!inTransaction(tracks_)) lost_ = true;
     return false;
   }
 }
 
-std::optional<Row> RunWrites::read(qint64 id) {
-  read_->bindValue(0, id);
-  std::optional<Row> found;
-  if (read_->exec() && read_->next()) {
-    Row r;
-    for (int i = 0; i < readColumns_.size(); ++i) r.set(readColumns_[i], read_->value(i));
-    found = std::move(r);
-  }
-  read_->finish();
+std::optional<QVariant> RunWrites::path(qint64 id) {
+  std::optional<QVariant> found;
+  attempt([&] {
+    const QVariant v = path_.scalar({id});  // invalid when no row: the track is gone
+    if (v.isValid()) found = v;
+  });
   return found;
 }
 
@@ -83,8 +95,7 @@ bool RunWrites::update(qint64 id, const Row& values) {
   if (values.isEmpty()) return true;
   const QString key = values.columns().join(QLatin1Char('|'));
   auto it = updates_.find(key);
-  if (it == updates_.end())
-    it = updates_.insert(key, tracks_.prepare(updateSql(values.columns())));
+  if (it == updates_.end()) it = updates_.insert(key, tracks_.prepare(updateSql(values.columns())));
   QVariantList binds;
   binds.reserve(values.size() + 1);
   for (int i = 0; i < values.size(); ++i) binds << values.at(i);
@@ -93,56 +104,59 @@ bool RunWrites::update(qint64 id, const Row& values) {
   return attempt([&] { st.exec(binds); });
 }
 
-bool RunWrites::remove(qint64 id) {
-  int gone = 0;
-  return attempt([&] { gone = remove_.exec({id}); }) && gone > 0;
+bool RunWrites::appendRow(int action, qint64 id, const QDateTime& now) {
+  if (!attached_) return true;
+  if (now != rowTime_) {
+    rowTime_ = now;
+    rowBinds_.clear();
+  }
+  auto binds = rowBinds_.find(action);
+  if (binds == rowBinds_.end())
+    binds = rowBinds_.insert(action, syncjournal::copiedRowStatement(kJournal, action, now).binds);
+  QVariantList values = binds.value();
+  values << id;
+  const Database::Statement& st = rows_[action];
+  return attempt([&] { st.exec(values); });
+}
+
+bool RunWrites::remove(qint64 id, const QDateTime& now) {
+  // The row copies the track before it goes; it stays only when the track went.
+  bool gone = false;
+  const bool done = attempt([&] {
+    tracks_.exec(QStringLiteral("SAVEPOINT quarnel_batch_delete"));
+    try {
+      if (!appendRow(syncjournal::Deleted, id, now)) throw DbError(DbErrorKind::Other, QStringLiteral("journal"));
+      gone = remove_.exec({id}) > 0;
+      if (!gone) throw DbError(DbErrorKind::Other, QStringLiteral("gone"));
+    } catch (const DbError&) {
+      if (inTransaction(tracks_)) tracks_.exec(QStringLiteral("ROLLBACK TO quarnel_batch_delete"));
+      if (inTransaction(tracks_)) tracks_.exec(QStringLiteral("RELEASE quarnel_batch_delete"));
+      throw;
+    }
+    tracks_.exec(QStringLiteral("RELEASE quarnel_batch_delete"));
+  });
+  return done && gone;
 }
 
 bool RunWrites::clearMark(qint64 id) {
   return attempt([&] { clearMark_.exec({yesNo(false), id}); });
 }
 
-bool RunWrites::appendJournal(int action, const Row& track, const QDateTime& now) {
-  if (!appender_) return true;
-  return attempt([&] { appender_->append(action, syncjournal::copiedRow(track, now)); });
-}
+bool RunWrites::appendChanged(qint64 id, const QDateTime& now) { return appendRow(syncjournal::Changed, id, now); }
 
 bool RunWrites::begin() {
   lost_ = false;
-  if (journal_.isOpen()) {
-    try {
-      journalMark_ = journal_.scalar(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM [Audio]")).toLongLong();
-    } catch (const DbError&) {
-      return false;
-    }
-    if (!journal_.connection().transaction()) return false;
-  }
-  if (tracks_.connection().transaction()) return true;
-  if (journal_.isOpen()) journal_.connection().rollback();
-  return false;
+  return tracks_.connection().transaction();
 }
 
 bool RunWrites::commit() {
-  QSqlDatabase tracks = tracks_.connection();
+  QSqlDatabase db = tracks_.connection();
   if (lost_) {
-    if (journal_.isOpen() && inTransaction(journal_)) journal_.connection().rollback();
-    if (inTransaction(tracks_)) tracks.rollback();
+    if (inTransaction(tracks_)) db.rollback();
     return false;
   }
-  if (journal_.isOpen() && !journal_.connection().commit()) {
-    journal_.connection().rollback();
-    tracks.rollback();
-    return false;
-  }
-  if (tracks.commit()) return true;
-  tracks.rollback();
-  // The journal must not report changes that were never stored.
-  if (journal_.isOpen()) {
-    try {
-      journal_.exec(QStringLiteral("DELETE FROM [Audio] WHERE rowid > ?"), {journalMark_});
-    } catch (const DbError&) {
-    }
-  }
+  if (db.commit()) return true;
+  db.rollback();
   return false;
 }
 

@@ -1,20 +1,16 @@
 #pragma once
 // The batch run's reads and writes on the track database and the sync
-// journal. Turns are grouped into batches, each one transaction on either
-// file, so that a long run stays fast: a batch is stored whole or not at all
-// (a failure that makes the engine give up the transaction takes back the
-// batch's journal rows too), and the sound files of the batch's deleted
-// tracks go only once their records are gone for good.
-#include "data/SyncJournal.h"
+// journal, on the track database's connection with the journal attached to
+// it: a journal row copies the track as that connection holds it, and the
+// turns of a batch are one transaction over both files, stored whole or not
+// at all. The sound files of a batch's deleted tracks go only once the batch
+// is stored.
 #include "platform/Database.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <functional>
-#include <memory>
 #include <optional>
-
-class QSqlQuery;
 
 namespace batch {
 
@@ -24,37 +20,40 @@ class RunWrites {
   RunWrites(const Database& tracks, const Database& journal);
   ~RunWrites();
 
-  // The track as its turn finds it: every column the journal row copies,
-  // with id; nothing when it is gone.
-  std::optional<Row> read(qint64 id);
-  // Each false when the database refused it (the track stays as it was).
+  // The stored path of a track; nothing when the track is gone.
+  std::optional<QVariant> path(qint64 id);
+  // Writes the columns of a track; false when the database refused them.
   bool update(qint64 id, const Row& values);
-  bool remove(qint64 id);  // false too when no row went
+  // Deletes the track together with its deleted-track row; false (and
+  // neither) when the database refused the delete or no row went.
+  bool remove(qint64 id, const QDateTime& now);
+  // Clears a set mark (an empty one stays empty); false when refused.
   bool clearMark(qint64 id);
-  bool appendJournal(int action, const Row& track, const QDateTime& now);
-  bool journalOpen() const { return journal_.isOpen(); }
+  // The changed-track row of a track that is there; false when refused.
+  bool appendChanged(qint64 id, const QDateTime& now);
+  bool journalOpen() const { return attached_; }
 
-  // Opens a batch; false (and nothing open) when either file refuses.
+  // Opens a batch; false (and nothing open) when the file refuses.
   bool begin();
   // True while the open batch can still be stored.
   bool intact() const { return !lost_; }
-  // Stores the batch: the journal first, then the tracks; when the tracks
-  // cannot be stored, the batch's journal rows are taken back. False when
-  // the batch is lost.
+  // Stores the batch; false when it is lost (nothing of it stored).
   bool commit();
 
  private:
   bool attempt(const std::function<void()>& write);
+  bool appendRow(int action, qint64 id, const QDateTime& now);
   Database tracks_;
-  Database journal_;
-  std::optional<syncjournal::Appender> appender_;
-  QStringList readColumns_;
-  std::unique_ptr<QSqlQuery> read_;
+  bool attached_ = false;
+  Database::Statement path_;
   Database::Statement remove_;
   Database::Statement clearMark_;
   QHash<QString, Database::Statement> updates_;  // by their column lists
+  QHash<int, Database::Statement> rows_;         // journal rows by action
+  QHash<int, QVariantList> rowBinds_;            // their values for rowTime_
+  QDateTime rowTime_;
+  QVariant cacheSize_;  // the connection's own, given back after the run
   bool lost_ = false;
-  qint64 journalMark_ = 0;  // the journal's last row before the batch
 };
 
 }  // namespace batch

@@ -40,25 +40,6 @@ qint64 append(const Database& journal, int action, const Row& columns) {
   return journal.insert(QStringLiteral("Audio"), journalRow(action, columns));
 }
 
-void Appender::append(int action, const Row& columns) {
-  const Row row = journalRow(action, columns);
-  if (prepared_ != row.columns() || prepared_.isEmpty()) {
-    // The journal's columns are the track table's names, never outside text.
-    QStringList cols, marks;
-    for (const QString& c : row.columns()) {
-      cols << QLatin1Char('[') + c + QLatin1Char(']');
-      marks << QStringLiteral("?");
-    }
-    statement_ = journal_.prepare(QStringLiteral("INSERT INTO [Audio] (%1) VALUES (%2)")
-                                      .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    prepared_ = row.columns();
-  }
-  QVariantList values;
-  values.reserve(row.size());
-  for (int i = 0; i < row.size(); ++i) values << row.at(i);
-  statement_.exec(values);
-}
-
 }  // namespace syncjournal
 
 namespace syncjournal {
@@ -131,15 +112,46 @@ Row placeholderRow(const QVariant& tracknr, const QDateTime& now) {
   return r;
 }
 
+namespace {
+
+// A column of the batch's row: a fixed value, or (invalid) the track's own.
+QVariant fixedInCopiedRow(const QString& c, const QDateTime& now) {
+  if (c.compare(QLatin1String("path"), Qt::CaseInsensitive) == 0) return QStringLiteral("-");
+  if (c.compare(QLatin1String("marker"), Qt::CaseInsensitive) == 0) return yesNo(false);
+  if (c.compare(QLatin1String("import"), Qt::CaseInsensitive) == 0) return storedDateTime(now);
+  return {};
+}
+
+QString bracketed(const QString& name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
+
+}  // namespace
+
 Row copiedRow(const Row& track, const QDateTime& now) {
   Row r;
   for (const QString& c : fullJournalColumns()) {
-    if (c.compare(QLatin1String("path"), Qt::CaseInsensitive) == 0) r.set(c, QStringLiteral("-"));
-    else if (c.compare(QLatin1String("marker"), Qt::CaseInsensitive) == 0) r.set(c, yesNo(false));
-    else if (c.compare(QLatin1String("import"), Qt::CaseInsensitive) == 0) r.set(c, storedDateTime(now));
-    else r.set(c, track.value(c));
+    const QVariant fixed = fixedInCopiedRow(c, now);
+    r.set(c, fixed.isValid() ? fixed : track.value(c));
   }
   return r;
+}
+
+CopiedRowStatement copiedRowStatement(const QString& journalSchema, int action, const QDateTime& now) {
+  QStringList into{QStringLiteral("[Action]")}, from{QStringLiteral("?")};
+  CopiedRowStatement st;
+  st.binds << action;
+  for (const QString& c : fullJournalColumns()) {
+    into << bracketed(c);
+    const QVariant fixed = fixedInCopiedRow(c, now);
+    if (fixed.isValid()) {
+      from << QStringLiteral("?");
+      st.binds << fixed;
+    } else {
+      from << bracketed(c);
+    }
+  }
+  st.sql = QStringLiteral("INSERT INTO %1.[Audio] (%2) SELECT %3 FROM main.[Audio] WHERE [id] = ?")
+               .arg(bracketed(journalSchema), into.join(QLatin1Char(',')), from.join(QLatin1Char(',')));
+  return st;
 }
 
 }  // namespace syncjournal

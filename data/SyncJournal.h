@@ -29,19 +29,6 @@ Database open(Writer w, const Settings& s);
 // id). Returns the row's place in the table (its rowid).
 qint64 append(const Database& journal, int action, const Row& columns);
 
-// Appends rows as append() does, with one prepared statement as long as the
-// rows carry the same columns (the long runs: a row per track).
-class Appender {
- public:
-  explicit Appender(const Database& journal) : journal_(journal) {}
-  void append(int action, const Row& columns);
-
- private:
-  Database journal_;
-  QStringList prepared_;
-  Database::Statement statement_;
-};
-
 // The editor's row (without Action) from the track row as its save stored it:
 // the columns the editor writes, the columns it only carries (a zero-length
 // text of those becomes "-"), the TAG-code box's text as typed, and tracknr.
@@ -54,6 +41,16 @@ Row placeholderRow(const QVariant& tracknr, const QDateTime& now);
 // The batch: every column copied from the track as it stands, except path "-",
 // Marker False and import the current date and time.
 Row copiedRow(const Row& track, const QDateTime& now);
+// The same row as one statement on the track database's connection, with the
+// journal attached to it as journalSchema: the track's columns as they stand
+// in that connection, written without passing through the program. Bind
+// binds, then the track's id. The text of the statement does not depend on
+// now or action, only the values bound.
+struct CopiedRowStatement {
+  QString sql;
+  QVariantList binds;
+};
+CopiedRowStatement copiedRowStatement(const QString& journalSchema, int action, const QDateTime& now);
 
 // How a date and time is stored: ISO-8601 text in local time.
 QString storedDateTime(const QDateTime& t);
