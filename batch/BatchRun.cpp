@@ -21,8 +21,10 @@ const QString kTitle = QStringLiteral("Batchbewerking");
 const QString kDoneTitle = QStringLiteral("Batchverwerking");
 
 // How long the turns of one batch may take before it is stored and input is
-// taken: short enough for a prompt Stop, long enough to store in bulk.
-constexpr qint64 kBatchMs = 100;
+// taken: short enough for a prompt Stop, long enough to store in bulk (the
+// walk follows the list's order, so a batch touches pages all over the
+// table and its indexes, each written once per batch).
+constexpr qint64 kBatchMs = 400;
 
 // The list's tracks as its grid shows them.
 QVector<qint64> idsOf(const TrackListWindow& list) {

@@ -16,6 +16,7 @@ const QString kJournal = QStringLiteral("quarnel_batch_journal");
 // follows the list's order, not the table's, and each page should be read
 // once.
 constexpr qint64 kRunCacheKiB = 256 * 1024;
+constexpr qint64 kRunCheckpointPages = 16000;
 
 QString bracketed(const QString& column) { return QLatin1Char('[') + column + QLatin1Char(']'); }
 
@@ -50,12 +51,30 @@ RunWrites::RunWrites(const Database& tracks, const Database& journal) : tracks_(
   try {
     cacheSize_ = tracks_.scalar(QStringLiteral("PRAGMA main.cache_size"));
     tracks_.exec(QStringLiteral("PRAGMA main.cache_size = %1").arg(-kRunCacheKiB));
+    // The batches' pages go back into the file in larger steps.
+    checkpoint_ = tracks_.scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
+    tracks_.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kRunCheckpointPages));
+    // A batch is stored at its commit and made durable on disk by the next
+    // checkpoint, the last one at the run's end (the write-ahead log keeps
+    // the files consistent meanwhile).
+    // Only with the log: a file with a rollback journal (a network folder)
+    // keeps its every commit on disk.
+    const auto walMode = [this](const QString& schema) {
+      return tracks_.scalar(QStringLiteral("PRAGMA %1.journal_mode").arg(schema)).toString().compare(
+                 QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    };
+    if (walMode(QStringLiteral("main")) && (!attached_ || walMode(bracketed(kJournal)))) {
+      synchronous_ = tracks_.scalar(QStringLiteral("PRAGMA main.synchronous"));
+      journalSynchronous_ = attached_ ? tracks_.scalar(QStringLiteral("PRAGMA %1.synchronous").arg(bracketed(kJournal))) : QVariant();
+      tracks_.exec(QStringLiteral("PRAGMA main.synchronous = NORMAL"));
+      if (attached_) tracks_.exec(QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(bracketed(kJournal)));
+    }
   } catch (const DbError&) {
-    cacheSize_ = QVariant();
   }
 }
 
 RunWrites::~RunWrites() {
+  lastUpdate_ = nullptr;
   rows_.clear();
   updates_.clear();
   path_ = {};
@@ -65,6 +84,16 @@ RunWrites::~RunWrites() {
     if (inTransaction(tracks_)) tracks_.connection().rollback();
     if (cacheSize_.isValid())
       tracks_.exec(QStringLiteral("PRAGMA main.cache_size = %1").arg(cacheSize_.toLongLong()));
+    if (checkpoint_.isValid())
+      tracks_.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(checkpoint_.toLongLong()));
+    if (synchronous_.isValid()) {
+      // Everything the run stored goes to disk before the run reports its end.
+      tracks_.exec(QStringLiteral("PRAGMA main.synchronous = %1").arg(synchronous_.toLongLong()));
+      if (journalSynchronous_.isValid())
+        tracks_.exec(QStringLiteral("PRAGMA %1.synchronous = %2").arg(bracketed(kJournal)).arg(journalSynchronous_.toLongLong()));
+      tracks_.scalar(QStringLiteral("PRAGMA main.wal_checkpoint(PASSIVE)"));
+      if (attached_) tracks_.scalar(QStringLiteral("PRAGMA %1.wal_checkpoint(PASSIVE)").arg(bracketed(kJournal)));
+    }
     if (attached_) tracks_.exec(QStringLiteral("DETACH DATABASE %1").arg(bracketed(kJournal)));
   } catch (const DbError&) {
   }
@@ -93,14 +122,18 @@ std::optional<QVariant> RunWrites::path(qint64 id) {
 
 bool RunWrites::update(qint64 id, const Row& values) {
   if (values.isEmpty()) return true;
-  const QString key = values.columns().join(QLatin1Char('|'));
-  auto it = updates_.find(key);
-  if (it == updates_.end()) it = updates_.insert(key, tracks_.prepare(updateSql(values.columns())));
+  if (!lastUpdate_ || values.columns() != lastColumns_) {
+    const QString key = values.columns().join(QLatin1Char('|'));
+    auto it = updates_.find(key);
+    if (it == updates_.end()) it = updates_.insert(key, tracks_.prepare(updateSql(values.columns())));
+    lastColumns_ = values.columns();
+    lastUpdate_ = &it.value();
+  }
   QVariantList binds;
   binds.reserve(values.size() + 1);
   for (int i = 0; i < values.size(); ++i) binds << values.at(i);
   binds << id;
-  const Database::Statement& st = it.value();
+  const Database::Statement& st = *lastUpdate_;
   return attempt([&] { st.exec(binds); });
 }
 

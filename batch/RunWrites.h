@@ -49,10 +49,15 @@ class RunWrites {
   Database::Statement remove_;
   Database::Statement clearMark_;
   QHash<QString, Database::Statement> updates_;  // by their column lists
+  QStringList lastColumns_;
+  const Database::Statement* lastUpdate_ = nullptr;
   QHash<int, Database::Statement> rows_;         // journal rows by action
   QHash<int, QVariantList> rowBinds_;            // their values for rowTime_
   QDateTime rowTime_;
   QVariant cacheSize_;  // the connection's own, given back after the run
+  QVariant checkpoint_;
+  QVariant synchronous_;
+  QVariant journalSynchronous_;
   bool lost_ = false;
 };
 
