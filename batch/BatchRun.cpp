@@ -140,6 +140,19 @@ void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
     }
     batch.clear();
     clock.start();
+    // The marker steps and the changed-track rows of the batch's turns are
+    // written together, in the turns' order; a deleted track's row comes
+    // after those of the turns before it.
+    QVector<qint64> markIds, changedIds;
+    QVector<int> markTurns, changedTurns;
+    const auto written = [&](bool ok, QVector<qint64>& ids, QVector<int>& turns) {
+      if (!ok)
+        for (int i : turns) batch[i].notAsAsked = true;
+      ids.clear();
+      turns.clear();
+    };
+    const auto flushChanged = [&] { written(writes.appendChanged(changedIds, timeNow()), changedIds, changedTurns); };
+    const auto flushMarks = [&] { written(writes.clearMarks(markIds), markIds, markTurns); };
     while (next < ids.size()) {
       const std::shared_ptr<const Template> t = site_.currentTemplate();
       if (t != shownTemplate) {
@@ -165,6 +178,7 @@ void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
                                 : storedPath.isNull()                              ? QString()
                                                                                    : storedPath.toString();
         if (t->deleteTracks) {
+          flushChanged();
           if (writes.remove(id, timeNow())) {
             kept = false;
             if (t->deleteFiles) turn.fileToDelete = pathNow;
@@ -178,12 +192,18 @@ void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
       if (!self) return;
       site_.gaugeValue(remaining);
       if (kept) {
-        if (!writes.clearMark(id)) turn.notAsAsked = true;
-        if (current.changes && writes.journalOpen() && !writes.appendChanged(id, timeNow())) turn.notAsAsked = true;
+        markIds << id;
+        markTurns << static_cast<int>(batch.size());
+        if (current.changes && writes.journalOpen()) {
+          changedIds << id;
+          changedTurns << static_cast<int>(batch.size());
+        }
       }
       batch << turn;
       if (!writes.intact() || stop_ || clock.elapsed() >= kBatchMs) break;
     }
+    flushMarks();
+    flushChanged();
 
     if (writes.commit()) {
       for (Turn& turn : batch) {

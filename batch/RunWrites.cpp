@@ -41,13 +41,17 @@ RunWrites::RunWrites(const Database& tracks, const Database& journal) : tracks_(
   if (journal.isOpen()) {
     tracks_.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(bracketed(kJournal)), {journal.path()});
     attached_ = true;
-    for (int action : {syncjournal::Changed, syncjournal::Deleted})
-      rows_.insert(action, tracks_.prepare(syncjournal::copiedRowStatement(kJournal, action, {}).sql));
+    // Changed tracks are written together, a deleted one on its own before it goes.
+    rows_.insert(syncjournal::Changed,
+                 tracks_.prepare(syncjournal::copiedRowStatement(kJournal, syncjournal::Changed, {}, true).sql));
+    rows_.insert(syncjournal::Deleted,
+                 tracks_.prepare(syncjournal::copiedRowStatement(kJournal, syncjournal::Deleted, {}).sql));
   }
   path_ = tracks_.prepare(QStringLiteral("SELECT [path] FROM main.[Audio] WHERE [id]=?"));
   remove_ = tracks_.prepare(QStringLiteral("DELETE FROM main.[Audio] WHERE [id]=?"));
   // A mark is set when it is not 0; an empty one compares to nothing and stays.
-  clearMark_ = tracks_.prepare(QStringLiteral("UPDATE main.[Audio] SET [Marker]=? WHERE [id]=? AND [Marker]<>0"));
+  clearMarks_ = tracks_.prepare(QStringLiteral(
+      "UPDATE main.[Audio] SET [Marker]=? WHERE [Marker]<>0 AND [id] IN (SELECT [value] FROM json_each(?))"));
   try {
     cacheSize_ = tracks_.scalar(QStringLiteral("PRAGMA main.cache_size"));
     tracks_.exec(QStringLiteral("PRAGMA main.cache_size = %1").arg(-kRunCacheKiB));
@@ -79,7 +83,7 @@ RunWrites::~RunWrites() {
   updates_.clear();
   path_ = {};
   remove_ = {};
-  clearMark_ = {};
+  clearMarks_ = {};
   try {
     if (inTransaction(tracks_)) tracks_.connection().rollback();
     if (cacheSize_.isValid())
@@ -100,6 +104,8 @@ RunWrites::~RunWrites() {
 }
 
 bool RunWrites::attempt(const std::function<void()>& write) {
+  // Once the batch is lost nothing more is written: it would be stored on its own.
+  if (lost_) return false;
   try {
     write();
     return true;
@@ -137,7 +143,7 @@ bool RunWrites::update(qint64 id, const Row& values) {
   return attempt([&] { st.exec(binds); });
 }
 
-bool RunWrites::appendRow(int action, qint64 id, const QDateTime& now) {
+bool RunWrites::appendRows(int action, const QVariant& tracks, const QDateTime& now) {
   if (!attached_) return true;
   if (now != rowTime_) {
     rowTime_ = now;
@@ -147,7 +153,7 @@ bool RunWrites::appendRow(int action, qint64 id, const QDateTime& now) {
   if (binds == rowBinds_.end())
     binds = rowBinds_.insert(action, syncjournal::copiedRowStatement(kJournal, action, now).binds);
   QVariantList values = binds.value();
-  values << id;
+  values << tracks;
   const Database::Statement& st = rows_[action];
   return attempt([&] { st.exec(values); });
 }
@@ -158,7 +164,7 @@ bool RunWrites::remove(qint64 id, const QDateTime& now) {
   const bool done = attempt([&] {
     tracks_.exec(QStringLiteral("SAVEPOINT quarnel_batch_delete"));
     try {
-      if (!appendRow(syncjournal::Deleted, id, now)) throw DbError(DbErrorKind::Other, QStringLiteral("journal"));
+      if (!appendRows(syncjournal::Deleted, id, now)) throw DbError(DbErrorKind::Other, QStringLiteral("journal"));
       gone = remove_.exec({id}) > 0;
       if (!gone) throw DbError(DbErrorKind::Other, QStringLiteral("gone"));
     } catch (const DbError&) {
@@ -171,11 +177,15 @@ bool RunWrites::remove(qint64 id, const QDateTime& now) {
   return done && gone;
 }
 
-bool RunWrites::clearMark(qint64 id) {
-  return attempt([&] { clearMark_.exec({yesNo(false), id}); });
+bool RunWrites::clearMarks(const QVector<qint64>& ids) {
+  if (ids.isEmpty()) return true;
+  return attempt([&] { clearMarks_.exec({yesNo(false), syncjournal::idList(ids)}); });
 }
 
-bool RunWrites::appendChanged(qint64 id, const QDateTime& now) { return appendRow(syncjournal::Changed, id, now); }
+bool RunWrites::appendChanged(const QVector<qint64>& ids, const QDateTime& now) {
+  if (ids.isEmpty()) return true;
+  return appendRows(syncjournal::Changed, syncjournal::idList(ids), now);
+}
 
 bool RunWrites::begin() {
   lost_ = false;

@@ -27,10 +27,11 @@ class RunWrites {
   // Deletes the track together with its deleted-track row; false (and
   // neither) when the database refused the delete or no row went.
   bool remove(qint64 id, const QDateTime& now);
-  // Clears a set mark (an empty one stays empty); false when refused.
-  bool clearMark(qint64 id);
-  // The changed-track row of a track that is there; false when refused.
-  bool appendChanged(qint64 id, const QDateTime& now);
+  // Clears the set marks of tracks (an empty one stays empty); false when refused.
+  bool clearMarks(const QVector<qint64>& ids);
+  // The changed-track rows of tracks that are there, in the order given;
+  // false when refused.
+  bool appendChanged(const QVector<qint64>& ids, const QDateTime& now);
   bool journalOpen() const { return attached_; }
 
   // Opens a batch; false (and nothing open) when the file refuses.
@@ -42,12 +43,12 @@ class RunWrites {
 
  private:
   bool attempt(const std::function<void()>& write);
-  bool appendRow(int action, qint64 id, const QDateTime& now);
+  bool appendRows(int action, const QVariant& tracks, const QDateTime& now);
   Database tracks_;
   bool attached_ = false;
   Database::Statement path_;
   Database::Statement remove_;
-  Database::Statement clearMark_;
+  Database::Statement clearMarks_;
   QHash<QString, Database::Statement> updates_;  // by their column lists
   QStringList lastColumns_;
   const Database::Statement* lastUpdate_ = nullptr;

@@ -40,6 +40,13 @@ qint64 append(const Database& journal, int action, const Row& columns) {
   return journal.insert(QStringLiteral("Audio"), journalRow(action, columns));
 }
 
+QString idList(const QVector<qint64>& ids) {
+  QStringList parts;
+  parts.reserve(ids.size());
+  for (qint64 id : ids) parts << QString::number(id);
+  return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
 }  // namespace syncjournal
 
 namespace syncjournal {
@@ -135,7 +142,7 @@ Row copiedRow(const Row& track, const QDateTime& now) {
   return r;
 }
 
-CopiedRowStatement copiedRowStatement(const QString& journalSchema, int action, const QDateTime& now) {
+CopiedRowStatement copiedRowStatement(const QString& journalSchema, int action, const QDateTime& now, bool manyTracks) {
   QStringList into{QStringLiteral("[Action]")}, from{QStringLiteral("?")};
   CopiedRowStatement st;
   st.binds << action;
@@ -146,11 +153,15 @@ CopiedRowStatement copiedRowStatement(const QString& journalSchema, int action, 
       from << QStringLiteral("?");
       st.binds << fixed;
     } else {
-      from << bracketed(c);
+      from << QStringLiteral("main.[Audio].") + bracketed(c);
     }
   }
-  st.sql = QStringLiteral("INSERT INTO %1.[Audio] (%2) SELECT %3 FROM main.[Audio] WHERE [id] = ?")
-               .arg(bracketed(journalSchema), into.join(QLatin1Char(',')), from.join(QLatin1Char(',')));
+  // The ids lead (CROSS JOIN keeps them outside): each finds its track by its key.
+  const QString tracks = manyTracks ? QStringLiteral("json_each(?) AS [ids] CROSS JOIN main.[Audio] ON main.[Audio].[id] = "
+                                                    "[ids].[value] ORDER BY [ids].[key]")
+                                   : QStringLiteral("main.[Audio] WHERE main.[Audio].[id] = ?");
+  st.sql = QStringLiteral("INSERT INTO %1.[Audio] (%2) SELECT %3 FROM %4")
+               .arg(bracketed(journalSchema), into.join(QLatin1Char(',')), from.join(QLatin1Char(',')), tracks);
   return st;
 }
 

@@ -199,6 +199,24 @@ TEST_F(BatchRunTest, ARefusedDeleteKeepsTheTrackAsAChangedOne) {
   EXPECT_EQ(messages_->asked()[2].title, "Batchverwerking");
 }
 
+// A failure that makes the database give up the whole transaction leaves no
+// track of the batch half-changed and no journal row of it.
+TEST_F(BatchRunTest, ABatchTheDatabaseGivesUpIsStoredNowhere) {
+  withJournal();
+  threeTracks();
+  db_.exec("CREATE TRIGGER give_up BEFORE UPDATE OF Uren ON Audio WHEN old.Artiest = 'Cher' "
+           "BEGIN SELECT RAISE(ROLLBACK, 'given up'); END");
+  ASSERT_TRUE(openBatch());
+  tick("chkUren");
+  type("txtUren", "7");
+  messages_->answer(msg::Answer::Yes);
+  clickStart();
+  for (qint64 id : {abba_, blondie_, cher_}) EXPECT_EQ(column(id, "Uren").toInt(), 0) << id;
+  EXPECT_EQ(column(blondie_, "Marker").toInt(), -1);
+  EXPECT_TRUE(journalRows().isEmpty());
+  EXPECT_EQ(messages_->texts().last(), "Aantal tracks dat niet aangepast kon worden : 3");
+}
+
 TEST_F(BatchRunTest, CountsTracksNotChangedAsAsked) {
   withJournal();
   const QString gone = file("gone.wav");     // already gone: not counted
