@@ -8,6 +8,7 @@
 #include "editor/EditorWindows.h"
 #include "reflists/RefListWindows.h"
 #include "reports/AudioCdWindows.h"
+#include "reports/PrintWindows.h"
 #include "tracklist/TrackListWindows.h"
 
 void defineAppWindows() {
@@ -24,4 +25,5 @@ void defineAllWindows() {
   defineEditorWindows();
   defineRefListWindows();
   defineAudioCdWindows();
+  definePrintWindows();
 }

@@ -55,6 +55,20 @@ QString journalTable() {
   return QStringLiteral("CREATE TABLE Audio (\n  %1\n)").arg(cols.join(QStringLiteral(",\n  ")));
 }
 
+ColumnType trackColumnType(const QString& name) {
+  for (const TrackColumn& c : trackColumns())
+    if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) return c.type;
+  return ColumnType::Text;
+}
+
+// The printed list: the print columns typed as their track columns, nothing
+// else (no key: the rows keep the order they were added in, by rowid).
+QString printTable() {
+  QStringList cols;
+  for (const QString& c : printColumns()) cols << QStringLiteral("[%1] %2").arg(c, sqlType(trackColumnType(c)));
+  return QStringLiteral("CREATE TABLE Audio (\n  %1\n)").arg(cols.join(QStringLiteral(",\n  ")));
+}
+
 QString referenceTable(const QString& table, const QString& nameColumn, const QString& extra = {}) {
   return QStringLiteral("CREATE TABLE [%1] (id INTEGER PRIMARY KEY AUTOINCREMENT, [%2] TEXT COLLATE NOCASE%3)")
       .arg(table, nameColumn, extra);
@@ -72,6 +86,7 @@ QString fileName(DbFile f) {
     case DbFile::Reference: return QStringLiteral("data.mdb");
     case DbFile::TagBase: return QStringLiteral("tagbase.mdb");
     case DbFile::Sync: return QStringLiteral("quarsync.mdb");
+    case DbFile::Print: return QStringLiteral("cleanprint.mdb");
   }
   return {};
 }
@@ -83,6 +98,7 @@ QStringList requiredTables(DbFile f) {
       return {"Genres", "Talen", "Tempos", "Uitvoerder", "Stemmen", "Fades"};
     case DbFile::TagBase: return {QStringLiteral("Tracks")};
     case DbFile::Sync: return {QStringLiteral("Audio")};
+    case DbFile::Print: return {QStringLiteral("Audio")};
   }
   return {};
 }
@@ -120,6 +136,8 @@ QStringList statements(DbFile f) {
       };
     case DbFile::Sync:
       return {journalTable()};
+    case DbFile::Print:
+      return {printTable()};
   }
   return {};
 }
@@ -154,6 +172,17 @@ QStringList createMissingDatabases(const QString& folder) {
   QStringList made;
   for (DbFile f : {DbFile::Tracks, DbFile::Reference, DbFile::TagBase, DbFile::Sync}) {
     const QString path = fileutil::join(folder, fileName(f));
+    if (QFileInfo::exists(path)) continue;
+    createDatabase(path, f);
+    made << fileName(f);
+  }
+  return made;
+}
+
+QStringList createMissingWorkTemplates(const QString& tempFolder) {
+  QStringList made;
+  for (DbFile f : {DbFile::Print}) {
+    const QString path = fileutil::join(tempFolder, fileName(f));
     if (QFileInfo::exists(path)) continue;
     createDatabase(path, f);
     made << fileName(f);

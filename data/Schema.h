@@ -11,6 +11,7 @@ enum class DbFile {
   Reference,  // data.mdb: Genres, Talen, Tempos, Uitvoerder, Stemmen, Fades
   TagBase,    // tagbase.mdb: Tracks
   Sync,       // quarsync.mdb: the journal table Audio
+  Print,      // temp/cleanprint.mdb: the printed list's table Audio
 };
 
 QString fileName(DbFile f);                 // "quarnel.mdb", ...
@@ -24,5 +25,10 @@ void createDatabase(const QString& path, DbFile f);
 // Creates the four databases in a folder, leaving any that exist untouched.
 // Returns the names of the files it created.
 QStringList createMissingDatabases(const QString& folder);
+
+// Creates the empty templates of the work and print databases in the
+// program's temp folder, leaving any that exist untouched. Returns the names
+// of the files it created.
+QStringList createMissingWorkTemplates(const QString& tempFolder);
 
 }  // namespace schema

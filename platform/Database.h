@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVector>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +82,15 @@ class Database {
   int update(const QString& table, const QString& keyColumn, const QVariant& key,
              const Row& changed) const;
   int remove(const QString& table, const QString& keyColumn, const QVariant& key) const;
+
+  // Attaches another database file under a schema name (a plain name), read
+  // only: statements of this connection can read it and never write it.
+  // Throws DbError when it is missing or cannot be read.
+  void attachReadOnly(const QString& path, const QString& schemaName) const;
+  // From now on a statement of this connection ends with an error as soon as
+  // *stop is set, also from another thread; the flag must outlive the
+  // connection or be cleared with nullptr.
+  void interruptWhen(const std::atomic_bool* stop) const;
 
   bool hasTable(const QString& table) const;
   QStringList columns(const QString& table) const;

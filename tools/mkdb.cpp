@@ -1,7 +1,10 @@
 // quarnel-mkdb FOLDER [--ini PROGRAM_FOLDER --export EXPORT_FOLDER]
+// quarnel-mkdb --work TEMP_FOLDER
 // Creates the program's empty databases in FOLDER (never touching one that is
 // there). With --ini, also writes a quarnel.ini into PROGRAM_FOLDER pointing at
-// FOLDER and EXPORT_FOLDER, unless that file exists already.
+// FOLDER and EXPORT_FOLDER, unless that file exists already. With --work, it
+// creates the empty templates of the work and print databases that ship in the
+// program's temp folder.
 #include "data/Schema.h"
 #include "platform/Database.h"
 #include "platform/FileUtility.h"
@@ -16,8 +19,22 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   if (args.isEmpty()) {
-    std::fprintf(stderr, "usage: quarnel-mkdb FOLDER [--ini PROGRAM_FOLDER --export EXPORT_FOLDER]\n");
+    std::fprintf(stderr,
+                 "usage: quarnel-mkdb FOLDER [--ini PROGRAM_FOLDER --export EXPORT_FOLDER]\n"
+                 "       quarnel-mkdb --work TEMP_FOLDER\n");
     return 2;
+  }
+  if (args.size() == 2 && args[0] == "--work") {
+    const QString temp = QDir(args[1]).absolutePath();
+    try {
+      QDir().mkpath(temp);
+      for (const QString& made : schema::createMissingWorkTemplates(temp))
+        std::printf("created %s\n", qPrintable(fileutil::join(temp, made)));
+    } catch (const DbError& e) {
+      std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+      return 1;
+    }
+    return 0;
   }
   const QString folder = QDir(args.takeFirst()).absolutePath();
   QString iniFolder, exportFolder;

@@ -53,7 +53,14 @@ Prepared prepare(const Request& request) {
     if (!missing.isEmpty())
       return failed(Failure::TemplateInvalid,
                     QStringLiteral("De tabel %1 heeft geen kolom %2").arg(table, missing.join(QStringLiteral(", "))));
-    RowSet rows = readRows(db, table, t->columnsUsed(), request.query);
+    RowSet rows;
+    if (t->kind == Kind::Chart) {
+      QVector<ChartGroup> groups = countGroups(db, table, t->chartColumn, request.query);
+      orderGroups(groups, t->chartOrder);
+      rows = groupRows(groups);
+    } else {
+      rows = readRows(db, table, t->columnsUsed(), request.query);
+    }
     if (rows.size() == 0) return failed(Failure::NoRows, QStringLiteral("Er zijn geen gegevens af te drukken"));
     return Prepared{std::make_shared<Report>(std::move(*t), std::move(rows)), std::nullopt, QString()};
   } catch (const DbError& e) {
