@@ -177,7 +177,7 @@ void BM_CompactFirstPage(benchmark::State& state) {
   }
   state.counters["rows"] = rows;
 }
-BENCHMARK(BM_CompactFirstPage)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactFirstPage)->Apply(bench::bothSizes)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 bool graphRatios() {
   for (int i = 0; i < 4; ++i)

@@ -137,7 +137,9 @@ QStringList statements(DbFile f) {
     case DbFile::Sync:
       return {journalTable()};
     case DbFile::Print:
-      return {printTable()};
+      // A small index beside the rows, so that a printed list counts its
+      // rows without reading the whole table.
+      return {printTable(), "CREATE INDEX ix_Audio_Marker ON Audio(Marker)"};
   }
   return {};
 }

@@ -109,13 +109,16 @@ TEST_F(PrintList, ASecondPrintHoldsOnlyTheSecondList) {
   PrintWindow* w = openPrint();
   print(w);
   ASSERT_EQ(printRows().size(), 3);
+  const QList<QWidget*> first = previews();
+  ASSERT_EQ(first.size(), 1);
   typeSearch("zuc");
   choose(w, "optFull");
   print(w);
   EXPECT_TRUE(messages_->asked().empty());
   EXPECT_EQ(printed("Titel"), QStringList{"Senza una donna"});
   ASSERT_EQ(previews().size(), 2);
-  EXPECT_EQ(previews()[1]->windowTitle(), "Uitgebreide tracklijst");
+  for (QWidget* p : previews())
+    EXPECT_EQ(p->windowTitle(), first.contains(p) ? "Tracklijst" : "Uitgebreide tracklijst");
 }
 
 TEST_F(PrintList, AnEmptyListIsToldTheWindowClosesAndThePrintDatabaseStaysAsItWas) {

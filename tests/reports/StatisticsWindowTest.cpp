@@ -142,8 +142,7 @@ TEST_F(Statistics, EachClickANewPreviewAndTheChoiceLastsWhileTheWindowIsOpen) {
   QTest::keyClick(stat, Qt::Key_Space);
   QTest::keyClick(stat, Qt::Key_Space);
   ASSERT_EQ(previews().size(), 2);
-  EXPECT_EQ(previews()[0]->windowTitle(), "Genres");
-  EXPECT_EQ(previews()[1]->windowTitle(), "Genres");
+  for (QWidget* p : previews()) EXPECT_EQ(p->windowTitle(), "Genres");
 
   EXPECT_EQ(openStats(), w);  // brought forward
   EXPECT_TRUE(w->findChild<QRadioButton*>("optGenre")->isChecked());
