@@ -5,6 +5,7 @@
 #include "app/SetupWindow.h"
 #include "app/SplashWindow.h"
 #include "app/WindowRegistry.h"
+#include "catalogimport/CatalogImportWindows.h"
 #include "editor/EditorWindows.h"
 #include "reflists/RefListWindows.h"
 #include "reports/AudioCdWindows.h"
@@ -24,6 +25,7 @@ void defineAllWindows() {
   defineTrackListWindows();
   defineEditorWindows();
   defineRefListWindows();
+  defineCatalogImportWindows();
   defineAudioCdWindows();
   definePrintWindows();
 }

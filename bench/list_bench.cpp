@@ -6,10 +6,13 @@
 // list sorted by performer. And the list's memory, which must not grow with
 // the table.
 //
-// The command-line tool has the database's built-in NOCASE and LIKE, not the
-// program's case-blind ones for every letter: it runs the same SQL on the same
-// file and indexes, which is the same work, but for accented names its
-// answers may differ. The quick search here types plain ASCII letters.
+// The command-line tool runs the same query on a copy of the data set whose
+// text is declared and indexed in SQLite's own NOCASE (bench::plainNocaseTwin),
+// with its built-in LIKE in place of the program's quarnel_like: the plain
+// SQLite the program's own text order must keep up with. For accented names
+// its answers may differ; the quick search here types plain ASCII letters.
+// The same queries through the tool with the project's extension loaded, on
+// the data set itself, are printed beside them.
 #include "app/LedWidgets.h"
 #include "platform/Settings.h"
 #include "bench/support/BenchCli.h"
@@ -59,18 +62,16 @@ void key(QWidget* box, int code, const QString& text = QString()) {
   QApplication::sendEvent(box, &release);
 }
 
+using bench::CliText;
 using bench::literalSql;
-using bench::runCli;
 
-void cliBenchmark(benchmark::State& state, const Query& q) {
+void cliBenchmark(benchmark::State& state, const Query& q, CliText text = CliText::PlainNocase) {
   OpenList list(static_cast<int>(state.range(0)));
   list.open();  // for the number of rows on screen
-  const QString sql = literalSql(q, list.screenRows());
-  const QString path = list.data + QStringLiteral("/quarnel.mdb");
+  const QString sql = literalSql(q, list.screenRows(), text);
+  const QString path = bench::cliTracksDatabase(list.data, text);
   list.window.reset();
-  double queryMs = 0;
-  for (auto _ : state) queryMs += runCli(path, sql);
-  state.counters["query_ms"] = queryMs / static_cast<double>(state.iterations());
+  bench::timeCli(state, path, sql, text);
 }
 
 // Our wall time per iteration as the same counter, for the query-only ratio.
@@ -164,6 +165,13 @@ void BM_CliQuickSearchKey(benchmark::State& state) {
 }
 BENCHMARK(BM_CliQuickSearchKey)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
 
+void BM_CliExtQuickSearchKey(benchmark::State& state) {
+  Query q = listquery::quickSearch(0, listquery::SearchColumn::Performer, QStringLiteral("MAR"));
+  q.orderBy = listquery::quickSearchOrder(listquery::SearchColumn::Performer);
+  cliBenchmark(state, q, CliText::Extension);
+}
+BENCHMARK(BM_CliExtQuickSearchKey)->Arg(bench::kLarge)->Unit(benchmark::kMillisecond);
+
 // --- header sort, column by column, on the 200,000 tracks ------------------
 
 void sortColumns(benchmark::internal::Benchmark* b) {
@@ -191,6 +199,13 @@ void BM_CliHeaderSort(benchmark::State& state) {
   cliBenchmark(state, q);
 }
 BENCHMARK(BM_CliHeaderSort)->Apply(sortColumns)->Unit(benchmark::kMillisecond);
+
+void BM_CliExtHeaderSort(benchmark::State& state) {
+  Query q = listquery::baseQuery(0);
+  q.orderBy = listquery::sortClause(static_cast<int>(state.range(1)), true);
+  cliBenchmark(state, q, CliText::Extension);
+}
+BENCHMARK(BM_CliExtHeaderSort)->Apply(sortColumns)->Unit(benchmark::kMillisecond);
 
 // --- marking every track --------------------------------------------------
 // "Selecteer Alles" on a copy of the data set, up to the first screen painted:
@@ -275,7 +290,11 @@ bool registerRatios() {
                  "BM_CliHeaderSort" + args, 2.0);
     bench::ratio("list vs sqlite3 query only, header sort " + std::to_string(c), "BM_ListHeaderSort" + args,
                  "BM_CliHeaderSort" + args, 0, {"query_ms"});
+    bench::ratio("sqlite3 with extension vs plain NOCASE, header sort " + std::to_string(c),
+                 "BM_CliExtHeaderSort" + args, "BM_CliHeaderSort" + args, 0, {"query_ms"});
   }
+  bench::ratio("sqlite3 with extension vs plain NOCASE, QuickSearchKey", large("BM_CliExtQuickSearchKey"),
+               large("BM_CliQuickSearchKey"), 0, {"query_ms"});
   bench::ratio("mark all sorted on the mark vs by performer", large("BM_ListMarkAllSortedOnMark"),
                large("BM_ListMarkAll"), 1.5);
   bench::growthRatio("BM_ListMemory", 1.0, {"rows_held"});

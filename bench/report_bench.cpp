@@ -112,9 +112,8 @@ BENCHMARK(BM_CommitPerformer)->Apply(bench::bothSizes)->Unit(benchmark::kMillise
 void BM_CliCommitPerformer(benchmark::State& state) {
   const QString data = bench::dataSet(static_cast<int>(state.range(0)));
   const QString sql = bench::literalSql(performerQuery(busiestPerformer(data)), 64);
-  double queryMs = 0;
-  for (auto _ : state) queryMs += bench::runCli(data + QStringLiteral("/quarnel.mdb"), sql);
-  state.counters["query_ms"] = queryMs / static_cast<double>(state.iterations());
+  // Plain SQLite: the data set with its text in SQLite's own NOCASE.
+  bench::timeCli(state, bench::cliTracksDatabase(data), sql);
 }
 BENCHMARK(BM_CliCommitPerformer)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
 

@@ -1,14 +1,21 @@
 #include "data/Schema.h"
 
+#include "data/CatalogueColumns.h"
 #include "data/TrackColumns.h"
 #include "platform/Database.h"
 #include "platform/FileUtility.h"
+#include "platform/TextOrderFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
 namespace schema {
+
+QString textType() { return QStringLiteral("TEXT COLLATE %1").arg(QLatin1String(textorder::kCollation)); }
+
+QString textColumn(const QString& name) { return QStringLiteral("[%1] %2").arg(name, textType()); }
+
 namespace {
 
 QString sqlType(ColumnType t) {
@@ -20,7 +27,7 @@ QString sqlType(ColumnType t) {
     case ColumnType::Single: return QStringLiteral("REAL");
     case ColumnType::Number: return QStringLiteral("NUMERIC");
     case ColumnType::Date: return QStringLiteral("TEXT");
-    case ColumnType::Text: return QStringLiteral("TEXT COLLATE NOCASE");
+    case ColumnType::Text: return textType();
   }
   return QStringLiteral("TEXT");
 }
@@ -69,9 +76,20 @@ QString printTable() {
   return QStringLiteral("CREATE TABLE Audio (\n  %1\n)").arg(cols.join(QStringLiteral(",\n  ")));
 }
 
+// A work list of the catalogue import: an id key, Marker (yes/no), then each
+// catalogue column typed as the track column of its name.
+QString workTable(catalogue::Format f, bool dupes) {
+  const QString table = dupes ? catalogue::dupesTable() : catalogue::newTracksTable(f);
+  QStringList cols{QStringLiteral("[id] %1").arg(sqlType(ColumnType::AutoNumber)),
+                   QStringLiteral("[Marker] %1").arg(sqlType(ColumnType::Boolean))};
+  for (const QString& c : catalogue::workColumns(f, dupes))
+    cols << QStringLiteral("[%1] %2").arg(c, sqlType(trackColumnType(c)));
+  return QStringLiteral("CREATE TABLE [%1] (\n  %2\n)").arg(table, cols.join(QStringLiteral(",\n  ")));
+}
+
 QString referenceTable(const QString& table, const QString& nameColumn, const QString& extra = {}) {
-  return QStringLiteral("CREATE TABLE [%1] (id INTEGER PRIMARY KEY AUTOINCREMENT, [%2] TEXT COLLATE NOCASE%3)")
-      .arg(table, nameColumn, extra);
+  return QStringLiteral("CREATE TABLE [%1] (id INTEGER PRIMARY KEY AUTOINCREMENT, %2%3)")
+      .arg(table, textColumn(nameColumn), extra);
 }
 
 QString uniqueIndex(const QString& table, const QString& column) {
@@ -87,6 +105,8 @@ QString fileName(DbFile f) {
     case DbFile::TagBase: return QStringLiteral("tagbase.mdb");
     case DbFile::Sync: return QStringLiteral("quarsync.mdb");
     case DbFile::Print: return QStringLiteral("cleanprint.mdb");
+    case DbFile::Work: return catalogue::templateFile(catalogue::Format::Old);
+    case DbFile::Work2: return catalogue::templateFile(catalogue::Format::New);
   }
   return {};
 }
@@ -99,6 +119,8 @@ QStringList requiredTables(DbFile f) {
     case DbFile::TagBase: return {QStringLiteral("Tracks")};
     case DbFile::Sync: return {QStringLiteral("Audio")};
     case DbFile::Print: return {QStringLiteral("Audio")};
+    case DbFile::Work: return {catalogue::newTracksTable(catalogue::Format::Old), catalogue::dupesTable()};
+    case DbFile::Work2: return {catalogue::newTracksTable(catalogue::Format::New), catalogue::dupesTable()};
   }
   return {};
 }
@@ -111,11 +133,16 @@ QStringList statements(DbFile f) {
           "CREATE INDEX ix_Audio_tracknr ON Audio(tracknr)",
           "CREATE INDEX ix_Audio_Artiest ON Audio(Artiest)",
           "CREATE INDEX ix_Audio_Titel ON Audio(Titel)",
+          // A performer's track by its title as the catalogue readings compare
+          // it: blanks at both ends removed, then exactly, case included. The
+          // title leads, so that a look-up by performer alone keeps to
+          // ix_Audio_Artiest and the table's own order.
+          "CREATE INDEX ix_Audio_Titel_Artiest ON Audio(ifnull(trim(Titel, ' '), ''), Artiest)",
           "CREATE INDEX ix_Audio_Type ON Audio(Type, Artiest)",
           "CREATE INDEX ix_Audio_Marker ON Audio(Marker)",
           "CREATE INDEX ix_Audio_TrackID ON Audio(TrackID)",
-          "CREATE TABLE Conflict (id INTEGER PRIMARY KEY AUTOINCREMENT, Naam1 TEXT COLLATE NOCASE, "
-          "Naam2 TEXT COLLATE NOCASE)",
+          QStringLiteral("CREATE TABLE Conflict (id INTEGER PRIMARY KEY AUTOINCREMENT, %1, %2)")
+              .arg(textColumn("Naam1"), textColumn("Naam2")),
           "CREATE INDEX ix_Conflict_Naam1 ON Conflict(Naam1)",
       };
     case DbFile::Reference:
@@ -130,8 +157,8 @@ QStringList statements(DbFile f) {
       };
     case DbFile::TagBase:
       return {
-          "CREATE TABLE Tracks (id INTEGER PRIMARY KEY AUTOINCREMENT, TagAlfa TEXT COLLATE NOCASE, "
-          "TagNum INTEGER)",
+          QStringLiteral("CREATE TABLE Tracks (id INTEGER PRIMARY KEY AUTOINCREMENT, %1, TagNum INTEGER)")
+              .arg(textColumn("TagAlfa")),
           "CREATE INDEX ix_Tracks_TagAlfa_TagNum ON Tracks(TagAlfa, TagNum)",
       };
     case DbFile::Sync:
@@ -140,6 +167,10 @@ QStringList statements(DbFile f) {
       // A small index beside the rows, so that a printed list counts its
       // rows without reading the whole table.
       return {printTable(), "CREATE INDEX ix_Audio_Marker ON Audio(Marker)"};
+    case DbFile::Work:
+      return {workTable(catalogue::Format::Old, false), workTable(catalogue::Format::Old, true)};
+    case DbFile::Work2:
+      return {workTable(catalogue::Format::New, false), workTable(catalogue::Format::New, true)};
   }
   return {};
 }
@@ -155,18 +186,29 @@ void createDatabase(const QString& path, DbFile f) {
     sqlite3_close(db);
     throw DbError(DbErrorKind::ReadOnly, QStringLiteral("Kan %1 niet aanmaken: %2").arg(path, err));
   }
-  registerCaseBlindFunctions(db);
-  QStringList sql = statements(f);
-  sql.prepend(QStringLiteral("PRAGMA journal_mode=WAL"));
-  QString all = sql.join(QStringLiteral(";\n")) + QStringLiteral(";");
-  char* err = nullptr;
-  if (sqlite3_exec(db, all.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-    QString e = QString::fromUtf8(err ? err : "");
-    sqlite3_free(err);
+  auto failed = [&](const QString& e) {
     sqlite3_close(db);
     QFile::remove(path);
-    throw DbError(DbErrorKind::Other, QStringLiteral("Kan %1 niet aanmaken: %2").arg(path, e));
+    return DbError(DbErrorKind::Other, QStringLiteral("Kan %1 niet aanmaken: %2").arg(path, e));
+  };
+  if (textorder::registerFunctions(db) != SQLITE_OK) throw failed(QString::fromUtf8(sqlite3_errmsg(db)));
+  QStringList sql = statements(f);
+  sql.prepend(QStringLiteral("BEGIN"));
+  sql.prepend(QStringLiteral("PRAGMA journal_mode=%1").arg(Database::journalModeFor(path)));
+  const QString all = sql.join(QStringLiteral(";\n")) + QStringLiteral(";");
+  char* err = nullptr;
+  if (sqlite3_exec(db, all.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const QString e = QString::fromUtf8(err ? err : "");
+    sqlite3_free(err);
+    throw failed(e);
   }
+  try {
+    textorder::stampNewFile(db, path);
+  } catch (const DbError& e) {
+    throw failed(e.message());
+  }
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw failed(QString::fromUtf8(sqlite3_errmsg(db)));
   sqlite3_close(db);
 }
 
@@ -183,7 +225,7 @@ QStringList createMissingDatabases(const QString& folder) {
 
 QStringList createMissingWorkTemplates(const QString& tempFolder) {
   QStringList made;
-  for (DbFile f : {DbFile::Print}) {
+  for (DbFile f : {DbFile::Work, DbFile::Work2, DbFile::Print}) {
     const QString path = fileutil::join(tempFolder, fileName(f));
     if (QFileInfo::exists(path)) continue;
     createDatabase(path, f);

@@ -11,8 +11,15 @@ enum class DbFile {
   Reference,  // data.mdb: Genres, Talen, Tempos, Uitvoerder, Stemmen, Fades
   TagBase,    // tagbase.mdb: Tracks
   Sync,       // quarsync.mdb: the journal table Audio
+  Work,       // temp/cleanwork.mdb: the old catalogue format's work lists Tracks, Dupes
+  Work2,      // temp/cleanwork2.mdb: the new catalogue format's work lists Audio, Dupes
   Print,      // temp/cleanprint.mdb: the printed list's table Audio
 };
+
+// A text column's type: TEXT in the program's case-blind order
+// (textorder::kCollation). Every text column of every file is declared so.
+QString textType();
+QString textColumn(const QString& name);  // "[name] TEXT COLLATE ..."
 
 QString fileName(DbFile f);                 // "quarnel.mdb", ...
 QStringList statements(DbFile f);          // CREATE TABLE / CREATE INDEX, in order
@@ -26,9 +33,9 @@ void createDatabase(const QString& path, DbFile f);
 // Returns the names of the files it created.
 QStringList createMissingDatabases(const QString& folder);
 
-// Creates the empty templates of the work and print databases in the
-// program's temp folder, leaving any that exist untouched. Returns the names
-// of the files it created.
+// Creates the empty templates of the catalogue import's work lists and of
+// the print database in the program's temp folder, leaving any that exist
+// untouched. Returns the names of the files it created.
 QStringList createMissingWorkTemplates(const QString& tempFolder);
 
 }  // namespace schema

@@ -1,6 +1,7 @@
 #include "platform/Database.h"
 
-#include "platform/CaseFold.h"
+#include "platform/FileSystem.h"
+#include "platform/TextOrderFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,30 +11,12 @@
 #include <QSqlRecord>
 #include <atomic>
 #include <sqlite3.h>
+#include <unistd.h>
 
 DbError::DbError(DbErrorKind kind, const QString& message)
     : std::runtime_error(message.toStdString()), kind_(kind), message_(message) {}
 
 namespace {
-
-int nocaseCompare(void*, int na, const void* a, int nb, const void* b) {
-  return casefold::compareUtf8(static_cast<const char*>(a), static_cast<std::size_t>(na),
-                               static_cast<const char*>(b), static_cast<std::size_t>(nb));
-}
-
-void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  const unsigned char* pat = sqlite3_value_text(argv[0]);
-  const unsigned char* txt = sqlite3_value_text(argv[1]);
-  if (!pat || !txt) return;  // NULL result
-  char32_t esc = 0;
-  if (argc == 3) {
-    const unsigned char* e = sqlite3_value_text(argv[2]);
-    if (e && *e) esc = *e;
-  }
-  bool m = casefold::likeUtf8(reinterpret_cast<const char*>(pat), sqlite3_value_bytes(argv[0]),
-                              reinterpret_cast<const char*>(txt), sqlite3_value_bytes(argv[1]), esc);
-  sqlite3_result_int(ctx, m ? 1 : 0);
-}
 
 QString quoteName(const QString& name) {
   if (name.isEmpty() || name.contains(QLatin1Char(']')) || name.contains(QLatin1Char('[')))
@@ -49,15 +32,20 @@ QString quoteName(const QString& name) {
 // file without its header at the first query.
 bool tooSmallForSqlite(const QFileInfo& info) { return info.size() < 512; }
 
-}  // namespace
-
-void registerCaseBlindFunctions(sqlite3* db) {
-  sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, nocaseCompare);
-  sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                          likeFunction, nullptr, nullptr);
-  sqlite3_create_function(db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                          likeFunction, nullptr, nullptr);
+// SQLite writes its journal (or the write-ahead log and its index) beside the
+// file, also for a reader of a file in WAL mode.
+bool folderWritable(const QString& folder) {
+  return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 }
+
+sqlite3* rawHandle(const QSqlDatabase& db) {
+  const QVariant handle = db.driver()->handle();
+  if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+    return *static_cast<sqlite3* const*>(handle.data());
+  return nullptr;
+}
+
+}  // namespace
 
 struct Database::Impl {
   QString connectionName;
@@ -88,10 +76,18 @@ namespace {
   if (code == "26" || code == "11" || text.contains(QLatin1String("not a database")))
     throw DbError(DbErrorKind::NotADatabase,
                   QStringLiteral("Het bestand %1 is geen geldige database.").arg(path));
+  if (code == "14")
+    throw DbError(DbErrorKind::Other,
+                  QStringLiteral("De database %1 kan niet geopend worden (%2).").arg(path, e.text()));
   throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: %2").arg(path, e.text()));
 }
 
 }  // namespace
+
+QString Database::journalModeFor(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  return filesystem::networkFileSystemOf(folder).isEmpty() ? QStringLiteral("WAL") : QStringLiteral("DELETE");
+}
 
 Database Database::open(const QString& path, const QStringList& requiredTables) {
   QFileInfo info(path);
@@ -100,6 +96,12 @@ Database Database::open(const QString& path, const QStringList& requiredTables) 
   if (tooSmallForSqlite(info))
     throw DbError(DbErrorKind::NotADatabase,
                   QStringLiteral("Het bestand %1 is geen database van dit programma.").arg(path));
+  const QString folder = info.absolutePath();
+  if (!folderWritable(folder))
+    throw DbError(DbErrorKind::ReadOnly,
+                  QStringLiteral("In de map %1 kan niet geschreven worden: de database %2 heeft daar "
+                                 "schrijfrechten nodig en kan niet geopend worden.")
+                      .arg(folder, info.fileName()));
 
   static std::atomic<int> counter{0};
   auto impl = std::make_shared<Impl>();
@@ -114,19 +116,17 @@ Database Database::open(const QString& path, const QStringList& requiredTables) 
                                 : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
   if (!db.open()) throwSql(db.lastError(), path);
 
-  QVariant handle = db.driver()->handle();
-  if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-    sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
-    if (raw) registerCaseBlindFunctions(raw);
-  }
+  sqlite3* raw = rawHandle(db);
+  if (!raw || textorder::registerFunctions(raw) != SQLITE_OK)
+    throw DbError(DbErrorKind::Other,
+                  QStringLiteral("De tekstvolgorde kan niet ingesteld worden voor %1.").arg(path));
 
   Database result;
   result.d_ = impl;
 
   QSqlQuery check(db);
   if (!check.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
-    throw DbError(DbErrorKind::NotADatabase,
-                  QStringLiteral("Het bestand %1 is geen geldige database.").arg(path));
+    throwSql(check.lastError(), path);
   QStringList tables;
   while (check.next()) tables << check.value(0).toString();
   check.finish();
@@ -138,9 +138,11 @@ Database Database::open(const QString& path, const QStringList& requiredTables) 
                     QStringLiteral("De database %1 bevat geen tabel %2.").arg(path, t));
   }
   if (writable) {
-    QSqlQuery wal(db);
-    wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));  // stays in rollback mode where WAL cannot be had
+    // Stays in its mode where the other cannot be had (another program holds the file).
+    QSqlQuery mode(db);
+    mode.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(journalModeFor(path)));
   }
+  textorder::bringUpToDate(raw, path, writable);
   return result;
 }
 
@@ -252,7 +254,8 @@ int Database::remove(const QString& table, const QString& keyColumn, const QVari
 }
 
 bool Database::hasTable(const QString& table) const {
-  return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+  return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE %1")
+                    .arg(textorder::kCollation),
                 {table})
              .toInt() > 0;
 }

@@ -1,10 +1,14 @@
 #pragma once
 // The program's database layer: one SQLite file, opened shared (WAL, busy
-// timeout) so that the playout program can hold it at the same time. Text
-// compares without regard to case for every letter in =, LIKE, ORDER BY and
-// unique indexes; values are always bound, never pasted into SQL.
+// timeout) so that the playout program can hold it at the same time; on a
+// network file system with a rollback journal instead. Text columns compare in
+// the program's own case-blind order (textorder::kCollation, declared by the
+// schema) in =, ORDER BY and unique indexes; pattern conditions go through
+// likeCondition() / Query::andLike. Values are always bound, never pasted into
+// SQL.
 #include "platform/Query.h"
 #include "platform/Row.h"
+#include "platform/TextOrder.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -59,8 +63,14 @@ class Database {
   Statement prepare(const QString& sql) const;
 
   // Opens an existing database file; throws DbError when it is missing, not a
-  // database, or lacks one of the tables the caller needs. Never creates a file.
+  // database, lies in a folder the program cannot write (ReadOnly, naming the
+  // folder), or lacks one of the tables the caller needs. Never creates a
+  // file. A file indexed with an older text order is brought up to date.
   static Database open(const QString& path, const QStringList& requiredTables = {});
+
+  // "WAL" for a file on a local disk, "DELETE" (a rollback journal) for one
+  // on a network file system, where the write-ahead log cannot be shared.
+  static QString journalModeFor(const QString& path);
 
   bool isOpen() const { return d_ != nullptr; }
   QString path() const;
@@ -107,9 +117,3 @@ class Database {
   struct Impl;
   std::shared_ptr<Impl> d_;
 };
-
-// Registers the program's case-blind NOCASE collation and LIKE on a raw
-// connection; used by every connection the program opens (and by the tool that
-// creates empty databases, so that its unique indexes agree).
-struct sqlite3;
-void registerCaseBlindFunctions(sqlite3* db);

@@ -10,9 +10,7 @@ QString& programFolderOverride() {
   return f;
 }
 
-int lastSeparator(const QString& path) {
-  return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-}
+int lastSeparator(const QString& path) { return path.lastIndexOf(QLatin1Char('/')); }
 }  // namespace
 
 bool folderExists(const QString& path) {
@@ -34,8 +32,14 @@ QString folderOf(const QString& path) {
   if (i < 0) return QString();
   QString f = path.left(i);
   if (f.isEmpty()) return path.left(1);  // a file in the root folder
-  while (f.size() > 1 && (f.endsWith(QLatin1Char('/')) || f.endsWith(QLatin1Char('\\')))) f.chop(1);
+  while (f.size() > 1 && f.endsWith(QLatin1Char('/'))) f.chop(1);
   return f;
+}
+
+bool isWithin(const QString& root, const QString& path) {
+  if (root.isEmpty() || path.isEmpty()) return false;
+  if (root == QLatin1String("/")) return path.startsWith(QLatin1Char('/'));
+  return path == root || (path.startsWith(root) && path.at(root.size()) == QLatin1Char('/'));
 }
 
 QString join(const QString& folder, const QString& name) {

@@ -1,7 +1,7 @@
 #pragma once
-// File and folder helpers the windows share. FileNameOf and FolderOf accept
-// both '\' and '/' as separators, since stored paths may come from Windows
-// catalogues.
+// File and folder helpers the windows share. Paths are Linux paths, split at
+// '/' only: a file name may hold a '\' ("AC\DC - Live.wav"). A path read from
+// a catalogue database (Windows form) is converted before it gets here.
 #include <QString>
 
 namespace fileutil {
@@ -11,6 +11,10 @@ bool fileExists(const QString& path);  // a regular file (or a link to one)
 
 QString fileNameOf(const QString& path);  // the last component
 QString folderOf(const QString& path);    // everything before it, without a trailing separator
+
+// True when path is root itself or lies below it; both are taken as clean
+// absolute paths (no "..", no doubled separators).
+bool isWithin(const QString& root, const QString& path);
 
 // Joins a folder and a name with exactly one '/'.
 QString join(const QString& folder, const QString& name);

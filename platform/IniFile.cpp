@@ -16,12 +16,17 @@ QString decode(const QByteArray& bytes, bool* latin1) {
   return QString::fromLatin1(bytes);
 }
 
-// The section name of a "[name]" line, or a null QString when the line opens no section.
+// The section name of a "[name]" line, also with a comment after it
+// ("[Files] ; paths"), or a null QString when the line opens no section.
 QString sectionOf(const QString& line) {
-  QString t = line.trimmed();
-  if (t.size() >= 2 && t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
-    return t.mid(1, t.size() - 2).trimmed();
-  return QString();
+  const QString t = line.trimmed();
+  if (!t.startsWith(QLatin1Char('['))) return QString();
+  const int close = t.indexOf(QLatin1Char(']'));
+  if (close < 0) return QString();
+  const QString rest = t.mid(close + 1).trimmed();
+  if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(';')) && !rest.startsWith(QLatin1Char('#')))
+    return QString();
+  return t.mid(1, close - 1).trimmed();
 }
 
 bool keyMatches(const QString& line, const QString& key, QString* value) {
@@ -36,11 +41,14 @@ bool keyMatches(const QString& line, const QString& key, QString* value) {
 
 IniFile::IniFile(const QString& path) : path_(path) {}
 
-QStringList IniFile::loadLines(bool* crlf, bool* latin1) const {
+std::optional<QStringList> IniFile::loadLines(bool* crlf, bool* latin1) const {
   QFile f(path_);
   if (crlf) *crlf = true;
-  if (!f.open(QIODevice::ReadOnly)) return {};
+  if (latin1) *latin1 = false;
+  if (!f.exists()) return QStringList();
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
   QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) return std::nullopt;
   if (crlf) *crlf = bytes.isEmpty() || bytes.contains("\r\n");
   QString text = decode(bytes, latin1);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -53,7 +61,7 @@ QStringList IniFile::loadLines(bool* crlf, bool* latin1) const {
 }
 
 QString IniFile::read(const QString& section, const QString& key) const {
-  const QStringList lines = loadLines(nullptr, nullptr);
+  const QStringList lines = loadLines(nullptr, nullptr).value_or(QStringList());
   bool inSection = false;
   for (const QString& line : lines) {
     QString s = sectionOf(line);
@@ -67,50 +75,64 @@ QString IniFile::read(const QString& section, const QString& key) const {
   return QString();
 }
 
-void IniFile::write(const QString& section, const QString& key, const QString& value) {
-  if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
-    throw IniError(QStringLiteral("De waarde voor %1 bevat een regeleinde en kan niet bewaard worden.")
-                       .arg(key));
-  bool crlf = true, latin1 = false;
-  QStringList lines = loadLines(&crlf, &latin1);
-  const QString newLine = key + QLatin1Char('=') + value;
+namespace {
 
+// Puts key=value into its section: replaces the key's first line there, or
+// adds it after the section's last non-blank line, or adds the section.
+void setLine(QStringList& lines, const IniValue& v) {
+  const QString newLine = v.key + QLatin1Char('=') + v.value;
   int sectionStart = -1, sectionEnd = -1;  // [start, end) of the section's body
   for (int i = 0; i < lines.size(); ++i) {
-    QString s = sectionOf(lines[i]);
+    const QString s = sectionOf(lines[i]);
     if (s.isNull()) continue;
     if (sectionStart >= 0 && sectionEnd < 0) sectionEnd = i;
-    if (sectionStart < 0 && s.compare(section, Qt::CaseInsensitive) == 0) sectionStart = i + 1;
+    if (sectionStart < 0 && s.compare(v.section, Qt::CaseInsensitive) == 0) sectionStart = i + 1;
   }
   if (sectionStart >= 0 && sectionEnd < 0) sectionEnd = lines.size();
 
-  bool done = false;
-  if (sectionStart >= 0) {
-    for (int i = sectionStart; i < sectionEnd && !done; ++i) {
-      if (keyMatches(lines[i], key, nullptr)) {
-        lines[i] = newLine;
-        done = true;
-      }
-    }
-    if (!done) {
-      int at = sectionEnd;  // after the last non-blank line of the section
-      while (at > sectionStart && lines[at - 1].trimmed().isEmpty()) --at;
-      lines.insert(at, newLine);
-      done = true;
-    }
-  } else {
+  if (sectionStart < 0) {
     if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
-    lines << QLatin1Char('[') + section + QLatin1Char(']') << newLine;
+    lines << QLatin1Char('[') + v.section + QLatin1Char(']') << newLine;
+    return;
+  }
+  for (int i = sectionStart; i < sectionEnd; ++i) {
+    if (keyMatches(lines[i], v.key, nullptr)) {
+      lines[i] = newLine;
+      return;
+    }
+  }
+  int at = sectionEnd;
+  while (at > sectionStart && lines[at - 1].trimmed().isEmpty()) --at;
+  lines.insert(at, newLine);
+}
+
+}  // namespace
+
+void IniFile::write(const QList<IniValue>& values) {
+  for (const IniValue& v : values) {
+    if (v.value.contains(QLatin1Char('\n')) || v.value.contains(QLatin1Char('\r')))
+      throw IniError(QStringLiteral("De waarde voor %1 bevat een regeleinde en kan niet bewaard worden.")
+                         .arg(v.key));
+  }
+  bool crlf = true, latin1 = false;
+  std::optional<QStringList> loaded = loadLines(&crlf, &latin1);
+  if (!loaded)
+    throw IniError(QStringLiteral("Het instellingenbestand %1 kan niet gelezen worden en wordt daarom niet "
+                                  "overschreven.")
+                       .arg(path_));
+  QStringList lines = std::move(*loaded);
+  // A file in the old code page stays in it, unless a new value can't be said in it.
+  bool keepLatin1 = latin1;
+  for (const IniValue& v : values) {
+    setLine(lines, v);
+    for (QChar ch : v.value) keepLatin1 = keepLatin1 && ch.unicode() < 256;
   }
 
   const QString eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-  QSaveFile out(path_);
+  const QString text = lines.join(eol) + eol;
+  QSaveFile out(path_);  // a temporary file beside it, renamed into place by commit()
   if (!out.open(QIODevice::WriteOnly))
     throw IniError(QStringLiteral("Het instellingenbestand %1 kan niet geschreven worden.").arg(path_));
-  const QString text = lines.join(eol) + eol;
-  // A file in the old code page stays in it, unless the new value can't be said in it.
-  bool keepLatin1 = latin1;
-  for (QChar ch : value) keepLatin1 = keepLatin1 && ch.unicode() < 256;
   out.write(keepLatin1 ? text.toLatin1() : text.toUtf8());
   if (!out.commit())
     throw IniError(QStringLiteral("Het instellingenbestand %1 kan niet geschreven worden.").arg(path_));

@@ -1,5 +1,18 @@
 #include "platform/Query.h"
 
+#include "platform/Database.h"
+
+QString likeCondition(const QString& column) {
+  if (column.isEmpty() || column.contains(QLatin1Char('[')) || column.contains(QLatin1Char(']')))
+    throw DbError(DbErrorKind::Other, QStringLiteral("Ongeldige kolomnaam: %1").arg(column));
+  return QStringLiteral("%1(?, [%2], '%3')")
+      .arg(QLatin1String(textorder::kLikeFunction), column, QString(QLatin1Char(textorder::kLikeEscape)));
+}
+
+Query& Query::andLike(const QString& column, const QString& pattern) {
+  return andWhere(likeCondition(column), {pattern});
+}
+
 Query& Query::andWhere(const QString& condition, const QVariantList& values) {
   if (condition.isEmpty()) return *this;
   where = where.isEmpty() ? condition : QStringLiteral("(%1) AND (%2)").arg(where, condition);

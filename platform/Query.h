@@ -5,6 +5,12 @@
 #include <QString>
 #include <QVariantList>
 
+// The condition "column matches a LIKE pattern" in the program's text order:
+// quarnel_like(?, [column], '\') with the pattern to be bound to the '?'.
+// Patterns use '%' and '_' and escape with '\' (textorder::kLikeEscape).
+// Throws DbError for a column name that cannot be quoted.
+QString likeCondition(const QString& column);
+
 struct Query {
   QString table = QStringLiteral("Audio");
   QString where;          // condition with '?' placeholders; empty for all rows
@@ -13,6 +19,8 @@ struct Query {
 
   // Adds a condition joined with AND, with its own bound values.
   Query& andWhere(const QString& condition, const QVariantList& values = {});
+  // Adds likeCondition(column) with the pattern bound.
+  Query& andLike(const QString& column, const QString& pattern);
 
   QString selectSql(const QString& columns = QStringLiteral("*")) const;
   QString countSql() const;

@@ -65,34 +65,47 @@ Settings readSettings(const QString& iniPath, const QString& programFolder) {
 }
 
 void writeSetup(const QString& iniPath, const SetupValues& v, const Settings& record) {
-  IniFile ini(iniPath);
-  ini.write("Files", "Databasepath", v.databasePath.trimmed());
-  ini.write("Files", "ExportPath", v.exportPath.trimmed());
-  ini.write("Audio Players", "Buffers", v.buffers);
-  ini.write("Audio Players", "Buffer_Size", v.bufferSize);
-  ini.write("Audio Players", "Card", record.playerDevice);
-  ini.write("Audio Players", "Callback", record.playerCallbackMode);
-  ini.write("Defaults", "Classhour", record.classicsGapHours);
-  ini.write("Defaults", "Hitshour", record.hitsGapHours);
-  ini.write("Export", "AutoExport", v.autoExport ? 1 : 0);
-  ini.write("Export", "LongExport", v.longExport ? 1 : 0);
-  ini.write("Export", "Synchro", v.synchro ? 1 : 0);
-  ini.write("Export", "Showlist", v.showList ? 1 : 0);
+  const auto number = [](long long n) { return QString::number(n); };
+  QList<IniValue> values{
+      {"Files", "Databasepath", v.databasePath.trimmed()},
+      {"Files", "ExportPath", v.exportPath.trimmed()},
+      {"Audio Players", "Buffers", number(v.buffers)},
+      {"Audio Players", "Buffer_Size", number(v.bufferSize)},
+      {"Audio Players", "Card", number(record.playerDevice)},
+      {"Audio Players", "Callback", number(record.playerCallbackMode)},
+      {"Defaults", "Classhour", number(record.classicsGapHours)},
+      {"Defaults", "Hitshour", number(record.hitsGapHours)},
+      {"Export", "AutoExport", number(v.autoExport ? 1 : 0)},
+      {"Export", "LongExport", number(v.longExport ? 1 : 0)},
+      {"Export", "Synchro", number(v.synchro ? 1 : 0)},
+      {"Export", "Showlist", number(v.showList ? 1 : 0)},
+  };
   if (!v.syncFolder.isEmpty() && fileutil::folderExists(v.syncFolder))
-    ini.write("Export", "SyncLoc", v.syncFolder);
+    values.append({"Export", "SyncLoc", v.syncFolder});
+  IniFile(iniPath).write(values);
 }
 
 CddbSave writeCddb(const QString& iniPath, const CddbValues& v, Settings& record) {
-  IniFile ini(iniPath);
-  ini.write("CDDB", "UseCddB", v.use ? 1 : 0);
+  // The keys up to the first missing value, saved in one write.
+  CddbSave result = CddbSave::Saved;
+  QList<IniValue> values{{"CDDB", "UseCddB", QString::number(v.use ? 1 : 0)}};
+  if (v.server.isEmpty()) {
+    result = CddbSave::ServerMissing;
+  } else {
+    values.append({"CDDB", "Server", v.server.trimmed()});
+    if (v.email.isEmpty()) {
+      result = CddbSave::EmailMissing;
+    } else {
+      values.append({"CDDB", "Email", v.email.trimmed()});
+      values.append({"CDDB", "TimeOut", QString::number(v.timeout)});
+    }
+  }
+  IniFile(iniPath).write(values);
   record.cddbEnabled = v.use;
-  if (v.server.isEmpty()) return CddbSave::ServerMissing;
-  ini.write("CDDB", "Server", v.server.trimmed());
+  if (result == CddbSave::ServerMissing) return result;
   record.cddbServer = v.server;
-  if (v.email.isEmpty()) return CddbSave::EmailMissing;
-  ini.write("CDDB", "Email", v.email.trimmed());
+  if (result == CddbSave::EmailMissing) return result;
   record.cddbEmail = v.email;
-  ini.write("CDDB", "TimeOut", v.timeout);
   record.cddbTimeout = v.timeout;
-  return CddbSave::Saved;
+  return result;
 }

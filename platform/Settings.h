@@ -56,9 +56,10 @@ struct SetupValues {
 };
 
 // Writes sections Files, Audio Players, Defaults and Export in the settings
-// window's order; PlayerDevice, PlayerCallbackMode and the two gap hours come
-// from the record. SyncLoc is written only when it names an existing folder.
-// Throws IniError when a value can't be written.
+// window's order, in one write of the file; PlayerDevice, PlayerCallbackMode
+// and the two gap hours come from the record. SyncLoc is written only when it
+// names an existing folder. Throws IniError, with the file unchanged, when a
+// value can't be written.
 void writeSetup(const QString& iniPath, const SetupValues& v, const Settings& record);
 
 // What the CDDB settings window saves.
@@ -71,9 +72,10 @@ struct CddbValues {
 
 enum class CddbSave { Saved, ServerMissing, EmailMissing };
 
-// Writes section CDDB key by key, each value also into the record at once:
-// UseCddB first; then stops at an empty server, or writes Server (trimmed in the
-// file, as typed in the record); then stops at an empty address, or writes
-// Email the same way; then TimeOut. What was written before a stop stays.
-// Throws IniError when a value can't be written.
+// Writes section CDDB, each value also into the record: UseCddB first; then
+// stops at an empty server, or writes Server (trimmed in the file, as typed in
+// the record); then stops at an empty address, or writes Email the same way;
+// then TimeOut. What comes before a stop is saved (in one write of the file).
+// Throws IniError, with the file and the record unchanged, when the file
+// can't be written.
 CddbSave writeCddb(const QString& iniPath, const CddbValues& v, Settings& record);

@@ -3,8 +3,8 @@
 // Creates the program's empty databases in FOLDER (never touching one that is
 // there). With --ini, also writes a quarnel.ini into PROGRAM_FOLDER pointing at
 // FOLDER and EXPORT_FOLDER, unless that file exists already. With --work, it
-// creates the empty templates of the work and print databases that ship in the
-// program's temp folder.
+// creates the empty templates of the catalogue import's work lists and of
+// the print database that ship in the program's temp folder.
 #include "data/Schema.h"
 #include "platform/Database.h"
 #include "platform/FileUtility.h"
@@ -56,19 +56,20 @@ int main(int argc, char** argv) {
       if (!QFileInfo::exists(ini)) {
         if (exportFolder.isEmpty()) exportFolder = fileutil::join(folder, "export");
         QDir().mkpath(exportFolder);
-        IniFile f(ini);
-        f.write("Files", "Databasepath", folder);
-        f.write("Files", "ExportPath", exportFolder);
-        f.write("Audio Players", "Buffers", 10);
-        f.write("Audio Players", "Buffer_Size", 2048);
-        f.write("Audio Players", "Card", -1);
-        f.write("Audio Players", "Callback", 0);
-        f.write("Defaults", "ClassHour", 0);
-        f.write("Defaults", "HitsHour", 0);
-        f.write("Export", "AutoExport", 1);
-        f.write("Export", "LongExport", 0);
-        f.write("Export", "Synchro", 0);
-        f.write("Export", "ShowList", 1);
+        IniFile(ini).write({
+            {"Files", "Databasepath", folder},
+            {"Files", "ExportPath", exportFolder},
+            {"Audio Players", "Buffers", "10"},
+            {"Audio Players", "Buffer_Size", "2048"},
+            {"Audio Players", "Card", "-1"},
+            {"Audio Players", "Callback", "0"},
+            {"Defaults", "ClassHour", "0"},
+            {"Defaults", "HitsHour", "0"},
+            {"Export", "AutoExport", "1"},
+            {"Export", "LongExport", "0"},
+            {"Export", "Synchro", "0"},
+            {"Export", "ShowList", "1"},
+        });
         std::printf("created %s\n", qPrintable(ini));
       }
     }

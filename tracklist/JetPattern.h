@@ -1,16 +1,18 @@
 #pragma once
 // A pattern as the user types it in the old Access style ("*" any run, "?" one
-// character, "#" one digit) turned into what SQLite needs: a LIKE pattern with
-// SQL's own wildcards escaped, and the literal start of the pattern, so that a
-// query can add an index-friendly range on it.
+// character, "#" one digit) turned into what SQLite needs: a LIKE pattern in
+// the program's text order with SQL's own wildcards escaped, and the literal
+// start of the pattern, so that a query can add an index-friendly range on it.
+#include "platform/TextOrder.h"
+
 #include <QString>
 
 namespace jetpattern {
 
-inline constexpr QChar kEscape = QLatin1Char('\\');
+inline constexpr QChar kEscape = QLatin1Char(textorder::kLikeEscape);
 
 struct SqlPattern {
-  QString like;    // for "column LIKE ? ESCAPE '\'"
+  QString like;    // for Query::andLike (likeCondition), escaped with kEscape
   QString glob;    // for "column GLOB ?" when the pattern holds "#"; empty otherwise
   QString prefix;  // the literal text before the first wildcard
 };

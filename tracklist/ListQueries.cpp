@@ -46,14 +46,16 @@ Query typeRecordSource(int type) {
 }
 
 Query quickSearch(int type, SearchColumn column, const QString& typed) {
-  const QString col = column == SearchColumn::Performer ? QStringLiteral("[Artiest]") : QStringLiteral("[Titel]");
+  const QString name = column == SearchColumn::Performer ? QStringLiteral("Artiest") : QStringLiteral("Titel");
+  const QString col = QLatin1Char('[') + name + QLatin1Char(']');
   const jetpattern::SqlPattern p = jetpattern::toSql(trimBlanks(typed) + QLatin1Char('*'));
   Query q = baseQuery(type);
-  // The range on the literal start lets the index find the rows; LIKE keeps
-  // the meaning of the wildcards that follow it.
+  // The range on the literal start lets the column's index (in the same text
+  // order) find the rows; the LIKE keeps the meaning of the wildcards that
+  // follow it.
   if (!p.prefix.isEmpty())
     q.andWhere(QStringLiteral("%1 >= ? AND %1 < ?").arg(col), {p.prefix, jetpattern::upperBound(p.prefix)});
-  q.andWhere(QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(col), {p.like});
+  q.andLike(name, p.like);
   if (!p.glob.isEmpty()) q.andWhere(QStringLiteral("%1 GLOB ?").arg(col), {p.glob});
   return q;
 }

@@ -20,6 +20,7 @@ QStringList dataSetFiles() {
     const QString name = schema::fileName(f);
     out << name << name + "-wal" << name + "-shm";
   }
+  out << QStringLiteral("quarnel-nocase.mdb");  // see bench::plainNocaseTwin
   return out;
 }
 

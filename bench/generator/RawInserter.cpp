@@ -16,7 +16,12 @@ RawConnection::RawConnection(const QString& path) : path_(path) {
     db_ = nullptr;
     throw GeneratorError(QStringLiteral("Cannot open %1: %2").arg(path, err));
   }
-  registerCaseBlindFunctions(db_);
+  if (textorder::registerFunctions(db_) != SQLITE_OK) {
+    const QString err = QString::fromUtf8(sqlite3_errmsg(db_));
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw GeneratorError(QStringLiteral("Cannot register the text order on %1: %2").arg(path, err));
+  }
   // A fresh file that nobody else holds: no need to wait for the disk per row.
   exec("PRAGMA synchronous=OFF");
   exec("PRAGMA cache_size=-262144");

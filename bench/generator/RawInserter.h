@@ -1,8 +1,8 @@
 #pragma once
 // Bulk rows into one SQLite file through a raw connection: one transaction,
 // one prepared INSERT per table, values bound. The connection carries the
-// program's case-blind NOCASE collation, so the indexes it fills agree with
-// the program's.
+// program's text order (textorder::registerFunctions), so the indexes it
+// fills agree with the program's.
 #include <QByteArray>
 #include <QString>
 #include <QVector>

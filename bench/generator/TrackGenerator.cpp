@@ -21,7 +21,7 @@ namespace benchgen {
 namespace {
 
 // Bump when the generated rows change, so cached data sets are made again.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2;  // 2: text in the program's own order
 
 using schema::DbFile;
 

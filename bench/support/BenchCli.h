@@ -1,15 +1,39 @@
 #pragma once
 // The sqlite3 command-line tool as the yardstick: the same query on the same
-// file, timed by the tool itself (its ".timer").
+// data, timed by the tool itself (its ".timer").
+//
+// The program's text is in its own order (QUARNEL_NOCASE, quarnel_like), which
+// the bare tool does not have. The yardstick is plain SQLite: the tool on a
+// copy of the data set whose text is declared and indexed in SQLite's own
+// NOCASE (bench::plainNocaseTwin), with SQLite's own LIKE. The tool with the
+// project's extension loaded reads the data set itself.
 #include "platform/Query.h"
 
 #include <QString>
+#include <benchmark/benchmark.h>
 
 namespace bench {
 
-// The query's SQL with its values written in as literals, with a LIMIT.
-QString literalSql(const Query& q, int limit);
-// Runs the tool once on the file; returns its own timing of the query in ms.
-double runCli(const QString& dbPath, const QString& sql);
+enum class CliText {
+  PlainNocase,  // the plain-NOCASE copy, SQLite's own LIKE
+  Extension,    // the data set itself, with the project's extension loaded
+};
+
+// The tracks database the tool reads for a data set.
+QString cliTracksDatabase(const QString& dataSetFolder, CliText text = CliText::PlainNocase);
+
+// The query's SQL with its values written in as literals, with a LIMIT; for
+// PlainNocase the program's LIKE function becomes SQLite's LIKE.
+QString literalSql(const Query& q, int limit, CliText text = CliText::PlainNocase);
+
+// Runs the tool once on the file; returns its own timing of the query in ms,
+// or -1 with the tool's message in *error when the query fails.
+double runCli(const QString& dbPath, const QString& sql, CliText text = CliText::PlainNocase,
+              QString* error = nullptr);
+
+// Runs the tool once per iteration and sets the counter "query_ms" to its
+// mean timing; a query the tool refuses skips the benchmark with its message.
+void timeCli(benchmark::State& state, const QString& dbPath, const QString& sql,
+             CliText text = CliText::PlainNocase);
 
 }  // namespace bench

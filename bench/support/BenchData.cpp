@@ -5,8 +5,12 @@
 #include "data/Databases.h"
 #include "platform/FileUtility.h"
 
+#include "platform/TextOrder.h"
+#include "platform/TextOrderFile.h"
+
 #include <QDir>
 #include <QFile>
+#include <sqlite3.h>
 
 namespace bench {
 
@@ -20,6 +24,43 @@ QString dataSet(int tracks, int unnumbered) {
   o.tracks = tracks;
   o.unnumbered = unnumbered;
   return benchgen::cachedDataSet(cacheFolder(), o);
+}
+
+QString plainNocaseTwin(const QString& dataSetFolder) {
+  const QString twin = fileutil::join(dataSetFolder, "quarnel-nocase.mdb");
+  if (QFile::exists(twin)) return twin;
+  const QString part = twin + QStringLiteral(".part");
+  QFile::remove(part);
+  sqlite3* db = nullptr;
+  auto run = [&](const QString& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+      const QString e = QString::fromUtf8(err ? err : "");
+      sqlite3_free(err);
+      sqlite3_close(db);
+      throw benchgen::GeneratorError(QStringLiteral("%1: %2 (%3)").arg(twin, e, sql));
+    }
+  };
+  const QString source = dbfiles::pathIn(dataSetFolder, schema::DbFile::Tracks);
+  sqlite3_open_v2(source.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  textorder::registerFunctions(db);
+  run(QStringLiteral("VACUUM INTO '%1'").arg(QString(part).replace('\'', "''")));
+  sqlite3_close(db);
+  sqlite3_open_v2(part.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  textorder::registerFunctions(db);
+  run(QStringLiteral("BEGIN"));
+  try {
+    textorder::redeclareCollation(db, part, QString::fromLatin1(textorder::kCollation), QStringLiteral("NOCASE"));
+  } catch (const DbError& e) {
+    sqlite3_close(db);
+    throw benchgen::GeneratorError(e.message());
+  }
+  run(QStringLiteral("REINDEX NOCASE"));
+  run(QStringLiteral("DROP TABLE [%1]").arg(textorder::kVersionTable));
+  run(QStringLiteral("COMMIT"));
+  sqlite3_close(db);
+  if (!QFile::rename(part, twin)) throw benchgen::GeneratorError(QStringLiteral("Cannot move %1 to %2").arg(part, twin));
+  return twin;
 }
 
 Database openIn(const QString& folder, schema::DbFile f) { return dbfiles::open(folder, f); }

@@ -22,6 +22,11 @@ QString cacheFolder();
 // a few seconds). Read only: open it for reading, or make a WorkingCopy.
 QString dataSet(int tracks, int unnumbered = 0);
 
+// A copy of a data set's quarnel.mdb with its text declared in SQLite's own
+// NOCASE and indexed so, made once beside it: what the sqlite3 tool reads
+// without the program's extension, for comparisons with plain SQLite.
+QString plainNocaseTwin(const QString& dataSetFolder);
+
 // Opens a database of a data set (or of a working copy).
 Database openIn(const QString& folder, schema::DbFile f = schema::DbFile::Tracks);
 

@@ -69,10 +69,11 @@ TEST_F(ExportLogTest, TrackRowGivesItsFields) {
   EXPECT_EQ(exportlog::fieldsOf(track, true),
             (QStringList{"TC7", "Cher", "Believe", "/music/1990", "cher - believe.mp3", "1998", "90", "Engels", "",
                          "Dance", "3", "59"}));
-  track.set("path", "\\kelvasto\\1970\\a.mp2");
-  EXPECT_EQ(exportlog::fieldsOf(track, false).mid(3), (QStringList{"\\kelvasto\\1970", "a.mp2"}));
+  // A Linux file name may hold a backslash: the path splits at '/' only.
+  track.set("path", "/music/rock/AC\\DC - Live.wav");
+  EXPECT_EQ(exportlog::fieldsOf(track, false).mid(3), (QStringList{"/music/rock", "AC\\DC - Live.wav"}));
   exportlog::writeTrack(track, true);
-  EXPECT_EQ(fileBytes(log()), QByteArray("TC7;Cher;Believe;\\kelvasto\\1970;a.mp2;1998;90;Engels;;Dance;3;59\r\n"));
+  EXPECT_EQ(fileBytes(log()), QByteArray("TC7;Cher;Believe;/music/rock;AC\\DC - Live.wav;1998;90;Engels;;Dance;3;59\r\n"));
 }
 
 TEST_F(ExportLogTest, UnwritableLogGoesBackToTheCaller) {

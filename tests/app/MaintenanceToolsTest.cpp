@@ -78,6 +78,8 @@ const ToolCase kTools[] = {
      "Database is gewist", "SELECT COUNT(*) FROM Audio", "0"},
 };
 
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.button; }
+
 class EachTool : public ToolsTest, public ::testing::WithParamInterface<ToolCase> {};
 
 TEST_P(EachTool, YesChangesEveryTrackWithTheGaugeToTheEnd) {

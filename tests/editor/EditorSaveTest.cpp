@@ -1,6 +1,7 @@
 // Saving a track from the editor: the checks, the track row, the TAG code, the
 // track number, the export line and the journal row.
 #include "EditorTestSupport.h"
+#include "CaseNames.h"
 
 #include "data/HandOver.h"
 #include "data/SyncJournal.h"
@@ -76,6 +77,9 @@ struct YearCase {
   const char* year;
   QVariant category;  // Null: the table's default for a new row
 };
+void PrintTo(const YearCase& c, std::ostream* os) {
+  *os << "year " << c.year << (c.category.isNull() ? " no category" : " category " + c.category.toString().toStdString());
+}
 class EditorSaveYear : public EditorTest, public ::testing::WithParamInterface<YearCase> {};
 
 TEST_P(EditorSaveYear, GivesTheYearCategoryUpTo2029) {
@@ -92,7 +96,8 @@ TEST_P(EditorSaveYear, GivesTheYearCategoryUpTo2029) {
 
 INSTANTIATE_TEST_SUITE_P(Bounds, EditorSaveYear,
                          ::testing::Values(YearCase{"1959", 50}, YearCase{"1960", 60}, YearCase{"2029", 20},
-                                           YearCase{"2030", QVariant()}));
+                                           YearCase{"2030", QVariant()}),
+                         ReadableName());
 
 TEST_F(EditorSave, AChangedTrackWritesOnlyItsChangedColumnsAndKeepsThePlayCounters) {
   Row stored = sampleTrack();
@@ -249,6 +254,7 @@ struct ExportCase {
   const char* settings;
   QString expected;  // with {path} and {folder}
 };
+void PrintTo(const ExportCase& c, std::ostream* os) { *os << QString(c.settings).simplified().toStdString(); }
 class EditorSaveExport : public EditorTest, public ::testing::WithParamInterface<ExportCase> {};
 
 TEST_P(EditorSaveExport, ANewTrackWritesItsLine) {
@@ -268,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, EditorSaveExport,
                                            ExportCase{"AutoExport=1\r\nLongExport=1\r\n",
                                                       "TQ1;QUEEN;BOHEMIAN RHAPSODY;{folder};{file};1975;70;Engels;"
                                                       "Midden;Pop;2;5"},
-                                           ExportCase{"AutoExport=0\r\nLongExport=1\r\n", ""}));
+                                           ExportCase{"AutoExport=0\r\nLongExport=1\r\n", ""}),
+                         ReadableName());
 
 TEST_F(EditorSave, ATypedTagCodeIsKeptAndNoCodeIsGiven) {
   ScriptedMessages msgs;
@@ -294,6 +301,7 @@ struct CheckCase {
   const char* title;
   const char* focus;
 };
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.clears << " " << (c.value ? c.value : "empty"); }
 class EditorChecks : public EditorTest, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(EditorChecks, EachCheckShowsItsMessageAndFocusesItsControl) {
@@ -336,7 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"txtPath", nullptr, "Geen bestand geselecteerd, of bestand niet gevonden", "Ontbrekende gegevens",
                   "txtPath"},
         CheckCase{"txtPath", "/nergens/geen-bestand.mp3", "Geen bestand geselecteerd, of bestand niet gevonden",
-                  "Ontbrekende gegevens", "txtPath"}));
+                  "Ontbrekende gegevens", "txtPath"}),
+    ReadableName());
 
 TEST_F(EditorSave, ChecksRunInOrderAndBlanksPass) {
   ScriptedMessages msgs;
@@ -368,6 +377,7 @@ struct NumberCase {
   const char* message;
   const char* title;
 };
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.control << " " << c.pasted; }
 class EditorNumberTexts : public EditorTest, public ::testing::WithParamInterface<NumberCase> {};
 
 // Pasted texts get past the key filters; the save refuses them with a message.
@@ -393,7 +403,8 @@ INSTANTIATE_TEST_SUITE_P(Boxes, EditorNumberTexts,
                              NumberCase{"txtUren", "99999", "Geef een geldig aantal uren in", "Ontbrekende gegevens"},
                              NumberCase{"ledBPM", "abc", "Geef een geldige BPM-waarde in", "Ontbrekende gegevens"},
                              NumberCase{"txtJaar", "19x4", "Het jaartal moet tussen 1800 en 2100 liggen",
-                                        "Verkeerde gegevens"}));
+                                        "Verkeerde gegevens"}),
+                         ReadableName());
 
 TEST_F(EditorSave, ALengthTypedOverAStoredOneMustBeANumber) {
   Row stored = sampleTrack();  // its file is missing: the stored length is shown

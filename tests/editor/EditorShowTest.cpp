@@ -1,5 +1,6 @@
 // Showing a stored track in the editor.
 #include "EditorTestSupport.h"
+#include "CaseNames.h"
 
 #include "data/HandOver.h"
 
@@ -146,6 +147,9 @@ struct CodeCase {
   const char* stored;
   int index;
 };
+void PrintTo(const CodeCase& c, std::ostream* os) {
+  *os << "code \"" << c.stored << "\" " << (c.index < 0 ? std::string("none") : "item " + std::to_string(c.index));
+}
 class EditorShowCategory : public EditorShow, public ::testing::WithParamInterface<CodeCase> {};
 
 TEST_P(EditorShowCategory, ComparesTheCodeUpperCased) {
@@ -156,7 +160,13 @@ TEST_P(EditorShowCategory, ComparesTheCodeUpperCased) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, EditorShowCategory,
                          ::testing::Values(CodeCase{"HITS", 0}, CodeCase{"norm", 1}, CodeCase{"Safe", 2},
-                                           CodeCase{"SAFE ", -1}, CodeCase{"", -1}, CodeCase{"POP", -1}));
+                                           CodeCase{"SAFE ", -1}, CodeCase{"", -1}, CodeCase{"POP", -1}),
+                         [](const auto& info) {
+                           // "SAFE " and "Safe" differ in a blank and the case only: both spelled out.
+                           return caseName(std::string(*info.param.stored ? info.param.stored : "empty") +
+                                           (QString(info.param.stored).endsWith(' ') ? " with blank" : "") +
+                                           (info.param.index < 0 ? " none" : " item"));
+                         });
 
 TEST_F(EditorShow, LookUpsThatFindNothingShowNothing) {
   refDb.insert("Fades", {{"Desc", ""}});  // id 3, no description

@@ -1,6 +1,8 @@
 #include "editor/TrackChecks.h"
 #include "editor/TrackFill.h"
 
+#include "CaseNames.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +27,10 @@ struct YearCase {
   std::optional<int> category;
 };
 
+void PrintTo(const YearCase& c, std::ostream* os) {
+  *os << "year " << c.year << (c.category ? " category " + std::to_string(*c.category) : " no category");
+}
+
 class FillYear : public ::testing::TestWithParam<YearCase> {};
 
 TEST_P(FillYear, WritesTheYearCategoryOnlyUpTo2029) {
@@ -39,7 +45,8 @@ TEST_P(FillYear, WritesTheYearCategoryOnlyUpTo2029) {
 INSTANTIATE_TEST_SUITE_P(Bounds, FillYear,
                          ::testing::Values(YearCase{"1800", 50}, YearCase{"1959", 50}, YearCase{"1960", 60},
                                            YearCase{"1999", 90}, YearCase{"2000", 0}, YearCase{"2029", 20},
-                                           YearCase{"2030", std::nullopt}, YearCase{"2100", std::nullopt}));
+                                           YearCase{"2030", std::nullopt}, YearCase{"2100", std::nullopt}),
+                         ReadableName());
 
 TEST(TrackFill, BlankTrackGivesTheDesignValues) {
   const Row r = trackfill::fillTrackRow(filled());

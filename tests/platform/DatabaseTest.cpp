@@ -1,7 +1,10 @@
 #include "TestSupport.h"
 
+#include "PlainSqlite.h"
+
 #include "data/Schema.h"
 #include "platform/Database.h"
+#include "platform/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,17 +31,26 @@ TEST_F(DatabaseTest, TextComparesWithoutRegardToCaseForEveryLetter) {
       {"Artiest = ?", "édith piaf", 1},
       {"Artiest = ?", "Édith Piaf", 1},
       {"Artiest = ?", "edith piaf", 0},  // an accent is not a case
-      {"Artiest LIKE ?", "éd%", 1},
-      {"Artiest LIKE ?", "ÉD%", 1},
-      {"Titel LIKE ?", "la gr_nge", 1},
-      {"Titel LIKE ?", "%GRANGE", 1},
-      {"Titel LIKE ?", "grange", 0},
+      {"Artiest = ?", "E\u0301DITH PIAF", 1},  // decomposed
   };
   for (const Case& c : cases) {
     Query q;
     q.where = c.where;
     q.binds = {c.value};
     EXPECT_EQ(tracks.count(q), c.expected) << c.where << " " << c.value.toString().toStdString();
+  }
+  struct LikeCase {
+    const char* column;
+    const char* pattern;
+    int expected;
+  } likes[] = {
+      {"Artiest", "éd%", 1}, {"Artiest", "ÉD%", 1}, {"Titel", "la gr_nge", 1}, {"Titel", "%GRANGE", 1},
+      {"Titel", "grange", 0},
+  };
+  for (const LikeCase& c : likes) {
+    Query q;
+    q.andLike(c.column, QString::fromUtf8(c.pattern));
+    EXPECT_EQ(tracks.count(q), c.expected) << c.column << " " << c.pattern;
   }
 }
 
@@ -156,6 +168,95 @@ TEST(DatabaseTransaction, RollsBackWhenTheWorkThrows) {
   }),
                DbError);
   EXPECT_EQ(db.count({"Talen"}), 0);
+}
+
+TEST(DatabaseFolders, AFolderTheProgramCannotWriteIsNamedNotCalledInvalid) {
+  TempInstall inst;
+  const QString folder = inst.dbFolder();
+  openToOthers(folder);
+  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  QFile::setPermissions(folder, readOnly);
+  for (const char* file : {"quarnel.mdb", "data.mdb"})
+    QFile::setPermissions(folder + "/" + file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  const QString answer = asUnprivilegedUser([&] {
+    try {
+      Database::open(folder + "/quarnel.mdb");
+      return QStringLiteral("opened");
+    } catch (const DbError& e) {
+      return QString::number(static_cast<int>(e.kind())) + QLatin1Char('|') + e.message();
+    }
+  });
+  QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner);
+  if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
+  EXPECT_TRUE(answer.startsWith(QString::number(static_cast<int>(DbErrorKind::ReadOnly)) + "|"))
+      << answer.toStdString();
+  EXPECT_TRUE(answer.contains(folder)) << answer.toStdString();
+  EXPECT_FALSE(answer.contains("geen geldige database")) << answer.toStdString();
+}
+
+struct FsTypeCase {
+  const char* name;
+  unsigned long statfsType;
+  const char* network;
+};
+void PrintTo(const FsTypeCase& c, std::ostream* os) { *os << c.name; }
+
+class NetworkFileSystemType : public ::testing::TestWithParam<FsTypeCase> {};
+
+TEST_P(NetworkFileSystemType, IsToldApartByTheStatfsType) {
+  EXPECT_EQ(filesystem::networkTypeName(GetParam().statfsType), GetParam().network);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, NetworkFileSystemType,
+                         ::testing::Values(FsTypeCase{"nfs", 0x6969, "nfs"}, FsTypeCase{"smb", 0x517B, "smb"},
+                                           FsTypeCase{"cifs", 0xFF534D42UL, "cifs"},
+                                           FsTypeCase{"smb2", 0xFE534D42UL, "smb2"},
+                                           FsTypeCase{"ceph", 0x00C36400, "ceph"},
+                                           FsTypeCase{"ext4_is_local", 0xEF53, ""},
+                                           FsTypeCase{"tmpfs_is_local", 0x01021994, ""},
+                                           FsTypeCase{"btrfs_is_local", 0x9123683E, ""},
+                                           FsTypeCase{"overlay_is_local", 0x794C7630, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DatabaseFolders, TheTestFolderIsLocal) {
+  QTemporaryDir dir;
+  EXPECT_EQ(filesystem::networkFileSystemOf(dir.path()), "");
+  EXPECT_EQ(Database::journalModeFor(dir.filePath("quarnel.mdb")), "WAL");
+}
+
+// A network share where the machine has none: the probe answers "nfs".
+class OnANetworkShare : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    filesystem::setNetworkProbeForTests([this](const QString& path) {
+      return path.startsWith(share.path()) ? QStringLiteral("nfs") : QString();
+    });
+  }
+  void TearDown() override { filesystem::setNetworkProbeForTests({}); }
+  QTemporaryDir share;
+};
+
+TEST_F(OnANetworkShare, NewDatabasesUseARollbackJournal) {
+  schema::createMissingDatabases(share.path());
+  PlainSqlite plain(share.filePath("quarnel.mdb"), PlainSqlite::Extension::Loaded);
+  EXPECT_EQ(plain.scalar("PRAGMA journal_mode").toString(), "delete");
+}
+
+TEST_F(OnANetworkShare, AnExistingDatabaseInWalModeIsOpenedWithARollbackJournal) {
+  TempInstall local;  // made on a local disk: WAL
+  for (const char* file : {"quarnel.mdb", "data.mdb"})
+    ASSERT_TRUE(QFile::copy(local.dbFolder() + "/" + file, share.filePath(file)));
+  {
+    PlainSqlite plain(share.filePath("quarnel.mdb"), PlainSqlite::Extension::None);
+    ASSERT_EQ(plain.scalar("PRAGMA journal_mode").toString(), "wal");
+  }
+  Database db = Database::open(share.filePath("quarnel.mdb"));
+  EXPECT_EQ(db.scalar("PRAGMA journal_mode").toString(), "delete");
+  db.insert("Audio", {{"Artiest", "Abba"}});
+  EXPECT_FALSE(QFile::exists(share.filePath("quarnel.mdb-wal")));
+  EXPECT_EQ(db.count(Query{"Audio", "Artiest = ?", {"ABBA"}, {}}), 1);
 }
 
 }  // namespace

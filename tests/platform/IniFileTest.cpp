@@ -2,8 +2,10 @@
 
 #include "platform/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +70,66 @@ TEST(IniFile, LatinOneFileKeepsItsEncoding) {
   EXPECT_EQ(ini.read("Files", "Databasepath"), QString::fromUtf8("C:\\Música"));
   ini.write("Files", "ExportPath", "/x");
   EXPECT_EQ(readAll(inst.iniPath()), QByteArray("[Files]\r\nDatabasepath=C:\\M\xfasica\r\nExportPath=/x\r\n"));
+}
+
+TEST(IniFile, ASectionLineWithACommentIsRecognised) {
+  TempInstall inst;
+  inst.writeIni("[Files] ; where the databases are\r\nDatabasepath=/a\r\n[Export]\t# flags\r\nShowList=1\r\n"
+                "[Defaults]x\r\nClassHour=3\r\n");
+  IniFile ini(inst.iniPath());
+  EXPECT_EQ(ini.read("Files", "Databasepath"), "/a");
+  EXPECT_EQ(ini.read("Export", "ShowList"), "1");
+  EXPECT_EQ(ini.read("Defaults", "ClassHour"), "");  // "[Defaults]x" opens no section
+  ini.write("Files", "Databasepath", "/b");
+  EXPECT_EQ(readAll(inst.iniPath()),
+            QByteArray("[Files] ; where the databases are\r\nDatabasepath=/b\r\n[Export]\t# flags\r\nShowList=1\r\n"
+                       "[Defaults]x\r\nClassHour=3\r\n"));
+}
+
+TEST(IniFile, AFileThatCannotBeReadIsNeverWritten) {
+  TempInstall inst;
+  const QByteArray text = "; the station's own settings\r\n[Files]\r\nDatabasepath=/data\r\n[CDDB]\r\nServer=x\r\n";
+  inst.writeIni(QString::fromLatin1(text));
+  // Others may write the file and its folder, but not read the file.
+  openToOthers(inst.programFolder());
+  QFile::setPermissions(inst.programFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+  QFile::setPermissions(inst.iniPath(), QFileDevice::WriteOwner | QFileDevice::WriteOther);
+  const QString answer = asUnprivilegedUser([&] {
+    try {
+      IniFile(inst.iniPath()).write("Files", "ExportPath", "/export");
+      return QStringLiteral("written");
+    } catch (const IniError& e) {
+      return e.message();
+    }
+  });
+  QFile::setPermissions(inst.iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  QFile::setPermissions(inst.programFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
+  EXPECT_TRUE(answer.contains("kan niet gelezen worden")) << answer.toStdString();
+  EXPECT_EQ(readAll(inst.iniPath()), text);
+}
+
+TEST(IniFile, ASaveWritesAllItsValuesInOneGoOrNothing) {
+  TempInstall inst;
+  const QByteArray text = "; keep\r\n[Files]\r\nDatabasepath=/a\r\n\r\n[Ripper]\r\nRipMode=2\r\n";
+  inst.writeIni(QString::fromLatin1(text));
+  IniFile ini(inst.iniPath());
+  EXPECT_THROW(ini.write({{"Files", "Databasepath", "/b"}, {"Files", "ExportPath", "/x\n[Export]"}}), IniError);
+  EXPECT_EQ(readAll(inst.iniPath()), text);
+
+  struct stat before {};
+  ::stat(QFile::encodeName(inst.iniPath()).constData(), &before);
+  ini.write({{"Files", "Databasepath", "/b"}, {"Export", "ShowList", "1"}, {"Files", "ExportPath", " /e "},
+             {"export", "Synchro", "0"}});
+  EXPECT_EQ(readAll(inst.iniPath()),
+            QByteArray("; keep\r\n[Files]\r\nDatabasepath=/b\r\nExportPath= /e \r\n\r\n[Ripper]\r\nRipMode=2\r\n\r\n"
+                       "[Export]\r\nShowList=1\r\nSynchro=0\r\n"));
+  // Written beside it and renamed into place: a new file, nothing left over.
+  struct stat after {};
+  ::stat(QFile::encodeName(inst.iniPath()).constData(), &after);
+  EXPECT_NE(before.st_ino, after.st_ino);
+  EXPECT_EQ(QDir(inst.programFolder()).entryList(QDir::Files), QStringList{"quarnel.ini"});
 }
 
 }  // namespace

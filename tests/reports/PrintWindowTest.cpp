@@ -53,6 +53,13 @@ class PrintList : public PrintFixture {
     for (int i = 0; i < 2; ++i) QTest::keyClick(spin, Qt::Key_Up);
     ASSERT_EQ(list_->model()->rowCount(), 3);
   }
+  // The performers as the list's grid shows them, top to bottom.
+  QStringList shownArtists() const {
+    QStringList shown;
+    for (int r = 0; r < list_->model()->rowCount(); ++r)
+      shown << list_->model()->index(r, TrackListModel::ColArtiest).data().toString();
+    return shown;
+  }
   qint64 zucchero_ = 0, abba_ = 0, piaf_ = 0;
 };
 
@@ -71,11 +78,12 @@ TEST_F(PrintList, CopiesTheShownRowsInTheListsOrderWithTheirStoredValues) {
   EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join("|").toStdString();
   const QVector<Row> rows = printRows();
   ASSERT_EQ(rows.size(), 3);
-  // The list's order: performers in the program's case-blind order, where an accented letter follows z.
-  EXPECT_EQ(printed("Artiest"), (QStringList{"ABBA", "Zucchero", QString::fromUtf8("Édith Piaf")}));
+  // The list's order: performers in the program's case-blind order, an accented letter with its own letter.
+  EXPECT_EQ(printed("Artiest"), shownArtists());
+  EXPECT_EQ(printed("Artiest"), (QStringList{"ABBA", QString::fromUtf8("Édith Piaf"), "Zucchero"}));
   // Every print column as stored in the track, whatever its type.
   const Database tracks = install_->open("quarnel.mdb");
-  const qint64 ids[] = {abba_, zucchero_, piaf_};
+  const qint64 ids[] = {abba_, piaf_, zucchero_};
   for (int i = 0; i < 3; ++i) {
     const Row track = *tracks.first(Query{"Audio", "id = ?", {ids[i]}, {}});
     for (const QString& c : printColumns()) {
@@ -83,15 +91,15 @@ TEST_F(PrintList, CopiesTheShownRowsInTheListsOrderWithTheirStoredValues) {
       EXPECT_EQ(rows[i].value(c).typeId(), track.value(c).typeId()) << c.toStdString();
     }
   }
-  EXPECT_EQ(rows[1].value("cdrom").toInt(), 7);
-  EXPECT_FLOAT_EQ(rows[1].value("BPM").toFloat(), 123.4f);
-  EXPECT_EQ(rows[1].text("Laatst_gedraaid"), "2024-03-01T20:15:00");
-  EXPECT_EQ(rows[1].integer("M1"), -1);
-  EXPECT_EQ(rows[1].text("Componist"), QString::fromUtf8("Café \"Ça\" l'été"));
-  EXPECT_EQ(rows[1].text("Comment"), "twee\nregels");
+  EXPECT_EQ(rows[2].value("cdrom").toInt(), 7);
+  EXPECT_FLOAT_EQ(rows[2].value("BPM").toFloat(), 123.4f);
+  EXPECT_EQ(rows[2].text("Laatst_gedraaid"), "2024-03-01T20:15:00");
+  EXPECT_EQ(rows[2].integer("M1"), -1);
+  EXPECT_EQ(rows[2].text("Componist"), QString::fromUtf8("Café \"Ça\" l'été"));
+  EXPECT_EQ(rows[2].text("Comment"), "twee\nregels");
   EXPECT_FALSE(rows[0].contains("id")) << "the track's key is not printed";
-  EXPECT_FALSE(rows[1].contains("Artiest2"));
-  EXPECT_FALSE(rows[1].contains("H3"));
+  EXPECT_FALSE(rows[2].contains("Artiest2"));
+  EXPECT_FALSE(rows[2].contains("H3"));
 
   // The list stands on its first row, the status is empty, the compact list is shown.
   EXPECT_EQ(list_->grid()->currentRow(), 0);
@@ -250,9 +258,9 @@ TEST_F(PrintList, ATemplateWithoutBpmCopiesTheOtherColumnsWithoutAWord) {
   ASSERT_EQ(rows.size(), 4);
   EXPECT_FALSE(rows[0].contains("BPM"));
   EXPECT_EQ(printed("ARTIEST"),
-            (QStringList{"ABBA", "Madonna", "Zucchero", QString::fromUtf8("Édith Piaf")}));
-  EXPECT_EQ(rows[2].integer("JAARTAL"), 1987);
-  EXPECT_EQ(rows[2].text("TRACKID"), "TZ12");
+            (QStringList{"ABBA", QString::fromUtf8("Édith Piaf"), "Madonna", "Zucchero"}));
+  EXPECT_EQ(rows[3].integer("JAARTAL"), 1987);
+  EXPECT_EQ(rows[3].text("TRACKID"), "TZ12");
   EXPECT_EQ(rows[0].integer("id"), 1) << "its own key takes its own values";
   EXPECT_EQ(previews().size(), 1u);  // the compact list does not show BPM
 }
@@ -311,7 +319,7 @@ TEST_F(PrintList, AClosedTrackListOpensAgainAsAtItsStart) {
   print(w);
   EXPECT_TRUE(WindowRegistry::instance().isLoaded("frmLijst"));
   EXPECT_EQ(printed("Artiest"),
-            (QStringList{"ABBA", "Madonna", "Zucchero", QString::fromUtf8("Édith Piaf")}));
+            (QStringList{"ABBA", QString::fromUtf8("Édith Piaf"), "Madonna", "Zucchero"}));
   EXPECT_TRUE(messages_->asked().empty());
 }
 
@@ -342,9 +350,7 @@ TEST_F(PrintList, RowsKeptInTheirPlacesWhileMarkingPrintInThosePlaces) {
   list_->grid()->setCurrentIndex(list_->grid()->model()->index(0, TrackListModel::ColMarker));
   QTest::keyClick(list_->grid(), Qt::Key_Space);
   ASSERT_FALSE(list_->shownOrder().isEmpty());
-  QStringList shown;
-  for (int r = 0; r < list_->model()->rowCount(); ++r)
-    shown << list_->model()->index(r, TrackListModel::ColArtiest).data().toString();
+  const QStringList shown = shownArtists();
   PrintWindow* w = openPrint();
   print(w);
   EXPECT_EQ(printed("Artiest"), shown);

@@ -1,6 +1,7 @@
 #include "platform/sound/SoundLength.h"
 
 #include "WavFile.h"
+#include "CaseNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,10 @@ struct WavCase {
   qint64 expectedMs;
 };
 
+void PrintTo(const WavCase& c, std::ostream* os) {
+  *os << c.frames << " frames " << c.rate << " Hz " << c.channels << (c.channels == 1 ? " channel" : " channels");
+}
+
 class WavLength : public ::testing::TestWithParam<WavCase> {};
 
 TEST_P(WavLength, IsTheSampleCountInMilliseconds) {
@@ -32,12 +37,15 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WavLength,
                          ::testing::Values(WavCase{66150, 44100, 2, 1500},      // 1.5 s stereo
                                            WavCase{12345, 8000, 1, 1543},       // cut to whole milliseconds
                                            WavCase{9062775, 44100, 1, 205505},  // 3 min 25.505 s
-                                           WavCase{0, 22050, 1, 0}));           // an empty WAV lasts 0 ms
+                                           WavCase{0, 22050, 1, 0}),            // an empty WAV lasts 0 ms
+                         ReadableName());
 
 struct MpegCase {
   const char* file;
   qint64 expectedMs;
 };
+
+void PrintTo(const MpegCase& c, std::ostream* os) { *os << c.file; }
 
 class MpegLength : public ::testing::TestWithParam<MpegCase> {};
 
@@ -52,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, MpegLength,
                                            MpegCase{"old-cd/kelvasto/1970/wallstreet.mp2", 2507},
                                            MpegCase{"old-cd/kelvasto/1980/nighttrain.mp2", 2011},
                                            MpegCase{"new-cd/pop/nighttrain.mp3", 2000},
-                                           MpegCase{"new-cd/pop/sky.mp3", 1500}));
+                                           MpegCase{"new-cd/pop/sky.mp3", 1500}),
+                         ReadableName());
 
 TEST(SoundLength, AFileThatCannotBeReadHasNoLength) {
   QTemporaryDir dir;

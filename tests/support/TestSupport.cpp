@@ -6,9 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TempInstall::TempInstall() {
   QDir d(dir_.path());
@@ -75,6 +79,51 @@ QStringList ScriptedMessages::texts() const {
 }
 
 bool ScriptedMessages::sawText(const QString& text) const { return texts().contains(text); }
+
+QString asUnprivilegedUser(const std::function<QString()>& work) {
+  if (::geteuid() != 0) return work();
+  int fds[2];
+  if (::pipe(fds) != 0) return QStringLiteral("child: no pipe");
+  const pid_t pid = ::fork();
+  if (pid < 0) return QStringLiteral("child: no fork");
+  if (pid == 0) {
+    ::close(fds[0]);
+    QByteArray out;
+    constexpr uid_t kNobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      out = kNoUnprivilegedUser;
+    } else {
+      try {
+        out = work().toUtf8();
+      } catch (const std::exception& e) {
+        out = QByteArray("child: ") + e.what();
+      }
+    }
+    for (qsizetype done = 0; done < out.size();) {
+      const ssize_t n = ::write(fds[1], out.constData() + done, static_cast<size_t>(out.size() - done));
+      if (n <= 0) break;
+      done += n;
+    }
+    ::_exit(0);  // no destructors, no atexit handlers of the parent's objects
+  }
+  ::close(fds[1]);
+  QByteArray got;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status)) return QStringLiteral("child: ended abnormally");
+  return QString::fromUtf8(got);
+}
+
+void openToOthers(const QString& folder) {
+  const QString top = QDir::tempPath();
+  for (QString f = QFileInfo(folder).absoluteFilePath(); f.startsWith(top + "/"); f = QFileInfo(f).absolutePath()) {
+    QFile::setPermissions(f, QFile::permissions(f) | QFileDevice::ReadOther | QFileDevice::ExeOther |
+                                 QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+  }
+}
 
 PrinterSeam::PrinterSeam(const QString& printers, bool withFolder) {
   qputenv("QUARNEL_PRINTERS", printers.toUtf8());

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <memory>
 
 // A temporary program folder (settings file, temp/, rep/) and database folder
@@ -52,6 +53,19 @@ class ScriptedMessages {
   std::deque<msg::Reply> replies_;
   std::vector<msg::Asked> asked_;
 };
+
+// Runs work where file permissions count: in a child process under an
+// unprivileged user (nobody) when the tests run as root, as CI does, and here
+// otherwise. What work returns comes back; a child that fails to run it gives
+// a text starting with "child:" (kNoUnprivilegedUser when the machine cannot
+// drop root's rights, e.g. in a user namespace without "nobody"). Files work
+// needs must be readable by others.
+QString asUnprivilegedUser(const std::function<QString()>& work);
+inline const char* const kNoUnprivilegedUser = "child: cannot become nobody";
+
+// Lets others into the folder and every folder above it up to the temporary
+// folder, so that asUnprivilegedUser's work can reach what lies in it.
+void openToOthers(const QString& folder);
 
 // The printers as the program sees them for the life of the object: the
 // names given (none: no printer at all), each job written as a PDF file into

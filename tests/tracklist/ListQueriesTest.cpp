@@ -1,3 +1,6 @@
+#include "CaseNames.h"
+#include "TestSupport.h"
+
 #include "tracklist/JetPattern.h"
 #include "tracklist/ListLayout.h"
 #include "tracklist/ListQueries.h"
@@ -12,6 +15,8 @@ struct PatternCase {
   const char* glob;
   const char* prefix;
 };
+
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << '"' << c.jet << '"'; }
 
 class JetPatternCases : public ::testing::TestWithParam<PatternCase> {};
 
@@ -35,7 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"O\"Brien'*", "O\"Brien'%", "", "O\"Brien'"},
                       PatternCase{"#1*", "_1%", "[0-9]?*", ""},
                       PatternCase{"ab#*", "ab_%", "??[0-9]*", "ab"},
-                      PatternCase{"édith*", "édith%", "", "édith"}));
+                      PatternCase{"édith*", "édith%", "", "édith"}),
+    [](const auto& info) {
+      // Patterns differ in their wildcards: the position keeps the names apart.
+      return caseName(::testing::PrintToString(info.param)) + "_" + std::to_string(info.index);
+    });
 
 TEST(ListQueries, TypeTexts) {
   const char* display[] = {"ALLES", "CLASSICS", "HITS", "BEWAAR-TRACKS"};
@@ -88,4 +97,26 @@ TEST(ListLayout, ResizeRule) {
   // In pixels, below a toolbar of the designed height and below a taller one.
   EXPECT_EQ(listlayout::gridRect({800, 600}, {}, 44), QRect(6, 45, 792, 550));
   EXPECT_EQ(listlayout::gridRect({800, 600}, {}, 54), QRect(6, 55, 792, 540));
+}
+
+TEST(ListQueries, QuickSearchFindsItsRowsThroughTheColumnsIndex) {
+  TempInstall inst;
+  Database db = inst.open("quarnel.mdb");
+  struct Case {
+    SearchColumn column;
+    const char* typed;
+    const char* index;
+  } cases[] = {
+      {SearchColumn::Performer, "éd", "ix_Audio_Artiest"},
+      {SearchColumn::Performer, "ab*c", "ix_Audio_Artiest"},
+      {SearchColumn::Title, "Non, je", "ix_Audio_Titel"},
+  };
+  for (const Case& c : cases) {
+    Query q = quickSearch(0, c.column, QString::fromUtf8(c.typed));
+    q.orderBy = quickSearchOrder(c.column);
+    QStringList plan;
+    for (const Row& r : db.rows("EXPLAIN QUERY PLAN " + q.selectSql(), q.binds)) plan << r.text("detail");
+    EXPECT_TRUE(plan.join('|').contains(QStringLiteral("SEARCH Audio USING INDEX %1").arg(c.index)))
+        << c.typed << ": " << plan.join('|').toStdString();
+  }
 }

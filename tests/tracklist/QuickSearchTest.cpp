@@ -1,4 +1,5 @@
 #include "ListFixture.h"
+#include "CaseNames.h"
 
 #include "data/HandOver.h"
 #include "tracklist/ListQueries.h"
@@ -14,6 +15,10 @@ struct SearchCase {
   bool title;
   QStringList expected;  // performers shown, in order
 };
+
+void PrintTo(const SearchCase& c, std::ostream* os) {
+  *os << (c.title ? "title " : "performer ") << '"' << c.typed << '"';
+}
 
 class QuickSearch : public ListFixture, public ::testing::WithParamInterface<SearchCase> {
  protected:
@@ -62,13 +67,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"a?b", false, {"a_b", "Abba", "axb"}},
                       SearchCase{"*ie", false, {"Blondie", "O'Brien"}},
                       SearchCase{"#u", false, {"2Unlimited"}},
+                      SearchCase{"éd", false, {"ÉDITH PIAF"}},
+                      SearchCase{"ed", false, {}},  // an accent is no case
                       SearchCase{"", false, {"100 x", "100% Pure", "2Unlimited", "a_b", "Abba", "ABC", "axb",
-                                             "Blondie", "O'Brien", "Zoë", "ÉDITH PIAF"}},
+                                             "Blondie", "ÉDITH PIAF", "O'Brien", "Zoë"}},
                       // Title option: sorted by title.
                       SearchCase{"lov", true, {"100% Pure", "100 x"}},
                       SearchCase{"say \"", true, {"O'Brien"}},
                       SearchCase{"NON, JE", true, {"ÉDITH PIAF"}},
-                      SearchCase{" abba ", true, {"Zoë"}}));
+                      SearchCase{" abba ", true, {"Zoë"}}),
+    [](const auto& info) {
+      // Cases that differ in case or wildcards only are told apart by their position.
+      return caseName(::testing::PrintToString(info.param)) + "_" + std::to_string(info.index);
+    });
 
 TEST_F(ListFixture, EveryKeystrokeSearchesAgainAndSetsTheListQuery) {
   addTrack("Abba", "a");

@@ -1,4 +1,5 @@
 #include "ListFixture.h"
+#include "CaseNames.h"
 
 #include "app/LedWidgets.h"
 #include "app/WindowRegistry.h"
@@ -252,6 +253,10 @@ struct JournalCase {
   bool enabled, folder, file, opened;
 };
 
+void PrintTo(const JournalCase& c, std::ostream* os) {
+  *os << "sync " << (c.enabled ? "on" : "off") << (c.folder ? " folder" : " no folder") << (c.file ? " file" : " no file");
+}
+
 class JournalOpening : public ListFixture, public ::testing::WithParamInterface<JournalCase> {};
 
 TEST_P(JournalOpening, OnlyWhenSyncIsOnAndFolderAndFileAreThere) {
@@ -269,7 +274,8 @@ TEST_P(JournalOpening, OnlyWhenSyncIsOnAndFolderAndFileAreThere) {
 INSTANTIATE_TEST_SUITE_P(Cases, JournalOpening,
                          ::testing::Values(JournalCase{true, true, true, true}, JournalCase{false, true, true, false},
                                            JournalCase{true, false, false, false},
-                                           JournalCase{true, true, false, false}));
+                                           JournalCase{true, true, false, false}),
+                         ReadableName());
 
 TEST_F(ListFixture, AFailingQueryNeverLeavesTheGridHidden) {
   addTrack("A", "a");

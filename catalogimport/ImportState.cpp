@@ -1,0 +1,6 @@
+#include "catalogimport/ImportState.h"
+
+CatalogImportState& catalogImportState() {
+  static CatalogImportState s;
+  return s;
+}

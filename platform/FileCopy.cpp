@@ -1,0 +1,178 @@
+#include "platform/FileCopy.h"
+
+#include "platform/FileUtility.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace filecopy {
+namespace {
+
+constexpr qint64 kChunk = 4 * 1024 * 1024;
+
+QByteArray native(const QString& p) { return QFile::encodeName(p); }
+
+QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+Outcome failed(const QString& text) {
+  Outcome o;
+  o.error = text;
+  return o;
+}
+
+// Closes a descriptor when it leaves scope.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() {
+    const int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+// Makes the folders between root and folder that are missing, one at a time.
+int makeFolders(const QString& root, const QString& folder) {
+  const QString r = QDir::cleanPath(root);
+  const QString rest = QDir::cleanPath(folder).mid(r == QLatin1String("/") ? 1 : r.size() + 1);
+  QString at = r;
+  for (const QString& name : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    at = at == QLatin1String("/") ? at + name : at + QLatin1Char('/') + name;
+    if (::mkdir(native(at).constData(), 0777) == 0) continue;
+    if (errno != EEXIST) return errno;
+    struct stat st {};
+    if (::stat(native(at).constData(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  }
+  return 0;
+}
+
+// A new file in folder that did not exist before: created exclusively, so an
+// existing name or link is never opened.
+int createTemporary(const QString& folder, const QString& fileName, mode_t mode, QByteArray* path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString name = QStringLiteral(".%1.%2.part")
+                             .arg(fileName.left(32))
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    *path = native(folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name);
+    const int fd = ::open(path->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Copies everything from in to out; errno-style result.
+int copyData(int in, int out, qint64 total, const Progress& progress) {
+  qint64 done = 0;
+  bool kernelCopy = true;
+  QByteArray buffer;
+  for (;;) {
+    ssize_t n = 0;
+    if (kernelCopy) {
+      n = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+      if (n < 0 && done == 0 &&
+          (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM)) {
+        kernelCopy = false;  // not between these file systems: plain reads and writes
+        continue;
+      }
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+    } else {
+      if (buffer.isEmpty()) buffer.resize(1024 * 1024);
+      qint64 chunkDone = 0;
+      while (chunkDone < kChunk) {
+        const ssize_t r = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
+        if (r < 0) {
+          if (errno == EINTR) continue;
+          return errno;
+        }
+        if (r == 0) break;
+        for (ssize_t w = 0; w < r;) {
+          const ssize_t k = ::write(out, buffer.constData() + w, static_cast<size_t>(r - w));
+          if (k < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+          }
+          w += k;
+        }
+        chunkDone += r;
+      }
+      n = static_cast<ssize_t>(chunkDone);
+    }
+    if (n == 0) return 0;
+    done += n;
+    if (progress) progress(done, total);
+  }
+}
+
+}  // namespace
+
+Outcome copy(const QString& source, const QString& target, const QString& targetRoot, const Progress& progress) {
+  const QString what = QStringLiteral("Kopiëren van %1 naar %2 mislukt: %3");
+  if (source.isEmpty() || target.isEmpty() || !fileutil::isWithin(QDir::cleanPath(targetRoot), QDir::cleanPath(target)) ||
+      QDir::cleanPath(targetRoot) == QDir::cleanPath(target))
+    return failed(what.arg(source, target, QStringLiteral("doel buiten de doelmap")));
+
+  Fd in;
+  in.fd = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
+  if (in.fd < 0) return failed(what.arg(source, target, systemError(errno)));
+  struct stat src {};
+  if (::fstat(in.fd, &src) != 0) return failed(what.arg(source, target, systemError(errno)));
+  if (!S_ISREG(src.st_mode)) return failed(what.arg(source, target, QStringLiteral("geen gewoon bestand")));
+  ::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
+
+  struct stat dst {};
+  if (::stat(native(target).constData(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+    Outcome same;
+    same.kind = Outcome::Kind::SameFile;
+    return same;
+  }
+
+  const QString cleanTarget = QDir::cleanPath(target);
+  QString folder = cleanTarget.section(QLatin1Char('/'), 0, -2);
+  if (folder.isEmpty()) folder = QStringLiteral("/");
+  const QString fileName = cleanTarget.section(QLatin1Char('/'), -1);
+  if (const int err = makeFolders(targetRoot, folder))
+    return failed(what.arg(source, target, systemError(err)));
+
+  QByteArray temporary;
+  Fd out;
+  out.fd = createTemporary(folder, fileName, (src.st_mode & 0666) | S_IWUSR, &temporary);
+  if (out.fd < 0) return failed(what.arg(source, target, systemError(errno)));
+
+  auto abandon = [&](int err) {
+    ::close(out.release());
+    ::unlink(temporary.constData());
+    return failed(what.arg(source, target, systemError(err)));
+  };
+  if (const int err = copyData(in.fd, out.fd, src.st_size, progress)) return abandon(err);
+  struct stat made {};
+  if (::fstat(out.fd, &made) != 0) return abandon(errno);
+  if (!(made.st_mode & S_IWUSR) && ::fchmod(out.fd, made.st_mode | S_IWUSR) != 0) return abandon(errno);
+  if (::close(out.release()) != 0) {  // network file systems report write errors here
+    const int err = errno;
+    ::unlink(temporary.constData());
+    return failed(what.arg(source, target, systemError(err)));
+  }
+  if (::rename(temporary.constData(), native(target).constData()) != 0) {
+    const int err = errno;
+    ::unlink(temporary.constData());
+    return failed(what.arg(source, target, systemError(err)));
+  }
+  Outcome ok;
+  ok.kind = Outcome::Kind::Copied;
+  return ok;
+}
+
+}  // namespace filecopy

@@ -1,0 +1,35 @@
+#pragma once
+// The program's one file copy (catalogue copies, sound files of the imports).
+// A copy goes to a new temporary file in the target folder, created exclusively
+// (a name that exists, a link included, is never opened), and is renamed into
+// place once complete, so the target is either the old file or the whole new
+// one and a link at the target is replaced, never written through. A copy onto
+// its own source copies nothing. On an error the temporary file is removed and
+// the error is returned; nothing is half written.
+#include <QString>
+#include <functional>
+
+namespace filecopy {
+
+// Called between chunks with the bytes copied so far and the file's size (a
+// long run keeps its window responsive here).
+using Progress = std::function<void(qint64 copied, qint64 total)>;
+
+struct Outcome {
+  enum class Kind {
+    Copied,
+    SameFile,  // source and target are one file: nothing to copy
+    Failed,
+  };
+  Kind kind = Kind::Failed;
+  QString error;  // what failed, naming the file and the system's reason
+  bool ok() const { return kind != Kind::Failed; }
+};
+
+// Copies the regular file source to target, which must lie under targetRoot;
+// folders between the root and the target that are missing are made. The copy
+// gets the source's permissions as the umask allows, plus owner write.
+Outcome copy(const QString& source, const QString& target, const QString& targetRoot,
+             const Progress& progress = {});
+
+}  // namespace filecopy

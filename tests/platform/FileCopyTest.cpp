@@ -1,0 +1,115 @@
+#include "platform/FileCopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FileCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = dir_.path() + "/dest";
+    QDir().mkpath(root_);
+    source_ = dir_.path() + "/src/a.mp2";
+    write(source_, "sound data");
+  }
+  static void write(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+  }
+  static QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  // Temporary files left in a folder.
+  static QStringList leftovers(const QString& folder) {
+    return QDir(folder).entryList({"*.part"}, QDir::Files | QDir::Hidden | QDir::System);
+  }
+  QTemporaryDir dir_;
+  QString root_;
+  QString source_;
+};
+
+TEST_F(FileCopy, LandsInPlaceThroughMissingFoldersWithOwnerWrite) {
+  ::chmod(QFile::encodeName(source_).constData(), 0444);
+  const QString target = root_ + "/pop/new/a.mp2";
+  const filecopy::Outcome o = filecopy::copy(source_, target, root_);
+  ASSERT_EQ(o.kind, filecopy::Outcome::Kind::Copied) << o.error.toStdString();
+  EXPECT_EQ(read(target), "sound data");
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IWUSR);
+  EXPECT_TRUE(leftovers(root_ + "/pop/new").isEmpty());
+}
+
+TEST_F(FileCopy, ReplacesALinkAtTheTargetInsteadOfWritingThroughIt) {
+  const QString victim = dir_.path() + "/victim.txt";
+  write(victim, "keep me");
+  const QString target = root_ + "/a.mp2";
+  ASSERT_TRUE(QFile::link(victim, target));
+  ASSERT_TRUE(filecopy::copy(source_, target, root_).ok());
+  EXPECT_EQ(read(victim), "keep me");
+  EXPECT_FALSE(QFileInfo(target).isSymLink());
+  EXPECT_EQ(read(target), "sound data");
+}
+
+TEST_F(FileCopy, OntoItsOwnSourceCopiesNothing) {
+  const QString link = dir_.path() + "/src/same.mp2";
+  ASSERT_TRUE(QFile::link(source_, link));
+  for (const QString& target : {source_, link}) {
+    const filecopy::Outcome o = filecopy::copy(source_, target, dir_.path() + "/src");
+    EXPECT_EQ(o.kind, filecopy::Outcome::Kind::SameFile) << target.toStdString();
+  }
+  EXPECT_EQ(read(source_), "sound data");
+  EXPECT_TRUE(leftovers(dir_.path() + "/src").isEmpty());
+}
+
+TEST_F(FileCopy, FailuresLeaveNoHalfFileAndSayWhy) {
+  write(root_ + "/file", "a file, not a folder");
+  QDir().mkpath(root_ + "/folder.mp2");
+  ::mkfifo(QFile::encodeName(dir_.path() + "/fifo").constData(), 0644);
+  struct Case {
+    const char* name;
+    QString source;
+    QString target;
+  } cases[] = {
+      {"missing source", dir_.path() + "/src/none.mp2", root_ + "/x.mp2"},
+      {"source is a FIFO", dir_.path() + "/fifo", root_ + "/x.mp2"},
+      {"folder is a file", source_, root_ + "/file/x.mp2"},
+      {"target is a folder", source_, root_ + "/folder.mp2"},
+      {"target outside its root", source_, dir_.path() + "/x.mp2"},
+  };
+  for (const Case& c : cases) {
+    const filecopy::Outcome o = filecopy::copy(c.source, c.target, root_);
+    EXPECT_EQ(o.kind, filecopy::Outcome::Kind::Failed) << c.name;
+    EXPECT_TRUE(o.error.contains(c.target)) << c.name << ": " << o.error.toStdString();
+  }
+  EXPECT_TRUE(leftovers(root_).isEmpty()) << leftovers(root_).join(",").toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir_.path() + "/x.mp2"));
+  EXPECT_TRUE(QFileInfo(root_ + "/folder.mp2").isDir());
+}
+
+TEST_F(FileCopy, ReportsProgressBetweenChunks) {
+  QByteArray big(9 * 1024 * 1024, 'x');
+  big[big.size() - 1] = 'y';
+  write(source_, big);
+  QList<qint64> steps;
+  const filecopy::Outcome o =
+      filecopy::copy(source_, root_ + "/big.mp2", root_, [&](qint64 done, qint64 total) {
+        EXPECT_EQ(total, big.size());
+        steps << done;
+      });
+  ASSERT_TRUE(o.ok());
+  ASSERT_GE(steps.size(), 3);
+  EXPECT_EQ(steps.last(), big.size());
+  EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+  EXPECT_EQ(read(root_ + "/big.mp2"), big);
+}
+
+}  // namespace

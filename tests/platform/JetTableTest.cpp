@@ -1,0 +1,94 @@
+#include "platform/JetTable.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fixture(const char* relative) { return QStringLiteral(QUARNEL_FIXTURES "/catalogues/") + relative; }
+
+QList<Row> readAll(JetTable& t) {
+  QList<Row> rows;
+  Row r;
+  while (t.next(r)) rows << r;
+  return rows;
+}
+
+TEST(JetTable, ReadsTheOldCatalogueWithValuesByTheirType) {
+  JetTable t(fixture("old-cd/kelvasto/kelvasto.mdb"), "TRACKS", {"ARTIEST", "Titel", "jaartal", "M1", "NA", "path", "type"});
+  ASSERT_EQ(t.count(), 5);
+  const QList<Row> rows = readAll(t);
+  ASSERT_EQ(rows.size(), 5);
+  EXPECT_EQ(rows[0].value("ARTIEST").toString(), "Marble Arch ");  // blanks as stored
+  EXPECT_EQ(rows[0].value("jaartal"), QVariant(1984LL));
+  EXPECT_EQ(rows[0].value("M1"), QVariant(-1));
+  EXPECT_EQ(rows[0].value("NA"), QVariant(0));
+  EXPECT_EQ(rows[0].value("path").toString(), "\\kelvasto\\1980\\nighttrain.mp2");
+  EXPECT_EQ(rows[2].value("artiest").toString(), QString::fromUtf8("Édith Lambrecht"));
+  EXPECT_EQ(rows[2].value("titel").toString(), QString::fromUtf8("Chanson d'été"));
+  // The mostly empty row: Null and "" are both Null.
+  EXPECT_TRUE(rows[4].value("jaartal").isNull());
+  EXPECT_TRUE(rows[4].value("type").isNull());
+  Row after;
+  EXPECT_FALSE(t.next(after));  // stays at its end
+}
+
+TEST(JetTable, ReadsTheNewCatalogueIncludingRealsAndMemos) {
+  JetTable t(fixture("new-cd/index.mdb"), "Audio", {"artiest", "bpm", "Comment", "Afterpromo", "stem"});
+  ASSERT_EQ(t.count(), 3);
+  const QList<Row> rows = readAll(t);
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_DOUBLE_EQ(rows[0].value("bpm").toDouble(), 121.5);
+  EXPECT_EQ(rows[0].value("Comment").toString(), "remaster 2001");
+  EXPECT_EQ(rows[0].value("Afterpromo"), QVariant(-1));
+  EXPECT_EQ(rows[1].value("artiest").toString(), "  Kite  ");
+  EXPECT_TRUE(rows[1].value("stem").isNull());
+}
+
+// Damaged or foreign files end in an error of their kind; none may take the
+// program down (the two patched bytes once crashed the library).
+TEST(JetTable, RefusesWhatIsNoReadableCatalogue) {
+  QTemporaryDir dir;
+  auto patched = [&](const char* from, qint64 offset, char byte) {
+    QFile in(fixture(from));
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray data = in.readAll();
+    data[offset] = byte;
+    const QString path = dir.path() + "/" + QString::number(offset) + ".mdb";
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(data);
+    return path;
+  };
+  struct Case {
+    const char* name;
+    QString file;
+    const char* table;
+    QStringList columns;
+    JetErrorKind kind;
+  } cases[] = {
+      {"plain text", fixture("damaged/kelvasto.mdb"), "Tracks", {"artiest"}, JetErrorKind::NotJet},
+      {"cut off", fixture("damaged/index.mdb"), "Audio", {"artiest"}, JetErrorKind::NotJet},
+      {"missing file", dir.path() + "/none.mdb", "Audio", {"artiest"}, JetErrorKind::NotJet},
+      {"other table", fixture("new-cd/index.mdb"), "Tracks", {"artiest"}, JetErrorKind::MissingTable},
+      {"missing column", fixture("old-cd/kelvasto/kelvasto.mdb"), "Tracks", {"artiest", "cue"},
+       JetErrorKind::MissingColumn},
+      {"catalogue page", patched("old-cd/kelvasto/kelvasto.mdb", 4131, char(95)), "Tracks", {"artiest"},
+       JetErrorKind::Damaged},
+      {"data page map", patched("new-cd/index.mdb", 98359, char(204)), "Audio", {"artiest"},
+       JetErrorKind::Damaged},
+  };
+  for (const Case& c : cases) {
+    try {
+      JetTable t(c.file, c.table, c.columns);
+      readAll(t);
+      ADD_FAILURE() << c.name << ": read without error";
+    } catch (const JetError& e) {
+      EXPECT_EQ(int(e.kind()), int(c.kind)) << c.name << ": " << e.message().toStdString();
+      EXPECT_TRUE(e.message().contains(QFileInfo(c.file).fileName())) << c.name;
+    }
+  }
+}
+
+}  // namespace
