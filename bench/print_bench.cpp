@@ -4,17 +4,20 @@
 // copied into a fresh print database: the connection, the read-only attach of
 // the track database, the emptying and the INSERT ... SELECT in one
 // transaction, and the close that folds the write-ahead log into the file.
-// BM_CliPrintCopy: the sqlite3 tool running the same statements on the same
-// files, with the fold as a statement of its own, timed by the tool (the sum
-// of its statements). Limit: 200k under 2 times the tool.
+// BM_CliPrintCopy: the sqlite3 tool, with the program's text order loaded,
+// running the same statements on the same files, with the fold as a statement
+// of its own, timed by the tool (the sum of its statements). Limit: 200k
+// under 2 times the tool.
 //
 // BM_Graph/<graph>: a statistics graph's run up to its counted groups (the
 // template, the file, the one GROUP BY, the order), against the tool running
-// the same GROUP BY (BM_CliGraph). Limit: under 2 for each graph on 200k.
+// the same GROUP BY on the same file (BM_CliGraph, text order loaded).
+// Limit: under 2 for each graph on 200k.
 //
 // BM_CompactFirstPage: the compact list's run over a print database holding
 // the whole list up to its preview showing the first page. Limit: 200k/20k
 // under 2.
+#include "bench/support/BenchCli.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "data/TrackColumns.h"
@@ -27,8 +30,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -57,17 +58,17 @@ printdb::ListRows wholeList(const QString& trackDatabase) {
   return {trackDatabase, q, listquery::pagingOrder(q), {}};
 }
 
-// The sqlite3 tool on a script; the sum of its own timings of the statements, in ms.
-double runCliScript(const QString& dbPath, const QString& script) {
-  QProcess p;
-  p.start(QStringLiteral("sqlite3"), {dbPath});
-  p.write((QStringLiteral(".timer on\n") + script).toUtf8());
-  p.closeWriteChannel();
-  p.waitForFinished(-1);
-  const QString out = QString::fromUtf8(p.readAllStandardOutput());
-  static const QRegularExpression time(QStringLiteral("Run Time: real ([0-9.]+)"));
-  double ms = 0;
-  for (auto it = time.globalMatch(out); it.hasNext();) ms += it.next().captured(1).toDouble() * 1000.0;
+// The sqlite3 tool on a script, with the program's text order loaded (the
+// same files, the same statements); the sum of its own timings, in ms. A
+// statement the tool refuses stops the benchmark.
+double runCliScript(benchmark::State& state, const QString& dbPath, const QString& script) {
+  QString error;
+  const double ms = bench::runCliScript(dbPath, script, bench::CliText::Extension, &error);
+  if (ms < 0) {
+    static std::string message;  // the library may keep the pointer
+    message = error.toStdString();
+    state.SkipWithError(message.c_str());
+  }
   return ms;
 }
 
@@ -110,7 +111,9 @@ void BM_CliPrintCopy(benchmark::State& state) {
     state.PauseTiming();
     freshPrintDatabase();
     state.ResumeTiming();
-    totalMs += runCliScript(printdb::printPath(), script);
+    const double ms = runCliScript(state, printdb::printPath(), script);
+    if (ms < 0) break;
+    totalMs += ms;
   }
   state.counters["copy_ms"] = totalMs / static_cast<double>(state.iterations());
   state.counters["rows"] = Database::open(printdb::printPath()).scalar(QStringLiteral("SELECT COUNT(*) FROM Audio")).toDouble();
@@ -134,7 +137,7 @@ void BM_Graph(benchmark::State& state) {
   int groups = 0;
   for (auto _ : state) {
     t.start();
-    const report::Prepared p = report::prepare({QString::fromLatin1(g.templateName), inst.tracks(), Query{}});
+    const report::Prepared p = report::prepare({QString::fromLatin1(g.templateName), inst.tracks(), Query{}, true});
     totalMs += t.nsecsElapsed() / 1e6;
     if (!p.report) {
       state.SkipWithError(p.detail.toUtf8().constData());
@@ -152,7 +155,11 @@ void BM_CliGraph(benchmark::State& state) {
   const Graph& g = kGraphs[state.range(0)];
   const QString sql = QStringLiteral("SELECT MIN([%1] || ''), COUNT(*) FROM [Audio] GROUP BY [%1];\n").arg(QLatin1String(g.column));
   double totalMs = 0;
-  for (auto _ : state) totalMs += runCliScript(data + QStringLiteral("/quarnel.mdb"), sql);
+  for (auto _ : state) {
+    const double ms = runCliScript(state, data + QStringLiteral("/quarnel.mdb"), sql);
+    if (ms < 0) break;
+    totalMs += ms;
+  }
   state.counters["count_ms"] = totalMs / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CliGraph)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

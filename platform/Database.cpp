@@ -90,6 +90,14 @@ QString Database::journalModeFor(const QString& path) {
 }
 
 Database Database::open(const QString& path, const QStringList& requiredTables) {
+  return openFile(path, requiredTables, false);
+}
+
+Database Database::openForReading(const QString& path, const QStringList& requiredTables) {
+  return openFile(path, requiredTables, true);
+}
+
+Database Database::openFile(const QString& path, const QStringList& requiredTables, bool readOnly) {
   QFileInfo info(path);
   if (!info.exists() || !info.isFile())
     throw DbError(DbErrorKind::Missing, QStringLiteral("Het bestand %1 bestaat niet.").arg(path));
@@ -110,7 +118,7 @@ Database Database::open(const QString& path, const QStringList& requiredTables) 
 
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), impl->connectionName);
   db.setDatabaseName(path);
-  const bool writable = info.isWritable();
+  const bool writable = !readOnly && info.isWritable();
   // URI file names let a connection attach another file read only (attachReadOnly).
   db.setConnectOptions(writable ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI")
                                 : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));

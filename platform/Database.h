@@ -67,6 +67,10 @@ class Database {
   // folder), or lacks one of the tables the caller needs. Never creates a
   // file. A file indexed with an older text order is brought up to date.
   static Database open(const QString& path, const QStringList& requiredTables = {});
+  // The same, for reading only: the connection can never write the file (a
+  // report over a database another program keeps); a file whose text order
+  // would have to be brought up to date is refused (ReadOnly).
+  static Database openForReading(const QString& path, const QStringList& requiredTables = {});
 
   // "WAL" for a file on a local disk, "DELETE" (a rollback journal) for one
   // on a network file system, where the write-ahead log cannot be shared.
@@ -114,6 +118,7 @@ class Database {
   void transactionKeepingDone(const std::function<void()>& work) const;
 
  private:
+  static Database openFile(const QString& path, const QStringList& requiredTables, bool readOnly);
   struct Impl;
   std::shared_ptr<Impl> d_;
 };

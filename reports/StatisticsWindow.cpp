@@ -75,6 +75,7 @@ void StatisticsWindow::genereer() {
     r.templateName = QString::fromLatin1(g.templateName);
     // The whole track table; the database folder as it was read at the start.
     r.databasePath = dbfiles::pathIn(settings().databaseFolder, schema::DbFile::Tracks);
+    r.readOnly = true;  // the station's track database: a graph only reads it
     reports::runReport(r, this);
   }
 }

@@ -63,6 +63,27 @@ double runCli(const QString& dbPath, const QString& sql, CliText text, QString* 
   return m.captured(1).toDouble() * 1000.0;
 }
 
+double runCliScript(const QString& dbPath, const QString& script, CliText text, QString* error) {
+  QProcess p;
+  p.start(QStringLiteral("sqlite3"), {dbPath});
+  QString all = QStringLiteral(".timer on\n") + script;
+  if (text == CliText::Extension) all.prepend(QStringLiteral(".load %1\n").arg(extensionPath()));
+  p.write(all.toUtf8());
+  p.closeWriteChannel();
+  p.waitForFinished(-1);
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+  static const QRegularExpression time(QStringLiteral("Run Time: real ([0-9.]+)"));
+  double ms = 0;
+  int timed = 0;
+  for (auto it = time.globalMatch(out); it.hasNext(); ++timed) ms += it.next().captured(1).toDouble() * 1000.0;
+  if (!err.isEmpty() || timed == 0) {
+    if (error) *error = err.isEmpty() ? QStringLiteral("sqlite3 gave no timing") : err;
+    return -1;
+  }
+  return ms;
+}
+
 void timeCli(benchmark::State& state, const QString& dbPath, const QString& sql, CliText text) {
   double queryMs = 0;
   for (auto _ : state) {

@@ -31,6 +31,12 @@ QString literalSql(const Query& q, int limit, CliText text = CliText::PlainNocas
 double runCli(const QString& dbPath, const QString& sql, CliText text = CliText::PlainNocase,
               QString* error = nullptr);
 
+// Runs a script of several statements once on the file; returns the sum of
+// the tool's own timings of them in ms, or -1 with its message in *error
+// when one fails.
+double runCliScript(const QString& dbPath, const QString& script, CliText text = CliText::PlainNocase,
+                    QString* error = nullptr);
+
 // Runs the tool once per iteration and sets the counter "query_ms" to its
 // mean timing; a query the tool refuses skips the benchmark with its message.
 void timeCli(benchmark::State& state, const QString& dbPath, const QString& sql,

@@ -45,7 +45,8 @@ Prepared prepare(const Request& request) {
 
   // The data: the file, the template's table and columns, then the rows.
   try {
-    const Database db = Database::open(request.databasePath);
+    const Database db = request.readOnly ? Database::openForReading(request.databasePath)
+                                         : Database::open(request.databasePath);
     const QString table = tableIn(db, t->table);
     if (table.isEmpty())
       return failed(Failure::DataMissing, QStringLiteral("%1 bevat geen tabel %2").arg(request.databasePath, t->table));

@@ -34,6 +34,7 @@ struct Request {
   QString templateName;  // a file name in the program folder's rep/, e.g. "quarnel-track.rpt"
   QString databasePath;  // the one database file the report reads
   Query query;           // bound condition and order; the table is the template's
+  bool readOnly = false;  // read the file through a connection that can never write it
 };
 
 class Report {

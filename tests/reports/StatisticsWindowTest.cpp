@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -168,6 +170,40 @@ TEST_F(Statistics, WithoutAPrinterEveryClickWarns) {
   }
   EXPECT_TRUE(previews().isEmpty());
   EXPECT_TRUE(WindowRegistry::instance().isLoaded("frmStat"));
+}
+
+TEST_F(Statistics, AGraphOnlyReadsTheTrackDatabase) {
+  addTracks();
+  db_.close();
+  // A station's file kept with a rollback journal: a connection that could
+  // write would turn it to its own mode; a reader leaves every byte.
+  const QString tracks = install_->dbFolder() + "/quarnel.mdb";
+  {
+    QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "journal-mode");
+    raw.setDatabaseName(tracks);
+    ASSERT_TRUE(raw.open());
+    QSqlQuery q(raw);
+    ASSERT_TRUE(q.exec("PRAGMA journal_mode=DELETE") && q.next());
+    ASSERT_EQ(q.value(0).toString(), "delete");
+    q.finish();
+    raw.close();
+  }
+  QSqlDatabase::removeDatabase("journal-mode");
+  auto bytes = [&] {
+    QFile f(tracks);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray before = bytes();
+  ASSERT_FALSE(before.isEmpty());
+  StatisticsWindow* w = openStats();
+  for (const char* option : {"optJaar", "optTaal", "optGenre", "optTempo"}) {
+    choose(w, option);
+    ASSERT_NE(generate(w), nullptr) << option;
+  }
+  EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join("|").toStdString();
+  closePreviews();
+  EXPECT_TRUE(bytes() == before) << "the track database was written";
+  EXPECT_FALSE(QFile::exists(tracks + "-wal"));
 }
 
 struct Broken {
