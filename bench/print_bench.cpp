@@ -63,7 +63,7 @@ printdb::ListRows wholeList(const QString& trackDatabase) {
 // statement the tool refuses stops the benchmark.
 double runCliScript(benchmark::State& state, const QString& dbPath, const QString& script) {
   QString error;
-  const double ms = bench::runCliScript(dbPath, script, bench::CliText::Extension, &error);
+  const double ms = bench::runCliScript(dbPath, script, bench::CliText::Extension, &error).statementsMs;
   if (ms < 0) {
     static std::string message;  // the library may keep the pointer
     message = error.toStdString();

@@ -17,6 +17,21 @@ bool& newTrackMode() {
   return b;
 }
 
+bool& checkMissingData() {
+  static bool b = false;
+  return b;
+}
+
+bool& checkMissingFiles() {
+  static bool b = false;
+  return b;
+}
+
+bool& checkTrackLengths() {
+  static bool b = false;
+  return b;
+}
+
 }  // namespace handover
 
 const QString& numeralChars() {

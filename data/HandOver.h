@@ -14,6 +14,12 @@ qint32& selectedTrackId();
 // The editor starts a blank track.
 bool& newTrackMode();
 
+// The database check's options: set by its options window when a check
+// starts, read only by the check. All off when the program starts.
+bool& checkMissingData();
+bool& checkMissingFiles();
+bool& checkTrackLengths();
+
 }  // namespace handover
 
 // The characters the number-only input boxes accept.

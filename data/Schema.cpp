@@ -141,6 +141,16 @@ QStringList statements(DbFile f) {
           "CREATE INDEX ix_Audio_Type ON Audio(Type, Artiest)",
           "CREATE INDEX ix_Audio_Marker ON Audio(Marker)",
           "CREATE INDEX ix_Audio_TrackID ON Audio(TrackID)",
+          // The search window's keys: the list counts a search's tracks
+          // before it shows them, which without these reads the whole table.
+          "CREATE INDEX ix_Audio_Jaartal ON Audio(Jaartal)",
+          "CREATE INDEX ix_Audio_Tempo ON Audio(Tempo)",
+          "CREATE INDEX ix_Audio_Taal ON Audio(Taal)",
+          "CREATE INDEX ix_Audio_Genre ON Audio(Genre)",
+          "CREATE INDEX ix_Audio_Mood ON Audio(Mood)",
+          "CREATE INDEX ix_Audio_Stem ON Audio(Stem)",
+          "CREATE INDEX ix_Audio_Score ON Audio(Score)",
+          "CREATE INDEX ix_Audio_import ON Audio(import)",
           QStringLiteral("CREATE TABLE Conflict (id INTEGER PRIMARY KEY AUTOINCREMENT, %1, %2)")
               .arg(textColumn("Naam1"), textColumn("Naam2")),
           "CREATE INDEX ix_Conflict_Naam1 ON Conflict(Naam1)",

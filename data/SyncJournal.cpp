@@ -21,14 +21,14 @@ Database open(Writer w, const Settings& s) {
   return Database::open(path, {QStringLiteral("Audio")});
 }
 
-void append(const Database& journal, int action, const Row& columns) {
+qint64 append(const Database& journal, int action, const Row& columns) {
   Row row;
   row.set(QStringLiteral("Action"), action);
   for (int i = 0; i < columns.size(); ++i) {
     if (columns.columns()[i].compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) continue;
     row.set(columns.columns()[i], columns.at(i));
   }
-  journal.insert(QStringLiteral("Audio"), row);
+  return journal.insert(QStringLiteral("Audio"), row);
 }
 
 }  // namespace syncjournal

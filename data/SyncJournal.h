@@ -25,8 +25,9 @@ QString pathFor(Writer w, const Settings& s);
 // message. A file that is there but is not a journal throws DbError.
 Database open(Writer w, const Settings& s);
 
-// Appends one row, stored whole: Action, then the named track columns (never id).
-void append(const Database& journal, int action, const Row& columns);
+// Appends one row, stored whole: Action, then the named track columns (never
+// id). Returns the row's place in the table (its rowid).
+qint64 append(const Database& journal, int action, const Row& columns);
 
 // The editor's row (without Action) from the track row as its save stored it:
 // the columns the editor writes, the columns it only carries (a zero-length

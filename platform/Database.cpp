@@ -13,8 +13,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-DbError::DbError(DbErrorKind kind, const QString& message)
-    : std::runtime_error(message.toStdString()), kind_(kind), message_(message) {}
+DbError::DbError(DbErrorKind kind, const QString& message, int engineCode)
+    : std::runtime_error(message.toStdString()), kind_(kind), message_(message), engineCode_(engineCode) {}
 
 namespace {
 
@@ -64,22 +64,24 @@ namespace {
 [[noreturn]] void throwSql(const QSqlError& e, const QString& path) {
   const QString text = e.databaseText();
   const QString code = e.nativeErrorCode();
+  // SQLite's primary result code: the low byte of an extended one.
+  const int engine = code.toInt() & 0xff;
   if (text.contains(QLatin1String("UNIQUE constraint"), Qt::CaseInsensitive) || code == "2067" ||
       code == "1555")
-    throw DbError(DbErrorKind::Duplicate, QStringLiteral("Deze waarde bestaat reeds (%1).").arg(text));
+    throw DbError(DbErrorKind::Duplicate, QStringLiteral("Deze waarde bestaat reeds (%1).").arg(text), engine);
   if (code == "5" || code == "6" || text.contains(QLatin1String("locked"), Qt::CaseInsensitive))
     throw DbError(DbErrorKind::Busy,
-                  QStringLiteral("De database %1 is in gebruik door een ander programma.").arg(path));
+                  QStringLiteral("De database %1 is in gebruik door een ander programma.").arg(path), engine);
   if (code == "8" || text.contains(QLatin1String("readonly"), Qt::CaseInsensitive))
     throw DbError(DbErrorKind::ReadOnly,
-                  QStringLiteral("De database %1 kan niet beschreven worden.").arg(path));
+                  QStringLiteral("De database %1 kan niet beschreven worden.").arg(path), engine);
   if (code == "26" || code == "11" || text.contains(QLatin1String("not a database")))
     throw DbError(DbErrorKind::NotADatabase,
-                  QStringLiteral("Het bestand %1 is geen geldige database.").arg(path));
+                  QStringLiteral("Het bestand %1 is geen geldige database.").arg(path), engine);
   if (code == "14")
     throw DbError(DbErrorKind::Other,
-                  QStringLiteral("De database %1 kan niet geopend worden (%2).").arg(path, e.text()));
-  throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: %2").arg(path, e.text()));
+                  QStringLiteral("De database %1 kan niet geopend worden (%2).").arg(path, e.text()), engine);
+  throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: %2").arg(path, e.text()), engine);
 }
 
 }  // namespace

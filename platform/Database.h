@@ -31,13 +31,17 @@ enum class DbErrorKind {
 
 class DbError : public std::runtime_error {
  public:
-  DbError(DbErrorKind kind, const QString& message);
+  DbError(DbErrorKind kind, const QString& message, int engineCode = 0);
   DbErrorKind kind() const { return kind_; }
   QString message() const { return message_; }
+  // The database engine's own result code (SQLite's primary code, e.g. 5 for
+  // a database held by another program); 0 when the error is not the engine's.
+  int engineCode() const { return engineCode_; }
 
  private:
   DbErrorKind kind_;
   QString message_;
+  int engineCode_ = 0;
 };
 
 class QSqlQuery;

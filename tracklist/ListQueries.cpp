@@ -12,6 +12,8 @@ const char* const kCode[kTypeCount] = {"", "NORM", "HITS", "SAFE"};
 
 bool validType(int type) { return type >= 0 && type < kTypeCount; }
 
+}  // namespace
+
 // Only blanks count as blanks here: a tab or line break stays part of the text.
 QString trimBlanks(const QString& s) {
   int b = 0, e = s.size();
@@ -19,8 +21,6 @@ QString trimBlanks(const QString& s) {
   while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
   return s.mid(b, e - b);
 }
-
-}  // namespace
 
 QString typeDisplay(int type) { return validType(type) ? QString::fromLatin1(kDisplay[type]) : QString(); }
 
@@ -95,12 +95,20 @@ bool readsMarks(const Query& q) {
   return q.where.contains(marker, Qt::CaseInsensitive) || listorder::of(q.orderBy).uses(marker);
 }
 
+Query markedQuery() {
+  Query q = baseQuery(0);
+  q.andWhere(QStringLiteral("[Marker] = ?"), {yesNo(true)});
+  return q;
+}
+
 int markAll(const Database& db, const Query& q, bool mark) {
-  QVariantList binds{yesNo(mark)};
+  // Rows that hold the mark already are not written again.
+  QVariantList binds{yesNo(mark), yesNo(mark)};
   binds += q.binds;
-  return db.exec(QStringLiteral("UPDATE [Audio] SET [Marker] = ? WHERE [id] IN (SELECT [id] FROM [%1]%2)")
-                     .arg(q.table, q.whereClause()),
-                 binds);
+  return db.exec(
+      QStringLiteral("UPDATE [Audio] SET [Marker] = ? WHERE [Marker] IS NOT ? AND [id] IN (SELECT [id] FROM [%1]%2)")
+          .arg(q.table, q.whereClause()),
+      binds);
 }
 
 }  // namespace listquery

@@ -25,6 +25,9 @@ Query initialRecordSource();
 // The list's query after a type change with an empty search box.
 Query typeRecordSource(int type);
 
+// A typed text without its leading and trailing blanks (spaces only).
+QString trimBlanks(const QString& s);
+
 enum class SearchColumn { Performer, Title };
 
 // The quick search: the tracks of the type whose performer (or title) starts
@@ -46,10 +49,14 @@ Query headerSort(const Query& current, const Query& listQuery, int column);
 // (data/ListOrder), so that every page boundary is exact.
 QString pagingOrder(const Query& recordSource);
 
+// Every marked track, without a sort.
+Query markedQuery();
+
 // Whether the query's rows or their order depend on the marks (Marker).
 bool readsMarks(const Query& q);
 
-// Sets Marker of every track of the query in one statement; returns the count.
+// Sets Marker of every track of the query in one statement, writing only the
+// marks that change; returns how many changed.
 int markAll(const Database& db, const Query& q, bool mark);
 
 }  // namespace listquery

@@ -13,8 +13,4 @@ inline const QString kDatabaseCheck = QStringLiteral("frmDatabaseCheck");
 inline const QString kCatalogImport = QStringLiteral("frmImport");
 inline const QString kAudioImport = QStringLiteral("frmAudioImport");
 inline const QString kAudioCdWriter = QStringLiteral("frmAudioCDWriter");
-// The list's delete of its current track and its tag export: defined in the
-// registry by the modules that carry them out.
-inline const QString kTrackDelete = QStringLiteral("lstVerwijder");
-inline const QString kTagExport = QStringLiteral("lstExporteerTags");
 }  // namespace wnd

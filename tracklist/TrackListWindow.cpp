@@ -7,13 +7,18 @@
 #include "data/HandOver.h"
 #include "data/SyncJournal.h"
 #include "platform/ErrorReport.h"
+#include "platform/Messages.h"
+#include "tracklist/DatabaseCheckRun.h"
 #include "tracklist/ListLayout.h"
 #include "tracklist/ListQueries.h"
 #include "tracklist/ListWindowNames.h"
+#include "tracklist/TagExport.h"
+#include "tracklist/TrackDelete.h"
 #include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListModel.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -105,6 +111,14 @@ void TrackListWindow::buildToolbar() {
     tlbLijst_->addAction(a);
     buttons_ << a;
   }
+  // The track tools from the keyboard as well (the Delete key in the grid deletes).
+  buttons_[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  buttons_[7]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+  buttons_[9]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  for (int i : {2, 7, 9}) {
+    buttons_[i]->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(buttons_[i]);  // active wherever the focus is in the list
+  }
   tlbLijst_->addSeparator();
 
   ledType_ = new LedText(17, tlbLijst_);
@@ -121,6 +135,7 @@ void TrackListWindow::buildToolbar() {
   tlbLijst_->addWidget(spiType_);
 
   auto* frame = new QGroupBox(QStringLiteral("Snelzoeker"), tlbLijst_);
+  fraSnelzoeker_ = frame;
   frame->setObjectName(QStringLiteral("fraSnelzoeker"));
   frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(frame);
@@ -141,7 +156,12 @@ void TrackListWindow::buildToolbar() {
   connect(optTitel_, &QRadioButton::clicked, this, [this] { guarded([this] { optionClicked(); }); });
   tlbLijst_->addWidget(frame);
 
-  lblStatus_ = new QLabel(tlbLijst_);
+}
+
+void TrackListWindow::buildGrid() {
+  // The database check's status: large text in the list's area, seen while
+  // the check hides the grid in front of it.
+  lblStatus_ = new QLabel(QStringLiteral(" "), this);
   lblStatus_->setObjectName(QStringLiteral("lblStatus"));
   QFont f(QStringLiteral("Arial"));
   f.setPointSizeF(27.75);
@@ -149,10 +169,10 @@ void TrackListWindow::buildToolbar() {
   f.setItalic(true);
   lblStatus_->setFont(f);
   lblStatus_->setStyleSheet(QStringLiteral("QLabel { color: blue; }"));
-  tlbLijst_->addWidget(lblStatus_);
-}
+  lblStatus_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblStatus_->setWordWrap(true);
+  lblStatus_->setTextFormat(Qt::PlainText);
 
-void TrackListWindow::buildGrid() {
   dbgLijst_ = new TrackGridView(model_, this);
   dbgLijst_->setObjectName(QStringLiteral("dbgLijst"));
   dbgLijst_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -207,6 +227,10 @@ bool TrackListWindow::eventFilter(QObject* watched, QEvent* event) {
       guarded([this] { pick(); });
       return true;
     }
+    if (key == Qt::Key_Delete && button(2)->isEnabled()) {
+      verwijder();
+      return true;
+    }
     if (key == Qt::Key_Menu || (key == Qt::Key_F10 && ke->modifiers() == Qt::ShiftModifier)) {
       popupSelectMenu(keyboardMenuPosition(), true);
       return true;
@@ -238,6 +262,7 @@ void TrackListWindow::layoutControls() {
   const int bar = qMax(pixels(listlayout::kToolbarHeight), tlbLijst_->sizeHint().height());
   tlbLijst_->setGeometry(0, 0, width(), bar);
   dbgLijst_->setGeometry(listlayout::gridRect(size(), dbgLijst_->geometry(), bar));
+  lblStatus_->setGeometry(dbgLijst_->geometry());
 }
 
 QVariant TrackListWindow::currentValue(int column) const {
@@ -299,7 +324,7 @@ void TrackListWindow::buttonClick(int index) {
       handover::newTrackMode() = true;
       showWindow(wnd::kEditor);
       break;
-    case 2: showWindow(wnd::kTrackDelete); break;
+    case 2: verwijder(); break;
     case 3: showWindow(wnd::kSearch); break;
     case 4: showWindow(wnd::kPrint); break;
     case 5: showWindow(wnd::kAddCD); break;
@@ -307,7 +332,7 @@ void TrackListWindow::buttonClick(int index) {
     case 7: showWindow(wnd::kBatch); break;
     case 8: showWindow(wnd::kDatabaseCheck); break;
     case 9: break;  // "Maak Audio CD van de geselecteerde tracks" does nothing
-    case 10: showWindow(wnd::kTagExport); break;
+    case 10: guarded([this] { exporteerTags(); }); break;
     case 11: WindowRegistry::instance().close(wnd::kList); break;
     default: break;
   }
@@ -353,3 +378,97 @@ void TrackListWindow::quickSearch() {
 }
 
 void TrackListWindow::optionClicked() { txtFast_->clear(); }
+
+void TrackListWindow::verwijder() { trackdelete::verwijder(*this); }
+
+void TrackListWindow::exporteerTags() { tagexport::exporteerTags(*this); }
+
+bool TrackListWindow::checkRunning() const { return check_ && check_->isRunning(); }
+
+void TrackListWindow::stopCheck() {
+  if (check_) check_->requestStop();
+}
+
+void TrackListWindow::setCheckControls(bool running) {
+  // While the check owns the list's tracks, nothing else replaces or walks them.
+  for (int i : {2, 3, 4, 7, 8, 10}) button(i)->setEnabled(!running);
+  spiType_->setEnabled(!running);
+  fraSnelzoeker_->setEnabled(!running);
+}
+
+void TrackListWindow::databaseCheck() {
+  if (checkRunning()) return;
+  dbcheck::Options options;
+  options.missingData = handover::checkMissingData();
+  options.missingFiles = handover::checkMissingFiles();
+  options.trackLengths = handover::checkTrackLengths();
+
+  dbgLijst_->hide();
+  lblStatus_->setText(dbcheck::phaseText(dbcheck::Phase::Preparing));
+  setCheckControls(true);
+  delete check_;
+  check_ = new DatabaseCheckRun(tracks_.path(), options, this);
+  auto phase = std::make_shared<QString>();
+  connect(check_, &DatabaseCheckRun::phaseStarted, this, [this, phase](dbcheck::Phase p) {
+    *phase = dbcheck::phaseText(p);
+    lblStatus_->setText(*phase);
+  });
+  connect(check_, &DatabaseCheckRun::progress, this, [this, phase](qint64 done, qint64 total) {
+    const QLocale dutch;
+    lblStatus_->setText(QStringLiteral("%1\n%2 van %3").arg(*phase, dutch.toString(done), dutch.toString(total)));
+  });
+  connect(check_, &DatabaseCheckRun::finished, this,
+          [this, options](dbcheck::Outcome outcome, const QString& error) { checkEnded(outcome, error, options); });
+  check_->start();
+  emit checkStarted();
+}
+
+void TrackListWindow::checkEnded(dbcheck::Outcome outcome, const QString& error, const dbcheck::Options& options) {
+  const QString title = QStringLiteral("Database controle");
+  // However the check ends, the list shows again and the status goes.
+  struct Restore {
+    TrackListWindow* w;
+    ~Restore() {
+      w->dbgLijst_->show();
+      w->lblStatus_->setText(QStringLiteral(" "));
+      w->setCheckControls(false);
+      emit w->checkFinished();
+    }
+  } restore{this};
+  if (!error.isEmpty()) {
+    reportError(error);
+    guarded([this] { refresh(); });
+    return;
+  }
+  guarded([&] {
+    switch (outcome) {
+      case dbcheck::Outcome::NoTracks: msg::info(QStringLiteral("Er zitten geen tracks in de database"), title); break;
+      case dbcheck::Outcome::MissingData:
+        msg::critical(QStringLiteral("Er zijn records in de database met ontbrekende gegevens, deze worden nu getoond "
+                                     "in de lijst"),
+                      title);
+        break;
+      case dbcheck::Outcome::MissingFiles:
+        msg::exclamation(QStringLiteral("Er zijn tracks gevonden waarvan het geluidsbestand ontbreekt"), title);
+        break;
+      case dbcheck::Outcome::Checked:
+        msg::info(QStringLiteral("Database is gecontroleerd"), title);
+        listquery::markAll(tracks_, dbcheck::recordSourceAfter(outcome, options), false);
+        break;
+      case dbcheck::Outcome::Stopped: break;
+    }
+    runRecordSource(dbcheck::recordSourceAfter(outcome, options));
+  });
+}
+
+void TrackListWindow::closeEvent(QCloseEvent* e) {
+  // A running check ends after the track at hand before the list goes.
+  if (check_) {
+    const bool wasRunning = check_->isRunning();
+    check_->stopAndWait();
+    delete check_;
+    check_ = nullptr;
+    if (wasRunning) emit checkFinished();
+  }
+  QWidget::closeEvent(e);
+}

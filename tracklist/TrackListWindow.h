@@ -4,6 +4,7 @@
 // replaces, and the batch, printing and tag export walk.
 #include "platform/Database.h"
 #include "platform/Query.h"
+#include "tracklist/DatabaseCheck.h"
 
 #include <QWidget>
 
@@ -17,6 +18,7 @@ class QRadioButton;
 class QToolBar;
 class TrackGridView;
 class TrackListModel;
+class DatabaseCheckRun;
 
 class TrackListWindow : public QWidget {
   Q_OBJECT
@@ -61,8 +63,23 @@ class TrackListWindow : public QWidget {
   void headerClick(int column);
   QMenu* selectMenu() const { return mnuSelect_; }
 
+  // The list's operations on its tracks.
+  void verwijder();      // deletes the current track (toolbar button 2)
+  void exporteerTags();  // writes the tag export of the shown tracks (button 10)
+  // Starts the database check with the options of the hand-over and returns;
+  // checkFinished() follows when it has ended, however it ends.
+  void databaseCheck();
+  bool checkRunning() const;
+  // Ends a running check after the track at hand.
+  void stopCheck();
+
+ signals:
+  void checkStarted();
+  void checkFinished();
+
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -73,6 +90,8 @@ class TrackListWindow : public QWidget {
   void quickSearch();
   void optionClicked();
   void runRecordSource(const Query& q);
+  void checkEnded(dbcheck::Outcome outcome, const QString& error, const dbcheck::Options& options);
+  void setCheckControls(bool running);
   // The grid's menu, at the mouse or, from the keyboard, at the current row.
   void popupSelectMenu(const QPoint& globalPos, bool fromKeyboard);
   QPoint keyboardMenuPosition() const;
@@ -91,4 +110,6 @@ class TrackListWindow : public QWidget {
   TrackGridView* dbgLijst_ = nullptr;
   QLabel* lblStatus_ = nullptr;
   QMenu* mnuSelect_ = nullptr;
+  QWidget* fraSnelzoeker_ = nullptr;
+  DatabaseCheckRun* check_ = nullptr;
 };

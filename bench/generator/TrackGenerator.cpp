@@ -11,6 +11,7 @@
 #include "platform/FileUtility.h"
 
 #include <QDateTime>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -233,12 +234,20 @@ void fillTracks(RawConnection& tracksDb, RawConnection& tagDb, const QStringList
 }  // namespace
 
 QString fingerprint(const Options& o) {
-  return QStringLiteral("quarnel-benchgen v%1 tracks=%2 unnumbered=%3 performers=%4 seed=%5")
+  // The schema too: a data set made before a change of tables or indexes is made again.
+  QStringList schemaSql;
+  for (schema::DbFile f : {schema::DbFile::Tracks, schema::DbFile::Reference, schema::DbFile::TagBase,
+                           schema::DbFile::Sync})
+    schemaSql << schema::statements(f);
+  const QByteArray schemaHash =
+      QCryptographicHash::hash(schemaSql.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+  return QStringLiteral("quarnel-benchgen v%1 tracks=%2 unnumbered=%3 performers=%4 seed=%5 schema=%6")
       .arg(kGeneratorVersion)
       .arg(o.tracks)
       .arg(o.unnumbered)
       .arg(o.performers)
-      .arg(o.seed);
+      .arg(o.seed)
+      .arg(QString::fromLatin1(schemaHash));
 }
 
 Summary generateDatabases(const QString& folder, const Options& o) {

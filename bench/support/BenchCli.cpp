@@ -4,6 +4,7 @@
 #include "platform/TextOrder.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
@@ -29,14 +30,18 @@ QString literalSql(const Query& q, int limit, CliText text) {
                                              .arg(QLatin1String(textorder::kLikeFunction)));
     sql.replace(like, QStringLiteral("\\1 LIKE ? ESCAPE \\2"));
   }
+  return literalSql(sql, q.binds);
+}
+
+QString literalSql(const QString& sql, const QVariantList& binds) {
   QString out;
   int next = 0;
   for (const QChar c : sql) {
-    if (c != QLatin1Char('?') || next >= q.binds.size()) {
+    if (c != QLatin1Char('?') || next >= binds.size()) {
       out += c;
       continue;
     }
-    const QVariant v = q.binds[next++];
+    const QVariant v = binds[next++];
     if (v.typeId() == QMetaType::QString)
       out += QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
     else
@@ -46,42 +51,32 @@ QString literalSql(const Query& q, int limit, CliText text) {
 }
 
 double runCli(const QString& dbPath, const QString& sql, CliText text, QString* error) {
-  QProcess p;
-  p.start(QStringLiteral("sqlite3"), {dbPath});
-  QString script = QStringLiteral(".timer on\n") + sql + QStringLiteral(";\n");
-  if (text == CliText::Extension) script.prepend(QStringLiteral(".load %1\n").arg(extensionPath()));
-  p.write(script.toUtf8());
-  p.closeWriteChannel();
-  p.waitForFinished(-1);
-  const QString out = QString::fromUtf8(p.readAllStandardOutput());
-  const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-  const auto m = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(out);
-  if (!err.isEmpty() || !m.hasMatch()) {
-    if (error) *error = err.isEmpty() ? QStringLiteral("sqlite3 gave no timing") : err;
-    return -1;
-  }
-  return m.captured(1).toDouble() * 1000.0;
+  return runCliScript(dbPath, sql + QStringLiteral(";"), text, error).statementsMs;
 }
 
-double runCliScript(const QString& dbPath, const QString& script, CliText text, QString* error) {
+CliRun runCliScript(const QString& dbPath, const QString& script, CliText text, QString* error) {
+  QElapsedTimer wall;
+  wall.start();
   QProcess p;
   p.start(QStringLiteral("sqlite3"), {dbPath});
-  QString all = QStringLiteral(".timer on\n") + script;
-  if (text == CliText::Extension) all.prepend(QStringLiteral(".load %1\n").arg(extensionPath()));
-  p.write(all.toUtf8());
+  QString input = QStringLiteral(".timer on\n") + script + QStringLiteral("\n");
+  if (text == CliText::Extension) input.prepend(QStringLiteral(".load %1\n").arg(extensionPath()));
+  p.write(input.toUtf8());
   p.closeWriteChannel();
   p.waitForFinished(-1);
+  CliRun r;
+  r.wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
   const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-  static const QRegularExpression time(QStringLiteral("Run Time: real ([0-9.]+)"));
-  double ms = 0;
-  int timed = 0;
-  for (auto it = time.globalMatch(out); it.hasNext(); ++timed) ms += it.next().captured(1).toDouble() * 1000.0;
-  if (!err.isEmpty() || timed == 0) {
+  static const QRegularExpression timing(QStringLiteral("Run Time: real ([0-9.]+)"));
+  bool timed = false;
+  for (auto it = timing.globalMatch(out); it.hasNext(); timed = true)
+    r.statementsMs += it.next().captured(1).toDouble() * 1000.0;
+  if (!err.isEmpty() || !timed) {
     if (error) *error = err.isEmpty() ? QStringLiteral("sqlite3 gave no timing") : err;
-    return -1;
+    return {-1, -1};
   }
-  return ms;
+  return r;
 }
 
 void timeCli(benchmark::State& state, const QString& dbPath, const QString& sql, CliText text) {

@@ -25,17 +25,22 @@ QString cliTracksDatabase(const QString& dataSetFolder, CliText text = CliText::
 // The query's SQL with its values written in as literals, with a LIMIT; for
 // PlainNocase the program's LIKE function becomes SQLite's LIKE.
 QString literalSql(const Query& q, int limit, CliText text = CliText::PlainNocase);
+// Any statement with each '?' replaced by its value as an SQL literal.
+QString literalSql(const QString& sql, const QVariantList& binds);
 
 // Runs the tool once on the file; returns its own timing of the query in ms,
 // or -1 with the tool's message in *error when the query fails.
 double runCli(const QString& dbPath, const QString& sql, CliText text = CliText::PlainNocase,
               QString* error = nullptr);
 
-// Runs a script of several statements once on the file; returns the sum of
-// the tool's own timings of them in ms, or -1 with its message in *error
-// when one fails.
-double runCliScript(const QString& dbPath, const QString& script, CliText text = CliText::PlainNocase,
-                    QString* error = nullptr);
+// Runs a script (statements ended by ';', dot commands) once: the tool's own
+// timing of all its statements and the wall time of the whole run, starting
+// the tool included; -1 for both with the message in *error when it fails.
+struct CliRun {
+  double statementsMs = 0;
+  double wallMs = 0;
+};
+CliRun runCliScript(const QString& dbPath, const QString& script, CliText text, QString* error = nullptr);
 
 // Runs the tool once per iteration and sets the counter "query_ms" to its
 // mean timing; a query the tool refuses skips the benchmark with its message.

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -82,4 +83,23 @@ void ListFixture::clickButton(int index) {
 
 qint64 ListFixture::markerOf(qint64 id) const {
   return db_.scalar("SELECT Marker FROM Audio WHERE id=?", {id}).toLongLong();
+}
+
+void ListFixture::clickRow(int row) {
+  TrackGridView* grid = list_->grid();
+  if (row < grid->topRow() || row >= grid->topRow() + grid->rowsOnScreen()) grid->setTopRow(row);
+  QApplication::processEvents();
+  const QModelIndex cell = grid->model()->index(row - grid->topRow(), 2);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+}
+
+bool ListFixture::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > timeoutMs) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qSleep(2);
+  }
+  return true;
 }

@@ -2,11 +2,13 @@
 // A program folder with tracks, and the track list window opened on it as the
 // main toolbar opens it.
 #include "TestSupport.h"
+#include "platform/Query.h"
 #include "platform/Row.h"
 #include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListWindow.h"
 
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -16,6 +18,11 @@ class QAction;
 // Readable texts in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join("|").toStdString() << ']'; }
+inline void PrintTo(const Query& q, std::ostream* os) {
+  QStringList binds;
+  for (const QVariant& v : q.binds) binds << QStringLiteral("%1:%2").arg(QString::fromLatin1(v.typeName()), v.toString());
+  *os << q.selectSql().toStdString() << " {" << binds.join(", ").toStdString() << '}';
+}
 
 class ListFixture : public ::testing::Test {
  protected:
@@ -35,7 +42,12 @@ class ListFixture : public ::testing::Test {
   void typeSearch(const QString& text);
   void clickHeader(int column);
   void clickButton(int index);
+  // Clicks a row of the list (counted over the whole list) in its performer
+  // column, scrolling it on screen first as the user would.
+  void clickRow(int row);
   qint64 markerOf(qint64 id) const;
+  // Lets the program run until the condition holds; false after the timeout.
+  static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 
   std::unique_ptr<TempInstall> install_;
   std::unique_ptr<ScriptedMessages> messages_;

@@ -1,0 +1,40 @@
+#include "platform/FileDelete.h"
+
+#include <QFile>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fileutil {
+namespace {
+
+bool statEntry(const QString& path, struct stat& st) {
+  if (path.isEmpty()) return false;
+  const QByteArray native = QFile::encodeName(path);
+  return ::lstat(native.constData(), &st) == 0;
+}
+
+}  // namespace
+
+PathEntry entryAt(const QString& path) {
+  struct stat st {};
+  if (!statEntry(path, st)) return PathEntry::Nothing;
+  return S_ISREG(st.st_mode) ? PathEntry::RegularFile : PathEntry::Other;
+}
+
+DeleteResult deleteRegularFile(const QString& path) {
+  struct stat st {};
+  if (!statEntry(path, st)) return errno == ENOENT || errno == ENOTDIR || path.isEmpty() ? DeleteResult::Missing
+                                                                                         : DeleteResult::Refused;
+  if (!S_ISREG(st.st_mode)) return DeleteResult::Refused;
+  // Read-only in the stations' sense: nobody may write it. The superuser
+  // could delete it regardless; the program must not.
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return DeleteResult::Refused;
+  // unlink() removes the entry itself: should a link have taken the file's
+  // place since the test, the link goes, never what it points to.
+  const QByteArray native = QFile::encodeName(path);
+  if (::unlink(native.constData()) == 0) return DeleteResult::Deleted;
+  return errno == ENOENT ? DeleteResult::Missing : DeleteResult::Refused;
+}
+
+}  // namespace fileutil

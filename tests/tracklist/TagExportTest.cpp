@@ -1,0 +1,170 @@
+// The tag export: the log written anew from the list's tracks that have a TAG
+// code, in the grid's order, short or long, and kept whole when it cannot be
+// written.
+#include "ListFixture.h"
+
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QFile>
+
+namespace {
+
+using msg::Answer;
+
+class TagExport : public ListFixture {
+ protected:
+  QString logPath() const { return install_->exportFolder() + "/quarnelexport.log"; }
+  QByteArray log() const {
+    QFile f(logPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+  }
+  void writeLog(const QByteArray& bytes) const {
+    QFile f(logPath());
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+  }
+  void useLongLines() {
+    install_->writeDefaultIni("LongExport=1\r\n");
+    install_->loadSettings();
+  }
+  // Toolbar button 10, answering the question with Yes.
+  void exportTags() {
+    messages_->answer(Answer::Yes);
+    clickButton(10);
+  }
+};
+
+TEST_F(TagExport, WritesAShortLineForEveryShownTrackWithATagCode) {
+  writeLog("old line\r\n");
+  addTrack("Blondie", "Atomic", "HITS", Row{{"TrackID", "TB1"}, {"path", "/music/1980/Blondie - Atomic.mp3"}});
+  addTrack("Abba", "Waterloo", "HITS", Row{{"TrackID", "TA1"}, {"path", "/music/1970/abba.mp2"}});
+  addTrack("Abba", "SOS", "HITS", Row{{"TrackID", QVariant()}, {"path", "/music/sos.wav"}});  // no code: no line
+  addTrack("Cher", "Believe", "HITS", Row{{"TrackID", ""}, {"path", QVariant()}});        // empty code: a line
+  addTrack("AC\\DC", "Line\nbreak; semi", "HITS", Row{{"TrackID", "TA2"}, {"path", "/m/ac-dc.wav"}});
+  ASSERT_NE(openList(), nullptr);
+  exportTags();
+
+  // Performer order, then the key; Null written empty; a line break becomes a
+  // blank, ";" stays.
+  EXPECT_EQ(log(), QByteArray("TA1;Abba;Waterloo;/music/1970;abba.mp2\r\n"
+                              "TA2;AC\\DC;Line break; semi;/m;ac-dc.wav\r\n"
+                              "TB1;Blondie;Atomic;/music/1980;Blondie - Atomic.mp3\r\n"
+                              ";Cher;Believe;;\r\n"));
+  EXPECT_EQ(messages_->texts(), (QStringList{"De Tag's van de getoonde tracks exporteren ?", "Tag-export is voltooid"}));
+  EXPECT_EQ(messages_->asked()[0].title, "Tag-Export");
+  EXPECT_EQ(messages_->asked()[1].title, "Mededeling");
+  EXPECT_EQ(messages_->asked()[1].icon, msg::Icon::Information);
+}
+
+TEST_F(TagExport, LongLinesCarryYearCategoryLanguageTempoGenreAndLength) {
+  useLongLines();
+  addTrack("Blondie", "Atomic", "HITS",
+           Row{{"TrackID", "TB7"}, {"path", "/music/1970/atomic.mp3"}, {"Jaartal", 1970}, {"Jaarcat", 70},
+               {"Taal", "Engels"}, {"Tempo", "Snel"}, {"Genre", "Pop"}, {"LengteMin", 3}, {"LengteSec", 22}});
+  addTrack("Cher", "Believe", "HITS", Row{{"TrackID", "TC1"}, {"path", "/b.wav"}, {"Jaarcat", QVariant()}});
+  ASSERT_NE(openList(), nullptr);
+  exportTags();
+  EXPECT_EQ(log(), QByteArray("TB7;Blondie;Atomic;/music/1970;atomic.mp3;1970;70;Engels;Snel;Pop;3;22\r\n"
+                              "TC1;Cher;Believe;/;b.wav;0;;;;;0;0\r\n"));
+}
+
+TEST_F(TagExport, FollowsTheListsFilterAndSortOverEveryTrackNotOnlyThoseOnScreen) {
+  db_.transaction([&] {
+    for (int i = 0; i < 1500; ++i)
+      addTrack(QStringLiteral("Mar %1").arg(i, 4, 10, QLatin1Char('0')), "t", "HITS",
+               Row{{"TrackID", QStringLiteral("TM%1").arg(i + 1)}, {"Jaartal", 1950 + i % 3}, {"path", "/x.wav"}});
+  });
+  addTrack("Zucchero", "Senza", "HITS", Row{{"TrackID", "TZ1"}});
+  ASSERT_NE(openList(), nullptr);
+  typeSearch("mar");
+  clickHeader(4);  // year, descending; equal years as the grid shows them, key descending
+  list()->grid()->setCurrentRow(700);
+  exportTags();
+
+  const QList<QByteArray> lines = log().split('\n');
+  ASSERT_EQ(lines.size(), 1501);  // 1500 lines and what follows the last line break
+  EXPECT_TRUE(lines[0].startsWith("TM1500;Mar 1499;"));  // 1952 first
+  EXPECT_TRUE(lines[1].startsWith("TM1497;Mar 1496;"));
+  EXPECT_TRUE(lines[1499].startsWith("TM1;Mar 0000;"));
+  EXPECT_FALSE(log().contains("TZ1"));
+  EXPECT_EQ(list()->grid()->currentRow(), 0);  // the cursor ends on the first row
+}
+
+TEST_F(TagExport, AnEmptyListOrNoLeavesTheLogAsItWas) {
+  writeLog("old line\r\n");
+  addTrack("Abba", "Waterloo", "HITS", Row{{"TrackID", "TA1"}});
+  ASSERT_NE(openList(), nullptr);
+  messages_->answer(Answer::No);
+  clickButton(10);
+  EXPECT_EQ(log(), "old line\r\n");
+
+  typeSearch("zz");
+  messages_->clear();
+  clickButton(10);
+  ASSERT_EQ(messages_->asked().size(), 1u);
+  EXPECT_EQ(messages_->asked()[0].text, "Er werden geen tracks gevonden");
+  EXPECT_EQ(messages_->asked()[0].title, "Mededeling");
+  EXPECT_EQ(messages_->asked()[0].icon, msg::Icon::Exclamation);
+  EXPECT_EQ(log(), "old line\r\n");
+}
+
+TEST_F(TagExport, NoTrackWithACodeRemovesTheLog) {
+  writeLog("old line\r\n");
+  addTrack("Abba", "Waterloo");
+  ASSERT_NE(openList(), nullptr);
+  exportTags();
+  EXPECT_FALSE(QFile::exists(logPath()));
+  EXPECT_TRUE(messages_->sawText("Tag-export is voltooid"));
+  EXPECT_TRUE(QDir(install_->exportFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(TagExport, AMissingExportFolderIsReportedBeforeAnythingHappens) {
+  install_->writeIni(QStringLiteral("[Files]\r\nDatabasepath=%1\r\nExportPath=%2\r\n")
+                         .arg(install_->dbFolder(), install_->path("gone")));
+  install_->loadSettings();
+  addTrack("Abba", "Waterloo", "HITS", Row{{"TrackID", "TA1"}});
+  ASSERT_NE(openList(), nullptr);
+  exportTags();
+  ASSERT_EQ(messages_->asked().size(), 2u);
+  const msg::Asked& told = messages_->asked()[1];
+  EXPECT_TRUE(told.text.contains(install_->path("gone"))) << told.text.toStdString();
+  EXPECT_EQ(told.title, "Mededeling");
+  EXPECT_EQ(told.icon, msg::Icon::Exclamation);
+  EXPECT_FALSE(messages_->sawText("Tag-export is voltooid"));
+  EXPECT_FALSE(QFileInfo::exists(install_->path("gone")));
+}
+
+TEST_F(TagExport, ALogThatCannotBeWrittenIsReportedAndTheOldOneStays) {
+  // The log's name is taken by a folder holding the old export: nothing can replace it.
+  QDir().mkpath(logPath());
+  QFile keep(logPath() + "/kept.txt");
+  ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+  keep.write("old");
+  keep.close();
+  addTrack("Abba", "Waterloo", "HITS", Row{{"TrackID", "TA1"}});
+  ASSERT_NE(openList(), nullptr);
+  exportTags();
+  ASSERT_EQ(messages_->asked().size(), 2u);
+  EXPECT_TRUE(messages_->asked()[1].text.contains(logPath())) << messages_->asked()[1].text.toStdString();
+  EXPECT_EQ(messages_->asked()[1].icon, msg::Icon::Critical);
+  EXPECT_TRUE(QFile::exists(logPath() + "/kept.txt"));
+  EXPECT_EQ(QDir(install_->exportFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{"quarnelexport.log"});  // no temporary file left behind
+}
+
+TEST_F(TagExport, CtrlEInTheListRunsIt) {
+  addTrack("Abba", "Waterloo", "HITS", Row{{"TrackID", "TA1"}, {"path", "/a/b.wav"}});
+  ASSERT_NE(openList(), nullptr);
+  list()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(list()));
+  list()->grid()->setFocus();
+  messages_->answer(Answer::Yes);
+  QTest::keyClick(list()->grid(), Qt::Key_E, Qt::ControlModifier);
+  EXPECT_EQ(log(), "TA1;Abba;Waterloo;/a;b.wav\r\n");
+}
+
+}  // namespace
+

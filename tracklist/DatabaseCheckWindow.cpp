@@ -1,0 +1,74 @@
+#include "tracklist/DatabaseCheckWindow.h"
+
+#include "app/PictureButton.h"
+#include "app/WindowRegistry.h"
+#include "data/HandOver.h"
+#include "platform/ErrorReport.h"
+#include "tracklist/ListWindowNames.h"
+#include "tracklist/TrackListWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DatabaseCheckWindow::DatabaseCheckWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
+  setObjectName(wnd::kDatabaseCheck);
+  setWindowTitle(QStringLiteral("Database controle"));
+  setModal(false);
+  handover::checkMissingData() = false;
+  handover::checkMissingFiles() = false;
+  handover::checkTrackLengths() = false;
+
+  auto* frame = new QGroupBox(QStringLiteral("Te controleren items"), this);
+  frame->setObjectName(QStringLiteral("fraItems"));
+  chkDatabase_ = new QCheckBox(QStringLiteral("Controleer op ontbrekende gegevens"), frame);
+  chkDatabase_->setObjectName(QStringLiteral("chkDatabase"));
+  chkFiles_ = new QCheckBox(QStringLiteral("Controleer op ontbrekende bestanden"), frame);
+  chkFiles_->setObjectName(QStringLiteral("chkFiles"));
+  chkTime_ = new QCheckBox(QStringLiteral("Controleer lengte van de tracks"), frame);
+  chkTime_->setObjectName(QStringLiteral("chkTime"));
+  auto* items = new QVBoxLayout(frame);
+  items->addWidget(chkDatabase_);
+  items->addWidget(chkFiles_);
+  items->addWidget(chkTime_);
+
+  cmdStart_ = pictureButton(this, "cmdStart", QStyle::SP_DialogApplyButton, QStringLiteral("Controleer de database"));
+  cmdQuit_ = pictureButton(this, "cmdQuit", QStyle::SP_DialogCloseButton, QStringLiteral("Verlaat dit scherm"));
+  cmdStart_->setAutoDefault(false);
+  cmdQuit_->setAutoDefault(false);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cmdStart_);
+  buttons->addWidget(cmdQuit_);
+
+  auto* col = new QVBoxLayout(this);
+  col->addWidget(frame);
+  col->addLayout(buttons);
+  col->setSizeConstraint(QLayout::SetFixedSize);
+
+  connect(cmdStart_, &QPushButton::clicked, this, [this] { guarded([this] { start(); }); });
+  connect(cmdQuit_, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void DatabaseCheckWindow::start() {
+  handover::checkMissingData() = chkDatabase_->isChecked();
+  handover::checkMissingFiles() = chkFiles_->isChecked();
+  handover::checkTrackLengths() = chkTime_->isChecked();
+  auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList);
+  if (!list || list->checkRunning()) return;
+  list_ = list;
+  cmdStart_->setEnabled(false);
+  // The window goes when the check has ended, whatever its outcome.
+  connect(list, &TrackListWindow::checkFinished, this, &QWidget::close, Qt::UniqueConnection);
+  list->databaseCheck();
+}
+
+void DatabaseCheckWindow::closeEvent(QCloseEvent* e) {
+  if (list_ && list_->checkRunning()) list_->stopCheck();
+  QDialog::closeEvent(e);
+}

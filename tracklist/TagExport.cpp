@@ -1,0 +1,103 @@
+#include "tracklist/TagExport.h"
+
+#include "app/ExportLog.h"
+#include "platform/FileUtility.h"
+#include "platform/Messages.h"
+#include "platform/RowStream.h"
+#include "platform/Settings.h"
+#include "tracklist/ListQueries.h"
+#include "tracklist/TrackGridView.h"
+#include "tracklist/TrackListWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSaveFile>
+
+namespace tagexport {
+namespace {
+
+const QString kNotice = QStringLiteral("Mededeling");
+
+// The columns a line is made of, in the order the export-log module names them.
+const QStringList& lineColumns() {
+  static const QStringList cols = {"TrackID", "Artiest", "Titel",   "path",  "Jaartal",  "Jaarcat",
+                                   "Taal",    "Tempo",   "Genre",   "LengteMin", "LengteSec"};
+  return cols;
+}
+
+QString selectList() {
+  QStringList out;
+  for (const QString& c : lineColumns()) out << QLatin1Char('[') + c + QLatin1Char(']');
+  return out.join(QLatin1Char(','));
+}
+
+[[noreturn]] void cannotWrite(const QString& path, const QString& why) {
+  throw exportlog::ExportError(QStringLiteral("Het exportbestand %1 kan niet geschreven worden: %2").arg(path, why));
+}
+
+// Sets the cursor to a wait cursor while it lives.
+class Busy {
+ public:
+  Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~Busy() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+Query exportQuery(const Query& recordSource) {
+  Query q = recordSource;
+  q.andWhere(QStringLiteral("[TrackID] IS NOT NULL"));
+  q.orderBy = listquery::pagingOrder(recordSource);
+  return q;
+}
+
+qint64 writeLog(const Database& tracks, const Query& recordSource, const QString& exportFolder, bool extended) {
+  const QString path = exportlog::logPath(exportFolder);
+  const Query q = exportQuery(recordSource);
+  RowStream rows(tracks, q.selectSql(selectList()), q.binds);
+
+  // Written beside the old log and put in its place only when whole.
+  QSaveFile out(path);
+  qint64 lines = 0;
+  const int columns = static_cast<int>(lineColumns().size());
+  while (rows.next()) {
+    if (lines == 0 && !out.open(QIODevice::WriteOnly)) cannotWrite(path, out.errorString());
+    Row track;
+    for (int c = 0; c < columns; ++c) track.set(lineColumns()[c], rows.value(c));
+    const QByteArray line = (exportlog::lineOf(exportlog::fieldsOf(track, extended)) + QStringLiteral("\r\n")).toUtf8();
+    if (out.write(line) != line.size()) cannotWrite(path, out.errorString());
+    ++lines;
+  }
+  if (lines > 0) {
+    if (!out.commit()) cannotWrite(path, out.errorString());
+    return lines;
+  }
+  // Nothing to write: the old log goes, as a new empty export.
+  QFile old(path);
+  if (fileutil::fileExists(path) && !old.remove()) cannotWrite(path, old.errorString());
+  return 0;
+}
+
+void exporteerTags(TrackListWindow& list) {
+  const Query source = list.currentQuery();
+  if (list.tracks().count(source) == 0) {
+    msg::exclamation(QStringLiteral("Er werden geen tracks gevonden"), kNotice);
+    return;
+  }
+  if (!msg::askYesNo(QStringLiteral("De Tag's van de getoonde tracks exporteren ?"), QStringLiteral("Tag-Export")))
+    return;
+  const Settings& s = settings();
+  if (!fileutil::folderExists(s.exportFolder)) {
+    msg::exclamation(QStringLiteral("De exportmap %1 bestaat niet. Er werd niets geëxporteerd.").arg(s.exportFolder),
+                     kNotice);
+    return;
+  }
+  {
+    Busy busy;
+    writeLog(list.tracks(), source, s.exportFolder, s.extendedExport);
+  }
+  list.grid()->setCurrentRow(0);
+  msg::info(QStringLiteral("Tag-export is voltooid"), kNotice);
+}
+
+}  // namespace tagexport

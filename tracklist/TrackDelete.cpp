@@ -1,0 +1,90 @@
+#include "tracklist/TrackDelete.h"
+
+#include "data/SyncJournal.h"
+#include "platform/FileDelete.h"
+#include "platform/Messages.h"
+#include "tracklist/TrackListModel.h"
+#include "tracklist/TrackListWindow.h"
+
+namespace trackdelete {
+namespace {
+
+const QString kTitle = QStringLiteral("Track verwijderen");
+
+// A failure the database engine gave no number for.
+constexpr int kUnnumbered = 1;
+
+}  // namespace
+
+std::optional<QVariant> deleteRecord(const Database& tracks, const Database& journal, qint32 id,
+                                     const QDateTime& now) {
+  const std::optional<Row> held =
+      tracks.first(Query{QStringLiteral("Audio"), QStringLiteral("[id] = ?"), {id}, {}});
+  if (!held) return std::nullopt;
+
+  bool deleted = false;
+  bool journalStored = false;
+  qint64 journalRow = 0;
+  try {
+    tracks.transaction([&] {
+      deleted = tracks.remove(QStringLiteral("Audio"), QStringLiteral("id"), id) > 0;
+      if (!deleted || !journal.isOpen()) return;
+      journalRow = syncjournal::append(journal, syncjournal::Deleted,
+                                       syncjournal::placeholderRow(held->value(QStringLiteral("tracknr")), now));
+      journalStored = true;
+    });
+  } catch (...) {
+    // The record delete did not commit after its row was stored: the row
+    // must not report a track that is still there.
+    if (journalStored) {
+      try {
+        journal.exec(QStringLiteral("DELETE FROM [Audio] WHERE rowid = ?"), {journalRow});
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  if (!deleted) return std::nullopt;
+  return held->value(QStringLiteral("path"));
+}
+
+void errorTail(int number) {
+  msg::box(QString::number(number), msg::Icon::None, msg::Buttons::Ok);
+  msg::info(number == kFileNotFound ? QStringLiteral("Het bestand kan niet gevonden worden, of is reeds verwijderd")
+                                    : QStringLiteral("Het bestand kan niet automatisch verwijderd worden"),
+            QStringLiteral("Mededeling"));
+}
+
+void verwijder(TrackListWindow& list) {
+  try {
+    const qint32 id = list.currentTrackId();
+    if (id == 0) return;
+    const QString question = QStringLiteral("Wilt U ") + list.currentValue(TrackListModel::ColArtiest).toString() +
+                             QStringLiteral(" met ") + list.currentValue(TrackListModel::ColTitel).toString() +
+                             QStringLiteral(" verwijderen ? ");
+    if (!msg::askYesNo(question, kTitle)) return;
+
+    const std::optional<QVariant> path = deleteRecord(list.tracks(), list.journal(), id, QDateTime::currentDateTime());
+    // The deleted track leaves the grid; the row that takes its place becomes current.
+    list.refresh();
+    if (!path) {  // deleted elsewhere since the list was read
+      errorTail(kFileNotFound);
+      return;
+    }
+
+    const QString file = path->isNull() ? QString() : path->toString();
+    if (fileutil::entryAt(file) == fileutil::PathEntry::Nothing) return;
+    if (!msg::askYesNo(QStringLiteral("Het bestand ook verwijderen ? "), kTitle)) return;
+    switch (fileutil::deleteRegularFile(file)) {
+      case fileutil::DeleteResult::Deleted: return;
+      case fileutil::DeleteResult::Missing: errorTail(kFileNotFound); return;
+      case fileutil::DeleteResult::Refused: errorTail(kAccessRefused); return;
+    }
+  } catch (const DbError& e) {
+    errorTail(e.engineCode() != 0 ? e.engineCode() : kUnnumbered);
+  } catch (const std::exception&) {
+    errorTail(kUnnumbered);
+  }
+}
+
+}  // namespace trackdelete

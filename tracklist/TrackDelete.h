@@ -1,0 +1,33 @@
+#pragma once
+// frmLijst.Verwijder: deletes the track under the list's cursor after a
+// question, with its delete row in the sync journal while the list holds the
+// journal open, and then, when the user agrees, its sound file. Any failure
+// ends in one error tail: the error's number, then a notice read as a file
+// problem.
+#include "platform/Database.h"
+
+#include <QDateTime>
+#include <QVariant>
+
+class TrackListWindow;
+
+namespace trackdelete {
+
+// Numbers the error tail knows by name.
+constexpr int kFileNotFound = 53;
+constexpr int kAccessRefused = 75;
+
+// Deletes the track record `id` together with its delete row, or neither: the
+// record delete commits only after the journal row is stored (journal not
+// open: no row). Gives the sound-file path the record held (Null when none);
+// nothing when the track is not there. Throws DbError.
+std::optional<QVariant> deleteRecord(const Database& tracks, const Database& journal, qint32 id,
+                                     const QDateTime& now);
+
+// The number box, then the notice for that number.
+void errorTail(int number);
+
+// The whole operation, as toolbar button 2 runs it.
+void verwijder(TrackListWindow& list);
+
+}  // namespace trackdelete
