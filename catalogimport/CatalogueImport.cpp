@@ -3,10 +3,10 @@
 #include "app/ExportLog.h"
 #include "catalogimport/ImportPaths.h"
 #include "catalogimport/ImportRowFill.h"
+#include "data/NewTrack.h"
 #include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"
 #include "data/TagCode.h"
-#include "data/TrackNumbering.h"
 #include "platform/DurableAtEnd.h"
 #include "platform/FileCopy.h"
 
@@ -15,7 +15,6 @@
 namespace importrun {
 namespace {
 
-const QString kAudio = QStringLiteral("Audio");
 constexpr int kBatch = 200;
 
 refnames::List listOf(int referenceColumn) {
@@ -117,7 +116,7 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
     const QVariant name = work.value(QString::fromLatin1(referenceColumns()[i].workColumn));
     if (name.isValid() && !name.isNull()) refnames::addUnlessListed(db_.reference, listOf(i), name.toString());
   }
-  const Row stored = store(given, work, giver);
+  const Row stored = store(given, giver);
   ++report_.imported;
 
   // Each step after the store stands on its own: the track is there either way.
@@ -140,16 +139,11 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
 // The number, the TAG code and the row in one transaction of quarnel.mdb, so
 // that no other writer takes the number in between and a refused row keeps
 // neither. given gets the number and the code; returns the row as stored.
-Row CatalogueImport::store(Row& given, const Row& work, const tagcode::TagCodeGiver& giver) {
-  qint64 id = 0;
-  db_.tracks.transaction([&] {
-    given.set(QStringLiteral("tracknr"), numbering::nextTrackNumber(db_.tracks));
-    given.set(QStringLiteral("TrackID"), giver.give(work.text(QStringLiteral("artiest"))));
-    id = db_.tracks.insert(kAudio, given);
-  });
-  const std::optional<Row> stored = db_.tracks.first(Query{kAudio, QStringLiteral("id = ?"), {id}, {}});
-  if (!stored) throw DbError(DbErrorKind::Other, QStringLiteral("De geïmporteerde track is niet meer in de database."));
-  return *stored;
+Row CatalogueImport::store(Row& given, const tagcode::TagCodeGiver& giver) {
+  const newtrack::Stored s = newtrack::store(db_.tracks, db_.tags, giver, given);
+  // The journal row takes the number and code the track was given.
+  for (const QString column : {QStringLiteral("tracknr"), QStringLiteral("TrackID")}) given.set(column, s.row.value(column));
+  return s.row;
 }
 
 }  // namespace importrun

@@ -80,7 +80,7 @@ class CatalogueImport {
   bool runPass(const PassProfile& p, const tagcode::TagCodeGiver& giver);
   void importRow(const PassProfile& p, const Row& work, const tagcode::TagCodeGiver& giver);
   bool copyFile(const QString& source, const QString& target);
-  Row store(Row& given, const Row& work, const tagcode::TagCodeGiver& giver);
+  Row store(Row& given, const tagcode::TagCodeGiver& giver);
   void yield() const;
   QDateTime now() const;
 
