@@ -1,6 +1,6 @@
 #include "reports/StatisticsWindow.h"
 
-#include "app/FixedChildFrame.h"
+#include "app/ChildFrame.h"
 #include "app/PictureButton.h"
 #include "app/WindowRegistry.h"
 #include "data/Databases.h"
