@@ -4,8 +4,8 @@
 
 namespace quickadd {
 
-const std::vector<Spec>& specs() {
-  static const std::vector<Spec> all{
+const std::vector<Kind>& kinds() {
+  static const std::vector<Kind> all{
       {"cmdUitv", "Geef naam van nieuwe uitvoerder", "Nieuwe Uitvoerder", "Uitvoerder", "Uitvoerder", true,
        "dbcUitvoerders", "Uitvoerder staat reeds in lijst!"},
       {"cmdUitv2", "Geef naam van nieuwe uitvoerder", "Nieuwe Uitvoerder", "Uitvoerder", "Uitvoerder", true,
@@ -20,22 +20,22 @@ const std::vector<Spec>& specs() {
   return all;
 }
 
-const Spec* specFor(const QString& button) {
-  for (const Spec& s : specs())
+const Kind* kindFor(const QString& button) {
+  for (const Kind& s : kinds())
     if (s.button == button) return &s;
   return nullptr;
 }
 
-std::optional<Added> run(const Spec& spec, const Database& reference) {
-  const std::optional<QString> answer = msg::input(spec.prompt, spec.title);
+std::optional<Added> run(const Kind& kind, const Database& reference) {
+  const std::optional<QString> answer = msg::input(kind.prompt, kind.title);
   if (!answer || answer->isEmpty()) return std::nullopt;
   Added added;
-  added.name = spec.upperCase ? answer->toUpper() : *answer;
+  added.name = kind.upperCase ? answer->toUpper() : *answer;
   try {
-    added.id = reference.insert(spec.table, Row{{spec.column, added.name}});
+    added.id = reference.insert(kind.table, Row{{kind.column, added.name}});
   } catch (const DbError& e) {
     if (e.kind() != DbErrorKind::Duplicate) throw;
-    msg::box(spec.duplicate, msg::Icon::None, msg::Buttons::Ok, QStringLiteral("Foutieve ingave"));
+    msg::box(kind.duplicate, msg::Icon::None, msg::Buttons::Ok, QStringLiteral("Foutieve ingave"));
     return std::nullopt;
   }
   return added;

@@ -9,7 +9,7 @@
 
 namespace quickadd {
 
-struct Spec {
+struct Kind {
   QString button;     // cmdUitv, ...
   QString prompt;
   QString title;
@@ -21,8 +21,8 @@ struct Spec {
 };
 
 // The six buttons, in the order of the window.
-const std::vector<Spec>& specs();
-const Spec* specFor(const QString& button);
+const std::vector<Kind>& kinds();
+const Kind* kindFor(const QString& button);
 
 struct Added {
   QString name;  // as stored
@@ -33,6 +33,6 @@ struct Added {
 // shows nothing; a name the table holds already (whatever its case) gives the
 // button's message, titled "Foutieve ingave", and adds nothing. Any other
 // failure goes on to the caller as an exception, nothing stored.
-std::optional<Added> run(const Spec& spec, const Database& reference);
+std::optional<Added> run(const Kind& kind, const Database& reference);
 
 }  // namespace quickadd

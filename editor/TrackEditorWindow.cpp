@@ -290,10 +290,10 @@ void TrackEditorWindow::connectLists() {
 
   // The "+" buttons add to their table at once; the one beside the fade-out
   // types shows their window instead.
-  for (const quickadd::Spec& spec : quickadd::specs()) {
-    auto* button = findChild<QPushButton*>(spec.button);
+  for (const quickadd::Kind& kind : quickadd::kinds()) {
+    auto* button = findChild<QPushButton*>(kind.button);
     if (!button) continue;
-    connect(button, &QPushButton::clicked, this, [this, &spec] { guarded([this, &spec] { quickAdd(spec); }); });
+    connect(button, &QPushButton::clicked, this, [this, &kind] { guarded([this, &kind] { quickAdd(kind); }); });
   }
   connect(ui_.cmdFades, &QPushButton::clicked, this, [] { WindowRegistry::instance().show(QStringLiteral("frmFades")); });
 }
@@ -307,14 +307,14 @@ void TrackEditorWindow::commitPerformer() {
   if (up != performer) ui_.dbcUitvoerders->setText(up);
 }
 
-void TrackEditorWindow::quickAdd(const quickadd::Spec& spec) {
-  const auto added = quickadd::run(spec, reference_);
+void TrackEditorWindow::quickAdd(const quickadd::Kind& kind) {
+  const auto added = quickadd::run(kind, reference_);
   if (!added) return;
-  if (spec.table == QLatin1String("Uitvoerder")) {
+  if (kind.table == QLatin1String("Uitvoerder")) {
     ui_.dbcUitvoerders->requery();
     ui_.cobArtiest2->requery();
   }
-  auto* list = findChild<LookupCombo*>(spec.list);
+  auto* list = findChild<LookupCombo*>(kind.list);
   if (!list) return;
   list->requery();
   if (list == ui_.cobStem) {

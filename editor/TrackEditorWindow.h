@@ -70,7 +70,7 @@ class TrackEditorWindow : public QWidget {
   void connectControls();
   void connectLists();
   void commitPerformer();
-  void quickAdd(const quickadd::Spec& spec);
+  void quickAdd(const quickadd::Kind& kind);
   void printCard();
   void updatePrintButton();
   void startBlank();
