@@ -133,7 +133,16 @@ void IniFile::write(const QList<IniValue>& values) {
   QSaveFile out(path_);  // a temporary file beside it, renamed into place by commit()
   if (!out.open(QIODevice::WriteOnly))
     throw IniError(QStringLiteral("Het instellingenbestand %1 kan niet geschreven worden.").arg(path_));
-  out.write(keepLatin1 ? text.toLatin1() : text.toUtf8());
+  // Latin-1 only while it reads back as Latin-1: once the bytes that made the
+  // file invalid UTF-8 are replaced, its other accented lines would read as UTF-8.
+  QByteArray bytes = text.toUtf8();
+  if (keepLatin1) {
+    const QByteArray latin = text.toLatin1();
+    bool readsAsLatin1 = false;
+    decode(latin, &readsAsLatin1);
+    if (readsAsLatin1) bytes = latin;
+  }
+  out.write(bytes);
   if (!out.commit())
     throw IniError(QStringLiteral("Het instellingenbestand %1 kan niet geschreven worden.").arg(path_));
 }
