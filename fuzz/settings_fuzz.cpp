@@ -27,7 +27,8 @@ QByteArray fileBytes(const QString& path) {
 }
 
 // The file's lines as text: UTF-8 when the bytes are valid UTF-8 (a leading
-// byte-order mark is no text), else Latin-1; lines end at LF or CR LF.
+// byte-order mark is no text), else Latin-1; lines end at LF, CRs before it
+// belong to the line end.
 QStringList linesOf(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(bytes);
@@ -36,7 +37,7 @@ QStringList linesOf(const QByteArray& bytes) {
   QStringList lines = text.split(QLatin1Char('\n'));
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   for (QString& l : lines)
-    if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    while (l.endsWith(QLatin1Char('\r'))) l.chop(1);
   return lines;
 }
 

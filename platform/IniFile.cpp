@@ -54,8 +54,10 @@ std::optional<QStringList> IniFile::loadLines(bool* crlf, bool* latin1) const {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   QStringList lines = text.split(QLatin1Char('\n'));
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  // Every CR at a line's end belongs to the line end ("\r\r\n" from a file
+  // converted twice): kept, it would end a value and come back as a line end.
   for (QString& l : lines) {
-    if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    while (l.endsWith(QLatin1Char('\r'))) l.chop(1);
   }
   return lines;
 }

@@ -6,10 +6,15 @@ namespace {
 
 // An accent written as a mark of its own (or a character that starts with
 // one): the text order counts it as part of the letter before it.
+// Marks that case folding turns into a letter (U+0345 folds to iota) are
+// letters to the text order.
 bool isAccent(char32_t cp) {
-  if (QChar::combiningClass(cp) != 0) return true;
-  const QString d = QChar::decomposition(cp);
-  return !d.isEmpty() && QChar::combiningClass(d.at(0).unicode()) != 0;
+  const auto startsWithMark = [](char32_t c) {
+    if (QChar::combiningClass(c) != 0) return true;
+    const QString d = QChar::decomposition(c);
+    return !d.isEmpty() && QChar::combiningClass(d.at(0).unicode()) != 0;
+  };
+  return startsWithMark(cp) && startsWithMark(QChar::toCaseFolded(cp));
 }
 
 }  // namespace

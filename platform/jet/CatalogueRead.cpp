@@ -4,6 +4,7 @@
 #include <mdbtools.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -44,6 +45,26 @@ bool sameName(const char* a, const char* b) {
   return same;
 }
 
+// libmdb walks a table's rows through its page map without looking: a table
+// whose map it could not read ends the walk in a crash. The catalogue's own
+// system table (page 2) is read that way too, so it is checked first.
+bool pageMapRead(const MdbTableDef* table) { return table->usage_map && table->map_sz > 0; }
+
+enum class SystemTable { Unreadable, NoPageMap, Readable };
+
+SystemTable systemTable(MdbHandle* mdb) {
+  MdbCatalogEntry entry{};
+  entry.mdb = mdb;
+  entry.object_type = MDB_TABLE;
+  entry.table_pg = 2;
+  std::snprintf(entry.object_name, sizeof entry.object_name, "MSysObjects");
+  MdbTableDef* table = mdb_read_table(&entry);
+  if (!table) return SystemTable::Unreadable;
+  const bool read = pageMapRead(table);
+  mdb_free_tabledef(table);
+  return read ? SystemTable::Readable : SystemTable::NoPageMap;
+}
+
 // Closes what libmdb opened, whichever way the reading ends.
 struct Opened {
   MdbHandle* mdb = nullptr;
@@ -64,7 +85,9 @@ bool readTable(const char* file, const char* tableName, const std::vector<std::s
   mdb_set_bind_size(o.mdb, kBindSize);
   mdb_set_date_fmt(o.mdb, "%Y-%m-%dT%H:%M:%S");
   mdb_set_boolean_fmt_numbers(o.mdb);
-  if (!mdb_read_catalog(o.mdb, MDB_TABLE)) return w.refuse("not-jet");
+  const SystemTable system = systemTable(o.mdb);
+  if (system == SystemTable::NoPageMap) return w.refuse("damaged");
+  if (system == SystemTable::Unreadable || !mdb_read_catalog(o.mdb, MDB_TABLE)) return w.refuse("not-jet");
 
   MdbCatalogEntry* entry = nullptr;
   for (unsigned i = 0; i < o.mdb->num_catalog; ++i) {
@@ -77,6 +100,7 @@ bool readTable(const char* file, const char* tableName, const std::vector<std::s
   if (!entry) return w.refuse("no-table");
   o.table = mdb_read_table(entry);
   if (!o.table) return w.refuse("damaged");
+  if (!pageMapRead(o.table)) return w.refuse("damaged");
   if (!mdb_read_columns(o.table) || !o.table->columns) return w.refuse("damaged");
 
   // The wanted columns, each found by name before anything is read.

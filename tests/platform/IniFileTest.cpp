@@ -88,6 +88,20 @@ TEST(IniFile, ALatinOneFileThatWouldReadAsUtf8IsWrittenInUtf8) {
   EXPECT_EQ(ini.read("Files", "Databasepath"), "/data");
 }
 
+// A file whose line ends were converted twice ("\r\r\n"), or that ends in a
+// stray CR: the CRs belong to the line end, never to a value.
+TEST(IniFile, StrayCarriageReturnsAtALineEndAreNoPartOfTheValue) {
+  TempInstall inst;
+  inst.writeIni("[Files]\r\r\nDatabasepath=/data\r\r\nExportPath=/export\r\r");
+  IniFile ini(inst.iniPath());
+  EXPECT_EQ(ini.read("Files", "Databasepath"), "/data");
+  EXPECT_EQ(ini.read("Files", "ExportPath"), "/export");
+  ini.write("Export", "AutoExport", 1);
+  EXPECT_EQ(ini.read("Files", "Databasepath"), "/data");
+  EXPECT_EQ(ini.read("Files", "ExportPath"), "/export");
+  EXPECT_EQ(ini.read("Export", "AutoExport"), "1");
+}
+
 TEST(IniFile, ASectionLineWithACommentIsRecognised) {
   TempInstall inst;
   inst.writeIni("[Files] ; where the databases are\r\nDatabasepath=/a\r\n[Export]\t# flags\r\nShowList=1\r\n"

@@ -51,11 +51,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The program's LIKE takes a letter with its accents as one character: an
 // accent typed straight after a wildcard must not be left over to match.
+// (U+0345 is a mark that case folding makes a letter: it stays in the pattern.)
 TEST(JetPattern, AnAccentAfterAWildcardMatchesTheTextItself) {
-  const jetpattern::SqlPattern p = jetpattern::toSql(QString::fromUtf8("#\u0350*x"));
-  const QByteArray like = p.like.toUtf8();
-  const QByteArray text = QString::fromUtf8("7\u0350*x").toUtf8();
-  EXPECT_TRUE(casefold::likeUtf8(like.constData(), like.size(), text.constData(), text.size(), U'\\'));
+  for (const char* typed : {"#\u0350*x", "?\u0301\u0301x", "#\u0345x*", "*\u0350\u0345"}) {
+    const jetpattern::SqlPattern p = jetpattern::toSql(QString::fromUtf8(typed));
+    QString itself = QString::fromUtf8(typed);
+    itself.replace('#', '7');
+    const QByteArray like = p.like.toUtf8();
+    const QByteArray text = itself.toUtf8();
+    EXPECT_TRUE(casefold::likeUtf8(like.constData(), like.size(), text.constData(), text.size(), U'\\'))
+        << typed;
+  }
 }
 
 TEST(ListQueries, TypeTexts) {
