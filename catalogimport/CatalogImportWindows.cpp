@@ -2,9 +2,11 @@
 
 #include "app/WindowRegistry.h"
 #include "catalogimport/CatalogImportWindow.h"
+#include "catalogimport/ImportRuns.h"
 #include "tracklist/ListWindowNames.h"
 
 void defineCatalogImportWindows() {
+  CatalogImportWindow::setImportRuns(&importrun::oudeImport, &importrun::nieuweImport);
   WindowRegistry::instance().define(wnd::kCatalogImport,
                                     {WindowKind::TopLevel, false, [] { return createCatalogImportWindow(); }});
 }

@@ -1,0 +1,146 @@
+// The catalogue import run on 20,000 and 200,000 tracks:
+// - a database-only run of 1,000 marked rows written straight into work.mdb
+//   (track rows, numbers, TAG codes, reference names, journal rows): the cost
+//   per track may grow by at most 1.5 from the small to the large table;
+// - the run copying a folder of generated sound files, against cp -r of the
+//   same files: at least 0.8 of cp's throughput (time ratio under 1.25).
+#include "bench/generator/SoundFiles.h"
+#include "bench/support/BenchData.h"
+#include "bench/support/BenchRatios.h"
+#include "catalogimport/CatalogueImport.h"
+#include "data/Schema.h"
+#include "platform/FileUtility.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using catalogue::Format;
+
+constexpr int kRows = 1000;
+constexpr int kSounds = 400;
+
+void perTrack(benchmark::State& state, int rows) {
+  state.counters["per_track"] =
+      benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// A work file of the format with its marked rows, written straight in.
+QString workFile(const QString& folder, Format f, const QList<Row>& rows) {
+  const QString path = fileutil::join(folder, catalogue::workFile(f));
+  schema::createDatabase(path, f == Format::Old ? schema::DbFile::Work : schema::DbFile::Work2);
+  const Database work = Database::open(path);
+  work.transaction([&] {
+    for (const Row& r : rows) work.insert(catalogue::newTracksTable(f), r);
+  });
+  return path;
+}
+
+// Old-format rows as a catalogue brings them: a few languages, tempos and
+// genres (one of each new to the lists), performers spread over the letters.
+QList<Row> oldRows() {
+  static const char* const kTalen[] = {"Engels", "Nederlands", "Frans", "Swahili"};
+  static const char* const kTempos[] = {"Snel", "Medium", "Traag", "Wals"};
+  static const char* const kGenres[] = {"Pop", "Rock", "Chanson", "Polka"};
+  QList<Row> rows;
+  for (int i = 0; i < kRows; ++i) {
+    Row r{{"Marker", -1}, {"cdrom", 7}};
+    r.set("artiest", QStringLiteral("%1and %2").arg(QChar('A' + i % 26)).arg(i));
+    r.set("titel", QStringLiteral("Titel %1").arg(i));
+    r.set("path", QStringLiteral("\\kelvasto\\1980\\t%1.mp2").arg(i));
+    r.set("jaartal", 1950 + i % 80);
+    r.set("taal", kTalen[i % 4]);
+    r.set("Tempo", kTempos[i % 4]);
+    r.set("genre", kGenres[i % 4]);
+    r.set("lengtemin", 3);
+    r.set("lengtesec", i % 60);
+    r.set("intro", 1000);
+    r.set("type", "HITS");
+    for (int m = 1; m <= 12; ++m) r.set(QStringLiteral("M%1").arg(m), -1);
+    r.set("Uren", 48);
+    rows << r;
+  }
+  return rows;
+}
+
+void BM_CatalogueRunDatabaseOnly(benchmark::State& state) {
+  bench::WorkingCopy copy(bench::dataSet(static_cast<int>(state.range(0))));
+  const QString work = workFile(copy.folder(), Format::Old, oldRows());
+  QTemporaryDir medium, dest;
+  importrun::Databases dbs{Database::open(work), copy.open(schema::DbFile::Tracks), copy.open(schema::DbFile::Reference),
+                           copy.open(schema::DbFile::TagBase), copy.open(schema::DbFile::Sync)};
+  for (auto _ : state) {
+    const importrun::Report r =
+        importrun::CatalogueImport(Format::Old, dbs, {medium.path(), dest.path(), false}, {}, {}).run();
+    if (r.imported != kRows) state.SkipWithError("not every row was imported");
+  }
+  perTrack(state, kRows);
+}
+BENCHMARK(BM_CatalogueRunDatabaseOnly)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The generator's sound files, made once into the cache.
+QString soundFolder() {
+  const QString folder = fileutil::join(bench::cacheFolder(), QStringLiteral("run-sounds-%1").arg(kSounds));
+  if (!QFileInfo(folder).isDir()) {
+    const QString part = folder + QStringLiteral(".part");
+    QDir(part).removeRecursively();
+    benchgen::writeSoundFiles(part, kSounds, 14);
+    QDir().rename(part, folder);
+  }
+  return folder;
+}
+
+// Copy mode: every file of the folder named by a new-format row.
+void BM_CatalogueRunCopy(benchmark::State& state) {
+  const QString sounds = soundFolder();
+  bench::WorkingCopy copy(bench::dataSet(bench::kSmall));
+  QList<Row> rows;
+  for (const QString& name : QDir(sounds).entryList(QDir::Files, QDir::Name))
+    rows << Row{{"Marker", -1}, {"artiest", name.section(" - ", 0, 0)}, {"titel", name.section(" - ", 1)},
+                {"path", name}, {"jaartal", 1990}, {"taal", "Engels"}, {"tempo", "Medium"}, {"genre", "Pop"},
+                {"type", "HITS"}};
+  const QString work = workFile(copy.folder(), Format::New, rows);
+  importrun::Databases dbs{Database::open(work), copy.open(schema::DbFile::Tracks), copy.open(schema::DbFile::Reference),
+                           copy.open(schema::DbFile::TagBase), copy.open(schema::DbFile::Sync)};
+  QTemporaryDir targets;
+  int round = 0;
+  for (auto _ : state) {
+    const QString dest = fileutil::join(targets.path(), QString::number(++round));
+    QDir().mkpath(dest);
+    const importrun::Report r = importrun::CatalogueImport(Format::New, dbs, {sounds, dest, true}, {}, {}).run();
+    if (r.imported != rows.size())
+      state.SkipWithError((QStringLiteral("left out: ") + r.problems.value(0)).toStdString().c_str());
+    state.PauseTiming();
+    QDir(dest).removeRecursively();
+    state.ResumeTiming();
+  }
+  perTrack(state, static_cast<int>(rows.size()));
+}
+BENCHMARK(BM_CatalogueRunCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_CatalogueRunCopyCp(benchmark::State& state) {
+  const QString sounds = soundFolder();
+  QTemporaryDir targets;
+  int round = 0;
+  for (auto _ : state) {
+    const QString dest = fileutil::join(targets.path(), QString::number(++round));
+    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), sounds, dest});
+    state.PauseTiming();
+    QDir(dest).removeRecursively();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CatalogueRunCopyCp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+const bool kRatios = [] {
+  bench::growthRatio("BM_CatalogueRunDatabaseOnly", 1.5, {"per_track"});
+  bench::ratio("copy mode vs cp -r (time; 1.25 is 0.8 of cp's throughput)", "BM_CatalogueRunCopy",
+               "BM_CatalogueRunCopyCp", 1.25);
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,95 @@
+#pragma once
+// The catalogue import run: the marked rows of a format's work lists, first
+// the new tracks and then the duplicates, each turned into a track of
+// quarnel.mdb with its sound file, reference names, track number, TAG code,
+// journal row and export line. One engine serves both formats; the passes
+// differ only by their profiles (PassProfile.h).
+//
+// A row whose path fails its check, or whose file cannot be copied, is left
+// out whole and named in the report. The number, the TAG code and the track
+// row are stored together; a database that cannot be read or written ends the
+// run there, with that row unstored. A journal row or export line that fails
+// is named in the report; its track stays.
+#include "catalogimport/PassProfile.h"
+#include "platform/Database.h"
+#include "platform/Row.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <functional>
+
+namespace tagcode {
+class TagCodeGiver;
+}
+
+namespace importrun {
+
+struct Databases {
+  Database work;       // work.mdb or work2.mdb
+  Database tracks;     // quarnel.mdb
+  Database reference;  // data.mdb
+  Database tags;       // tagbase.mdb
+  Database journal;    // the sync journal; not open while synchronisation is off
+};
+
+struct Places {
+  QString sourceRoot;  // the root the catalogue paths start from
+  QString targetRoot;  // the destination the files go under
+  bool copyFiles = true;
+};
+
+struct ExportChoice {
+  bool newTracks = false;  // ExportNewTracks
+  bool extended = false;   // ExtendedExport
+  QString folder;
+};
+
+// What the run asks of its window; every hook may be left empty.
+struct Hooks {
+  std::function<void(const QString& text)> status;
+  std::function<void(qint32 count)> passStarted;  // the marked rows of the pass
+  std::function<void(qint32 done)> rowDone;
+  std::function<void()> yield;                    // lets the window repaint and take clicks
+  std::function<bool()> stopRequested;            // asked after every row
+  std::function<int()> importType;                // cobType's choice as the row is filled
+  std::function<QDateTime()> clock;
+};
+
+struct Report {
+  qint32 imported = 0;
+  QStringList problems;  // one line per row left out or part not written
+  bool stopped = false;  // ended after a row by a stop request
+  QString fatal;         // the error that ended the run; empty when it ran to its end
+};
+
+// The reasons a report gives.
+QString reasonInvalidPath();    // "ongeldig pad"
+QString reasonCopyFailed();     // "kopiëren mislukt"
+QString reasonNoJournalRow();   // "geen journaalrij"
+QString reasonNoExportLine();   // "geen exportregel"
+
+// The status text of a row: "Copieert track 3 van 12 tracks".
+QString statusText(qint32 row, qint32 count);
+
+class CatalogueImport {
+ public:
+  CatalogueImport(catalogue::Format f, Databases dbs, Places places, ExportChoice exports, Hooks hooks);
+  Report run();
+
+ private:
+  bool runPass(const PassProfile& p, const tagcode::TagCodeGiver& giver);
+  void importRow(const PassProfile& p, const Row& work, const tagcode::TagCodeGiver& giver);
+  bool copyFile(const QString& source, const QString& target);
+  Row store(Row& given, const Row& work, const tagcode::TagCodeGiver& giver);
+  void yield() const;
+  QDateTime now() const;
+
+  catalogue::Format format_;
+  Databases db_;
+  Places places_;
+  ExportChoice exports_;
+  Hooks hooks_;
+  Report report_;
+};
+
+}  // namespace importrun

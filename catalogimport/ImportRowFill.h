@@ -1,0 +1,44 @@
+#pragma once
+// One work row of a catalogue import turned into its track row and its journal
+// row, by the pass's profile. Values pass from the work row as they stand
+// (the database's column types decide how they are stored); a column the work
+// row lacks is not written, so it keeps the table's default.
+#include "catalogimport/PassProfile.h"
+#include "platform/Row.h"
+
+#include <QDateTime>
+#include <optional>
+
+namespace importrun {
+
+// The track row of a work row, without tracknr and TrackID (the store gives
+// those): identity, path, year and year category, reference names, lengths
+// and cue points, usage, category and scheduling columns, import time.
+// importType is the window's cobType choice (0 as on the catalogue, 1 Hits,
+// 2 Classics, 3 Bewaartracks), used where the profile applies it.
+Row trackRow(const Row& work, const PassProfile& p, const QString& targetPath, int importType,
+             const QDateTime& now);
+
+// The journal row of a stored track: the columns the track row was given
+// (with its number and TAG code), the year, category and import time taken
+// where the profile says. Without Action (the journal adds it).
+Row journalRow(const Row& given, const Row& stored, const Row& work, const PassProfile& p,
+               const QDateTime& journalNow);
+
+// The year category of a catalogue year: a number, or a numeric text, rounded
+// to a whole year; none for no year, a text that is no number, or a year from
+// 2030 on.
+std::optional<int> catalogueYearCategory(const QVariant& jaartal);
+
+// The work row's reference names, in the order they are looked up.
+struct ReferenceColumn {
+  const char* workColumn;
+  const char* trackColumn;
+};
+const ReferenceColumn* referenceColumns();  // taal, tempo, genre
+constexpr int kReferenceColumnCount = 3;
+
+// "<Artiest> - <Titel>: <reden>" for the run's closing notice.
+QString problemLine(const Row& work, const QString& reason);
+
+}  // namespace importrun

@@ -1,0 +1,213 @@
+// The import run's rules without its window: where a catalogue path leads,
+// what the copy does at the target, and progress past 32,767 rows.
+#include "CaseNames.h"
+#include "TestSupport.h"
+#include "catalogimport/CatalogueImport.h"
+#include "catalogimport/ImportPaths.h"
+#include "data/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using catalogue::Format;
+using catpath::Fault;
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  f.write(bytes);
+}
+
+QByteArray read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// --- Where a path leads ---
+
+struct PathCase {
+  const char* name;
+  bool old;
+  const char* text;
+  const char* target;  // under the destination; empty when refused
+  const char* source;  // under the medium, when copying
+  Fault fault;
+};
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class ImportPath : public ::testing::TestWithParam<PathCase> {
+ protected:
+  void SetUp() override {
+    medium_ = dir_.path() + "/medium";
+    dest_ = dir_.path() + "/dest";
+    write(medium_ + "/kelvasto/1970/a.mp2", "a");
+    write(medium_ + "/pop/b.mp3", "b");
+    write(dir_.path() + "/outside/secret.mp3", "secret");
+    QDir().mkpath(dest_);
+    QFile::link(dir_.path() + "/outside", dest_ + "/out");
+    QFile::link(dir_.path() + "/outside/secret.mp3", medium_ + "/pop/link.mp3");
+  }
+  QTemporaryDir dir_;
+  QString medium_, dest_;
+};
+
+TEST_P(ImportPath, LeadsToItsTargetOrIsRefused) {
+  const PathCase c = GetParam();
+  const importrun::PlacedFile p = importrun::placeFile(QString::fromUtf8(c.text), c.old ? catpath::Form::Old : catpath::Form::New,
+                                                       medium_, dest_, true);
+  EXPECT_EQ(p.fault, c.fault);
+  if (c.fault == Fault::None) {
+    EXPECT_EQ(p.target, dest_ + "/" + c.target);
+    EXPECT_EQ(p.source, medium_ + "/" + c.source);
+  } else {
+    EXPECT_TRUE(p.target.isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ImportPath,
+    ::testing::Values(
+        PathCase{"old into its decade", true, "\\kelvasto\\1970\\a.mp2", "1970/a.mp2", "kelvasto/1970/a.mp2", Fault::None},
+        PathCase{"old in other letters", true, "\\KELVASTO\\1970\\A.MP2", "1970/A.MP2", "kelvasto/1970/a.mp2", Fault::None},
+        PathCase{"old outside the catalogue folder", true, "\\etc\\passwd", "", "", Fault::NotInCatalogueFolder},
+        PathCase{"old climbing out", true, "\\kelvasto\\..\\..\\etc\\passwd", "", "", Fault::ParentOrSelf},
+        PathCase{"old with a drive", true, "c:\\kelvasto\\1970\\a.mp2", "", "", Fault::DrivePrefix},
+        PathCase{"old catalogue folder only", true, "\\kelvasto\\", "", "", Fault::NoFileName},
+        PathCase{"old empty", true, "", "", "", Fault::Empty},
+        PathCase{"new below the folder", false, "pop\\b.mp3", "pop/b.mp3", "pop/b.mp3", Fault::None},
+        PathCase{"new the reading's default", false, "c:\\", "", "", Fault::DrivePrefix},
+        PathCase{"new absolute", false, "\\etc\\passwd", "", "", Fault::Absolute},
+        PathCase{"new with a line break", false, "pop\\b\n.mp3", "", "", Fault::ControlCharacter},
+        PathCase{"new through a folder link out", false, "out\\secret.mp3", "", "", Fault::OutsideRoot},
+        PathCase{"new source a link off the medium", false, "pop\\link.mp3", "", "", Fault::OutsideRoot}),
+    ReadableName());
+
+// --- The copy at the target, through a whole run ---
+
+class ImportCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work_ = install_.path("temp/work2.mdb");
+    schema::createDatabase(work_, schema::DbFile::Work2);
+    medium_ = dir_.path() + "/medium";
+    dest_ = dir_.path() + "/dest";
+    write(medium_ + "/pop/a.mp3", "sound");
+    QDir().mkpath(dest_);
+  }
+  void addRow(const QString& path) {
+    Database::open(work_).insert("Audio", Row{{"Marker", -1}, {"artiest", "A"}, {"titel", "T"}, {"path", path}});
+  }
+  importrun::Report run(const QString& targetRoot) {
+    importrun::Databases dbs{Database::open(work_), install_.open("quarnel.mdb"), install_.open("data.mdb"),
+                             install_.open("tagbase.mdb"), Database()};
+    return importrun::CatalogueImport(Format::New, dbs, {medium_, targetRoot, true}, {}, {}).run();
+  }
+  QStringList entries(const QString& folder) const {
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System);
+  }
+  TempInstall install_;
+  QTemporaryDir dir_;
+  QString work_, medium_, dest_;
+};
+
+TEST_F(ImportCopy, ALinkAtTheTargetIsReplacedNeverWrittenThrough) {
+  write(dir_.path() + "/victim", "victim");
+  QDir().mkpath(dest_ + "/pop");
+  QFile::link(dir_.path() + "/victim", dest_ + "/pop/a.mp3");
+  addRow("pop\\a.mp3");
+  const importrun::Report r = run(dest_);
+  EXPECT_EQ(r.imported, 1);
+  EXPECT_TRUE(r.problems.isEmpty());
+  EXPECT_FALSE(QFileInfo(dest_ + "/pop/a.mp3").isSymLink());
+  EXPECT_EQ(read(dest_ + "/pop/a.mp3"), "sound");
+  EXPECT_EQ(read(dir_.path() + "/victim"), "victim");
+  EXPECT_EQ(entries(dest_ + "/pop"), QStringList{"a.mp3"});
+}
+
+TEST_F(ImportCopy, AReadOnlyFileAtTheTargetIsReplacedAndLeftWritable) {
+  write(dest_ + "/pop/a.mp3", "old");
+  QFile::setPermissions(dest_ + "/pop/a.mp3", QFile::ReadOwner);
+  QFile::setPermissions(medium_ + "/pop/a.mp3", QFile::ReadOwner | QFile::ReadOther);
+  addRow("pop\\a.mp3");
+  EXPECT_EQ(run(dest_).imported, 1);
+  EXPECT_EQ(read(dest_ + "/pop/a.mp3"), "sound");
+  EXPECT_TRUE(QFileInfo(dest_ + "/pop/a.mp3").permissions() & QFile::WriteOwner);
+}
+
+TEST_F(ImportCopy, TheSourceAsItsOwnTargetIsImportedWithoutACopy) {
+  addRow("pop\\a.mp3");
+  const importrun::Report r = run(medium_);
+  EXPECT_EQ(r.imported, 1);
+  EXPECT_TRUE(r.problems.isEmpty());
+  EXPECT_EQ(read(medium_ + "/pop/a.mp3"), "sound");
+  EXPECT_EQ(entries(medium_ + "/pop"), QStringList{"a.mp3"});
+  EXPECT_EQ(install_.open("quarnel.mdb").scalar("SELECT path FROM Audio").toString(), medium_ + "/pop/a.mp3");
+}
+
+TEST_F(ImportCopy, MissingFoldersAreMadeUnderTheRoot) {
+  write(medium_ + "/pop/deep/er/b.mp3", "deep");
+  addRow("pop\\deep\\er\\b.mp3");
+  EXPECT_EQ(run(dest_).imported, 1);
+  EXPECT_EQ(read(dest_ + "/pop/deep/er/b.mp3"), "deep");
+}
+
+TEST_F(ImportCopy, AnOldDecadeBeyondTheSixMadeAtTheDestination) {
+  const QString old = install_.path("temp/work.mdb");
+  schema::createDatabase(old, schema::DbFile::Work);
+  write(medium_ + "/kelvasto/2010/d.mp2", "d");
+  Database::open(old).insert("Tracks", Row{{"Marker", -1}, {"artiest", "D"}, {"titel", "T"}, {"path", "\\kelvasto\\2010\\d.mp2"}});
+  importrun::Databases dbs{Database::open(old), install_.open("quarnel.mdb"), install_.open("data.mdb"),
+                           install_.open("tagbase.mdb"), Database()};
+  const importrun::Report r = importrun::CatalogueImport(Format::Old, dbs, {medium_, dest_, true}, {}, {}).run();
+  EXPECT_EQ(r.imported, 1);
+  EXPECT_EQ(read(dest_ + "/2010/d.mp2"), "d");
+  EXPECT_EQ(install_.open("quarnel.mdb").scalar("SELECT path FROM Audio").toString(), dest_ + "/2010/d.mp2");
+}
+
+TEST_F(ImportCopy, AFileMissingOnTheMediumLeavesItsRowOut) {
+  addRow("pop\\gone.mp3");
+  const importrun::Report r = run(dest_);
+  EXPECT_EQ(r.imported, 0);
+  EXPECT_EQ(r.problems, QStringList{QString::fromUtf8("A - T: kopiëren mislukt")});
+  EXPECT_EQ(install_.open("quarnel.mdb").scalar("SELECT COUNT(*) FROM Audio").toInt(), 0);
+  EXPECT_TRUE(entries(dest_).isEmpty());
+}
+
+// --- Progress past the 16-bit counters ---
+
+TEST(ImportProgress, MoreThan32767MarkedRowsStillShowTheirCountAndProgress) {
+  TempInstall install;
+  const QString work = install.path("temp/work.mdb");
+  schema::createDatabase(work, schema::DbFile::Work);
+  const Database db = Database::open(work);
+  constexpr int kRows = 32770;
+  db.transaction([&] {
+    const Database::Statement add = db.prepare("INSERT INTO Tracks (Marker, artiest, titel, path) VALUES (-1, 'A', ?, NULL)");
+    for (int i = 0; i < kRows; ++i) add.exec({QString::number(i)});
+  });
+  QList<qint32> passes;
+  QString lastStatus;
+  qint32 lastDone = 0;
+  importrun::Hooks hooks;
+  hooks.passStarted = [&](qint32 n) { passes << n; };
+  hooks.status = [&](const QString& s) { lastStatus = s; };
+  hooks.rowDone = [&](qint32 d) { lastDone = d; };
+  importrun::Databases dbs{db, install.open("quarnel.mdb"), install.open("data.mdb"), install.open("tagbase.mdb"), {}};
+  const importrun::Report r =
+      importrun::CatalogueImport(Format::Old, dbs, {install.path("medium"), install.path("dest"), false}, {}, hooks).run();
+  EXPECT_EQ(passes, (QList<qint32>{kRows, 0}));
+  EXPECT_EQ(lastStatus, "Copieert track 32770 van 32770 tracks");
+  EXPECT_EQ(lastDone, kRows);
+  // A row without a path is refused, and named.
+  EXPECT_EQ(r.problems.size(), kRows);
+  EXPECT_EQ(r.problems.first(), "A - 0: ongeldig pad");
+  EXPECT_EQ(r.imported, 0);
+}
+
+}  // namespace

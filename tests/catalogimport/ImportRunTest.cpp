@@ -1,0 +1,540 @@
+// The catalogue import runs driven from the import window as a user drives
+// them: a catalogue read from a drive, rows ticked, a category chosen, a
+// destination given, Start clicked; then what landed in the track, reference,
+// TAG and journal databases, the export log and the destination folders.
+#include "CaseNames.h"
+#include "ImportFixture.h"
+
+#include "app/WindowRegistry.h"
+#include "catalogimport/ImportState.h"
+#include "data/Schema.h"
+#include "platform/DriveList.h"
+#include "platform/Drives.h"
+#include "tracklist/ScreenRows.h"
+#include "tracklist/TrackGridView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+using catalogue::Format;
+
+namespace {
+
+const QString kDone = QStringLiteral("Importeren is voltooid !");
+const QString kRunTitle = QStringLiteral("Importeren vanaf CDROM");
+
+// Equal stored values, a Null equal only to a Null.
+bool same(const QVariant& a, const QVariant& b) {
+  if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+  return a.toString() == b.toString();
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class ImportRun : public ImportFixture {
+ protected:
+  void SetUp() override {
+    ImportFixture::SetUp();
+    dest_ = emptyDrive("dest");
+    old_ = copyMedium("old-cd", "oldcd");
+    new_ = copyMedium("new-cd", "newcd");
+    sync_ = emptyDrive("sync");
+    QDir().mkpath(sync_ + "/data");
+    schema::createDatabase(sync_ + "/data/quarsync.mdb", schema::DbFile::Sync);
+    install_->writeDefaultIni(QStringLiteral("AutoExport=1\r\nLongExport=1\r\nSynchro=1\r\nSyncLoc=%1\r\n").arg(sync_));
+    install_->loadSettings();
+    setDrives({dest_, old_, new_});
+  }
+
+  DriveList* drive1() const { return control<DriveList>("Drive1"); }
+  DriveList* drive2() const { return control<DriveList>("Drive2"); }
+  TrackGridView* grid(const char* name) const { return control<TrackGridView>(name); }
+  void click(const char* name) {
+    auto* b = control<QAbstractButton>(name);
+    ASSERT_NE(b, nullptr) << name;
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  void showTab(int index) {
+    QTabBar* bar = control<QTabWidget>("tabImport")->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    QApplication::processEvents();
+  }
+  void clickCell(TrackGridView* g, int row, int column) {
+    const QModelIndex i = g->screen()->index(row - g->topRow(), column);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+    QApplication::processEvents();
+  }
+  // Picks a cobType entry with the keyboard.
+  void chooseType(int downs) {
+    auto* type = control<QComboBox>("cobType");
+    type->setFocus();
+    for (int i = 0; i < downs; ++i) QTest::keyClick(type, Qt::Key_Down);
+  }
+  void typeDestination(const QString& text) {
+    auto* box = control<QLineEdit>("txtDoel");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+  }
+  // Start, then the events that close the window.
+  void start() {
+    showTab(0);
+    click("cmdStart");
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  bool windowClosed() const { return !WindowRegistry::instance().isLoaded("frmImport"); }
+
+  QList<Row> tracks(const QString& where = "tracknr > 41") const {
+    const QVector<Row> r = open("quarnel.mdb").rows("SELECT * FROM Audio WHERE " + where + " ORDER BY tracknr");
+    return QList<Row>(r.begin(), r.end());
+  }
+  QList<Row> journal() const {
+    const QVector<Row> r = Database::open(sync_ + "/data/quarsync.mdb").rows("SELECT * FROM Audio ORDER BY rowid");
+    return QList<Row>(r.begin(), r.end());
+  }
+  QStringList names(const QString& table, const QString& column) const {
+    QStringList out;
+    for (const Row& r : open("data.mdb").rows(QStringLiteral("SELECT [%1] FROM [%2] ORDER BY id").arg(column, table)))
+      out << r.text(column);
+    return out;
+  }
+  QStringList exportLines() const {
+    QString text = QString::fromUtf8(bytesOf(install_->exportFolder() + "/quarnelexport.log"));
+    if (text == "<missing>") return {};
+    QStringList lines = text.split("\r\n");
+    if (lines.last().isEmpty()) lines.removeLast();
+    return lines;
+  }
+  void seedTracks() {
+    const Database db = open("quarnel.mdb");
+    db.insert("Audio", Row{{"Artiest", "Marble Arch"}, {"Titel", "Night Train"}, {"tracknr", 41}, {"TrackID", "TM3"},
+                           {"path", "/muziek/1980/nighttrain.mp2"}, {"Type", "NORM"}});
+    db.insert("Audio", Row{{"Artiest", "Old"}, {"Titel", "Gap"}, {"tracknr", 5}});
+    const Database tags = open("tagbase.mdb");
+    for (int n = 1; n <= 14; ++n) tags.insert("Tracks", Row{{"TagAlfa", "M"}, {"TagNum", n}});
+    addPerformer("MARBLE ARCH");
+    open("data.mdb").insert("Talen", Row{{"Taal", "ENGELS"}});
+    open("data.mdb").insert("Genres", Row{{"Genre", "Pop"}});
+  }
+
+  QString dest_, old_, new_, sync_;
+};
+
+TEST_F(ImportRun, AnOldCatalogueGoesOntoAnotherVolumeWithEveryColumnGroup) {
+  seedTracks();
+  ASSERT_NE(openWindow(), nullptr);
+  chooseDrive(drive1(), old_);
+  chooseDrive(drive2(), dest_);
+  showTab(2);
+  clickCell(grid("dbgDupe"), 0, 0);  // the duplicate ticked
+  showTab(0);
+  chooseType(3);                     // "Bewaar-tracks"
+  ASSERT_EQ(control<QComboBox>("cobType")->currentText(), "Bewaar-tracks");
+  const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+  messages_->clear();
+  start();
+
+  ASSERT_EQ(messages_->asked().size(), 1u) << messages_->texts().join("|").toStdString();
+  EXPECT_EQ(messages_->asked()[0].text, kDone);
+  EXPECT_EQ(messages_->asked()[0].title, kRunTitle);
+  EXPECT_EQ(messages_->asked()[0].icon, msg::Icon::Information);
+  EXPECT_TRUE(windowClosed());
+
+  // New tracks in key order, then the duplicate; numbers go on after the gap.
+  const QList<Row> t = tracks();
+  ASSERT_EQ(t.size(), 5);
+  const QStringList artists{"De Kreuners", QString::fromUtf8("Édith Lambrecht"), "10cc Tribute", "marble arch", "Marble Arch"};
+  const QStringList codes{"TD1", "T_1", "T_2", "TM15", "TM16"};
+  const QStringList files{"1990/zomer.mp2", "1960/chanson.wav", "1970/wallstreet.mp2", "1950/lasttrain.mp2",
+                          "1980/nighttrain.mp2"};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(artists[i].toStdString());
+    EXPECT_EQ(t[i].text("Artiest"), artists[i]);
+    EXPECT_EQ(t[i].integer("tracknr"), 42 + i);
+    EXPECT_EQ(t[i].text("TrackID"), codes[i]);
+    EXPECT_EQ(t[i].text("path"), dest_ + "/" + files[i]);
+    EXPECT_EQ(bytesOf(dest_ + "/" + files[i]), bytesOf(old_ + "/kelvasto/" + files[i]));
+    EXPECT_TRUE(QFileInfo(dest_ + "/" + files[i]).permissions() & QFile::WriteOwner);
+    EXPECT_EQ(t[i].integer("cdrom"), 7);
+    for (const char* flag : {"Nonstop", "Live", "MA", "DI", "WO", "DO", "VR", "ZA", "ZO", "Opener", "AfterPromo"})
+      EXPECT_EQ(t[i].integer(flag), -1) << flag;
+    const QDateTime imported = QDateTime::fromString(t[i].text("import"), Qt::ISODate);
+    EXPECT_GE(imported, before);
+    EXPECT_LE(imported, QDateTime::currentDateTime());
+  }
+  EXPECT_EQ(t[0].text("Titel"), "Zomer ");  // as the catalogue has it
+  EXPECT_EQ(t[0].text("Componist"), "W. Kreuners");
+
+  // Year and year category; an old row without a year gets neither.
+  EXPECT_EQ(t[0].integer("Jaartal"), 1994);
+  EXPECT_EQ(t[0].integer("Jaarcat"), 90);
+  EXPECT_EQ(t[1].integer("Jaarcat"), 60);
+  EXPECT_EQ(t[2].integer("Jaarcat"), 70);
+  EXPECT_TRUE(t[3].isNull("Jaartal"));
+  EXPECT_TRUE(t[3].isNull("Jaarcat"));
+  EXPECT_EQ(t[4].integer("Jaarcat"), 80);
+
+  // Reference names in the work row's letters; a list gains only what it lacks.
+  EXPECT_EQ(t[2].text("Tempo"), "medium");
+  EXPECT_EQ(t[2].text("Genre"), "pop");
+  EXPECT_EQ(t[2].text("Taal"), "Engels");
+  EXPECT_TRUE(t[3].isNull("Taal"));
+  EXPECT_EQ(names("Talen", "Taal"), (QStringList{"ENGELS", "Nederlands", "Frans"}));
+  EXPECT_EQ(names("Tempos", "Tempo"), (QStringList{"Snel", "Traag", "medium"}));
+  EXPECT_EQ(names("Genres", "Genre"), (QStringList{"Pop", "Rock", "Chanson"}));
+
+  // Lengths and cue points: the cue point is the intro.
+  EXPECT_EQ(t[0].integer("LengteSec"), 2);
+  EXPECT_EQ(t[0].integer("Intro"), 400);
+  EXPECT_EQ(t[0].integer("Cue"), 400);
+  EXPECT_EQ(t[0].integer("Outtro"), 300);
+  EXPECT_EQ(t[0].integer("OuttroMix"), 150);
+  EXPECT_TRUE(t[3].isNull("Intro"));
+  EXPECT_TRUE(t[3].isNull("Cue"));
+  EXPECT_EQ(t[0].integer("StartPos"), 0);  // never written: the table's default
+
+  // The chosen category for new tracks; the duplicate keeps its own.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(t[i].text("Type"), "SAFE");
+  EXPECT_EQ(t[4].text("Type"), "HITS");
+  // Scheduling copied as the catalogue has it.
+  EXPECT_EQ(t[0].integer("M1"), -1);
+  EXPECT_EQ(t[0].integer("AV"), -1);
+  EXPECT_EQ(t[2].integer("M1"), 0);
+  EXPECT_EQ(t[0].integer("Uren"), 72);
+
+  // The held track is untouched; TAG rows for every code given.
+  EXPECT_EQ(tracks("tracknr = 41")[0].text("TrackID"), "TM3");
+  EXPECT_EQ(tracks("tracknr = 41")[0].text("Type"), "NORM");
+  EXPECT_EQ(open("tagbase.mdb").scalar("SELECT COUNT(*) FROM Tracks").toInt(), 14 + 5);
+
+  // One journal row per track, read back the same.
+  const QList<Row> j = journal();
+  ASSERT_EQ(j.size(), 5);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(j[i].integer("Action"), 1);
+    for (const char* c : {"tracknr", "TrackID", "Artiest", "Titel", "path", "Jaartal", "Jaarcat", "Type", "Taal",
+                          "Tempo", "Genre", "Cue", "Nonstop", "ZO", "M1", "Uren"})
+      EXPECT_TRUE(same(j[i].value(c), t[i].value(c))) << c;
+    EXPECT_GE(QDateTime::fromString(j[i].text("import"), Qt::ISODate),
+              QDateTime::fromString(t[i].text("import"), Qt::ISODate));
+  }
+
+  // Long lines for new tracks (a field without a value written empty), a
+  // short one for the duplicate.
+  EXPECT_EQ(exportLines(),
+            (QStringList{"TD1;De Kreuners;Zomer ;" + dest_ + "/1990;zomer.mp2;1994;90;Nederlands;Snel;Rock;0;2",
+                         QString::fromUtf8("T_1;Édith Lambrecht;Chanson d'été;") + dest_ +
+                             "/1960;chanson.wav;1962;60;Frans;Traag;Chanson;0;1",
+                         "T_2;10cc Tribute;Wall Street Shuffle;" + dest_ + "/1970;wallstreet.mp2;1975;70;Engels;medium;pop;0;2",
+                         "TM15;marble arch;Last Train;" + dest_ + "/1950;lasttrain.mp2;;;;;;;",
+                         "TM16;Marble Arch;Night Train;" + dest_ + "/1980;nighttrain.mp2"}));
+
+  // The work rows keep their ticks.
+  EXPECT_EQ(workRows(Format::Old, true)[0].integer("Marker"), -1);
+  EXPECT_EQ(open("quarnel.mdb").scalar("PRAGMA integrity_check").toString(), "ok");
+}
+
+TEST_F(ImportRun, ANewCatalogueGoesIntoAChosenFolderWithItsCarriedColumns) {
+  open("quarnel.mdb").insert("Audio", Row{{"Artiest", "Kite"}, {"Titel", "Sky"}, {"tracknr", 41}});
+  addPerformer("Kite");
+  ASSERT_NE(openWindow(), nullptr);
+  click("optNieuw");
+  chooseDrive(drive1(), new_);
+  showTab(2);
+  clickCell(grid("dbgDupe2"), 0, 0);  // Kite - Sky, already held
+  showTab(0);
+  chooseType(1);  // "Hits": no effect on the new format
+  const QString folder = dest_ + "/muziek";
+  QDir().mkpath(folder);
+  typeDestination(folder + "/");  // a final separator: still one between folder and path
+  messages_->clear();
+  start();
+
+  ASSERT_EQ(messages_->texts(), QStringList{kDone});
+  EXPECT_TRUE(windowClosed());
+  const QList<Row> t = tracks();
+  ASSERT_EQ(t.size(), 3);
+  EXPECT_EQ(t[0].text("Artiest"), "Marble Arch");
+  EXPECT_EQ(t[1].text("Artiest"), QString::fromUtf8("Édith Lambrecht"));
+  EXPECT_EQ(t[2].text("Artiest"), "Kite");
+  // pop/ and chanson/ are made under the folder.
+  EXPECT_EQ(t[0].text("path"), folder + "/pop/nighttrain.mp3");
+  EXPECT_EQ(t[1].text("path"), folder + "/chanson/ete.wav");
+  EXPECT_EQ(t[2].text("path"), folder + "/pop/sky.mp3");
+  EXPECT_EQ(bytesOf(folder + "/pop/sky.mp3"), bytesOf(new_ + "/pop/sky.mp3"));
+  EXPECT_EQ(bytesOf(folder + "/chanson/ete.wav"), bytesOf(new_ + "/chanson/ete.wav"));
+
+  // The 39 carried columns and the positions come as the work row holds them.
+  const Row w = workRows(Format::New, false)[0];
+  const QStringList carried{"M1",     "M2",       "M3",  "M4",  "M5",  "M6",     "M7",     "M8",     "M9",     "M10",
+                            "M11",    "M12",      "VM",  "NM",  "AV",  "NA",     "Uren",   "MA",     "DI",     "WO",
+                            "DO",     "VR",       "ZA",  "ZO",  "Opener", "AfterPromo", "Original", "Comment", "Stem",
+                            "Field1", "Field2",   "Field3", "Field4", "Field5", "Fade", "BPM",  "Score",  "Mood",   "MPM"};
+  ASSERT_EQ(carried.size(), 39);
+  for (const QString& c : carried) EXPECT_EQ(t[0].value(c).toString(), w.value(c).toString()) << c.toStdString();
+  EXPECT_EQ(t[0].integer("Live"), 0);  // the catalogue's value, not set
+  EXPECT_EQ(t[0].integer("Opener"), 0);
+  EXPECT_EQ(t[0].number("BPM"), 121.5);
+  EXPECT_EQ(t[0].text("Comment"), "remaster 2001");
+  EXPECT_EQ(t[0].integer("Cue"), 700);
+  EXPECT_EQ(t[0].integer("Intro"), 500);
+  EXPECT_EQ(t[0].integer("StopPos"), 1900);
+  EXPECT_EQ(t[0].integer("StartRef"), 600);
+  EXPECT_EQ(t[0].text("Type"), "HITS");
+  EXPECT_EQ(t[1].text("Type"), "SAFE");  // not "Hits": the catalogue's own
+  EXPECT_EQ(t[2].text("Type"), "SAFE");  // the reading's default
+  EXPECT_EQ(t[2].text("Field1"), "0");
+  EXPECT_EQ(t[2].text("Field2"), "-");
+  EXPECT_EQ(t[2].integer("Jaartal"), QDate::currentDate().year());
+  EXPECT_EQ(t[2].text("TrackID"), "TK1");
+  EXPECT_EQ(t[2].integer("tracknr"), 44);
+
+  // "Onbekend" added once to each list.
+  EXPECT_EQ(names("Talen", "Taal").count("Onbekend"), 1);
+  EXPECT_EQ(names("Tempos", "Tempo").count("Onbekend"), 1);
+  EXPECT_EQ(names("Genres", "Genre"), (QStringList{"Pop", "Chanson", "Onbekend"}));
+
+  // The journal: import equal for new tracks, not earlier for the duplicate.
+  const QList<Row> j = journal();
+  ASSERT_EQ(j.size(), 3);
+  EXPECT_EQ(j[0].text("import"), t[0].text("import"));
+  EXPECT_EQ(j[1].text("import"), t[1].text("import"));
+  EXPECT_GE(QDateTime::fromString(j[2].text("import"), Qt::ISODate), QDateTime::fromString(t[2].text("import"), Qt::ISODate));
+  for (int i = 0; i < 3; ++i)
+    for (const char* c : {"Action", "tracknr", "TrackID", "Jaartal", "Type", "Live", "Mood", "StopPos"})
+      EXPECT_EQ(j[i].value(c).toString(), (QString(c) == "Action" ? QString("1") : t[i].value(c).toString())) << c;
+
+  // Long lines for new tracks, a short one for the duplicate.
+  const QStringList lines = exportLines();
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0], "TM1;Marble Arch;Night Train;" + folder + "/pop;nighttrain.mp3;1984;80;Engels;Medium;Pop;0;2");
+  EXPECT_EQ(lines[2], "TK1;Kite;Sky;" + folder + "/pop;sky.mp3");
+}
+
+TEST_F(ImportRun, OnlyTheDatabaseWhenAskedAndNoFileTouched) {
+  ASSERT_NE(openWindow(), nullptr);
+  click("optNieuw");
+  chooseDrive(drive1(), new_);
+  QTest::mouseClick(control<QCheckBox>("chkBestanden"), Qt::LeftButton);
+  typeDestination(dest_);
+  start();
+  EXPECT_EQ(messages_->texts().last(), kDone);
+  ASSERT_EQ(tracks("1").size(), 3);
+  EXPECT_EQ(tracks("1")[0].text("path"), dest_ + "/pop/nighttrain.mp3");
+  EXPECT_TRUE(QDir(dest_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+struct Refusal {
+  const char* name;
+  bool old;
+  const char* destination;  // typed into txtDoel; "same" chooses the source drive
+};
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class ImportRefusal : public ImportRun, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(ImportRefusal, NothingIsWrittenAndTheWindowStaysOpen) {
+  const Refusal r = GetParam();
+  ASSERT_NE(openWindow(), nullptr);
+  if (!r.old) click("optNieuw");
+  chooseDrive(drive1(), r.old ? old_ : new_);  // old: the destination follows onto the source
+  if (!r.old) typeDestination(QString::fromUtf8(r.destination).replace("<dest>", dest_));
+  messages_->clear();
+  showTab(0);
+  QApplication::setActiveWindow(window_);
+  click("cmdStart");
+  ASSERT_EQ(messages_->asked().size(), 1u);
+  EXPECT_EQ(messages_->asked()[0].text, r.old ? "Doelbestemming kan niet dezelfde zijn als Bron"
+                                              : "Geef een bestemming op voor de bestanden");
+  EXPECT_EQ(messages_->asked()[0].title, "Foutmelding");
+  EXPECT_EQ(messages_->asked()[0].icon, msg::Icon::Exclamation);
+  EXPECT_FALSE(windowClosed());
+  QWidget* focus = r.old ? static_cast<QWidget*>(drive2()) : control<QLineEdit>("txtDoel");
+  EXPECT_TRUE(focus->hasFocus() || QApplication::focusWidget() == focus);
+  EXPECT_TRUE(tracks("1").isEmpty());
+  EXPECT_TRUE(journal().isEmpty());
+  EXPECT_EQ(open("tagbase.mdb").scalar("SELECT COUNT(*) FROM Tracks").toInt(), 0);
+  EXPECT_TRUE(control<QPushButton>("cmdStart")->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(, ImportRefusal,
+                         ::testing::Values(Refusal{"same volume twice", true, ""},
+                                           Refusal{"destination a blank", false, " "},
+                                           Refusal{"destination empty", false, ""},
+                                           Refusal{"destination missing", false, "<dest>/nergens"},
+                                           Refusal{"destination relative", false, "dest"}),
+                         ReadableName());
+
+TEST_F(ImportRun, HostilePathsAreRefusedNamedAndNothingLeavesTheRoots) {
+  const QString outside = emptyDrive("outside");
+  QFile(outside + "/secret.mp3").open(QIODevice::WriteOnly);
+  QDir().mkpath(dest_ + "/muziek");
+  QFile::link(outside, dest_ + "/muziek/out");  // a folder link leading out of the destination
+  QFile::link(outside + "/secret.mp3", new_ + "/pop/link.mp3");  // a file link leading off the medium
+  setCatalogueOpener([](const QString&, Format) {
+    auto row = [](const char* artiest, const QString& path) {
+      return Row{{"artiest", artiest}, {"titel", "T"}, {"path", path}};
+    };
+    return std::make_unique<ListedRows>(QList<Row>{
+        row("Up", "pop\\..\\..\\secret.mp3"), row("Abs", "\\etc\\passwd"), row("Drive", ""),
+        row("Break", "pop\\sky\n.mp3"), row("Out", "out\\secret.mp3"), row("Link", "pop\\link.mp3"),
+        row("Fine", "POP\\SKY.MP3")});
+  });
+  ASSERT_NE(openWindow(), nullptr);
+  click("optNieuw");
+  chooseDrive(drive1(), new_);
+  typeDestination(dest_ + "/muziek");
+  messages_->clear();
+  start();
+
+  const QStringList reasons{"Up - T: ongeldig pad", "Abs - T: ongeldig pad", "Drive - T: ongeldig pad",
+                            "Break - T: ongeldig pad", "Out - T: ongeldig pad", "Link - T: ongeldig pad"};
+  ASSERT_EQ(messages_->asked().size(), 2u) << messages_->texts().join("|").toStdString();
+  EXPECT_EQ(messages_->asked()[0].text, reasons.join("\n"));
+  EXPECT_EQ(messages_->asked()[0].title, kRunTitle);
+  EXPECT_EQ(messages_->asked()[0].icon, msg::Icon::Exclamation);
+  EXPECT_EQ(messages_->asked()[1].text, kDone);
+  // The one good row, found on the medium without regard to case.
+  ASSERT_EQ(tracks("1").size(), 1);
+  EXPECT_EQ(tracks("1")[0].text("path"), dest_ + "/muziek/POP/SKY.MP3");
+  EXPECT_EQ(bytesOf(dest_ + "/muziek/POP/SKY.MP3"), bytesOf(new_ + "/pop/sky.mp3"));
+  EXPECT_EQ(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"secret.mp3"});
+  EXPECT_EQ(QFileInfo(outside + "/secret.mp3").size(), 0);
+  EXPECT_EQ(journal().size(), 1);
+  EXPECT_EQ(exportLines().size(), 1);
+}
+
+TEST_F(ImportRun, AFailedCopyCancelsItsRowWhole) {
+  // Where one file should go a folder stands: the rename cannot replace it.
+  QDir().mkpath(dest_ + "/muziek/pop/sky.mp3");
+  open("data.mdb").insert("Genres", Row{{"Genre", "Pop"}});
+  ASSERT_NE(openWindow(), nullptr);
+  click("optNieuw");
+  chooseDrive(drive1(), new_);
+  typeDestination(dest_ + "/muziek");
+  messages_->clear();
+  start();
+  EXPECT_EQ(messages_->texts(), (QStringList{"Kite - Sky: kopiëren mislukt", kDone}));
+  const QList<Row> t = tracks("1");
+  ASSERT_EQ(t.size(), 2);
+  EXPECT_EQ(t[0].text("Artiest"), "Marble Arch");
+  EXPECT_EQ(t[1].text("Artiest"), QString::fromUtf8("Édith Lambrecht"));
+  // No track, TAG, reference, journal or export write for it, and no half file.
+  EXPECT_EQ(open("tagbase.mdb").scalar("SELECT COUNT(*) FROM Tracks WHERE TagAlfa = 'K'").toInt(), 0);
+  EXPECT_FALSE(names("Genres", "Genre").contains("Onbekend"));
+  EXPECT_EQ(journal().size(), 2);
+  EXPECT_EQ(exportLines().size(), 2);
+  EXPECT_EQ(QDir(dest_ + "/muziek/pop").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+            (QStringList{"nighttrain.mp3", "sky.mp3"}));
+  EXPECT_TRUE(QFileInfo(dest_ + "/muziek/pop/sky.mp3").isDir());
+}
+
+TEST_F(ImportRun, AFailingJournalRowOrExportLineIsNamedAndTheTrackStays) {
+  Database::open(sync_ + "/data/quarsync.mdb")
+      .exec("CREATE TRIGGER refuse BEFORE INSERT ON Audio WHEN NEW.Artiest = 'Kite' "
+            "BEGIN SELECT RAISE(ABORT, 'geweigerd'); END");
+  // The log cannot be appended to: a folder stands in its place.
+  QDir().mkpath(install_->exportFolder() + "/quarnelexport.log");
+  ASSERT_NE(openWindow(), nullptr);
+  click("optNieuw");
+  chooseDrive(drive1(), new_);
+  typeDestination(dest_);
+  messages_->clear();
+  start();
+  ASSERT_EQ(messages_->asked().size(), 2u);
+  EXPECT_EQ(messages_->asked()[0].text, QString::fromUtf8("Marble Arch - Night Train: geen exportregel\n"
+                                                          "Kite - Sky: geen journaalrij\n"
+                                                          "Kite - Sky: geen exportregel\n"
+                                                          "Édith Lambrecht - Chanson d'été: geen exportregel"));
+  EXPECT_EQ(messages_->asked()[1].text, kDone);
+  EXPECT_EQ(tracks("1").size(), 3);
+  EXPECT_EQ(journal().size(), 2);
+}
+
+TEST_F(ImportRun, ATagBaseThatCannotBeWrittenEndsTheRunWithThatRowUnstored) {
+  open("tagbase.mdb").exec("CREATE TRIGGER refuse BEFORE INSERT ON Tracks WHEN NEW.TagAlfa = 'K' "
+                           "BEGIN SELECT RAISE(ABORT, 'tagbase.mdb is vergrendeld'); END");
+  ASSERT_NE(openWindow(), nullptr);
+  click("optNieuw");
+  chooseDrive(drive1(), new_);
+  typeDestination(dest_);
+  messages_->clear();
+  start();
+  // Marble Arch is stored; Kite is not, and Édith after it is never read.
+  ASSERT_FALSE(messages_->asked().empty());
+  EXPECT_TRUE(messages_->asked()[0].text.contains("tagbase.mdb is vergrendeld")) << messages_->texts().join("|").toStdString();
+  EXPECT_FALSE(messages_->sawText(kDone));
+  EXPECT_TRUE(windowClosed());
+  const QList<Row> t = tracks("1");
+  ASSERT_EQ(t.size(), 1);
+  EXPECT_EQ(t[0].text("TrackID"), "TM1");
+  EXPECT_EQ(journal().size(), 1);
+  EXPECT_EQ(exportLines().size(), 1);
+  EXPECT_EQ(open("tagbase.mdb").scalar("SELECT COUNT(*) FROM Tracks").toInt(), 1);
+  EXPECT_FALSE(QFileInfo::exists(dest_ + "/chanson"));
+}
+
+TEST_F(ImportRun, TheGuardHoldsDuringARunAndACloseEndsItAfterTheCurrentRow) {
+  // A large first file, so the run works a while on its copy.
+  QFile big(new_ + "/pop/nighttrain.mp3");
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  const QByteArray block(1 << 20, 'x');
+  for (int i = 0; i < 24; ++i) big.write(block);
+  big.close();
+  ASSERT_NE(openWindow(), nullptr);
+  QPointer<QWidget> window(window_);
+  click("optNieuw");
+  chooseDrive(drive1(), new_);
+  typeDestination(dest_);
+  messages_->clear();
+
+  QStringList unlocked;
+  int starts = 0;
+  showTab(0);
+  QTimer::singleShot(0, window_, [&] {
+    for (const char* name : {"Drive1", "Drive2", "optOud", "optNieuw", "cmdAdvanced", "cmdPath", "txtDoel",
+                             "chkBestanden", "cmdStart"})
+      if (control<QWidget>(name)->isEnabled()) unlocked << name;
+    if (!control<QComboBox>("cobType")->isEnabled()) unlocked << "cobType locked";
+    auto* rows = grid("dbgOK2")->rows();
+    if (rows->flags(rows->index(0, 0)).testFlag(Qt::ItemIsEnabled)) unlocked << "Kies";
+    QTest::mouseClick(control<QPushButton>("cmdStart"), Qt::LeftButton);  // a second Start: nothing
+    ++starts;
+    window_->close();  // the close box
+  });
+  click("cmdStart");
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(starts, 1);
+  EXPECT_TRUE(unlocked.isEmpty()) << unlocked.join(",").toStdString();
+  EXPECT_TRUE(window.isNull());
+  window_ = nullptr;
+  EXPECT_FALSE(messages_->sawText(kDone));  // ended by the user
+  // The row in hand was finished whole; nothing after it.
+  const QList<Row> t = tracks("1");
+  ASSERT_EQ(t.size(), 1);
+  EXPECT_EQ(t[0].text("Artiest"), "Marble Arch");
+  EXPECT_EQ(QFileInfo(dest_ + "/pop/nighttrain.mp3").size(), 24 << 20);
+  EXPECT_FALSE(QFileInfo::exists(dest_ + "/chanson"));
+}
+
+}  // namespace
