@@ -10,8 +10,9 @@
 //   - what the child reported finished before the kill is kept.
 // Operations: save (the editor's save of a new track), delete (the list's
 // track delete with its journal row), catalogue (the catalogue window's
-// reading into its work list), check (the database check's file walks),
-// settings (the settings window's save of quarnel.ini).
+// reading into its work list), import (the catalogue import run, copying the
+// files), check (the database check's file walks), settings (the settings
+// window's save of quarnel.ini).
 // Prints the kills, the operations the children finished and the faults
 // found; the exit code is 1 when any fault was found.
 //
@@ -19,6 +20,7 @@
 // finished step as one line in FOLDER/progress.
 #include "app/ExportLog.h"
 #include "catalogimport/CatalogueFiler.h"
+#include "catalogimport/CatalogueImport.h"
 #include "catalogimport/CatalogueReading.h"
 #include "data/CatalogueColumns.h"
 #include "data/Databases.h"
@@ -35,6 +37,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <chrono>
@@ -48,15 +51,29 @@
 
 namespace {
 
-const QStringList kOperations = {"save", "delete", "catalogue", "check", "settings"};
+const QStringList kOperations = {"save", "delete", "catalogue", "import", "check", "settings"};
 constexpr int kSeededTracks = 1500;
 constexpr int kSoundFiles = 8;
+constexpr int kImportRows = 150;
+constexpr int kImportFileSize = 256 * 1024;
 
 QString progressPath(const QString& folder) { return folder + QStringLiteral("/progress"); }
 QString dbFolder(const QString& folder) { return folder + QStringLiteral("/db"); }
 QString workPath(const QString& folder) { return folder + QStringLiteral("/temp/work.mdb"); }
 QString iniPath(const QString& folder) { return folder + QStringLiteral("/quarnel.ini"); }
 QString exportFolder(const QString& folder) { return folder + QStringLiteral("/export"); }
+QString work2Path(const QString& folder) { return folder + QStringLiteral("/temp/work2.mdb"); }
+// The catalogue medium of the import lies beside the run folders, made once.
+QString mediumOf(const QString& folder) { return QFileInfo(folder).path() + QStringLiteral("/medium"); }
+QString destinationOf(const QString& folder) { return folder + QStringLiteral("/dest"); }
+QString importSource(const QString& folder, int i) {
+  return mediumOf(folder) + QStringLiteral("/pop/f%1.mp3").arg(i);
+}
+QByteArray importBytes(int i) {
+  QByteArray b(kImportFileSize, '\0');
+  for (qsizetype k = 0; k < b.size(); ++k) b[k] = char((k * 7 + i) & 0xff);
+  return b;
+}
 QString soundPath(const QString& folder, int i) {
   return folder + QStringLiteral("/sounds/%1.wav").arg(i);
 }
@@ -140,6 +157,22 @@ void childCatalogue(const QString& folder, const Progress& progress) {
   }
 }
 
+void childImport(const QString& folder, const Progress& progress) {
+  importrun::Databases dbs{Database::open(work2Path(folder), schema::requiredTables(schema::DbFile::Work2)),
+                           dbfiles::open(dbFolder(folder), schema::DbFile::Tracks),
+                           dbfiles::open(dbFolder(folder), schema::DbFile::Reference),
+                           dbfiles::open(dbFolder(folder), schema::DbFile::TagBase),
+                           dbfiles::open(dbFolder(folder), schema::DbFile::Sync)};
+  importrun::Hooks hooks;
+  hooks.rowDone = [&](qint32 done) { progress.done(QString::number(done)); };
+  const importrun::Report r =
+      importrun::CatalogueImport(catalogue::Format::New, dbs, {mediumOf(folder), destinationOf(folder), true},
+                                 {true, false, exportFolder(folder)}, hooks)
+          .run();
+  if (!r.fatal.isEmpty() || !r.problems.isEmpty()) std::abort();
+  progress.done(QStringLiteral("run"));
+}
+
 void childCheck(const QString& folder, const Progress& progress) {
   const Database tracks = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
   const auto go = [](qint64, qint64) { return true; };
@@ -175,6 +208,7 @@ int child(const QString& operation, const QString& folder) {
   if (operation == "save") childSave(folder, progress);
   else if (operation == "delete") childDelete(folder, progress);
   else if (operation == "catalogue") childCatalogue(folder, progress);
+  else if (operation == "import") childImport(folder, progress);
   else if (operation == "check") childCheck(folder, progress);
   else if (operation == "settings") childSettings(folder, progress);
   else return 64;
@@ -215,6 +249,26 @@ void prepare(const QString& operation, const QString& folder) {
   QDir().mkpath(folder + QStringLiteral("/sounds"));
   schema::createMissingDatabases(dbFolder(folder));
   if (operation == "catalogue") schema::createDatabase(workPath(folder), schema::DbFile::Work);
+  if (operation == "import") {
+    QDir().mkpath(destinationOf(folder));
+    if (!QFileInfo::exists(mediumOf(folder))) {
+      QDir().mkpath(mediumOf(folder) + QStringLiteral("/pop"));
+      for (int i = 0; i < kImportRows; ++i) {
+        QFile f(importSource(folder, i));
+        if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("medium file");
+        f.write(importBytes(i));
+      }
+    }
+    schema::createDatabase(work2Path(folder), schema::DbFile::Work2);
+    const Database work = Database::open(work2Path(folder));
+    work.transaction([&] {
+      for (int i = 0; i < kImportRows; ++i)
+        work.insert("Audio", Row{{"Marker", -1},
+                                 {"artiest", QStringLiteral("artiest %1").arg(i)},
+                                 {"titel", QStringLiteral("titel %1").arg(i)},
+                                 {"path", QStringLiteral("pop\\f%1.mp3").arg(i)}});
+    });
+  }
   if (operation == "settings")
     IniFile(iniPath(folder)).write({{"Files", "Databasepath", dbFolder(folder)}, {"CDDB", "Server", "cddb.example"}});
   if (operation == "delete" || operation == "check") {
@@ -264,6 +318,7 @@ class Checker {
       if (op_ == "save") checkSave(done);
       if (op_ == "delete") checkDelete(done);
       if (op_ == "catalogue") checkCatalogue(done);
+      if (op_ == "import") checkImport(done);
       if (op_ == "check") checkCheck(done);
       if (op_ == "settings") checkSettings(done);
     } catch (const DbError& e) {
@@ -274,6 +329,7 @@ class Checker {
     return faults_;
   }
   qint64 finished() const { return finished_; }
+  qint64 leftovers() const { return leftovers_; }
 
  private:
   void fault(const QString& text) { faults_ << text; }
@@ -297,6 +353,8 @@ class Checker {
       integrity(open(f), schema::fileName(f));
     if (op_ == "catalogue")
       integrity(Database::open(workPath(folder_), schema::requiredTables(schema::DbFile::Work)), "work.mdb");
+    if (op_ == "import")
+      integrity(Database::open(work2Path(folder_), schema::requiredTables(schema::DbFile::Work2)), "work2.mdb");
     const Database tracks = open(schema::DbFile::Tracks);
     noDuplicates(tracks,
                  "SELECT tracknr FROM Audio WHERE tracknr IS NOT NULL GROUP BY tracknr HAVING COUNT(*) > 1 LIMIT 1",
@@ -328,11 +386,42 @@ class Checker {
     const QVariant half = tracks.scalar(
         "SELECT id FROM Audio WHERE tracknr IS NULL OR TrackID IS NULL OR Titel IS NULL OR lengtemin IS NULL LIMIT 1");
     if (!half.isNull()) fault(QStringLiteral("a half-written track row: id ") + half.toString());
+    checkExportLog();
+  }
+
+  void checkExportLog() {
     QFile log(exportlog::logPath(exportFolder(folder_)));
     if (log.open(QIODevice::ReadOnly)) {
       const QByteArray all = log.readAll();
       if (!all.isEmpty() && !all.endsWith("\r\n")) fault(QStringLiteral("the export log ends in half a line"));
     }
+  }
+
+  // Every file under its final name is whole; every imported track's file is
+  // there; the rows the child reported done are imported.
+  void checkImport(const Finished& done) {
+    const QDir pop(destinationOf(folder_) + QStringLiteral("/pop"));
+    for (const QString& name : pop.entryList(QDir::Files | QDir::Hidden)) {
+      const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^f(\\d+)\\.mp3$")).match(name);
+      if (!m.hasMatch()) {
+        ++leftovers_;  // a copy's temporary name
+        continue;
+      }
+      QFile f(pop.filePath(name));
+      if (!f.open(QIODevice::ReadOnly) || f.readAll() != importBytes(m.captured(1).toInt()))
+        fault(QStringLiteral("a half-copied file under its final name: ") + name);
+    }
+    const Database tracks = open(schema::DbFile::Tracks);
+    for (const Row& r : tracks.select(Query{"Audio", {}, {}, {}}))
+      if (!QFileInfo(r.value("path").toString()).isFile())
+        fault(QStringLiteral("an imported track without its file: ") + r.value("path").toString());
+    const qint64 imported = tracks.scalar("SELECT COUNT(*) FROM Audio").toLongLong();
+    qint64 reported = 0;
+    for (const QString& line : done.lines) reported = std::max(reported, line.toLongLong());
+    if (done.lines.contains(QStringLiteral("run"))) reported = kImportRows;
+    if (imported < reported)
+      fault(QStringLiteral("%1 rows reported done, %2 tracks imported").arg(reported).arg(imported));
+    checkExportLog();
   }
 
   void checkDelete(const Finished& done) {
@@ -405,6 +494,7 @@ class Checker {
   QString op_, folder_;
   QStringList faults_;
   qint64 finished_ = 0;
+  qint64 leftovers_ = 0;
 };
 
 int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
@@ -412,14 +502,22 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
   QTemporaryDir base;
   int folderNumber = 0;
   QString folder;
+  QSet<QString> seen;
   const auto fresh = [&] {
+    seen.clear();
     folder = base.path() + QStringLiteral("/run%1").arg(++folderNumber);
     prepare(operation, folder);
   };
   fresh();
   int faults = 0;
-  qint64 finished = 0;
+  qint64 finished = 0, leftovers = 0;
+  // An import run starts from its marked work list each time.
+  const bool freshEachKill = operation == "import";
   for (int k = 1; k <= kills; ++k) {
+    if (freshEachKill && k > 1) {
+      QDir(folder).removeRecursively();
+      fresh();
+    }
     QFile::remove(progressPath(folder));
     const pid_t pid = ::fork();
     if (pid < 0) return 2;
@@ -444,12 +542,21 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
     Checker checker(operation, folder);
     const QStringList found = checker.check();
     finished += checker.finished();
-    for (const QString& f : found) std::printf("kill %d: %s\n", k, qPrintable(f));
-    faults += found.size();
+    leftovers += checker.leftovers();
+    // A fault stays in the files until the folder starts over: counted once.
+    for (const QString& f : found) {
+      if (seen.contains(f)) continue;
+      seen << f;
+      std::printf("kill %d: %s\n", k, qPrintable(f));
+      ++faults;
+    }
     if (checker.restart_) fresh();
   }
   std::printf("%s: kills %d, operations checked %lld, faults found %d\n", qPrintable(operation), kills,
               static_cast<long long>(finished), faults);
+  if (leftovers > 0)
+    std::printf("%s: %lld temporary copies left beside the files (never under a final name)\n",
+                qPrintable(operation), static_cast<long long>(leftovers));
   return faults == 0 ? 0 : 1;
 }
 

@@ -33,8 +33,13 @@ TEST(SharedDatabaseFolder, SavesWhileAnotherStationChecksLoseNothing) {
   other.start(QCoreApplication::applicationDirPath() + "/quarnel-killrun",
               {"--child", "check", inst.programFolder()});
   ASSERT_TRUE(other.waitForStarted(10000));
-  // The other station is under way once it reports its first walk.
-  for (int i = 0; i < 300 && !QFile::exists(inst.path("progress")); ++i) QThread::msleep(50);
+  // The walks the other station has finished (it reports each in its progress file).
+  const auto walksDone = [&] {
+    QFile f(inst.path("progress"));
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("missing\n")) : 0;
+  };
+  for (int i = 0; i < 1200 && walksDone() == 0; ++i) QThread::msleep(50);
+  ASSERT_GT(walksDone(), 0);
 
   Database tracks = dbfiles::open(inst.dbFolder(), schema::DbFile::Tracks);
   Database journal = dbfiles::open(inst.dbFolder(), schema::DbFile::Sync);
@@ -72,6 +77,9 @@ TEST(SharedDatabaseFolder, SavesWhileAnotherStationChecksLoseNothing) {
       ++inUse;
     }
   }
+  // A whole walk more after the saves began, then the other station stops.
+  const int walksBefore = walksDone();
+  for (int i = 0; i < 1200 && walksDone() < walksBefore + 1; ++i) QThread::msleep(50);
   other.kill();
   other.waitForFinished(10000);
 
@@ -79,8 +87,6 @@ TEST(SharedDatabaseFolder, SavesWhileAnotherStationChecksLoseNothing) {
   EXPECT_GT(saved.size(), 0);
   for (qint64 id : saved) EXPECT_TRUE(tracks.first(Query{"Audio", "[id] = ?", {id}, {}})) << id;
   // The other station's marks: every seeded track's file is missing.
-  const QByteArray progress = [&] { QFile f(inst.path("progress")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-  ASSERT_TRUE(progress.contains("missing\n"));
   EXPECT_EQ(tracks.scalar("SELECT COUNT(*) FROM Audio WHERE Marker = -1 AND tracknr >= 1000 AND tracknr < ?",
                           {1000 + seeded}).toInt(), seeded);
   EXPECT_EQ(tracks.scalar("PRAGMA integrity_check").toString(), "ok");
