@@ -7,6 +7,7 @@
 #include "app/WindowRegistry.h"
 #include "catalogimport/CatalogImportWindows.h"
 #include "editor/EditorWindows.h"
+#include "fileimport/AudioImportWindows.h"
 #include "reflists/RefListWindows.h"
 #include "reports/AudioCdWindows.h"
 #include "tracklist/TrackListWindows.h"
@@ -25,5 +26,6 @@ void defineAllWindows() {
   defineEditorWindows();
   defineRefListWindows();
   defineCatalogImportWindows();
+  defineAudioImportWindows();
   defineAudioCdWindows();
 }

@@ -1,5 +1,6 @@
 #include "app/SetupWindow.h"
 
+#include "app/ChildFrame.h"
 #include "app/FolderSelect.h"
 #include "app/LedWidgets.h"
 #include "app/PictureButton.h"
@@ -436,12 +437,5 @@ void SetupWindow::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (framed_) return;
   framed_ = true;
-  // A fixed frame with a close box only, inside the main window.
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowCloseButtonHint);
-    sub->adjustSize();
-    sub->setFixedSize(sub->sizeHint());
-    sub->show();
-  }
+  fixChildFrame(this);
 }

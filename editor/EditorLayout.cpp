@@ -1,5 +1,6 @@
 #include "editor/EditorLayout.h"
 
+#include "app/NavigationBar.h"
 #include "editor/LookupCombo.h"
 
 #include <QCheckBox>
@@ -486,20 +487,13 @@ QWidget* buildRightsTab(EditorControls& c, QWidget* tabs) {
 }
 
 QWidget* buildNavigationBar(EditorControls& c, QWidget* window) {
-  c.sdbTracks = named(new QFrame(window), "sdbTracks");
-  static_cast<QFrame*>(c.sdbTracks)->setFrameShape(QFrame::StyledPanel);
-  auto* h = new QHBoxLayout(c.sdbTracks);
-  h->setContentsMargins(2, 2, 2, 2);
-  c.sdbFirst = toolButton("sdbFirst", QStyle::SP_MediaSkipBackward, QStringLiteral("Eerste track"), c.sdbTracks);
-  c.sdbPrevious = toolButton("sdbPrevious", QStyle::SP_MediaSeekBackward, QStringLiteral("Vorige track"), c.sdbTracks);
-  c.sdbNext = toolButton("sdbNext", QStyle::SP_MediaSeekForward, QStringLiteral("Volgende track"), c.sdbTracks);
-  c.sdbLast = toolButton("sdbLast", QStyle::SP_MediaSkipForward, QStringLiteral("Laatste track"), c.sdbTracks);
-  h->addWidget(c.sdbFirst);
-  h->addWidget(c.sdbPrevious);
-  h->addStretch(1);
-  h->addWidget(c.sdbNext);
-  h->addWidget(c.sdbLast);
-  return c.sdbTracks;
+  auto* bar = named(new NavigationBar(QStringLiteral("track"), window), "sdbTracks");
+  c.sdbTracks = bar;
+  c.sdbFirst = bar->button(NavigationBar::Move::First);
+  c.sdbPrevious = bar->button(NavigationBar::Move::Previous);
+  c.sdbNext = bar->button(NavigationBar::Move::Next);
+  c.sdbLast = bar->button(NavigationBar::Move::Last);
+  return bar;
 }
 
 QToolButton* pictureButton(const char* name, const QIcon& icon, const QString& tip, QWidget* parent) {

@@ -105,7 +105,7 @@ void TrackEditorWindow::load() {
     listQuery = list->currentQuery();
     shownOrder = list->shownOrder();
   }
-  cursor_ = TrackCursor(tracks_, listQuery, shownOrder);
+  cursor_ = RowCursor(tracks_, listQuery, shownOrder);
 
   const Database& ref = reference_;
   ui_.dbcUitvoerders->setLoader([&ref] { return namesOf(ref, "Uitvoerder", "Uitvoerder", "[Uitvoerder]"); });

@@ -8,9 +8,9 @@
 #include "editor/BpmCounter.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorValues.h"
+#include "data/RowCursor.h"
 #include "editor/QuickAdd.h"
-#include "editor/RowTableModel.h"
-#include "editor/TrackCursor.h"
+#include "platform/RowTableModel.h"
 #include "platform/Database.h"
 
 #include <QWidget>
@@ -57,7 +57,7 @@ class TrackEditorWindow : public QWidget {
   std::optional<qint64> shownTrackId() const { return shownId_; }
   bool syncAvailable() const { return syncAvailable_; }
   QString loadedPath() const { return loadedPath_; }
-  const TrackCursor& cursor() const { return cursor_; }
+  const RowCursor& cursor() const { return cursor_; }
   const EditorControls& controls() const { return ui_; }
 
  protected:
@@ -86,7 +86,7 @@ class TrackEditorWindow : public QWidget {
   Database reference_;
   Database tagBase_;
   Database journal_;
-  TrackCursor cursor_;
+  RowCursor cursor_;
 
   bool syncAvailable_ = false;
   bool newMode_ = true;

@@ -26,6 +26,13 @@ QString dataSet(int tracks, int unnumbered) {
   return benchgen::cachedDataSet(cacheFolder(), o);
 }
 
+QString performerSet(int performers) {
+  benchgen::Options o;
+  o.tracks = kSmall;
+  o.performers = performers;
+  return benchgen::cachedDataSet(cacheFolder(), o);
+}
+
 QString plainNocaseTwin(const QString& dataSetFolder) {
   const QString twin = fileutil::join(dataSetFolder, "quarnel-nocase.mdb");
   if (QFile::exists(twin)) return twin;

@@ -22,6 +22,10 @@ QString cacheFolder();
 // a few seconds). Read only: open it for reading, or make a WorkingCopy.
 QString dataSet(int tracks, int unnumbered = 0);
 
+// The folder of a data set whose performer list (Uitvoerder) holds
+// `performers` names, beside 20,000 tracks; made and kept like dataSet().
+QString performerSet(int performers);
+
 // A copy of a data set's quarnel.mdb with its text declared in SQLite's own
 // NOCASE and indexed so, made once beside it: what the sqlite3 tool reads
 // without the program's extension, for comparisons with plain SQLite.

@@ -1,4 +1,4 @@
-#include "editor/TrackCursor.h"
+#include "data/RowCursor.h"
 
 #include "data/ListOrder.h"
 
@@ -8,9 +8,9 @@ QString quoted(const QString& column) { return QLatin1Char('[') + column + QLati
 
 }  // namespace
 
-TrackCursor::TrackCursor(Database tracks, Query listQuery, QVector<qint64> shownOrder)
-    : db_(std::move(tracks)), query_(std::move(listQuery)), shown_(std::move(shownOrder)) {
-  // The list's own order with its tie rule: the walk meets the rows exactly as the list shows them.
+RowCursor::RowCursor(Database db, Query query, QVector<qint64> shownOrder)
+    : db_(std::move(db)), query_(std::move(query)), shown_(std::move(shownOrder)) {
+  // The query's own order with its tie rule: the walk meets the rows exactly as a list shows them.
   const listorder::Order order = listorder::of(query_.orderBy);
   fullOrder_ = order.sql;
   keyset_ = order.plain();
@@ -23,7 +23,7 @@ TrackCursor::TrackCursor(Database tracks, Query listQuery, QVector<qint64> shown
   }
 }
 
-QString TrackCursor::orderText(int fromKey, bool reversed) const {
+QString RowCursor::orderText(int fromKey, bool reversed) const {
   QStringList parts;
   for (int i = fromKey; i < keys_.size(); ++i) {
     const bool desc = keys_[i].descending != reversed;
@@ -33,21 +33,21 @@ QString TrackCursor::orderText(int fromKey, bool reversed) const {
   return parts.join(QStringLiteral(", "));
 }
 
-std::optional<qint64> TrackCursor::currentId() const {
+std::optional<qint64> RowCursor::currentId() const {
   if (!current_) return std::nullopt;
   return current_->integer(QStringLiteral("id"));
 }
 
-void TrackCursor::setCurrent(const Row& row) {
+void RowCursor::setCurrent(const Row& row) {
   current_ = row;
   offset_ = shown_.indexOf(row.integer(QStringLiteral("id")));
 }
 
-std::optional<Row> TrackCursor::rowById(qint64 id) const {
+std::optional<Row> RowCursor::rowById(qint64 id) const {
   return db_.first(Query{query_.table, QStringLiteral("id = ?"), {id}, {}});
 }
 
-std::optional<Row> TrackCursor::find(qint64 id) {
+std::optional<Row> RowCursor::find(qint64 id) {
   offset_ = -1;
   if (!shown_.isEmpty()) {
     const qint64 place = shown_.indexOf(id);
@@ -62,7 +62,7 @@ std::optional<Row> TrackCursor::find(qint64 id) {
   return current_;
 }
 
-std::optional<Row> TrackCursor::shownFrom(qint64 place, int direction) {
+std::optional<Row> RowCursor::shownFrom(qint64 place, int direction) {
   // A row deleted since the list took its order is passed over.
   for (; place >= 0 && place < shown_.size(); place += direction) {
     if (auto row = rowById(shown_[place])) {
@@ -74,7 +74,7 @@ std::optional<Row> TrackCursor::shownFrom(qint64 place, int direction) {
   return std::nullopt;
 }
 
-std::optional<Row> TrackCursor::pageAt(qint64 offset) {
+std::optional<Row> RowCursor::pageAt(qint64 offset) {
   if (offset < 0) return std::nullopt;
   Query q = query_;
   q.orderBy = fullOrder_;
@@ -85,7 +85,7 @@ std::optional<Row> TrackCursor::pageAt(qint64 offset) {
   return current_;
 }
 
-std::optional<Row> TrackCursor::edge(bool atStart) {
+std::optional<Row> RowCursor::edge(bool atStart) {
   if (!shown_.isEmpty()) return atStart ? shownFrom(0, 1) : shownFrom(shown_.size() - 1, -1);
   if (!keyset_) {
     if (atStart) return pageAt(0);
@@ -101,12 +101,12 @@ std::optional<Row> TrackCursor::edge(bool atStart) {
   return std::nullopt;
 }
 
-std::optional<Row> TrackCursor::first() { return edge(true); }
-std::optional<Row> TrackCursor::last() { return edge(false); }
-std::optional<Row> TrackCursor::next() { return step(true); }
-std::optional<Row> TrackCursor::previous() { return step(false); }
+std::optional<Row> RowCursor::first() { return edge(true); }
+std::optional<Row> RowCursor::last() { return edge(false); }
+std::optional<Row> RowCursor::next() { return step(true); }
+std::optional<Row> RowCursor::previous() { return step(false); }
 
-std::optional<Row> TrackCursor::step(bool forward) {
+std::optional<Row> RowCursor::step(bool forward) {
   if (!current_) return forward ? first() : last();
   if (!shown_.isEmpty()) {
     // A stored track that the list did not hold has no place: the walk stays.

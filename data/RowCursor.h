@@ -1,22 +1,23 @@
 #pragma once
-// The editor's walk through the track list's query in the list's order, ties
-// included (data/ListOrder gives the one order both use). The track is found
-// by its id with one indexed look-up, and every move asks the database for the
-// one row before or after the current one (keyset queries on the sort columns
-// with id as the last key), so that a move costs the same on a large table as
-// on a small one. A sort that is not a plain list of columns falls back to
-// paging by offset. When the list keeps its rows in an order of their own
-// until its next query (marks written while it is sorted on them), the walk
-// follows that order, given as the ids in their places.
+// A walk through the rows of any query in the query's order, ties included
+// (data/ListOrder gives the one order the track list and its editor use; a
+// reference list sorted by its name walks the same way). A row is found by
+// its id with one indexed look-up, and every move asks the database for the
+// one row before or after the current one (keyset queries on the sort
+// columns with id as the last key), so that a move costs the same on a large
+// table as on a small one. A sort that is not a plain list of columns falls
+// back to paging by offset. When a list keeps its rows in an order of their
+// own until its next query (marks written while it is sorted on them), the
+// walk follows that order, given as the ids in their places.
 #include "platform/Database.h"
 #include "platform/Query.h"
 
 #include <optional>
 
-class TrackCursor {
+class RowCursor {
  public:
-  TrackCursor() = default;
-  TrackCursor(Database tracks, Query listQuery, QVector<qint64> shownOrder = {});
+  RowCursor() = default;
+  RowCursor(Database db, Query query, QVector<qint64> shownOrder = {});
 
   // The row of the query with this id; it becomes the current row. Nothing
   // (and no current row) when the query does not hold it.
@@ -27,8 +28,8 @@ class TrackCursor {
   std::optional<Row> next();
   std::optional<Row> previous();
 
-  // Makes a row the current one (the track the editor just stored), whether or
-  // not the list's query holds it.
+  // Makes a row the current one (a row just stored), whether or not the
+  // query holds it.
   void setCurrent(const Row& row);
   const std::optional<Row>& current() const { return current_; }
   std::optional<qint64> currentId() const;

@@ -1,4 +1,4 @@
-#include "editor/TrackCursor.h"
+#include "data/RowCursor.h"
 
 #include "TestSupport.h"
 #include "tracklist/TrackListModel.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-class TrackCursorTest : public ::testing::TestWithParam<const char*> {
+class RowCursorTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     db = inst.open("quarnel.mdb");
@@ -36,7 +36,7 @@ class TrackCursorTest : public ::testing::TestWithParam<const char*> {
   QList<qint64> ids;
 };
 
-TEST_P(TrackCursorTest, WalksTheListInItsOrderBothWays) {
+TEST_P(RowCursorTest, WalksTheListInItsOrderBothWays) {
   for (const QString& where : {QString(), QStringLiteral("Type = ?")}) {
     Query q;
     q.orderBy = QString::fromLatin1(GetParam());
@@ -44,7 +44,7 @@ TEST_P(TrackCursorTest, WalksTheListInItsOrderBothWays) {
     const QList<qint64> want = expected(q);
     ASSERT_FALSE(want.isEmpty());
 
-    TrackCursor c(db, q);
+    RowCursor c(db, q);
     QList<qint64> forward;
     for (auto row = c.first(); row; row = c.next()) forward << row->integer("id");
     EXPECT_EQ(forward, want) << q.orderBy.toStdString() << " " << where.toStdString();
@@ -67,7 +67,7 @@ TEST_P(TrackCursorTest, WalksTheListInItsOrderBothWays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sorts, TrackCursorTest,
+INSTANTIATE_TEST_SUITE_P(Sorts, RowCursorTest,
                          ::testing::Values("Artiest", "Artiest DESC", "Artiest, Titel", "[Titel] ASC, Artiest DESC",
                                            "tracknr DESC", "", "id DESC", "Titel DESC, Artiest", "[type] DESC",
                                            "[type] ASC", "[lengtemin],[lengtesec] ASC",
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Sorts, TrackCursorTest,
                            return name.empty() ? std::string("NoSort") : name;
                          });
 
-TEST(TrackCursor, AnIdOutsideTheQueryIsNotFound) {
+TEST(RowCursor, AnIdOutsideTheQueryIsNotFound) {
   TempInstall inst;
   Database db = inst.open("quarnel.mdb");
   const qint64 hit = db.insert("Audio", {{"Artiest", "A"}, {"Type", "HITS"}});
@@ -89,7 +89,7 @@ TEST(TrackCursor, AnIdOutsideTheQueryIsNotFound) {
   Query q;
   q.andWhere("Type = ?", {"HITS"});
   q.orderBy = "Artiest";
-  TrackCursor c(db, q);
+  RowCursor c(db, q);
   EXPECT_FALSE(c.find(norm));
   EXPECT_FALSE(c.currentId());
   EXPECT_TRUE(c.find(hit));
@@ -101,9 +101,9 @@ TEST(TrackCursor, AnIdOutsideTheQueryIsNotFound) {
   EXPECT_EQ(c.previous()->integer("id"), hit);
 }
 
-TEST(TrackCursor, AnEmptyListHasNoRows) {
+TEST(RowCursor, AnEmptyListHasNoRows) {
   TempInstall inst;
-  TrackCursor c(inst.open("quarnel.mdb"), Query{"Audio", {}, {}, "Artiest"});
+  RowCursor c(inst.open("quarnel.mdb"), Query{"Audio", {}, {}, "Artiest"});
   EXPECT_FALSE(c.first());
   EXPECT_FALSE(c.next());
   EXPECT_FALSE(c.find(1));

@@ -1,0 +1,64 @@
+#pragma once
+// frmAudioImport "Importeren van geluidsbestanden": the five-step wizard that
+// imports a folder of WAV, MP2 or MP3 files as new tracks. The window gathers
+// the choices and shows the progress; the import itself is an ImportRun.
+#include "fileimport/AudioImportLayout.h"
+#include "fileimport/RunSettings.h"
+#include "platform/Database.h"
+#include "platform/sound/AudioInfo.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace audioimport {
+class ImportRun;
+}
+
+class AudioImportWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit AudioImportWindow(QWidget* parent = nullptr);
+  ~AudioImportWindow() override;
+
+  audioimport::Method importMethod() const { return method_; }
+  QString sourceFolder() const { return sourceFolder_; }
+  int fileCount() const;
+  bool running() const { return run_ != nullptr; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void connectHandlers();
+  void methodChosen(audioimport::Method m);
+  void folderChosen(audioimport::Method m, const QString& folder);
+  void listFolder(const QString& folder);
+  void preview(int row);
+  void showTag(const sound::AudioInfo& info);
+  void stepChange(int step);
+  void enterSettingsCheck();
+  void enterDestinationCheck();
+  void updateButtons();
+  void chooseDestination();
+  void start();
+  audioimport::RunSettings runSettings() const;
+  void finish();
+  void closeWindow();
+
+  AudioImportControls c_;
+  Database tracks_, reference_, tagBase_, journal_;
+  audioimport::Method method_ = audioimport::Method::Wav;
+  QString chosen_[2];  // the folder chosen in each method's folder list
+  QString listed_;     // the folder File1 lists
+  QString sourceFolder_;
+  sound::AudioInfo ainfo_;
+  std::unique_ptr<audioimport::ImportRun> run_;
+  bool started_ = false;    // a run has started: there is no second one
+  bool completed_ = false;  // a run ended normally
+  bool closeAfterRun_ = false;
+  bool selecting_ = false;  // the run selects a file: no preview of its own
+  bool framed_ = false;
+};
+
+QWidget* createAudioImportWindow();

@@ -1,0 +1,3 @@
+#pragma once
+// Defines the audio-file import window in the window registry.
+void defineAudioImportWindows();

@@ -1,0 +1,52 @@
+#include "fileimport/FileValues.h"
+
+#include "platform/sound/AudioInfo.h"
+
+#include <limits>
+
+namespace audioimport {
+
+namespace {
+const QString kUnknown = QStringLiteral("Onbekend");
+}
+
+TagValues tagOf(const sound::AudioInfo& info) {
+  return {info.artist(), info.title(), info.genre(), static_cast<qint64>(info.year())};
+}
+
+bool tagNamesGenre(const QString& genre) {
+  return !genre.isEmpty() && genre.toUpper() != QLatin1String("OTHER");
+}
+
+NameSplit splitName(const QString& fileName, const QString& separator) {
+  const QString sequence = QLatin1Char(' ') + separator + QLatin1Char(' ');
+  const qsizetype at = fileName.indexOf(sequence, 0, Qt::CaseSensitive);
+  if (at < 0) return {kUnknown, kUnknown};
+  const QString rest = fileName.mid(at + sequence.size());
+  return {fileName.left(at), rest.left(qMax<qsizetype>(0, rest.size() - 4))};
+}
+
+FileValues fileValues(const RunSettings& s, const QString& fileName, const TagValues& tag) {
+  FileValues v;
+  v.language = s.language;
+  v.tempo = s.tempo;
+  v.genre = s.genre;
+  v.year = s.year;
+  const NameSplit byName = splitName(fileName, s.separator);
+  v.performer = byName.performer;
+  v.title = byName.title;
+  if (s.method != Method::Mpeg) return v;  // WAV files take everything but the names from the wizard
+
+  // A tag counts for the names only when it has both.
+  if (s.namesFromTag && !tag.artist.isEmpty() && !tag.title.isEmpty()) {
+    v.performer = tag.artist;
+    v.title = tag.title;
+  }
+  if (s.genreFromTag && tagNamesGenre(tag.genre)) v.genre = tag.genre;
+  // Any year the tag gives, unchecked, as long as the column can hold it.
+  if (s.yearFromTag && tag.year > 0 && tag.year <= std::numeric_limits<qint16>::max())
+    v.year = static_cast<qint16>(tag.year);
+  return v;
+}
+
+}  // namespace audioimport

@@ -1,0 +1,87 @@
+#pragma once
+// The audio-file import run: every listed sound file becomes a new track.
+// Per file: its values (file name, tag, defaults), its reference entries, the
+// duplicate question, in copy mode the copy, then the track row with its TAG
+// code and number, its export line and its journal row; then the progress
+// moves on. A file whose copy fails or whose track row cannot be stored is not
+// imported at all (its reference entries stay). At the normal end the run
+// reports the files it could not import and, in copy mode, offers to delete
+// the sources it copied.
+#include "fileimport/RunSettings.h"
+#include "platform/Database.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace sound {
+class AudioInfo;
+}
+
+namespace audioimport {
+
+// What the run shows in its window; every hook may be empty.
+struct RunDisplay {
+  // The file at hand (index into the run's list), its tag as read.
+  std::function<void(int index, const sound::AudioInfo& info)> fileSelected;
+  // A copy is about to start.
+  std::function<void(const QString& source, const QString& target)> copying;
+  // One more file handled, imported or not.
+  std::function<void()> fileCounted;
+  // Lets the window repaint and handle its buttons (Stop); once per file.
+  std::function<void()> yield;
+  // The files are done; before the closing messages.
+  std::function<void()> finished;
+};
+
+struct RunDatabases {
+  const Database* tracks = nullptr;
+  const Database* reference = nullptr;
+  const Database* tagBase = nullptr;
+  const Database* journal = nullptr;  // unopened or nullptr: no journal
+};
+
+struct ExportChoice {
+  bool newTracks = false;  // ExportNewTracks
+  bool extended = false;   // ExtendedExport
+};
+
+class ImportRun {
+ public:
+  enum class FileResult { Imported, Declined, NotImported };
+
+  ImportRun(RunSettings settings, QStringList files, RunDatabases db, ExportChoice exports);
+
+  // Ends the run before the next file's turn.
+  void requestStop() { stopRequested_ = true; }
+  bool stopRequested() const { return stopRequested_; }
+
+  // Runs every file, then the end; false when a stop ended it first (the end
+  // is then left out).
+  bool run(const RunDisplay& display);
+
+  const QStringList& files() const { return files_; }
+  int importedCount() const { return imported_; }
+  int notImportedCount() const { return notImported_; }
+  const QStringList& copiedSources() const { return copied_; }
+
+ private:
+  FileResult importFile(int index, const RunDisplay& display, bool& yielded);
+  bool isDuplicate(const QString& performer, const QString& title) const;
+  void end(const RunDisplay& display);
+
+  RunSettings s_;
+  QStringList files_;
+  RunDatabases db_;
+  ExportChoice exports_;
+  bool stopRequested_ = false;
+  int imported_ = 0;
+  int notImported_ = 0;
+  QStringList copied_;  // sources copied for an imported track, in copy order
+};
+
+// Deletes the copied sources one by one in their order; stops at the first
+// that cannot be deleted (one already gone counts as deleted). True when
+// every one is gone.
+bool deleteSources(const QStringList& sources);
+
+}  // namespace audioimport

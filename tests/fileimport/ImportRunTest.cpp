@@ -1,0 +1,418 @@
+// The import run, started in the window as a user starts it: the rows it
+// stores, the lists it completes, the copies, the stop and the end.
+#include "ImportFixture.h"
+
+#include "CaseNames.h"
+#include "TagFiles.h"
+#include "WavFile.h"
+#include "app/WindowRegistry.h"
+#include "platform/sound/SoundLength.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+bool enabled(QPushButton* b) { return b && b->isEnabled(); }
+
+// The 50 columns an imported track is stored with, and their values as a user
+// expects them for the wizard's defaults (StepThree) and a track of the
+// given performer, title, path, year and length.
+QList<std::pair<QString, QVariant>> expectedColumns(const QString& artiest, const QString& titel, const QString& path,
+                                                    int year, const QVariant& jaarcat, qint64 ms, const QString& type,
+                                                    const QString& trackId, int tracknr, const QString& genre = "Pop") {
+  QList<std::pair<QString, QVariant>> c = {
+      {"cdrom", 0},          {"cdrombackup", 0},     {"Artiest", artiest},  {"Titel", titel},
+      {"Componist", "-"},    {"path", path},         {"Jaartal", year},     {"Jaarcat", jaarcat},
+      {"Taal", "Nederlands"}, {"Tempo", "Medium"},   {"Genre", genre},      {"LengteMin", ms / 60000},
+      {"LengteSec", (ms % 60000) / 1000}, {"Intro", 0}, {"Cue", 0},         {"Outtro", 0},
+      {"OuttroMix", 1500},   {"Type", type},         {"Uren", 72},          {"Marker", 0},
+      {"TrackID", trackId},  {"tracknr", tracknr}};
+  for (const char* flag : {"Nonstop", "Live", "M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8", "M9", "M10", "M11",
+                           "M12", "VM", "NM", "AV", "NA", "MA", "DI", "WO", "DO", "VR", "ZA", "ZO", "Opener",
+                           "AfterPromo"})
+    c.append({flag, -1});
+  return c;  // 49 with "import", checked apart
+}
+
+void expectColumns(const Row& row, const QList<std::pair<QString, QVariant>>& want, const char* which) {
+  for (const auto& [column, value] : want) {
+    if (value.isNull())
+      EXPECT_TRUE(row.isNull(column)) << which << " " << column.toStdString();
+    else
+      EXPECT_EQ(row.value(column).toString(), value.toString()) << which << " " << column.toStdString();
+  }
+}
+
+QDateTime importTime(const Row& r) { return QDateTime::fromString(r.text("import"), Qt::ISODate); }
+
+TEST_F(AudioImportFixture, ARunStoresTrackAndJournalRowsNumberedAfterTheStoredOnes) {
+  withJournal("AutoExport=1\r\n");
+  addTrack(Row{{"Artiest", "BESTAAND"}, {"Titel", "EEN"}, {"tracknr", 9}});
+  addTrack(Row{{"Artiest", "BESTAAND"}, {"Titel", "TWEE"}, {"tracknr", 5}});
+  install_->open("tagbase.mdb").insert("Tracks", Row{{"TagAlfa", "A"}, {"TagNum", 3}});
+  install_->open("data.mdb").insert("Uitvoerder", Row{{"Uitvoerder", "abba"}});
+  const QString src = folder("bron");
+  ASSERT_TRUE(writeWav(src + "/zz top - la grange.wav", 125500 * 8, 8000, 1));
+  wav("bron", "Abba - Waterloo.wav", 1500);
+
+  const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+  walkToStart(false, src);
+  ASSERT_EQ(step(), 5);
+  start();
+  const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+  EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join(" | ").toStdString();
+
+  const QList<Row> rows = tracks();
+  ASSERT_EQ(rows.size(), 4);
+  const QList<Row> journal = journalRows();
+  ASSERT_EQ(journal.size(), 2);
+  const QList<std::pair<QString, QVariant>> want[] = {
+      expectedColumns("ABBA", "WATERLOO", src + "/Abba - Waterloo.wav", 1999, 90, 1500, "SAFE", "TA4", 10),
+      expectedColumns("ZZ TOP", "LA GRANGE", src + "/zz top - la grange.wav", 1999, 90, 125500, "SAFE", "TZ1", 11)};
+  for (int i = 0; i < 2; ++i) {
+    expectColumns(rows[2 + i], want[i], "track");
+    expectColumns(journal[i], want[i], "journal");
+    EXPECT_EQ(journal[i].integer("Action"), 1);
+    EXPECT_EQ(journal[i].text("import"), rows[2 + i].text("import"));
+    EXPECT_GE(importTime(rows[2 + i]), before);
+    EXPECT_LE(importTime(rows[2 + i]), after);
+    // The journal row carries exactly the stored columns: nothing else is set.
+    int set = 0;
+    for (int c = 0; c < journal[i].size(); ++c) set += journal[i].at(c).isNull() ? 0 : 1;
+    EXPECT_EQ(set, 51);
+  }
+  EXPECT_EQ(exportLines(), (QStringList{"TA4;ABBA;WATERLOO;" + src + ";Abba - Waterloo.wav",
+                                        "TZ1;ZZ TOP;LA GRANGE;" + src + ";zz top - la grange.wav"}));
+  EXPECT_EQ(tagRows().size(), 3);
+
+  // Every name the tracks store stands in its list once, the performers upper-cased.
+  EXPECT_EQ(names("Uitvoerder", "Uitvoerder"), (QStringList{"abba", "ZZ TOP"}));
+  EXPECT_EQ(names("Genres", "Genre"), QStringList{"Pop"});
+  EXPECT_EQ(names("Talen", "Taal"), QStringList{"Nederlands"});
+  EXPECT_EQ(names("Tempos", "Tempo"), QStringList{"Medium"});
+
+  // The normal end: only Finish is left.
+  EXPECT_EQ(control<QLineEdit>("txtDest")->text(), src + "/");
+  EXPECT_EQ(control<QLabel>("lblBronBestand")->text(), "KLAAR !");
+  EXPECT_EQ(control<QLabel>("lblDoelbestand")->text(), " ");
+  EXPECT_EQ(control<QLCDNumber>("ledAantal")->intValue(), 0);
+  EXPECT_EQ(control<QProgressBar>("barAantal")->value(), 2);
+  EXPECT_TRUE(enabled(wizardButton("cmdFinish")));
+  for (const char* off : {"cmdBack", "cmdNext", "cmdCancel"}) EXPECT_FALSE(enabled(wizardButton(off))) << off;
+  EXPECT_FALSE(enabled(control<QPushButton>("cmdStart")));
+  EXPECT_FALSE(enabled(control<QPushButton>("cmdStop")));
+}
+
+TEST_F(AudioImportFixture, ACopiedMpegFileWithALateTagYearHasNoYearCategoryAnywhere) {
+  withJournal("AutoExport=1\r\nLongExport=1\r\n");
+  const QString path = mp3("mp3", "naam - titel.mp3");
+  ASSERT_TRUE(tagMp3(path, TestTags{"Toekomst", "Later", "Synthpop", 2031}));
+  const qint64 ms = sound::lengthMs(path).value_or(-1);
+  ASSERT_GT(ms, 0);
+  const QString dest = folder("doel");
+  walkToStart(true, folder("mp3"), {}, dest);
+  ASSERT_EQ(step(), 5);
+  start();
+
+  const QList<Row> rows = tracks();
+  ASSERT_EQ(rows.size(), 1);
+  const auto want = expectedColumns("TOEKOMST", "LATER", dest + "/naam - titel.mp3", 2031, QVariant(), ms, "SAFE",
+                                    "TT1", 1, "Synthpop");
+  expectColumns(rows[0], want, "track");
+  ASSERT_EQ(journalRows().size(), 1);
+  expectColumns(journalRows()[0], want, "journal");
+  EXPECT_EQ(exportLines(), QStringList{QStringLiteral("TT1;TOEKOMST;LATER;%1;naam - titel.mp3;2031;;Nederlands;Medium;Synthpop;%2;%3")
+                                           .arg(dest)
+                                           .arg(ms / 60000)
+                                           .arg((ms % 60000) / 1000)});
+  EXPECT_TRUE(QFile::exists(dest + "/naam - titel.mp3"));
+  EXPECT_EQ(names("Genres", "Genre"), QStringList{"Synthpop"});
+  // The copy was offered for deletion and kept on No.
+  ASSERT_EQ(messages_->asked().size(), 1u);
+  EXPECT_EQ(messages_->asked()[0].text, "Mogen de ge-importeerde bestanden uit de bron-map verwijderd worden ?");
+  EXPECT_EQ(messages_->asked()[0].title, "Bestanden wissen");
+  EXPECT_EQ(messages_->asked()[0].icon, msg::Icon::Question);
+  EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(AudioImportFixture, NamesAreOutsideTextStoredAndWrittenAsTheyAre) {
+  configure("AutoExport=1\r\nSynchro=0\r\n");
+  wav("bron", "AC\\DC - 100% \"Live\" it's_1.wav");
+  const QString dest = folder("doel/sub");
+  walkToStart(false, folder("bron"), {}, dest + "/");
+  start();
+  const QList<Row> rows = tracks();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].text("Artiest"), "AC\\DC");
+  EXPECT_EQ(rows[0].text("Titel"), "100% \"LIVE\" IT'S_1");
+  EXPECT_EQ(rows[0].text("path"), dest + "/AC\\DC - 100% \"Live\" it's_1.wav");
+  EXPECT_EQ(exportLines(), QStringList{"TA1;AC\\DC;100% \"LIVE\" IT'S_1;" + dest + ";AC\\DC - 100% \"Live\" it's_1.wav"});
+  EXPECT_TRUE(QFile::exists(dest + "/AC\\DC - 100% \"Live\" it's_1.wav"));
+  EXPECT_TRUE(journalRows().isEmpty());
+}
+
+TEST_F(AudioImportFixture, ADamagedFileImportsWithoutTagOrLengthNeverTheFileBefore) {
+  const QString good = mp3("mp3", "a - eerste.mp3");
+  ASSERT_TRUE(tagMp3(good, TestTags{"Tag Artiest", "Tag Titel", "Rock", 1975}));
+  QFile damaged(folder("mp3") + "/b - tweede.mp3");
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write(QByteArray(8192, '\x33'));
+  damaged.close();
+  walkToStart(true, folder("mp3"));
+  start();
+  const QList<Row> rows = tracks();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].text("Artiest"), "TAG ARTIEST");
+  EXPECT_GT(rows[0].integer("LengteSec"), 0);
+  EXPECT_EQ(rows[1].text("Artiest"), "B");
+  EXPECT_EQ(rows[1].text("Titel"), "TWEEDE");
+  EXPECT_EQ(rows[1].text("Genre"), "Pop");
+  EXPECT_EQ(rows[1].integer("Jaartal"), 1999);
+  EXPECT_EQ(rows[1].integer("LengteMin"), 0);
+  EXPECT_EQ(rows[1].integer("LengteSec"), 0);
+}
+
+// --- Duplicates ---
+
+struct DuplicateCase {
+  const char* name;
+  QString storedArtiest, storedTitel, fileName;
+  std::optional<msg::Answer> answer;  // none: no question expected
+  QString question;
+  bool imported;
+};
+void PrintTo(const DuplicateCase& c, std::ostream* os) { *os << c.name; }
+
+class Duplicates : public AudioImportFixture, public ::testing::WithParamInterface<DuplicateCase> {};
+
+TEST_P(Duplicates, AreImportedOnlyWhenTheUserAgrees) {
+  const DuplicateCase& c = GetParam();
+  withJournal("AutoExport=1\r\n");
+  addTrack(Row{{"Artiest", c.storedArtiest}, {"Titel", c.storedTitel}, {"tracknr", 1}});
+  wav("bron", c.fileName);
+  walkToStart(false, folder("bron"), StepThree{.genre = "Nieuw"});
+  if (c.answer) messages_->answer(*c.answer);
+  start();
+
+  if (c.answer) {
+    ASSERT_EQ(messages_->asked().size(), 1u);
+    const msg::Asked& a = messages_->asked()[0];
+    EXPECT_EQ(a.text, c.question);
+    EXPECT_EQ(a.title, "Track reeds in database");
+    EXPECT_EQ(a.icon, msg::Icon::Question);
+    EXPECT_EQ(a.buttons, msg::Buttons::YesNo);
+  } else {
+    EXPECT_TRUE(messages_->asked().empty());
+  }
+  const int added = c.imported ? 1 : 0;
+  EXPECT_EQ(tracks().size(), 1 + added);
+  EXPECT_EQ(journalRows().size(), added);
+  EXPECT_EQ(tagRows().size(), added);
+  EXPECT_EQ(exportLines().size(), added);
+  EXPECT_EQ(names("Genres", "Genre"), QStringList{"Nieuw"});  // the entries stay either way
+  EXPECT_EQ(control<QLCDNumber>("ledAantal")->intValue(), 0);
+  EXPECT_EQ(control<QProgressBar>("barAantal")->value(), 1);
+}
+
+const DuplicateCase kDuplicates[] = {
+    {"declined", "ABBA", "WATERLOO", "abba - Waterloo.wav", msg::Answer::No,
+     "abba met Waterloo Zit reeds in de database, toch importeren ?", false},
+    {"accepted", "ABBA", "WATERLOO", "Abba - waterloo.wav", msg::Answer::Yes,
+     "Abba met waterloo Zit reeds in de database, toch importeren ?", true},
+    {"quotes", "O\"NEIL", "IT'S \"OK\"", "o\"Neil - It's \"ok\".wav", msg::Answer::No,
+     "o\"Neil met It's \"ok\" Zit reeds in de database, toch importeren ?", false},
+    {"underscore is no wildcard", "AXB", "T", "A_B - T.wav", std::nullopt, {}, true},
+    {"percent is no wildcard", "AB", "TITEL", "A% - Titel.wav", std::nullopt, {}, true},
+    {"same title of another performer", "ABBA", "WATERLOO", "Abba2 - Waterloo.wav", std::nullopt, {}, true},
+    {"no separator gives Onbekend", "ONBEKEND", "ONBEKEND", "zonder scheiding.wav", msg::Answer::No,
+     "Onbekend met Onbekend Zit reeds in de database, toch importeren ?", false},
+};
+INSTANTIATE_TEST_SUITE_P(Run, Duplicates, ::testing::ValuesIn(kDuplicates), ReadableName());
+
+// --- Copies and the deletion at the end ---
+
+struct CopyCase {
+  const char* name;
+  bool folderInTheWay;     // a folder at the destination of the second file
+  bool readOnlySecond;     // the second source cannot be deleted
+  msg::Answer deletion;
+  QStringList messages;    // after the run, in order
+  QStringList sourcesLeft;
+};
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+
+class CopyRuns : public AudioImportFixture, public ::testing::WithParamInterface<CopyCase> {};
+
+const QString kNotImported = QStringLiteral("Aantal bestanden dat niet ge-importeerd kon worden : 1");
+const QString kDelete = QStringLiteral("Mogen de ge-importeerde bestanden uit de bron-map verwijderd worden ?");
+const QString kReadOnly = QStringLiteral("Bestanden zijn Alleen-Lezen, kunnen niet automatisch gewist worden");
+const QString kDeleted = QStringLiteral("Bestanden zijn gewist");
+
+TEST_P(CopyRuns, CopyImportAndDeleteOnlyWhatWasImported) {
+  const CopyCase& c = GetParam();
+  withJournal("AutoExport=1\r\n");
+  const QStringList files{"a - een.wav", "b - twee.wav", "c - drie.wav"};
+  for (const QString& f : files) wav("bron", f);
+  const QString src = folder("bron"), dest = folder("doel");
+  if (c.folderInTheWay) folder("doel/b - twee.wav");
+  if (c.readOnlySecond) QFile::setPermissions(src + "/b - twee.wav", QFile::ReadOwner | QFile::ReadOther);
+  walkToStart(false, src, {}, dest);
+  if (c.folderInTheWay) messages_->answer(msg::Answer::Ok);
+  messages_->answer(c.deletion).answer(msg::Answer::Ok);
+  start();
+
+  EXPECT_EQ(messages_->texts(), c.messages);
+  const int imported = c.folderInTheWay ? 2 : 3;
+  EXPECT_EQ(tracks().size(), imported);
+  EXPECT_EQ(journalRows().size(), imported);
+  EXPECT_EQ(tagRows().size(), imported);
+  EXPECT_EQ(exportLines().size(), imported);
+  for (const Row& r : tracks()) EXPECT_TRUE(QFile::exists(r.text("path"))) << r.text("path").toStdString();
+  if (c.folderInTheWay) EXPECT_TRUE(QFileInfo(dest + "/b - twee.wav").isDir());
+  QStringList left = QDir(src).entryList(QDir::Files, QDir::Name);
+  EXPECT_EQ(left, c.sourcesLeft);
+  EXPECT_TRUE(enabled(wizardButton("cmdFinish")));
+}
+
+const CopyCase kCopies[] = {
+    {"deleted", false, false, msg::Answer::Yes, {kDelete, kDeleted}, {}},
+    {"kept", false, false, msg::Answer::No, {kDelete}, {"a - een.wav", "b - twee.wav", "c - drie.wav"}},
+    {"folder in the way", true, false, msg::Answer::Yes, {kNotImported, kDelete, kDeleted}, {"b - twee.wav"}},
+    {"read only source stops the deletion", false, true, msg::Answer::Yes, {kDelete, kReadOnly},
+     {"b - twee.wav", "c - drie.wav"}},
+};
+INSTANTIATE_TEST_SUITE_P(Run, CopyRuns, ::testing::ValuesIn(kCopies), ReadableName());
+
+TEST_F(AudioImportFixture, ATrackRowTheDatabaseRefusesLeavesNothingOfItsFile) {
+  withJournal("AutoExport=1\r\n");
+  install_->open("quarnel.mdb")
+      .exec("CREATE TRIGGER weiger BEFORE INSERT ON Audio WHEN NEW.Artiest = 'GEWEIGERD' "
+            "BEGIN SELECT RAISE(ABORT, 'geweigerd'); END");
+  for (const QString& f : {"a - een.wav", "Geweigerd - twee.wav", "c - drie.wav"}) wav("bron", f);
+  const QString src = folder("bron");
+  walkToStart(false, src, {}, folder("doel"));
+  messages_->answer(msg::Answer::Ok).answer(msg::Answer::Yes).answer(msg::Answer::Ok);
+  start();
+
+  EXPECT_EQ(messages_->texts(), (QStringList{kNotImported, kDelete, kDeleted}));
+  EXPECT_EQ(messages_->asked()[0].title, "Importeren van geluidsbestanden");
+  EXPECT_EQ(messages_->asked()[0].icon, msg::Icon::Exclamation);
+  const QList<Row> rows = tracks();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[0].integer("tracknr"), 1);
+  EXPECT_EQ(rows[1].integer("tracknr"), 2);  // no number was used up
+  QStringList codes;
+  for (const Row& r : tagRows()) codes << r.text("TagAlfa") + r.text("TagNum");
+  EXPECT_EQ(codes, (QStringList{"A1", "C1"}));  // no Tracks row for the refused track
+  EXPECT_EQ(journalRows().size(), 2);
+  EXPECT_EQ(exportLines().size(), 2);
+  EXPECT_TRUE(names("Uitvoerder", "Uitvoerder").contains("GEWEIGERD"));
+  EXPECT_EQ(QDir(src).entryList(QDir::Files), QStringList{"Geweigerd - twee.wav"});  // never offered for deletion
+}
+
+// --- Stop, close and Finish ---
+
+class StopDuringARun : public AudioImportFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StopDuringARun, EndsItAfterTheFileAtHand) {
+  const bool copy = GetParam();
+  for (const QString& f : {"a - een.wav", "b - twee.wav", "c - drie.wav"}) wav("bron", f);
+  walkToStart(false, folder("bron"), {}, copy ? folder("doel") : QString());
+  QTimer::singleShot(0, window_, [this] { click("cmdStop"); });  // at the run's first yield
+  start();
+  EXPECT_EQ(tracks().size(), 1);
+  EXPECT_TRUE(messages_->asked().empty());
+  EXPECT_EQ(control<QLCDNumber>("ledAantal")->intValue(), 2);
+  EXPECT_NE(control<QLabel>("lblBronBestand")->text(), "KLAAR !");
+  EXPECT_FALSE(enabled(wizardButton("cmdFinish")));
+  EXPECT_FALSE(enabled(wizardButton("cmdBack")));
+  EXPECT_TRUE(enabled(wizardButton("cmdCancel")));
+  EXPECT_FALSE(enabled(control<QPushButton>("cmdStart")));
+  EXPECT_TRUE(enabled(control<QPushButton>("cmdStop")));
+}
+INSTANTIATE_TEST_SUITE_P(Run, StopDuringARun, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "copying" : "leaving_in_place"); });
+
+TEST_F(AudioImportFixture, CancelDuringARunStopsItAndThenCloses) {
+  for (const QString& f : {"a - een.wav", "b - twee.wav", "c - drie.wav"}) wav("bron", f);
+  walkToStart(false, folder("bron"), {}, folder("doel"));
+  QTimer::singleShot(0, window_, [this] { click("cmdCancel"); });
+  start();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(WindowRegistry::instance().isLoaded("frmAudioImport"));
+  window_ = nullptr;
+  EXPECT_EQ(tracks().size(), 1);
+  EXPECT_TRUE(messages_->asked().empty());
+}
+
+TEST_F(AudioImportFixture, TheCloseBoxDuringARunStopsItAndThenCloses) {
+  for (const QString& f : {"a - een.wav", "b - twee.wav"}) wav("bron", f);
+  walkToStart(false, folder("bron"));
+  QTimer::singleShot(0, window_, [this] { window_->close(); });
+  start();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(WindowRegistry::instance().isLoaded("frmAudioImport"));
+  window_ = nullptr;
+  EXPECT_EQ(tracks().size(), 1);
+}
+
+struct FinishCase {
+  const char* name;
+  const char* option;
+  QString type;
+  QString message;  // empty: none
+};
+void PrintTo(const FinishCase& c, std::ostream* os) { *os << c.name; }
+
+class FinishAfterARun : public AudioImportFixture, public ::testing::WithParamInterface<FinishCase> {};
+
+TEST_P(FinishAfterARun, TellsWhereTheTracksAreAndCloses) {
+  const FinishCase& c = GetParam();
+  wav("bron", "a - een.wav");
+  walkToStart(false, folder("bron"), StepThree{.category = c.option});
+  start();
+  click("cmdFinish");
+  ASSERT_EQ(tracks().size(), 1);
+  EXPECT_EQ(tracks()[0].text("Type"), c.type);
+  if (c.message.isEmpty()) {
+    EXPECT_TRUE(messages_->asked().empty());
+  } else {
+    ASSERT_EQ(messages_->asked().size(), 1u);
+    EXPECT_EQ(messages_->asked()[0].text, c.message);
+    EXPECT_EQ(messages_->asked()[0].title, "Import voltooid");
+    EXPECT_EQ(messages_->asked()[0].icon, msg::Icon::Information);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(WindowRegistry::instance().isLoaded("frmAudioImport"));
+  window_ = nullptr;
+}
+
+const FinishCase kFinishes[] = {
+    {"hits", "optHits", "HITS", "Importeren van geluidsbestanden is voltooid, U vindt de bestanden bij de Hits"},
+    {"classics", "optClass", "NORM", "Importeren van geluidsbestanden is voltooid, U vindt de bestanden bij de Classics"},
+    {"bewaartracks", "OptSafe", "SAFE", {}},
+};
+INSTANTIATE_TEST_SUITE_P(Run, FinishAfterARun, ::testing::ValuesIn(kFinishes), ReadableName());
+
+TEST_F(AudioImportFixture, AFileGoneSinceItWasListedIsNotImported) {
+  wav("bron", "a - een.wav");
+  const QString src = folder("bron");
+  walkToStart(false, src, {}, folder("doel"));
+  QFile::remove(src + "/a - een.wav");  // gone after it was listed
+  messages_->answer(msg::Answer::Ok).answer(msg::Answer::Yes).answer(msg::Answer::Ok);
+  start();
+  EXPECT_EQ(messages_->texts(), (QStringList{kNotImported, kDelete, kDeleted}));
+  EXPECT_TRUE(tracks().isEmpty());
+  EXPECT_TRUE(tagRows().isEmpty());
+}
+
+}  // namespace

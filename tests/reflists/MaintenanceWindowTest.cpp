@@ -1,0 +1,465 @@
+// The six maintenance windows as the user meets them: captions, toolbars,
+// order, New and Save with their messages, Delete, and what the data control
+// writes when the user moves on or closes the window.
+#include "RefListTestSupport.h"
+
+#include "app/WindowRegistry.h"
+#include "data/HandOver.h"
+#include "data/Schema.h"
+#include "editor/EditorWindows.h"
+#include "editor/LookupCombo.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QAbstractItemView>
+
+namespace {
+
+struct Member {
+  const char* window;
+  const char* caption;
+  bool topLevel;
+  const char* table;
+  const char* column;
+  const char* box;  // the name box
+  const char* label;
+  const char* toolbar;
+  const char* tips[5];
+  const char* deleteTitle;
+  const char* duplicate;
+};
+
+const Member kMembers[] = {
+    {"frmGenres", "Genres bijvoegen/verwijderen", true, "Genres", "Genre", "Text2", "Genre", "tlbGenre",
+     {"Genre toevoegen", "Genre verwijderen", "Genre opzoeken", "Verlaat dit scherm", "Bewaar de wijziging"},
+     "Genre verwijderen", "Genre bestaat reeds"},
+    {"frmTalen", "Talen bijvoegen/verwijderen", false, "Talen", "Taal", "Text2", "Taal", "tlbTaal",
+     {"Taal toevoegen", "Taal verwijderen", "Taal zoeken", "Verlaat dit scherm", "Bewaar de wijziging"},
+     "Taal verwijderen", "Taal bestaat reeds"},
+    {"frmTempos", "Tempo's bijvoegen/verwijderen", false, "Tempos", "Tempo", "Text2", "Tempo", "tlbTempo",
+     {"Tempo toevoegen", "Tempo verwijderen", "Tempo zoeken", "Verlaat dit scherm", "Wijziging bewaren"},
+     "Tempo verwijderen", "Tempo bestaat reeds"},
+    {"frmUitvoerders", "Uitvoerders bijvoegen/verwijderen", false, "Uitvoerder", "Uitvoerder", "txtUitv",
+     "Uitvoerder(s)", "tlbUitv",
+     {"Uitvoerder toevoegen", "Uitvoerder verwijderen", "Uitvoerder zoeken", "Verlaat dit scherm",
+      "Wijziging bewaren"},
+     "Uitvoerder verwijderen", "Uitvoerder bestaat reeds"},
+    {"frmStemmen", "Stemmen", false, "Stemmen", "Stem", "Text2", "Stem", "tlbStemmen",
+     {"Stem toevoegen", "Stem verwijderen", "Stem opzoeken", "Verlaat dit scherm", "Bewaar de wijziging"},
+     "Stem verwijderen", "Stem bestaat reeds"},
+    {"frmFades", "FadeOutTijden", true, "Fades", "Desc", "Text1", "Omschrijving", "tlbFade",
+     {"Fade toevoegen", "Fade verwijderen", "Fade opzoeken", "Verlaat dit scherm", "Bewaar de wijziging"},
+     "Fade verwijderen", "Fade bestaat reeds"},
+};
+
+void PrintTo(const Member& m, std::ostream* os) { *os << m.window; }
+
+class MaintenanceTest : public RefListTest {
+ protected:
+  void addNames(const char* table, const char* column, const QStringList& names) {
+    for (const QString& n : names) refDb.insert(table, {{column, n}});
+  }
+  QStringList stored(const char* table, const char* column) { return names(refDb, table, column); }
+};
+
+class EveryMember : public MaintenanceTest, public ::testing::WithParamInterface<Member> {};
+
+TEST_P(EveryMember, OpensOnTheFirstNameWithItsToolbarAndMessages) {
+  const Member& m = GetParam();
+  addNames(m.table, m.column, {"beta", "Alpha", "gamma"});
+  QWidget* w = show(m.window);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), m.caption);
+  EXPECT_EQ(qobject_cast<QMdiSubWindow*>(w->parentWidget()) == nullptr, m.topLevel) << "kind of window";
+  auto* box = child<QLineEdit>(w, m.box);
+  ASSERT_NE(box, nullptr);
+  QLabel* label = nullptr;
+  for (QLabel* l : w->findChildren<QLabel*>())
+    if (l->buddy() == box) label = l;
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), m.label);
+
+  // The first name in the case-blind order, the save button hidden.
+  EXPECT_EQ(box->text(), "Alpha");
+  EXPECT_EQ(visibleTips(w, m.toolbar), (QStringList{m.tips[0], m.tips[1], m.tips[2], m.tips[3]}));
+  navigate(w, "sdbNext");
+  EXPECT_EQ(box->text(), "beta");
+  navigate(w, "sdbLast");
+  EXPECT_EQ(box->text(), "gamma");
+
+  // Delete answered No changes nothing.
+  clickButton(w, m.toolbar, 2);
+  ASSERT_EQ(messages.asked().size(), 1u);
+  EXPECT_EQ(messages.asked()[0].text, "Bent U er zeker van ?");
+  EXPECT_EQ(messages.asked()[0].title, m.deleteTitle);
+  EXPECT_EQ(messages.asked()[0].icon, msg::Icon::Question);
+  EXPECT_EQ(messages.asked()[0].buttons, msg::Buttons::YesNo);
+  EXPECT_EQ(stored(m.table, m.column).size(), 3);
+  messages.clear();
+
+  // New: the save button shows, the other four are disabled.
+  clickButton(w, m.toolbar, 1);
+  EXPECT_EQ(visibleTips(w, m.toolbar),
+            (QStringList{m.tips[0], m.tips[1], m.tips[2], m.tips[3], m.tips[4]}));
+  EXPECT_EQ(enabledButtons(w, m.toolbar), (QList<bool>{false, false, false, false, true}));
+  EXPECT_EQ(box->text(), "");
+
+  // A name listed already but for its case: the window's message, the name kept as typed.
+  typeOver(box, "BETA");
+  clickButton(w, m.toolbar, 5);
+  ASSERT_EQ(messages.asked().size(), 1u);
+  EXPECT_EQ(messages.asked()[0].text, m.duplicate);
+  EXPECT_EQ(messages.asked()[0].title, "Foutieve ingave");
+  EXPECT_EQ(messages.asked()[0].icon, msg::Icon::None);
+  EXPECT_EQ(messages.asked()[0].buttons, msg::Buttons::Ok);
+  EXPECT_EQ(enabledButtons(w, m.toolbar), (QList<bool>{true, true, true, true, false}));
+  EXPECT_EQ(box->text(), "BETA");
+  EXPECT_EQ(stored(m.table, m.column), (QStringList{"beta", "Alpha", "gamma"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, EveryMember, ::testing::ValuesIn(kMembers),
+                         [](const auto& info) { return std::string(info.param.window); });
+
+TEST_F(MaintenanceTest, SaveStoresTheNameAsTypedAndShowsIt) {
+  addNames("Genres", "Genre", {"Pop"});
+  QWidget* w = show("frmGenres");
+  clickButton(w, "tlbGenre", 1);
+  typeOver(w, "Text2", "  Nieuwe Golf ");
+  clickButton(w, "tlbGenre", 5);
+  EXPECT_TRUE(messages.asked().empty()) << messages.texts().join("|").toStdString();
+  EXPECT_EQ(stored("Genres", "Genre"), (QStringList{"Pop", "  Nieuwe Golf "}));
+  EXPECT_EQ(text(w, "Text2"), "  Nieuwe Golf ");
+  EXPECT_EQ(enabledButtons(w, "tlbGenre"), (QList<bool>{true, true, true, true, false}));
+  // The stored entry stands in its place: before it the entry sorted first.
+  navigate(w, "sdbNext");
+  EXPECT_EQ(text(w, "Text2"), "Pop");
+}
+
+// From the keyboard alone: Tab reaches the toolbar, Space presses New, the
+// name is typed where the focus went, and Save is reached the same way.
+TEST_F(MaintenanceTest, AnEntryIsAddedFromTheKeyboardAlone) {
+  addNames("Tempos", "Tempo", {"Traag"});
+  QWidget* w = show("frmTempos");
+  auto* bar = child<QToolBar>(w, "tlbTempo");
+  QWidget* add = bar->widgetForAction(bar->actions()[0]);
+  EXPECT_TRUE(add->focusPolicy() & Qt::TabFocus);
+  add->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(add, Qt::Key_Space);
+  settle();
+  typeKeys(QApplication::focusWidget(), "Snel");
+  EXPECT_EQ(text(w, "Text2"), "Snel");
+  QWidget* saveButton = bar->widgetForAction(bar->actions()[4]);
+  saveButton->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(saveButton, Qt::Key_Space);
+  settle();
+  EXPECT_EQ(stored("Tempos", "Tempo"), (QStringList{"Traag", "Snel"}));
+}
+
+TEST_F(MaintenanceTest, AnEntryRefusedForAnotherReasonIsReportedAndStaysPending) {
+  refDb.exec("CREATE TRIGGER no_rock BEFORE INSERT ON Genres WHEN NEW.Genre = 'Rock' "
+             "BEGIN SELECT RAISE(ABORT, 'geweigerd door de database'); END");
+  addNames("Genres", "Genre", {"Pop"});
+  QWidget* w = show("frmGenres");
+  clickButton(w, "tlbGenre", 1);
+  typeOver(w, "Text2", "Rock");
+  clickButton(w, "tlbGenre", 5);
+  ASSERT_EQ(messages.asked().size(), 1u);
+  EXPECT_EQ(messages.asked()[0].title, "Foutieve ingave");
+  EXPECT_TRUE(messages.asked()[0].text.contains("geweigerd door de database")) << messages.asked()[0].text.toStdString();
+  EXPECT_EQ(text(w, "Text2"), "Rock");
+  EXPECT_EQ(stored("Genres", "Genre"), QStringList{"Pop"});
+  // Closing tries the pending entry once more, tells the refusal and closes without it.
+  messages.clear();
+  w->close();
+  settle();
+  EXPECT_EQ(messages.asked().size(), 1u);
+  EXPECT_FALSE(isLoaded("frmGenres"));
+  EXPECT_EQ(stored("Genres", "Genre"), QStringList{"Pop"});
+}
+
+TEST_F(MaintenanceTest, ASaveAfterTheNewEntryWasWrittenOnAMoveOnlyRestoresTheToolbar) {
+  addNames("Talen", "Taal", {"Engels", "Frans"});
+  QWidget* w = show("frmTalen");
+  clickButton(w, "tlbTaal", 1);
+  typeOver(w, "Text2", "Duits");
+  navigate(w, "sdbNext");  // the pending entry is written; the toolbar stays in the adding state
+  EXPECT_EQ(stored("Talen", "Taal"), (QStringList{"Engels", "Frans", "Duits"}));
+  EXPECT_EQ(text(w, "Text2"), "Engels");
+  EXPECT_EQ(enabledButtons(w, "tlbTaal"), (QList<bool>{false, false, false, false, true}));
+  clickButton(w, "tlbTaal", 5);
+  EXPECT_TRUE(messages.asked().empty()) << messages.texts().join("|").toStdString();
+  EXPECT_EQ(enabledButtons(w, "tlbTaal"), (QList<bool>{true, true, true, true, false}));
+  EXPECT_EQ(stored("Talen", "Taal").size(), 3);
+}
+
+TEST_F(MaintenanceTest, AnUntouchedNewEntryIsDroppedWhenTheUserMovesOn) {
+  addNames("Tempos", "Tempo", {"Snel", "Traag"});
+  QWidget* w = show("frmTempos");
+  navigate(w, "sdbNext");
+  clickButton(w, "tlbTempo", 1);
+  navigate(w, "sdbPrevious");  // from the entry shown before New
+  EXPECT_EQ(text(w, "Text2"), "Snel");
+  EXPECT_EQ(stored("Tempos", "Tempo"), (QStringList{"Snel", "Traag"}));
+}
+
+// A renamed entry keeps its place for the next step: the walk goes on from
+// where the user saw it, and meets it again in its new place.
+TEST_F(MaintenanceTest, ARenamedEntryIsPassedFromItsOldPlace) {
+  addNames("Genres", "Genre", {"Jazz", "Pop", "Rock"});
+  QWidget* w = show("frmGenres");
+  typeOver(w, "Text2", "Zydeco");
+  navigate(w, "sdbNext");
+  EXPECT_EQ(text(w, "Text2"), "Pop");
+  navigate(w, "sdbNext");
+  EXPECT_EQ(text(w, "Text2"), "Rock");
+  typeOver(w, "Text2", "Afro");
+  navigate(w, "sdbPrevious");
+  EXPECT_EQ(text(w, "Text2"), "Pop");
+  navigate(w, "sdbPrevious");
+  EXPECT_EQ(text(w, "Text2"), "Afro");
+  navigate(w, "sdbLast");
+  EXPECT_EQ(text(w, "Text2"), "Zydeco");
+  EXPECT_EQ(stored("Genres", "Genre"), (QStringList{"Zydeco", "Pop", "Afro"}));
+}
+
+// Delete in a list of three, two, one and no entries: the list is read again
+// and the cursor moves one on, so the second entry shows, or none.
+TEST_F(MaintenanceTest, DeleteShowsTheSecondEntryThenNoneThenReports) {
+  addNames("Stemmen", "Stem", {"Duet", "Man", "Vrouw"});
+  QWidget* w = show("frmStemmen");
+  auto deleteShown = [&] {
+    messages.answer(msg::Answer::Yes);
+    clickButton(w, "tlbStemmen", 2);
+  };
+  deleteShown();  // Duet
+  EXPECT_EQ(stored("Stemmen", "Stem"), (QStringList{"Man", "Vrouw"}));
+  EXPECT_EQ(text(w, "Text2"), "Vrouw");
+  deleteShown();  // Vrouw: one left, none shown
+  EXPECT_EQ(stored("Stemmen", "Stem"), QStringList{"Man"});
+  EXPECT_EQ(text(w, "Text2"), "");
+  messages.clear();
+  deleteShown();  // nothing current: the question, then the error report
+  ASSERT_EQ(messages.asked().size(), 2u);
+  EXPECT_EQ(messages.asked()[1].icon, msg::Icon::Critical);
+  EXPECT_EQ(stored("Stemmen", "Stem"), QStringList{"Man"});
+  navigate(w, "sdbPrevious");  // back from past the end: the last entry
+  EXPECT_EQ(text(w, "Text2"), "Man");
+  deleteShown();
+  EXPECT_TRUE(stored("Stemmen", "Stem").isEmpty());
+  EXPECT_EQ(text(w, "Text2"), "");
+  messages.clear();
+  deleteShown();
+  ASSERT_EQ(messages.asked().size(), 2u);
+  EXPECT_EQ(messages.asked()[1].icon, msg::Icon::Critical);
+}
+
+// Performers: a new name is stored in upper case by Save; a change written
+// when the user moves on keeps the case as typed, at a close it is upper-cased.
+TEST_F(MaintenanceTest, PerformerCaseFollowsHowTheChangeIsWritten) {
+  addNames("Uitvoerder", "Uitvoerder", {"ABBA", "CHER"});
+  QWidget* w = show("frmUitvoerders");
+  clickButton(w, "tlbUitv", 1);
+  typeOver(w, "txtUitv", "queen");
+  clickButton(w, "tlbUitv", 5);
+  EXPECT_EQ(stored("Uitvoerder", "Uitvoerder"), (QStringList{"ABBA", "CHER", "QUEEN"}));
+
+  navigate(w, "sdbFirst");
+  typeOver(w, "txtUitv", "Abba");
+  navigate(w, "sdbNext");
+  EXPECT_EQ(stored("Uitvoerder", "Uitvoerder"), (QStringList{"Abba", "CHER", "QUEEN"}));
+  EXPECT_EQ(text(w, "txtUitv"), "CHER");
+
+  typeOver(w, "txtUitv", "Cher & co");
+  w->close();
+  settle();
+  EXPECT_TRUE(messages.asked().empty()) << messages.texts().join("|").toStdString();
+  EXPECT_EQ(stored("Uitvoerder", "Uitvoerder"), (QStringList{"Abba", "CHER & CO", "QUEEN"}));
+}
+
+// A name equal to a stored one but for case or accents is refused when the
+// user moves on: the message, and the window stays on the row as typed.
+TEST_F(MaintenanceTest, ARefusedWriteBackKeepsTheRowAndItsText) {
+  addNames("Uitvoerder", "Uitvoerder", {"ÉDITH PIAF", "JACQUES BREL"});
+  QWidget* w = show("frmUitvoerders");
+  if (text(w, "txtUitv") != "JACQUES BREL") navigate(w, "sdbNext");
+  ASSERT_EQ(text(w, "txtUitv"), "JACQUES BREL");
+  typeOver(w, "txtUitv", "édith piaf");
+  navigate(w, "sdbFirst");
+  ASSERT_EQ(messages.asked().size(), 1u);
+  EXPECT_EQ(messages.asked()[0].title, "Foutieve ingave");
+  EXPECT_TRUE(messages.asked()[0].text.contains("Uitvoerder bestaat reeds")) << messages.asked()[0].text.toStdString();
+  EXPECT_EQ(text(w, "txtUitv"), "édith piaf");
+  // Put right, the move goes on.
+  typeOver(w, "txtUitv", "Jacques Brel");
+  navigate(w, "sdbFirst");
+  EXPECT_EQ(messages.asked().size(), 1u);
+  EXPECT_EQ(stored("Uitvoerder", "Uitvoerder"), (QStringList{"ÉDITH PIAF", "Jacques Brel"}));
+}
+
+TEST_F(MaintenanceTest, FadeTimeBoxTakesDigitsAndRefusesPastedText) {
+  refDb.insert("Fades", {{"Desc", "Kort"}, {"FadeTime", 1000}});
+  refDb.insert("Fades", {{"Desc", "Lang"}, {"FadeTime", 6000}});
+  QWidget* w = show("frmFades");
+  auto* time = child<QLineEdit>(w, "Text2");
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->text(), "1000");
+  typeOver(time, "2a5b0");
+  EXPECT_EQ(time->text(), "250");
+  QTest::keyClick(time, Qt::Key_Backspace);
+  EXPECT_EQ(time->text(), "25");
+
+  // Pasted text passes the keys but not the write.
+  for (const QString& pasted : {QStringLiteral("12 s"), QStringLiteral("99999999999")}) {
+    time->selectAll();
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(time, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(time->text(), pasted);
+    messages.clear();
+    navigate(w, "sdbNext");
+    ASSERT_EQ(messages.asked().size(), 1u) << pasted.toStdString();
+    EXPECT_EQ(messages.asked()[0].title, "Foutieve ingave");
+    EXPECT_EQ(text(w, "Text1"), "Kort");
+  }
+  typeOver(time, "1500");
+  navigate(w, "sdbNext");
+  EXPECT_EQ(text(w, "Text1"), "Lang");
+  const auto rows = refDb.rows("SELECT FadeTime, typeof(FadeTime) AS kind FROM Fades ORDER BY id");
+  EXPECT_EQ(rows[0].integer("FadeTime"), 1500);
+  EXPECT_EQ(rows[0].text("kind"), "integer");
+  EXPECT_EQ(rows[1].integer("FadeTime"), 6000);
+}
+
+TEST_F(MaintenanceTest, ANewFadeShowsTheTablesDefaultTime) {
+  QWidget* w = show("frmFades");
+  clickButton(w, "tlbFade", 1);
+  EXPECT_EQ(text(w, "Text2"), "0");
+  typeOver(w, "Text1", "Heel kort");
+  clickButton(w, "tlbFade", 5);
+  const auto rows = refDb.rows("SELECT [Desc], FadeTime FROM Fades");
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].text("Desc"), "Heel kort");
+  EXPECT_EQ(rows[0].integer("FadeTime"), 0);
+}
+
+// The fade window shown modal waits for its closing; its find window then
+// opens modal over it.
+TEST_F(MaintenanceTest, TheModalFadeWindowOpensItsFindWindowModal) {
+  refDb.insert("Fades", {{"Desc", "Kort"}, {"FadeTime", 1000}});
+  refDb.insert("Fades", {{"Desc", "Lang"}, {"FadeTime", 6000}});
+  bool findWasModal = false;
+  QString shownAfterPick;
+  QTimer::singleShot(0, [&] {
+    QWidget* fades = window("frmFades");
+    ASSERT_NE(fades, nullptr);
+    EXPECT_TRUE(fades->isModal());
+    QTimer::singleShot(0, [&] {
+      QWidget* find = window("frmFadeList");
+      ASSERT_NE(find, nullptr);
+      findWasModal = find->isModal();
+      doubleClickRow(child<QAbstractItemView>(find, "dbgFade"), 1, "Lang");
+      shownAfterPick = text(window("frmFades"), "Text1");
+      window("frmFades")->close();
+    });
+    clickButton(fades, "tlbFade", 3);  // returns when the find window has closed
+  });
+  WindowRegistry::instance().showModal("frmFades");
+  settle();
+  EXPECT_TRUE(findWasModal);
+  EXPECT_EQ(shownAfterPick, "Lang");
+  EXPECT_FALSE(isLoaded("frmFades"));
+  EXPECT_FALSE(isLoaded("frmFadeList"));
+}
+
+TEST_F(MaintenanceTest, AListThatCannotBeOpenedGivesAMessageAndNoWindow) {
+  struct Damage {
+    const char* what;
+    std::function<void(const QString& path)> apply;
+  };
+  const Damage damages[] = {
+      {"missing", [](const QString& path) { QFile::remove(path); }},
+      {"not a database",
+       [](const QString& path) {
+         QFile::remove(path);
+         QFile f(path);
+         f.open(QIODevice::WriteOnly);
+         f.write(QByteArray(4096, 'x'));
+       }},
+  };
+  refDb.close();
+  for (const Damage& d : damages) {
+    d.apply(inst.dbFolder() + "/data.mdb");
+    messages.clear();
+    EXPECT_EQ(show("frmTalen"), nullptr) << d.what;
+    EXPECT_EQ(messages.asked().size(), 1u) << d.what;
+    EXPECT_FALSE(isLoaded("frmTalen")) << d.what;
+  }
+  QFile::remove(inst.dbFolder() + "/data.mdb");
+  show("frmGenres");
+  EXPECT_FALSE(QFile::exists(inst.dbFolder() + "/data.mdb")) << "nothing is created";
+
+  // A database without the list's table.
+  QFile::remove(inst.dbFolder() + "/data.mdb");
+  schema::createDatabase(inst.dbFolder() + "/data.mdb", schema::DbFile::Reference);
+  inst.open("data.mdb").exec("DROP TABLE Stemmen");
+  messages.clear();
+  EXPECT_EQ(show("frmStemmen"), nullptr);
+  ASSERT_EQ(messages.asked().size(), 1u);
+  EXPECT_TRUE(messages.asked()[0].text.contains("Stemmen")) << messages.asked()[0].text.toStdString();
+}
+
+// Closing a maintenance window makes an open editor read its list again,
+// with what the close itself stored; a closed editor stays closed.
+class EditorListsTest : public MaintenanceTest {
+ protected:
+  void SetUp() override {
+    MaintenanceTest::SetUp();
+    defineEditorWindows();
+    handover::newTrackMode() = true;
+    handover::listQuery() = Query{};
+    addNames("Talen", "Taal", {"Engels", "Frans"});
+  }
+  static QStringList items(LookupCombo* list) {
+    list->showPopup();  // the user drops the list down
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->itemText(i);
+    list->hidePopup();
+    return out;
+  }
+};
+
+TEST_F(EditorListsTest, ClosingReadsTheEditorsListAgainWithTheNameJustTyped) {
+  QWidget* editor = show(wnd::kEditor);
+  ASSERT_NE(editor, nullptr);
+  auto* languages = child<LookupCombo>(editor, "cobTaal");
+  ASSERT_NE(languages, nullptr);
+  EXPECT_EQ(items(languages), (QStringList{"Engels", "Frans"}));
+
+  QWidget* w = show("frmTalen");
+  clickButton(w, "tlbTaal", 1);
+  typeOver(w, "Text2", "Duits");
+  clickButton(w, "tlbTaal", 5);
+  typeOver(w, "Text2", "Deens");  // a rename, written by the close
+  EXPECT_EQ(items(languages), (QStringList{"Engels", "Frans"})) << "the editor follows at the close";
+  clickButton(w, "tlbTaal", 4);
+  EXPECT_FALSE(isLoaded("frmTalen"));
+  EXPECT_EQ(items(languages), (QStringList{"Deens", "Engels", "Frans"}));
+}
+
+TEST_F(EditorListsTest, ClosingWhileTheEditorIsClosedLeavesItClosed) {
+  QWidget* w = show("frmTalen");
+  typeOver(w, "Text2", "English");
+  w->close();
+  settle();
+  EXPECT_FALSE(isLoaded(wnd::kEditor));
+  EXPECT_EQ(stored("Talen", "Taal"), (QStringList{"English", "Frans"}));
+}
+
+}  // namespace
