@@ -11,8 +11,9 @@
 // Operations: save (the editor's save of a new track), delete (the list's
 // track delete with its journal row), catalogue (the catalogue window's
 // reading into its work list), import (the catalogue import run, copying the
-// files), check (the database check's file walks), settings (the settings
-// window's save of quarnel.ini).
+// files), audioimport (the audio-file import in copy mode), check (the
+// database check's file walks), settings (the settings window's save of
+// quarnel.ini).
 // Prints the kills, the operations the children finished and the faults
 // found; the exit code is 1 when any fault was found.
 //
@@ -28,6 +29,8 @@
 #include "data/SyncJournal.h"
 #include "editor/EditorValues.h"
 #include "editor/TrackSave.h"
+#include "fileimport/ImportRun.h"
+#include "platform/Messages.h"
 #include "platform/IniFile.h"
 #include "platform/Settings.h"
 #include "tracklist/DatabaseCheck.h"
@@ -51,7 +54,7 @@
 
 namespace {
 
-const QStringList kOperations = {"save", "delete", "catalogue", "import", "check", "settings"};
+const QStringList kOperations = {"save", "delete", "catalogue", "import", "audioimport", "check", "settings"};
 constexpr int kSeededTracks = 1500;
 constexpr int kSoundFiles = 8;
 constexpr int kImportRows = 150;
@@ -74,6 +77,9 @@ QByteArray importBytes(int i) {
   for (qsizetype k = 0; k < b.size(); ++k) b[k] = char((k * 7 + i) & 0xff);
   return b;
 }
+// The audio-file import's source folder, beside the run folders, made once.
+QString wavSourceOf(const QString& folder) { return QFileInfo(folder).path() + QStringLiteral("/bron"); }
+QString wavName(int i) { return QStringLiteral("artiest %1 - titel %1.wav").arg(i); }
 QString soundPath(const QString& folder, int i) {
   return folder + QStringLiteral("/sounds/%1.wav").arg(i);
 }
@@ -173,6 +179,36 @@ void childImport(const QString& folder, const Progress& progress) {
   progress.done(QStringLiteral("run"));
 }
 
+void childAudioImport(const QString& folder, const Progress& progress) {
+  // No one answers: the end's question to delete the sources is declined.
+  msg::setTestHandler([](const msg::Asked&) { return msg::Reply{msg::Answer::No, {}}; });
+  settings().exportFolder = exportFolder(folder);
+  const Database tracks = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
+  const Database reference = dbfiles::open(dbFolder(folder), schema::DbFile::Reference);
+  const Database tagBase = dbfiles::open(dbFolder(folder), schema::DbFile::TagBase);
+  const Database journal = dbfiles::open(dbFolder(folder), schema::DbFile::Sync);
+  audioimport::RunSettings rs;
+  rs.method = audioimport::Method::Wav;
+  rs.sourceFolder = wavSourceOf(folder) + QLatin1Char('/');
+  rs.separator = QStringLiteral("-");
+  rs.language = QStringLiteral("Nederlands");
+  rs.tempo = QStringLiteral("Medium");
+  rs.genre = QStringLiteral("Pop");
+  rs.year = 1999;
+  rs.category = QStringLiteral("NORM");
+  rs.copy = true;
+  rs.destination = destinationOf(folder) + QLatin1Char('/');
+  QStringList files;
+  for (int i = 0; i < kImportRows; ++i) files << wavName(i);
+  audioimport::ImportRun run(rs, files, {&tracks, &reference, &tagBase, &journal}, {true, false});
+  int counted = 0;
+  audioimport::RunDisplay display;
+  display.fileCounted = [&] { progress.done(QString::number(++counted)); };
+  run.run(display);
+  if (run.notImportedCount() > 0) std::abort();
+  progress.done(QStringLiteral("run"));
+}
+
 void childCheck(const QString& folder, const Progress& progress) {
   const Database tracks = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
   const auto go = [](qint64, qint64) { return true; };
@@ -209,6 +245,7 @@ int child(const QString& operation, const QString& folder) {
   else if (operation == "delete") childDelete(folder, progress);
   else if (operation == "catalogue") childCatalogue(folder, progress);
   else if (operation == "import") childImport(folder, progress);
+  else if (operation == "audioimport") childAudioImport(folder, progress);
   else if (operation == "check") childCheck(folder, progress);
   else if (operation == "settings") childSettings(folder, progress);
   else return 64;
@@ -249,6 +286,13 @@ void prepare(const QString& operation, const QString& folder) {
   QDir().mkpath(folder + QStringLiteral("/sounds"));
   schema::createMissingDatabases(dbFolder(folder));
   if (operation == "catalogue") schema::createDatabase(workPath(folder), schema::DbFile::Work);
+  if (operation == "audioimport") {
+    QDir().mkpath(destinationOf(folder));
+    if (!QFileInfo::exists(wavSourceOf(folder))) {
+      QDir().mkpath(wavSourceOf(folder));
+      for (int i = 0; i < kImportRows; ++i) writeWav(wavSourceOf(folder) + QLatin1Char('/') + wavName(i), 44100 + i);
+    }
+  }
   if (operation == "import") {
     QDir().mkpath(destinationOf(folder));
     if (!QFileInfo::exists(mediumOf(folder))) {
@@ -319,6 +363,7 @@ class Checker {
       if (op_ == "delete") checkDelete(done);
       if (op_ == "catalogue") checkCatalogue(done);
       if (op_ == "import") checkImport(done);
+      if (op_ == "audioimport") checkAudioImport(done);
       if (op_ == "check") checkCheck(done);
       if (op_ == "settings") checkSettings(done);
     } catch (const DbError& e) {
@@ -397,6 +442,37 @@ class Checker {
     }
   }
 
+  // Every copy under a source's name is whole; every imported track's file is
+  // there; the files the child reported done are imported.
+  void checkAudioImport(const Finished& done) {
+    const QDir dest(destinationOf(folder_));
+    for (const QString& name : dest.entryList(QDir::Files | QDir::Hidden)) {
+      QFile source(wavSourceOf(folder_) + QLatin1Char('/') + name);
+      if (!source.open(QIODevice::ReadOnly)) {
+        ++leftovers_;  // a copy's temporary name
+        continue;
+      }
+      QFile copy(dest.filePath(name));
+      if (!copy.open(QIODevice::ReadOnly) || copy.readAll() != source.readAll())
+        fault(QStringLiteral("a half-copied file under its final name: ") + name);
+    }
+    checkImportedTracks(done);
+  }
+
+  void checkImportedTracks(const Finished& done) {
+    const Database tracks = open(schema::DbFile::Tracks);
+    for (const Row& r : tracks.select(Query{"Audio", {}, {}, {}}))
+      if (!QFileInfo(r.value("path").toString()).isFile())
+        fault(QStringLiteral("an imported track without its file: ") + r.value("path").toString());
+    const qint64 imported = tracks.scalar("SELECT COUNT(*) FROM Audio").toLongLong();
+    qint64 reported = 0;
+    for (const QString& line : done.lines) reported = std::max(reported, line.toLongLong());
+    if (done.lines.contains(QStringLiteral("run"))) reported = kImportRows;
+    if (imported < reported)
+      fault(QStringLiteral("%1 rows reported done, %2 tracks imported").arg(reported).arg(imported));
+    checkExportLog();
+  }
+
   // Every file under its final name is whole; every imported track's file is
   // there; the rows the child reported done are imported.
   void checkImport(const Finished& done) {
@@ -411,17 +487,7 @@ class Checker {
       if (!f.open(QIODevice::ReadOnly) || f.readAll() != importBytes(m.captured(1).toInt()))
         fault(QStringLiteral("a half-copied file under its final name: ") + name);
     }
-    const Database tracks = open(schema::DbFile::Tracks);
-    for (const Row& r : tracks.select(Query{"Audio", {}, {}, {}}))
-      if (!QFileInfo(r.value("path").toString()).isFile())
-        fault(QStringLiteral("an imported track without its file: ") + r.value("path").toString());
-    const qint64 imported = tracks.scalar("SELECT COUNT(*) FROM Audio").toLongLong();
-    qint64 reported = 0;
-    for (const QString& line : done.lines) reported = std::max(reported, line.toLongLong());
-    if (done.lines.contains(QStringLiteral("run"))) reported = kImportRows;
-    if (imported < reported)
-      fault(QStringLiteral("%1 rows reported done, %2 tracks imported").arg(reported).arg(imported));
-    checkExportLog();
+    checkImportedTracks(done);
   }
 
   void checkDelete(const Finished& done) {
@@ -512,7 +578,7 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
   int faults = 0;
   qint64 finished = 0, leftovers = 0;
   // An import run starts from its marked work list each time.
-  const bool freshEachKill = operation == "import";
+  const bool freshEachKill = operation == "import" || operation == "audioimport";
   for (int k = 1; k <= kills; ++k) {
     if (freshEachKill && k > 1) {
       QDir(folder).removeRecursively();
