@@ -5,6 +5,7 @@
 #include "app/SetupWindow.h"
 #include "app/SplashWindow.h"
 #include "app/WindowRegistry.h"
+#include "batch/BatchWindows.h"
 #include "catalogimport/CatalogImportWindows.h"
 #include "editor/EditorWindows.h"
 #include "fileimport/AudioImportWindows.h"
@@ -27,5 +28,6 @@ void defineAllWindows() {
   defineRefListWindows();
   defineCatalogImportWindows();
   defineAudioImportWindows();
+  defineBatchWindows();
   defineAudioCdWindows();
 }

@@ -21,14 +21,30 @@ Database open(Writer w, const Settings& s) {
   return Database::open(path, {QStringLiteral("Audio")});
 }
 
-qint64 append(const Database& journal, int action, const Row& columns) {
+namespace {
+
+// Action, then the track columns but id.
+Row journalRow(int action, const Row& columns) {
   Row row;
   row.set(QStringLiteral("Action"), action);
   for (int i = 0; i < columns.size(); ++i) {
     if (columns.columns()[i].compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) continue;
     row.set(columns.columns()[i], columns.at(i));
   }
-  return journal.insert(QStringLiteral("Audio"), row);
+  return row;
+}
+
+}  // namespace
+
+qint64 append(const Database& journal, int action, const Row& columns) {
+  return journal.insert(QStringLiteral("Audio"), journalRow(action, columns));
+}
+
+QString idList(const QVector<qint64>& ids) {
+  QStringList parts;
+  parts.reserve(ids.size());
+  for (qint64 id : ids) parts << QString::number(id);
+  return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
 }  // namespace syncjournal
@@ -103,15 +119,50 @@ Row placeholderRow(const QVariant& tracknr, const QDateTime& now) {
   return r;
 }
 
+namespace {
+
+// A column of the batch's row: a fixed value, or (invalid) the track's own.
+QVariant fixedInCopiedRow(const QString& c, const QDateTime& now) {
+  if (c.compare(QLatin1String("path"), Qt::CaseInsensitive) == 0) return QStringLiteral("-");
+  if (c.compare(QLatin1String("marker"), Qt::CaseInsensitive) == 0) return yesNo(false);
+  if (c.compare(QLatin1String("import"), Qt::CaseInsensitive) == 0) return storedDateTime(now);
+  return {};
+}
+
+QString bracketed(const QString& name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
+
+}  // namespace
+
 Row copiedRow(const Row& track, const QDateTime& now) {
   Row r;
   for (const QString& c : fullJournalColumns()) {
-    if (c.compare(QLatin1String("path"), Qt::CaseInsensitive) == 0) r.set(c, QStringLiteral("-"));
-    else if (c.compare(QLatin1String("marker"), Qt::CaseInsensitive) == 0) r.set(c, yesNo(false));
-    else if (c.compare(QLatin1String("import"), Qt::CaseInsensitive) == 0) r.set(c, storedDateTime(now));
-    else r.set(c, track.value(c));
+    const QVariant fixed = fixedInCopiedRow(c, now);
+    r.set(c, fixed.isValid() ? fixed : track.value(c));
   }
   return r;
+}
+
+CopiedRowStatement copiedRowStatement(const QString& journalSchema, int action, const QDateTime& now, bool manyTracks) {
+  QStringList into{QStringLiteral("[Action]")}, from{QStringLiteral("?")};
+  CopiedRowStatement st;
+  st.binds << action;
+  for (const QString& c : fullJournalColumns()) {
+    into << bracketed(c);
+    const QVariant fixed = fixedInCopiedRow(c, now);
+    if (fixed.isValid()) {
+      from << QStringLiteral("?");
+      st.binds << fixed;
+    } else {
+      from << QStringLiteral("main.[Audio].") + bracketed(c);
+    }
+  }
+  // The ids lead (CROSS JOIN keeps them outside): each finds its track by its key.
+  const QString tracks = manyTracks ? QStringLiteral("json_each(?) AS [ids] CROSS JOIN main.[Audio] ON main.[Audio].[id] = "
+                                                    "[ids].[value] ORDER BY [ids].[key]")
+                                   : QStringLiteral("main.[Audio] WHERE main.[Audio].[id] = ?");
+  st.sql = QStringLiteral("INSERT INTO %1.[Audio] (%2) SELECT %3 FROM %4")
+               .arg(bracketed(journalSchema), into.join(QLatin1Char(',')), from.join(QLatin1Char(',')), tracks);
+  return st;
 }
 
 }  // namespace syncjournal

@@ -6,7 +6,9 @@ Row::Row(std::initializer_list<std::pair<QString, QVariant>> values) {
 
 int Row::indexOf(const QString& column) const {
   for (int i = 0; i < names_.size(); ++i) {
-    if (names_[i].compare(column, Qt::CaseInsensitive) == 0) return i;
+    // Names of another length never match, also without regard to case:
+    // the length test spares the long runs most of the comparisons.
+    if (names_[i].size() == column.size() && names_[i].compare(column, Qt::CaseInsensitive) == 0) return i;
   }
   return -1;
 }

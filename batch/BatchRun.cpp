@@ -1,0 +1,224 @@
+#include "batch/BatchRun.h"
+
+#include "app/WindowRegistry.h"
+#include "batch/RunWrites.h"
+#include "batch/Sections.h"
+#include "platform/ErrorReport.h"
+#include "platform/FileDelete.h"
+#include "platform/Messages.h"
+#include "tracklist/ListQueries.h"
+#include "tracklist/TrackGridView.h"
+#include "tracklist/TrackListWindow.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+
+namespace batch {
+namespace {
+
+const QString kTitle = QStringLiteral("Batchbewerking");
+const QString kDoneTitle = QStringLiteral("Batchverwerking");
+
+// How long the turns of one batch may take before it is stored and input is
+// taken: short enough for a prompt Stop, long enough to store in bulk (the
+// walk follows the list's order, so a batch touches pages all over the
+// table and its indexes, each written once per batch).
+constexpr qint64 kBatchMs = 400;
+
+// The list's tracks as its grid shows them.
+QVector<qint64> idsOf(const TrackListWindow& list) {
+  const QVector<qint64> kept = list.shownOrder();
+  if (!kept.isEmpty()) return kept;
+  Query q = list.currentQuery();
+  q.orderBy = listquery::pagingOrder(q);
+  QVector<qint64> ids;
+  for (const Row& r : list.tracks().rows(q.selectSql(QStringLiteral("[id]")), q.binds))
+    ids << r.integer(QStringLiteral("id"));
+  return ids;
+}
+
+// One track's turn, as far as the batch it belongs to.
+struct Turn {
+  bool notAsAsked = false;
+  QString fileToDelete;
+};
+
+}  // namespace
+
+BatchRun::BatchRun(RunSite& site, QObject* parent) : QObject(parent), site_(site) {}
+
+void BatchRun::start() {
+  if (running_) return;
+  running_ = true;
+  stop_ = false;
+  notChanged_ = 0;
+  struct Ending {
+    QPointer<BatchRun> run;
+    ~Ending() {
+      if (run) run->running_ = false;
+    }
+  } ending{this};
+  QPointer<BatchRun> self(this);
+
+  site_.keepOnTop(true);
+  QPointer<TrackListWindow> list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList);
+  if (!list) return;
+  if (site_.allShown()) {
+    site_.keepOnTop(false);
+    const bool yes = msg::askYesNo(
+        QStringLiteral("Opgelet ! Deze actie zal alle tracks die in de lijst staan aanpassen, bent U zeker ?"), kTitle);
+    if (!self || !list) return;
+    if (!yes) {
+      list->grid()->show();
+      site_.keepOnTop(true);
+      return;
+    }
+    site_.keepOnTop(true);
+  } else {
+    list->setRecordSource(listquery::markedQuery());
+  }
+
+  const QVector<qint64> ids = idsOf(*list);
+  if (ids.isEmpty()) {
+    site_.keepOnTop(false);
+    msg::info(QStringLiteral("Geen tracks geselecteerd !"), QStringLiteral("Mededeling"));
+    if (!self) return;
+    if (list) list->grid()->show();
+    site_.keepOnTop(true);
+    return;
+  }
+
+  site_.gaugeStart(static_cast<int>(ids.size()));
+  list->grid()->hide();
+  const Database tracks = list->tracks();
+  try {
+    walk(ids, tracks);
+  } catch (const DbError& e) {  // the files could not be opened for the run
+    reportError(e);
+  }
+  if (!self) return;  // the window went during the run
+
+  if (list && list->isVisible()) {
+    list->setRecordSource(list->currentQuery());
+    list->grid()->show();
+  }
+  site_.gaugeEnd();
+  site_.keepOnTop(false);
+  if (stop_) return;
+  msg::info(QStringLiteral("Batchverwerking afgerond"), kDoneTitle);
+  if (notChanged_ > 0)
+    msg::exclamation(QStringLiteral("Aantal tracks dat niet aangepast kon worden : %1").arg(notChanged_), kDoneTitle);
+}
+
+void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
+  QPointer<BatchRun> self(this);
+  RunWrites writes(tracks, site_.journal());
+  std::shared_ptr<const Template> shownTemplate;
+  Plan current;
+  int remaining = static_cast<int>(ids.size());
+  int next = 0;
+  QVector<Turn> batch;
+  QElapsedTimer clock;
+  // The clock's time, read anew when a quarter second has passed: reading it
+  // costs more than a turn, and the journal keeps whole seconds.
+  QDateTime now = QDateTime::currentDateTime();
+  QElapsedTimer sinceNow;
+  sinceNow.start();
+  const auto timeNow = [&] {
+    if (sinceNow.elapsed() >= 250) {
+      now = QDateTime::currentDateTime();
+      sinceNow.restart();
+    }
+    return now;
+  };
+
+  while (next < ids.size() && !stop_) {
+    if (!writes.begin()) {  // the files cannot take a batch: the rest stays as it is
+      notChanged_ += static_cast<int>(ids.size()) - next;
+      break;
+    }
+    batch.clear();
+    clock.start();
+    // The marker steps and the changed-track rows of the batch's turns are
+    // written together, in the turns' order; a deleted track's row comes
+    // after those of the turns before it.
+    QVector<qint64> markIds, changedIds;
+    QVector<int> markTurns, changedTurns;
+    const auto written = [&](bool ok, QVector<qint64>& ids, QVector<int>& turns) {
+      if (!ok)
+        for (int i : turns) batch[i].notAsAsked = true;
+      ids.clear();
+      turns.clear();
+    };
+    const auto flushChanged = [&] { written(writes.appendChanged(changedIds, timeNow()), changedIds, changedTurns); };
+    const auto flushMarks = [&] { written(writes.clearMarks(markIds), markIds, markTurns); };
+    while (next < ids.size()) {
+      const std::shared_ptr<const Template> t = site_.currentTemplate();
+      if (t != shownTemplate) {
+        shownTemplate = t;
+        current = plan(*t);
+      }
+      const qint64 id = ids[next++];
+      Turn turn;
+      // The sections, then the deletion.
+      bool kept = true;
+      QVariant storedPath;
+      if (current.drive || (t->deleteTracks && t->deleteFiles)) {
+        const std::optional<QVariant> p = writes.path(id);
+        kept = p.has_value();
+        if (p) storedPath = *p;
+      }
+      if (kept) {
+        const TurnWrites w = writesFor(current, storedPath);
+        turn.notAsAsked = w.unfit;
+        const bool stored = writes.update(id, w.values);
+        if (!stored) turn.notAsAsked = true;
+        const QString pathNow = stored && w.values.contains(QStringLiteral("path")) ? w.values.text(QStringLiteral("path"))
+                                : storedPath.isNull()                              ? QString()
+                                                                                   : storedPath.toString();
+        if (t->deleteTracks) {
+          flushChanged();
+          if (writes.remove(id, timeNow())) {
+            kept = false;
+            if (t->deleteFiles) turn.fileToDelete = pathNow;
+          } else {
+            turn.notAsAsked = true;
+          }
+        }
+      }
+      --remaining;
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      if (!self) return;
+      site_.gaugeValue(remaining);
+      if (kept) {
+        markIds << id;
+        markTurns << static_cast<int>(batch.size());
+        if (current.changes && writes.journalOpen()) {
+          changedIds << id;
+          changedTurns << static_cast<int>(batch.size());
+        }
+      }
+      batch << turn;
+      if (!writes.intact() || stop_ || clock.elapsed() >= kBatchMs) break;
+    }
+    flushMarks();
+    flushChanged();
+
+    if (writes.commit()) {
+      for (Turn& turn : batch) {
+        if (!turn.fileToDelete.isEmpty() &&
+            fileutil::deleteRegularFile(turn.fileToDelete) == fileutil::DeleteResult::Refused)
+          turn.notAsAsked = true;
+        if (turn.notAsAsked) ++notChanged_;
+      }
+    } else {
+      notChanged_ += static_cast<int>(batch.size());  // nothing of the batch was stored
+    }
+    // Input now, with everything of the run stored: Stop, the template, other windows.
+    QCoreApplication::processEvents();
+    if (!self) return;
+  }
+}
+
+}  // namespace batch

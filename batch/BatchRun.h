@@ -1,0 +1,58 @@
+#pragma once
+// The batch run: the batch window's template applied to the track list's
+// tracks, all shown ones after a question or the marked ones, one track's
+// turn after the other, with a gauge counting down, journal rows while the
+// window holds the journal open, and a message at the end.
+//
+// The run takes the ids of the tracks when it counts them and walks those,
+// so that the list can be sorted, filtered or closed meanwhile. It yields to
+// the window system once per track; input (a click, a key) is taken between
+// two batches of turns, when nothing of the run is left unstored, so that
+// another window's save never waits on the run.
+#include "batch/BatchTemplate.h"
+#include "platform/Database.h"
+
+#include <QObject>
+#include <QVector>
+#include <memory>
+
+namespace batch {
+
+// What the run asks of its window.
+class RunSite {
+ public:
+  virtual ~RunSite() = default;
+  virtual bool allShown() const = 0;  // OptAll is chosen
+  // The template as the controls hold it now; read for every turn.
+  virtual std::shared_ptr<const Template> currentTemplate() = 0;
+  virtual const Database& journal() const = 0;  // unopened: no journal rows
+  virtual void keepOnTop(bool on) = 0;
+  virtual void gaugeStart(int count) = 0;  // maximum and value, shown
+  virtual void gaugeValue(int remaining) = 0;
+  virtual void gaugeEnd() = 0;  // hidden
+};
+
+class BatchRun : public QObject {
+  Q_OBJECT
+ public:
+  explicit BatchRun(RunSite& site, QObject* parent = nullptr);
+
+  bool running() const { return running_; }
+  // The whole run; returns at its end. Does nothing while a run is going.
+  void start();
+  // Ends a run after the current track, without its closing messages.
+  void requestStop() { stop_ = running_; }
+
+  // The tracks of the last run that were not changed as asked.
+  int notChanged() const { return notChanged_; }
+
+ private:
+  void walk(const QVector<qint64>& ids, const Database& tracks);
+
+  RunSite& site_;
+  bool running_ = false;
+  bool stop_ = false;
+  int notChanged_ = 0;
+};
+
+}  // namespace batch

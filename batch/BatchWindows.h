@@ -1,0 +1,3 @@
+#pragma once
+// Defines the batch window in the window registry.
+void defineBatchWindows();

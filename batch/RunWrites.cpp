@@ -1,0 +1,206 @@
+#include "batch/RunWrites.h"
+
+#include "data/SyncJournal.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+namespace batch {
+namespace {
+
+// The journal's name on the track database's connection during a run.
+const QString kJournal = QStringLiteral("quarnel_batch_journal");
+
+// The page cache of the track database while a run walks it: the walk
+// follows the list's order, not the table's, and each page should be read
+// once.
+constexpr qint64 kRunCacheKiB = 256 * 1024;
+constexpr qint64 kRunCheckpointPages = 16000;
+
+QString bracketed(const QString& column) { return QLatin1Char('[') + column + QLatin1Char(']'); }
+
+// Only the program's own column names come here.
+QString updateSql(const QStringList& columns) {
+  QStringList sets;
+  for (const QString& c : columns) sets << bracketed(c) + QStringLiteral("=?");
+  return QStringLiteral("UPDATE main.[Audio] SET %1 WHERE [id]=?").arg(sets.join(QLatin1Char(',')));
+}
+
+// False once an error made the engine roll the connection's transaction back.
+bool inTransaction(const Database& db) {
+  const QVariant handle = db.connection().driver()->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return false;
+  sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
+  return raw && sqlite3_get_autocommit(raw) == 0;
+}
+
+}  // namespace
+
+RunWrites::RunWrites(const Database& tracks, const Database& journal) : tracks_(tracks) {
+  if (journal.isOpen()) {
+    tracks_.exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(bracketed(kJournal)), {journal.path()});
+    attached_ = true;
+    // Changed tracks are written together, a deleted one on its own before it goes.
+    rows_.insert(syncjournal::Changed,
+                 tracks_.prepare(syncjournal::copiedRowStatement(kJournal, syncjournal::Changed, {}, true).sql));
+    rows_.insert(syncjournal::Deleted,
+                 tracks_.prepare(syncjournal::copiedRowStatement(kJournal, syncjournal::Deleted, {}).sql));
+  }
+  path_ = tracks_.prepare(QStringLiteral("SELECT [path] FROM main.[Audio] WHERE [id]=?"));
+  remove_ = tracks_.prepare(QStringLiteral("DELETE FROM main.[Audio] WHERE [id]=?"));
+  // A mark is set when it is not 0; an empty one compares to nothing and stays.
+  clearMarks_ = tracks_.prepare(QStringLiteral(
+      "UPDATE main.[Audio] SET [Marker]=? WHERE [Marker]<>0 AND [id] IN (SELECT [value] FROM json_each(?))"));
+  try {
+    cacheSize_ = tracks_.scalar(QStringLiteral("PRAGMA main.cache_size"));
+    tracks_.exec(QStringLiteral("PRAGMA main.cache_size = %1").arg(-kRunCacheKiB));
+    // The batches' pages go back into the file in larger steps.
+    checkpoint_ = tracks_.scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
+    tracks_.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kRunCheckpointPages));
+    // A batch is stored at its commit and made durable on disk by the next
+    // checkpoint, the last one at the run's end (the write-ahead log keeps
+    // the files consistent meanwhile).
+    // Only with the log: a file with a rollback journal (a network folder)
+    // keeps its every commit on disk.
+    const auto walMode = [this](const QString& schema) {
+      return tracks_.scalar(QStringLiteral("PRAGMA %1.journal_mode").arg(schema)).toString().compare(
+                 QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    };
+    if (walMode(QStringLiteral("main")) && (!attached_ || walMode(bracketed(kJournal)))) {
+      synchronous_ = tracks_.scalar(QStringLiteral("PRAGMA main.synchronous"));
+      journalSynchronous_ = attached_ ? tracks_.scalar(QStringLiteral("PRAGMA %1.synchronous").arg(bracketed(kJournal))) : QVariant();
+      tracks_.exec(QStringLiteral("PRAGMA main.synchronous = NORMAL"));
+      if (attached_) tracks_.exec(QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(bracketed(kJournal)));
+    }
+  } catch (const DbError&) {
+  }
+}
+
+RunWrites::~RunWrites() {
+  lastUpdate_ = nullptr;
+  rows_.clear();
+  updates_.clear();
+  path_ = {};
+  remove_ = {};
+  clearMarks_ = {};
+  try {
+    if (inTransaction(tracks_)) tracks_.connection().rollback();
+    if (cacheSize_.isValid())
+      tracks_.exec(QStringLiteral("PRAGMA main.cache_size = %1").arg(cacheSize_.toLongLong()));
+    if (checkpoint_.isValid())
+      tracks_.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(checkpoint_.toLongLong()));
+    if (synchronous_.isValid()) {
+      // Everything the run stored goes to disk before the run reports its end.
+      tracks_.exec(QStringLiteral("PRAGMA main.synchronous = %1").arg(synchronous_.toLongLong()));
+      if (journalSynchronous_.isValid())
+        tracks_.exec(QStringLiteral("PRAGMA %1.synchronous = %2").arg(bracketed(kJournal)).arg(journalSynchronous_.toLongLong()));
+      tracks_.scalar(QStringLiteral("PRAGMA main.wal_checkpoint(PASSIVE)"));
+      if (attached_) tracks_.scalar(QStringLiteral("PRAGMA %1.wal_checkpoint(PASSIVE)").arg(bracketed(kJournal)));
+    }
+    if (attached_) tracks_.exec(QStringLiteral("DETACH DATABASE %1").arg(bracketed(kJournal)));
+  } catch (const DbError&) {
+  }
+}
+
+bool RunWrites::attempt(const std::function<void()>& write) {
+  // Once the batch is lost nothing more is written: it would be stored on its own.
+  if (lost_) return false;
+  try {
+    write();
+    return true;
+  } catch (const DbError&) {
+    // A refused statement leaves the batch as it was, unless the engine gave
+    // up the whole transaction (a full disk, a trigger that rolls back).
+    if (!inTransaction(tracks_)) lost_ = true;
+    return false;
+  }
+}
+
+std::optional<QVariant> RunWrites::path(qint64 id) {
+  std::optional<QVariant> found;
+  attempt([&] {
+    const QVariant v = path_.scalar({id});  // invalid when no row: the track is gone
+    if (v.isValid()) found = v;
+  });
+  return found;
+}
+
+bool RunWrites::update(qint64 id, const Row& values) {
+  if (values.isEmpty()) return true;
+  if (!lastUpdate_ || values.columns() != lastColumns_) {
+    const QString key = values.columns().join(QLatin1Char('|'));
+    auto it = updates_.find(key);
+    if (it == updates_.end()) it = updates_.insert(key, tracks_.prepare(updateSql(values.columns())));
+    lastColumns_ = values.columns();
+    lastUpdate_ = &it.value();
+  }
+  QVariantList binds;
+  binds.reserve(values.size() + 1);
+  for (int i = 0; i < values.size(); ++i) binds << values.at(i);
+  binds << id;
+  const Database::Statement& st = *lastUpdate_;
+  return attempt([&] { st.exec(binds); });
+}
+
+bool RunWrites::appendRows(int action, const QVariant& tracks, const QDateTime& now) {
+  if (!attached_) return true;
+  if (now != rowTime_) {
+    rowTime_ = now;
+    rowBinds_.clear();
+  }
+  auto binds = rowBinds_.find(action);
+  if (binds == rowBinds_.end())
+    binds = rowBinds_.insert(action, syncjournal::copiedRowStatement(kJournal, action, now).binds);
+  QVariantList values = binds.value();
+  values << tracks;
+  const Database::Statement& st = rows_[action];
+  return attempt([&] { st.exec(values); });
+}
+
+bool RunWrites::remove(qint64 id, const QDateTime& now) {
+  // The row copies the track before it goes; it stays only when the track went.
+  bool gone = false;
+  const bool done = attempt([&] {
+    tracks_.exec(QStringLiteral("SAVEPOINT quarnel_batch_delete"));
+    try {
+      if (!appendRows(syncjournal::Deleted, id, now)) throw DbError(DbErrorKind::Other, QStringLiteral("journal"));
+      gone = remove_.exec({id}) > 0;
+      if (!gone) throw DbError(DbErrorKind::Other, QStringLiteral("gone"));
+    } catch (const DbError&) {
+      if (inTransaction(tracks_)) tracks_.exec(QStringLiteral("ROLLBACK TO quarnel_batch_delete"));
+      if (inTransaction(tracks_)) tracks_.exec(QStringLiteral("RELEASE quarnel_batch_delete"));
+      throw;
+    }
+    tracks_.exec(QStringLiteral("RELEASE quarnel_batch_delete"));
+  });
+  return done && gone;
+}
+
+bool RunWrites::clearMarks(const QVector<qint64>& ids) {
+  if (ids.isEmpty()) return true;
+  return attempt([&] { clearMarks_.exec({yesNo(false), syncjournal::idList(ids)}); });
+}
+
+bool RunWrites::appendChanged(const QVector<qint64>& ids, const QDateTime& now) {
+  if (ids.isEmpty()) return true;
+  return appendRows(syncjournal::Changed, syncjournal::idList(ids), now);
+}
+
+bool RunWrites::begin() {
+  lost_ = false;
+  return tracks_.connection().transaction();
+}
+
+bool RunWrites::commit() {
+  QSqlDatabase db = tracks_.connection();
+  if (lost_) {
+    if (inTransaction(tracks_)) db.rollback();
+    return false;
+  }
+  if (db.commit()) return true;
+  db.rollback();
+  return false;
+}
+
+}  // namespace batch

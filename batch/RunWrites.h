@@ -1,0 +1,65 @@
+#pragma once
+// The batch run's reads and writes on the track database and the sync
+// journal, on the track database's connection with the journal attached to
+// it: a journal row copies the track as that connection holds it, and the
+// turns of a batch are one transaction over both files, stored whole or not
+// at all. The sound files of a batch's deleted tracks go only once the batch
+// is stored.
+#include "platform/Database.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <functional>
+#include <optional>
+
+namespace batch {
+
+class RunWrites {
+ public:
+  // journal: the window's journal, or an unopened Database (no rows).
+  RunWrites(const Database& tracks, const Database& journal);
+  ~RunWrites();
+
+  // The stored path of a track; nothing when the track is gone.
+  std::optional<QVariant> path(qint64 id);
+  // Writes the columns of a track; false when the database refused them.
+  bool update(qint64 id, const Row& values);
+  // Deletes the track together with its deleted-track row; false (and
+  // neither) when the database refused the delete or no row went.
+  bool remove(qint64 id, const QDateTime& now);
+  // Clears the set marks of tracks (an empty one stays empty); false when refused.
+  bool clearMarks(const QVector<qint64>& ids);
+  // The changed-track rows of tracks that are there, in the order given;
+  // false when refused.
+  bool appendChanged(const QVector<qint64>& ids, const QDateTime& now);
+  bool journalOpen() const { return attached_; }
+
+  // Opens a batch; false (and nothing open) when the file refuses.
+  bool begin();
+  // True while the open batch can still be stored.
+  bool intact() const { return !lost_; }
+  // Stores the batch; false when it is lost (nothing of it stored).
+  bool commit();
+
+ private:
+  bool attempt(const std::function<void()>& write);
+  bool appendRows(int action, const QVariant& tracks, const QDateTime& now);
+  Database tracks_;
+  bool attached_ = false;
+  Database::Statement path_;
+  Database::Statement remove_;
+  Database::Statement clearMarks_;
+  QHash<QString, Database::Statement> updates_;  // by their column lists
+  QStringList lastColumns_;
+  const Database::Statement* lastUpdate_ = nullptr;
+  QHash<int, Database::Statement> rows_;         // journal rows by action
+  QHash<int, QVariantList> rowBinds_;            // their values for rowTime_
+  QDateTime rowTime_;
+  QVariant cacheSize_;  // the connection's own, given back after the run
+  QVariant checkpoint_;
+  QVariant synchronous_;
+  QVariant journalSynchronous_;
+  bool lost_ = false;
+};
+
+}  // namespace batch

@@ -1,0 +1,302 @@
+// The batch run from Start to its closing message: the selection, the walk,
+// the journal rows, the deletion, the count of tracks not changed as asked,
+// and what a user may do while it runs.
+#include "BatchFixture.h"
+#include "app/WindowRegistry.h"
+#include "batch/PieGauge.h"
+#include "tracklist/ListQueries.h"
+#include "tracklist/TrackListModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+const QString kQuestion = "Opgelet ! Deze actie zal alle tracks die in de lijst staan aanpassen, bent U zeker ?";
+
+class BatchRunTest : public BatchFixture {
+ protected:
+  // Three tracks, shown by performer: Abba (12), Blondie (34, marked), Cher (56, mark empty).
+  void threeTracks() {
+    abba_ = addTrack("Abba", "Waterloo", "HITS", Row{{"tracknr", 12}, {"Marker", 0}, {"M1", -1}});
+    blondie_ = addTrack("Blondie", "Atomic", "NORM", Row{{"tracknr", 34}, {"Marker", -1}});
+    cher_ = addTrack("Cher", "Believe", "SAFE", Row{{"tracknr", 56}, {"Marker", QVariant()}});
+  }
+  qint64 abba_ = 0, blondie_ = 0, cher_ = 0;
+};
+
+TEST_F(BatchRunTest, NoToTheQuestionWritesNothing) {
+  threeTracks();
+  ASSERT_TRUE(openBatch());
+  tick("chkMaand");
+  messages_->answer(msg::Answer::No);
+  clickStart();
+  ASSERT_EQ(messages_->texts(), QStringList{kQuestion});
+  EXPECT_EQ(messages_->asked()[0].title, "Batchbewerking");
+  EXPECT_EQ(messages_->asked()[0].icon, msg::Icon::Question);
+  EXPECT_EQ(column(abba_, "M1").toInt(), -1);
+  EXPECT_EQ(column(blondie_, "Marker").toInt(), -1);
+  EXPECT_TRUE(list()->grid()->isVisible());
+  EXPECT_TRUE(batch()->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(BatchRunTest, AllShownTracksGetTheTemplateAndOneRowEachInListOrder) {
+  withJournal();
+  threeTracks();
+  ASSERT_TRUE(openBatch());
+  tick("chkMaand");
+  tick("chkFEB");
+  tick("chkJaar");
+  type("txtJaar", "1984");
+  tick("chkMood");
+  pick("cobMood", 4);
+  messages_->answer(msg::Answer::Yes);
+  clickStart();
+  EXPECT_EQ(messages_->texts(), (QStringList{kQuestion, "Batchverwerking afgerond"}));
+  EXPECT_EQ(messages_->asked()[1].title, "Batchverwerking");
+  for (qint64 id : {abba_, blondie_, cher_}) {
+    EXPECT_EQ(column(id, "M1").toInt(), 0);
+    EXPECT_EQ(column(id, "M2").toInt(), -1);
+    EXPECT_EQ(column(id, "Jaartal").toInt(), 1984);
+    EXPECT_EQ(column(id, "Jaarcat").toInt(), 80);
+    EXPECT_EQ(column(id, "Mood").toInt(), 4);
+  }
+  EXPECT_EQ(column(blondie_, "Marker").toInt(), 0);  // the mark is cleared
+  EXPECT_TRUE(column(cher_, "Marker").isNull());     // an empty mark is not written
+  EXPECT_EQ(journalRows(), (QStringList{"2 12", "2 34", "2 56"}));
+  const Row first = journal().rows("SELECT * FROM Audio ORDER BY rowid").first();
+  EXPECT_EQ(first.text("path"), "-");
+  EXPECT_EQ(first.integer("Marker"), 0);
+  EXPECT_EQ(first.integer("Jaartal"), 1984);
+  EXPECT_EQ(first.text("Titel"), "Waterloo");
+  EXPECT_FALSE(control<PieGauge>("barAantal")->isVisible());
+  EXPECT_EQ(control<PieGauge>("barAantal")->value(), 0);
+  EXPECT_TRUE(list()->grid()->isVisible());
+  EXPECT_FALSE(batch()->windowFlags() & Qt::WindowStaysOnTopHint);
+  // The template stays for the next run.
+  EXPECT_TRUE(control<QCheckBox>("chkMaand")->isChecked());
+}
+
+TEST_F(BatchRunTest, ListOrderIsFollowedAfterASort) {
+  withJournal();
+  threeTracks();
+  ASSERT_TRUE(openBatch());
+  clickHeader(TrackListModel::ColArtiest);  // descending
+  tick("chkUren");
+  messages_->answer(msg::Answer::Yes);
+  clickStart();
+  EXPECT_EQ(journalRows(), (QStringList{"2 56", "2 34", "2 12"}));
+}
+
+TEST_F(BatchRunTest, MarkedTracksOnlyWithoutAQuestion) {
+  withJournal();
+  threeTracks();
+  const qint64 marked = addTrack("Dido", "Thank You", "HITS", Row{{"tracknr", 78}, {"Marker", -1}});
+  ASSERT_TRUE(openBatch());
+  chooseMarked();
+  tick("chkCat");
+  pick("cobType", 1);
+  clickStart();
+  EXPECT_EQ(messages_->texts(), QStringList{"Batchverwerking afgerond"});
+  EXPECT_EQ(column(blondie_, "Type").toString(), "NORM");
+  EXPECT_EQ(column(marked, "Type").toString(), "NORM");
+  EXPECT_EQ(column(abba_, "Type").toString(), "HITS");
+  EXPECT_EQ(journalRows(), (QStringList{"2 34", "2 78"}));
+  // The list keeps the marked query, which now finds nothing.
+  EXPECT_EQ(list()->currentQuery().where, listquery::markedQuery().where);
+  EXPECT_EQ(list()->model()->rowCount(), 0);
+}
+
+TEST_F(BatchRunTest, NothingToWalk) {
+  ASSERT_TRUE(openBatch());
+  chooseMarked();
+  clickStart();
+  EXPECT_EQ(messages_->texts(), QStringList{"Geen tracks geselecteerd !"});
+  EXPECT_EQ(messages_->asked()[0].title, "Mededeling");
+  messages_->clear();
+  QTest::mouseClick(control<QRadioButton>("OptAll"), Qt::LeftButton, {}, QPoint(8, 8));
+  messages_->answer(msg::Answer::Yes);
+  clickStart();  // an empty list: first the question
+  EXPECT_EQ(messages_->texts(), (QStringList{kQuestion, "Geen tracks geselecteerd !"}));
+  EXPECT_TRUE(list()->grid()->isVisible());
+}
+
+TEST_F(BatchRunTest, NothingTickedOnlyClearsTheMarks) {
+  withJournal();
+  threeTracks();
+  ASSERT_TRUE(openBatch());
+  tick("chkDrive");  // the drive section alone is no change for the journal
+  messages_->answer(msg::Answer::Yes);
+  clickStart();
+  EXPECT_EQ(column(blondie_, "Marker").toInt(), 0);
+  EXPECT_TRUE(journalRows().isEmpty());
+}
+
+TEST_F(BatchRunTest, DeletesTracksInARowWithTheirFilesAndRows) {
+  withJournal();
+  QVector<qint64> ids;
+  QStringList files;
+  for (int i = 0; i < 5; ++i) {
+    files << file(QStringLiteral("t%1.wav").arg(i));
+    writeFile(files.last());
+    ids << addTrack(QStringLiteral("Artist %1").arg(i), "Song", "HITS",
+                    Row{{"tracknr", 100 + i}, {"path", files.last()}, {"Marker", i == 4 ? 0 : -1}});
+  }
+  ASSERT_TRUE(openBatch());
+  chooseMarked();
+  tick("chkJaar");  // the rows carry the year written before the delete
+  type("txtJaar", "1977");
+  tick("chkDeleteTracks");
+  tick("chkDeleteFiles");
+  clickStart();
+  EXPECT_EQ(messages_->texts(), QStringList{"Batchverwerking afgerond"});
+  EXPECT_EQ(tracksLeft(), 1);
+  EXPECT_EQ(journalRows(), (QStringList{"4 100", "4 101", "4 102", "4 103"}));
+  EXPECT_EQ(journal().scalar("SELECT COUNT(*) FROM Audio WHERE Jaartal = 1977 AND path = '-'").toInt(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(QFileInfo::exists(files[i])) << i;
+  EXPECT_TRUE(QFileInfo::exists(files[4]));
+}
+
+TEST_F(BatchRunTest, DeleteFilesAloneDeletesNothing) {
+  threeTracks();
+  const QString f = file("keep.wav");
+  writeFile(f);
+  db_.exec("UPDATE Audio SET path = ?", {f});
+  ASSERT_TRUE(openBatch());
+  tick("chkDeleteFiles");
+  messages_->answer(msg::Answer::Yes);
+  clickStart();
+  EXPECT_EQ(tracksLeft(), 3);
+  EXPECT_TRUE(QFileInfo::exists(f));
+}
+
+TEST_F(BatchRunTest, ARefusedDeleteKeepsTheTrackAsAChangedOne) {
+  withJournal();
+  threeTracks();
+  db_.exec("CREATE TRIGGER keep_blondie BEFORE DELETE ON Audio WHEN old.Artiest = 'Blondie' "
+           "BEGIN SELECT RAISE(ABORT, 'kept'); END");
+  ASSERT_TRUE(openBatch());
+  tick("chkUren");
+  type("txtUren", "6");
+  tick("chkDeleteTracks");
+  messages_->answer(msg::Answer::Yes);
+  clickStart();
+  EXPECT_EQ(tracksLeft(), 1);
+  EXPECT_EQ(column(blondie_, "Uren").toInt(), 6);
+  EXPECT_EQ(column(blondie_, "Marker").toInt(), 0);
+  EXPECT_EQ(journalRows(), (QStringList{"4 12", "2 34", "4 56"}));
+  EXPECT_EQ(messages_->texts(),
+            (QStringList{kQuestion, "Batchverwerking afgerond", "Aantal tracks dat niet aangepast kon worden : 1"}));
+  EXPECT_EQ(messages_->asked()[2].icon, msg::Icon::Exclamation);
+  EXPECT_EQ(messages_->asked()[2].title, "Batchverwerking");
+}
+
+// A failure that makes the database give up the whole transaction leaves no
+// track of the batch half-changed and no journal row of it.
+TEST_F(BatchRunTest, ABatchTheDatabaseGivesUpIsStoredNowhere) {
+  withJournal();
+  threeTracks();
+  db_.exec("CREATE TRIGGER give_up BEFORE UPDATE OF Uren ON Audio WHEN old.Artiest = 'Cher' "
+           "BEGIN SELECT RAISE(ROLLBACK, 'given up'); END");
+  ASSERT_TRUE(openBatch());
+  tick("chkUren");
+  type("txtUren", "7");
+  messages_->answer(msg::Answer::Yes);
+  clickStart();
+  for (qint64 id : {abba_, blondie_, cher_}) EXPECT_EQ(column(id, "Uren").toInt(), 0) << id;
+  EXPECT_EQ(column(blondie_, "Marker").toInt(), -1);
+  EXPECT_TRUE(journalRows().isEmpty());
+  EXPECT_EQ(messages_->texts().last(), "Aantal tracks dat niet aangepast kon worden : 3");
+}
+
+TEST_F(BatchRunTest, CountsTracksNotChangedAsAsked) {
+  withJournal();
+  const QString gone = file("gone.wav");     // already gone: not counted
+  const QString folder = file("folder.wav");  // there, but no file: counted
+  QDir().mkpath(folder);
+  addTrack("A", "1", "HITS", Row{{"tracknr", 1}, {"path", gone}, {"Marker", -1}});
+  addTrack("B", "2", "HITS", Row{{"tracknr", 2}, {"path", folder}, {"Marker", -1}});
+  addTrack("C", "3", "HITS", Row{{"tracknr", 3}, {"Marker", -1}});
+  ASSERT_TRUE(openBatch());
+  chooseMarked();
+  tick("chkDeleteTracks");
+  tick("chkDeleteFiles");
+  clickStart();
+  EXPECT_EQ(tracksLeft(), 0);
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  EXPECT_EQ(messages_->texts(), (QStringList{"Batchverwerking afgerond", "Aantal tracks dat niet aangepast kon worden : 1"}));
+}
+
+TEST_F(BatchRunTest, PastedTextInANumberBoxWritesNothingButCounts) {
+  withJournal();
+  threeTracks();
+  ASSERT_TRUE(openBatch());
+  tick("chkIntro");
+  control<QLineEdit>("txtIntro")->setText("12a");  // as a paste leaves it
+  messages_->answer(msg::Answer::Yes);
+  clickStart();
+  EXPECT_EQ(column(abba_, "Intro").toInt(), 0);
+  EXPECT_EQ(journalRows().size(), 3);  // the ticked section still counts as a change
+  EXPECT_EQ(messages_->texts().last(), "Aantal tracks dat niet aangepast kon worden : 3");
+}
+
+TEST_F(BatchRunTest, DriveSectionMovesPathsOntoTheChosenVolume) {
+  const QString a = file("volA"), b = file("volB");
+  QDir().mkpath(a);
+  QDir().mkpath(b);
+  qputenv("QUARNEL_VOLUMES", (a + ":" + b).toUtf8());
+  const qint64 on = addTrack("A", "1", "HITS", Row{{"path", a + "/1970/x.mp3"}});
+  const qint64 off = addTrack("B", "2", "HITS", Row{{"path", "/elsewhere/y.mp3"}});
+  const qint64 none = addTrack("C", "3", "HITS", Row{{"path", ""}});
+  ASSERT_TRUE(openBatch());
+  tick("chkDrive");
+  auto* drive = control<QComboBox>("Drive1");
+  drive->setFocus();
+  QTest::keyClick(drive, Qt::Key_End);  // the last drive: volB
+  messages_->answer(msg::Answer::Yes);
+  clickStart();
+  qunsetenv("QUARNEL_VOLUMES");
+  EXPECT_EQ(column(on, "path").toString(), b + "/1970/x.mp3");
+  EXPECT_EQ(column(off, "path").toString(), "/elsewhere/y.mp3");
+  EXPECT_EQ(column(none, "path").toString(), "");
+  EXPECT_EQ(messages_->texts().last(), "Aantal tracks dat niet aangepast kon worden : 1");
+}
+
+// While the run yields: a second Start does nothing, the list can close, and
+// Stop ends the run after the track at hand and closes the window.
+TEST_F(BatchRunTest, GuardsWhileTheRunYields) {
+  withJournal();
+  for (int i = 0; i < 6; ++i) addTrack(QStringLiteral("Artist %1").arg(i), "Song", "HITS", Row{{"tracknr", i + 1}});
+  ASSERT_TRUE(openBatch());
+  tick("chkUren");
+  messages_->answer(msg::Answer::Yes);
+  int turns = 0;
+  QPointer<BatchWindow> window(batch());
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    ++turns;
+    if (turns == 1) {
+      clickStart();  // nothing: a run is going
+      WindowRegistry::instance().close("frmLijst");
+    }
+    if (turns == 2) clickStop();
+  });
+  timer.start(0);
+  clickStart();
+  timer.stop();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(messages_->texts(), QStringList{kQuestion});  // no closing message after Stop
+  EXPECT_EQ(journalRows().size(), 2);
+  EXPECT_TRUE(window.isNull());
+  EXPECT_FALSE(WindowRegistry::instance().isLoaded("frmLijst"));
+}
+
+}  // namespace
