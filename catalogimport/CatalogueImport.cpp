@@ -7,6 +7,7 @@
 #include "data/SyncJournal.h"
 #include "data/TagCode.h"
 #include "data/TrackNumbering.h"
+#include "platform/DurableAtEnd.h"
 #include "platform/FileCopy.h"
 
 #include <limits>
@@ -52,6 +53,8 @@ QDateTime CatalogueImport::now() const { return hooks_.clock ? hooks_.clock() : 
 
 Report CatalogueImport::run() {
   report_ = Report{};
+  // Each row still commits on its own; the disk holds them all at the end.
+  const DurableAtEnd durable{&db_.tracks, &db_.reference, &db_.tags, &db_.journal};
   try {
     const tagcode::TagCodeGiver giver(db_.tags);  // one for the whole run
     if (runPass(passProfile(format_, false), giver)) runPass(passProfile(format_, true), giver);

@@ -8,6 +8,7 @@
 #include "fileimport/FileValues.h"
 #include "fileimport/ImportedTrack.h"
 #include "platform/FileCopy.h"
+#include "platform/DurableAtEnd.h"
 #include "platform/FileDelete.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
@@ -33,28 +34,6 @@ bool quietly(Work&& work) {
   }
 }
 
-// Every file's rows are committed on their own, but the disk is made to hold
-// them once, at the end of the run and before any source file is deleted,
-// rather than at every commit: a crash of the machine during a run costs at
-// most the last files' rows, whose sources are still in place.
-class DurableAtEnd {
- public:
-  explicit DurableAtEnd(std::initializer_list<const Database*> dbs) {
-    for (const Database* db : dbs)
-      if (db && db->isOpen() && quietly([&] { db->exec(QStringLiteral("PRAGMA synchronous=NORMAL")); })) dbs_ << db;
-  }
-  ~DurableAtEnd() { flush(); }
-  void flush() {
-    for (const Database* db : std::exchange(dbs_, {})) {
-      quietly([&] { db->exec(QStringLiteral("PRAGMA synchronous=FULL")); });
-      quietly([&] { db->scalar(QStringLiteral("PRAGMA wal_checkpoint(FULL)")); });
-    }
-  }
-
- private:
-  QList<const Database*> dbs_;
-};
-
 }  // namespace
 
 ImportRun::ImportRun(RunSettings settings, QStringList files, RunDatabases db, ExportChoice exports)
@@ -64,6 +43,8 @@ bool ImportRun::run(const RunDisplay& d) {
   stopRequested_ = false;
   imported_ = notImported_ = 0;
   copied_.clear();
+  // Every file commits on its own; the disk holds them all once, before any
+  // source file is deleted.
   DurableAtEnd durable{db_.tracks, db_.reference, db_.tagBase, db_.journal};
   bool stopped = false;
   for (int i = 0; i < files_.size(); ++i) {
