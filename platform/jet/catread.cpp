@@ -8,24 +8,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr, "usage: quarnel-catread FILE TABLE COLUMN...\n");
     return 64;
   }
-  // libmdb prints some complaints about damaged pages to standard output: the
-  // stream keeps the descriptor for itself, and standard output goes where
-  // standard error goes, so that nothing the library prints lands in the rows.
-  const int streamFd = ::dup(STDOUT_FILENO);
-  std::FILE* stream = streamFd >= 0 ? ::fdopen(streamFd, "wb") : nullptr;
-  if (!stream || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 70;
   static char outBuffer[1 << 16];
-  std::setvbuf(stream, outBuffer, _IOFBF, sizeof outBuffer);
+  std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
   const std::vector<std::string> columns(argv + 3, argv + argc);
-  const bool read = catread::readTable(argv[1], argv[2], columns, stream);
-  std::fflush(stream);
+  const bool read = catread::readTable(argv[1], argv[2], columns, stdout);
+  std::fflush(stdout);
   // The process ends here: no clean-up of what libmdb holds.
   std::_Exit(read ? 0 : 2);
 }
