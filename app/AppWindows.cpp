@@ -11,6 +11,7 @@
 #include "fileimport/AudioImportWindows.h"
 #include "reflists/RefListWindows.h"
 #include "reports/AudioCdWindows.h"
+#include "reports/PrintWindows.h"
 #include "tracklist/TrackListWindows.h"
 
 void defineAppWindows() {
@@ -30,4 +31,5 @@ void defineAllWindows() {
   defineAudioImportWindows();
   defineBatchWindows();
   defineAudioCdWindows();
+  definePrintWindows();
 }

@@ -68,6 +68,14 @@ ColumnType trackColumnType(const QString& name) {
   return ColumnType::Text;
 }
 
+// The printed list: the print columns typed as their track columns, nothing
+// else (no key: the rows keep the order they were added in, by rowid).
+QString printTable() {
+  QStringList cols;
+  for (const QString& c : printColumns()) cols << QStringLiteral("[%1] %2").arg(c, sqlType(trackColumnType(c)));
+  return QStringLiteral("CREATE TABLE Audio (\n  %1\n)").arg(cols.join(QStringLiteral(",\n  ")));
+}
+
 // A work list of the catalogue import: an id key, Marker (yes/no), then each
 // catalogue column typed as the track column of its name.
 QString workTable(catalogue::Format f, bool dupes) {
@@ -96,6 +104,7 @@ QString fileName(DbFile f) {
     case DbFile::Reference: return QStringLiteral("data.mdb");
     case DbFile::TagBase: return QStringLiteral("tagbase.mdb");
     case DbFile::Sync: return QStringLiteral("quarsync.mdb");
+    case DbFile::Print: return QStringLiteral("cleanprint.mdb");
     case DbFile::Work: return catalogue::templateFile(catalogue::Format::Old);
     case DbFile::Work2: return catalogue::templateFile(catalogue::Format::New);
   }
@@ -109,6 +118,7 @@ QStringList requiredTables(DbFile f) {
       return {"Genres", "Talen", "Tempos", "Uitvoerder", "Stemmen", "Fades"};
     case DbFile::TagBase: return {QStringLiteral("Tracks")};
     case DbFile::Sync: return {QStringLiteral("Audio")};
+    case DbFile::Print: return {QStringLiteral("Audio")};
     case DbFile::Work: return {catalogue::newTracksTable(catalogue::Format::Old), catalogue::dupesTable()};
     case DbFile::Work2: return {catalogue::newTracksTable(catalogue::Format::New), catalogue::dupesTable()};
   }
@@ -163,6 +173,10 @@ QStringList statements(DbFile f) {
       };
     case DbFile::Sync:
       return {journalTable()};
+    case DbFile::Print:
+      // A small index beside the rows, so that a printed list counts its
+      // rows without reading the whole table.
+      return {printTable(), "CREATE INDEX ix_Audio_Marker ON Audio(Marker)"};
     case DbFile::Work:
       return {workTable(catalogue::Format::Old, false), workTable(catalogue::Format::Old, true)};
     case DbFile::Work2:
@@ -221,7 +235,7 @@ QStringList createMissingDatabases(const QString& folder) {
 
 QStringList createMissingWorkTemplates(const QString& tempFolder) {
   QStringList made;
-  for (DbFile f : {DbFile::Work, DbFile::Work2}) {
+  for (DbFile f : {DbFile::Work, DbFile::Work2, DbFile::Print}) {
     const QString path = fileutil::join(tempFolder, fileName(f));
     if (QFileInfo::exists(path)) continue;
     createDatabase(path, f);

@@ -13,6 +13,7 @@ enum class DbFile {
   Sync,       // quarsync.mdb: the journal table Audio
   Work,       // temp/cleanwork.mdb: the old catalogue format's work lists Tracks, Dupes
   Work2,      // temp/cleanwork2.mdb: the new catalogue format's work lists Audio, Dupes
+  Print,      // temp/cleanprint.mdb: the printed list's table Audio
 };
 
 // A text column's type: TEXT in the program's case-blind order
@@ -32,9 +33,9 @@ void createDatabase(const QString& path, DbFile f);
 // Returns the names of the files it created.
 QStringList createMissingDatabases(const QString& folder);
 
-// Creates the empty work-list templates of the catalogue import in the
-// program's temp folder, leaving any that exist untouched. Returns the names
-// of the files it created.
+// Creates the empty templates of the catalogue import's work lists and of
+// the print database in the program's temp folder, leaving any that exist
+// untouched. Returns the names of the files it created.
 QStringList createMissingWorkTemplates(const QString& tempFolder);
 
 }  // namespace schema

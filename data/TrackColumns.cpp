@@ -68,3 +68,16 @@ const QStringList& fullJournalColumns() {
       "score", "mood", "MPM"};
   return cols;
 }
+
+const QStringList& printColumns() {
+  static const QStringList cols = {
+      "tracknr", "cdrom", "cdrombackup", "Artiest", "Titel", "Componist", "path", "jaartal", "Jaarcat",
+      "Taal", "Tempo", "Genre", "LengteMin", "LengteSec", "Intro", "Cue", "Outtro", "OuttroMix", "Type",
+      "Nonstop", "Live", "Aantal_keer_gedraaid", "Laatst_gedraaid", "laatst_gepland",
+      "M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8", "M9", "M10", "M11", "M12",
+      "MA", "DI", "WO", "DO", "VR", "ZA", "ZO", "VM", "NM", "AV", "NA",
+      "Uren", "Marker", "Import", "Original", "Comment", "TrackID", "Stem", "StartPos", "StopPos",
+      "StartRef", "StopRef", "Field1", "Field2", "Field3", "Field4", "Field5", "Fade", "BPM", "Opener",
+      "AfterPromo", "Score", "Mood"};
+  return cols;
+}

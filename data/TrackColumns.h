@@ -18,3 +18,6 @@ QStringList journalColumnNames();
 // The 70 track columns of the full journal row written by the list's delete and
 // the batch editing (after `Action`), in their order and spelling.
 const QStringList& fullJournalColumns();
+// The 69 track columns a printed list carries (table Audio of the print
+// database), in their copy order and in the print table's own spelling.
+const QStringList& printColumns();

@@ -92,6 +92,14 @@ QString Database::journalModeFor(const QString& path) {
 }
 
 Database Database::open(const QString& path, const QStringList& requiredTables) {
+  return openFile(path, requiredTables, false);
+}
+
+Database Database::openForReading(const QString& path, const QStringList& requiredTables) {
+  return openFile(path, requiredTables, true);
+}
+
+Database Database::openFile(const QString& path, const QStringList& requiredTables, bool readOnly) {
   QFileInfo info(path);
   if (!info.exists() || !info.isFile())
     throw DbError(DbErrorKind::Missing, QStringLiteral("Het bestand %1 bestaat niet.").arg(path));
@@ -112,9 +120,10 @@ Database Database::open(const QString& path, const QStringList& requiredTables) 
 
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), impl->connectionName);
   db.setDatabaseName(path);
-  const bool writable = info.isWritable();
-  db.setConnectOptions(writable ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000")
-                                : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"));
+  const bool writable = !readOnly && info.isWritable();
+  // URI file names let a connection attach another file read only (attachReadOnly).
+  db.setConnectOptions(writable ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI")
+                                : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
   if (!db.open()) throwSql(db.lastError(), path);
 
   sqlite3* raw = rawHandle(db);
@@ -333,4 +342,59 @@ QVariant Database::Statement::scalar(const QVariantList& binds) const {
   QVariant v = q_->next() ? q_->value(0) : QVariant();
   q_->finish();  // no read left open on the connection
   return v;
+}
+
+namespace {
+
+sqlite3* handleOf(const QSqlDatabase& db) {
+  const QVariant handle = db.driver()->handle();
+  if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+    return *static_cast<sqlite3* const*>(handle.data());
+  return nullptr;
+}
+
+// A file name as an SQLite URI that opens it read only: every byte but the
+// plain ones written as %HH, so that "?", "#" and "%" in a name stay part of it.
+QString readOnlyUri(const QString& path) {
+  const QByteArray bytes = QFileInfo(path).absoluteFilePath().toUtf8();
+  QString uri = QStringLiteral("file://");
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
+        c == '-' || c == '_' || c == '~')
+      uri += QLatin1Char(static_cast<char>(c));
+    else
+      uri += QStringLiteral("%%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
+  }
+  return uri + QStringLiteral("?mode=ro");
+}
+
+int stopRequested(void* flag) { return static_cast<const std::atomic_bool*>(flag)->load() ? 1 : 0; }
+
+}  // namespace
+
+void Database::attachReadOnly(const QString& path, const QString& schemaName) const {
+  const QFileInfo info(path);
+  if (!info.exists() || !info.isFile())
+    throw DbError(DbErrorKind::Missing, QStringLiteral("Het bestand %1 bestaat niet.").arg(path));
+  if (tooSmallForSqlite(info))
+    throw DbError(DbErrorKind::NotADatabase,
+                  QStringLiteral("Het bestand %1 is geen database van dit programma.").arg(path));
+  exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteName(schemaName)), {readOnlyUri(path)});
+  // The attached file is read at once, so that a damaged one fails here.
+  try {
+    scalar(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master").arg(quoteName(schemaName)));
+  } catch (const DbError&) {
+    exec(QStringLiteral("DETACH DATABASE %1").arg(quoteName(schemaName)));
+    throw;
+  }
+}
+
+void Database::interruptWhen(const std::atomic_bool* stop) const {
+  sqlite3* raw = handleOf(connection());
+  if (!raw) return;
+  if (stop)
+    sqlite3_progress_handler(raw, 1000, stopRequested, const_cast<std::atomic_bool*>(stop));
+  else
+    sqlite3_progress_handler(raw, 0, nullptr, nullptr);
 }

@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVector>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,6 +71,10 @@ class Database {
   // folder), or lacks one of the tables the caller needs. Never creates a
   // file. A file indexed with an older text order is brought up to date.
   static Database open(const QString& path, const QStringList& requiredTables = {});
+  // The same, for reading only: the connection can never write the file (a
+  // report over a database another program keeps); a file whose text order
+  // would have to be brought up to date is refused (ReadOnly).
+  static Database openForReading(const QString& path, const QStringList& requiredTables = {});
 
   // "WAL" for a file on a local disk, "DELETE" (a rollback journal) for one
   // on a network file system, where the write-ahead log cannot be shared.
@@ -96,6 +101,15 @@ class Database {
              const Row& changed) const;
   int remove(const QString& table, const QString& keyColumn, const QVariant& key) const;
 
+  // Attaches another database file under a schema name (a plain name), read
+  // only: statements of this connection can read it and never write it.
+  // Throws DbError when it is missing or cannot be read.
+  void attachReadOnly(const QString& path, const QString& schemaName) const;
+  // From now on a statement of this connection ends with an error as soon as
+  // *stop is set, also from another thread; the flag must outlive the
+  // connection or be cleared with nullptr.
+  void interruptWhen(const std::atomic_bool* stop) const;
+
   bool hasTable(const QString& table) const;
   QStringList columns(const QString& table) const;
 
@@ -108,6 +122,7 @@ class Database {
   void transactionKeepingDone(const std::function<void()>& work) const;
 
  private:
+  static Database openFile(const QString& path, const QStringList& requiredTables, bool readOnly);
   struct Impl;
   std::shared_ptr<Impl> d_;
 };

@@ -8,7 +8,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bin="$here/build/bin"
 data="${QUARNEL_DATA:-$HOME/quarnel-data}"
 "$bin/quarnel-mkdb" "$data/db" --ini "$bin" --export "$data/export"
-mkdir -p "$bin/temp" "$bin/rep"
+"$bin/quarnel-mkdb" --work "$bin/temp"
+mkdir -p "$bin/rep"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec xvfb-run -a "$bin/quarnel"
 fi

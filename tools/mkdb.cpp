@@ -3,8 +3,8 @@
 // Creates the program's empty databases in FOLDER (never touching one that is
 // there). With --ini, also writes a quarnel.ini into PROGRAM_FOLDER pointing at
 // FOLDER and EXPORT_FOLDER, unless that file exists already. With --work, it
-// creates the empty work-list templates of the catalogue import that ship in
-// the program's temp folder.
+// creates the empty templates of the catalogue import's work lists and of
+// the print database that ship in the program's temp folder.
 #include "data/Schema.h"
 #include "platform/Database.h"
 #include "platform/FileUtility.h"

@@ -1,8 +1,13 @@
 #pragma once
-// The rows a report prints: read once, as the run starts, from one table of
-// one database file, through a query the caller gives (bound condition and
-// order). Only the template's columns are kept. Column names from a template
-// are matched against the table's own columns and never written into SQL.
+// The rows a report prints, from one table of one database file, through a
+// query the caller gives (bound condition and order). Only the template's
+// columns are kept. Column names from a template are matched against the
+// table's own columns before they go into SQL.
+//
+// A run counts its rows as it starts and reads them forward as their pages
+// are laid out, all from one state of the file (one read transaction that
+// ends when the last row is read or the run is dropped): the first page of a
+// list of every track costs what the first page of a short list costs.
 #include "platform/Database.h"
 #include "platform/Query.h"
 #include "platform/report/ReportTemplate.h"
@@ -10,16 +15,31 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
 namespace report {
 
-struct RowSet {
-  QStringList columns;  // as the template spells them
-  QVector<QVector<QVariant>> rows;
+class RowSet {
+ public:
+  RowSet() = default;
+  // Rows held in memory (counted groups, tests).
+  RowSet(QStringList columns, QVector<QVector<QVariant>> rows);
 
-  int size() const { return static_cast<int>(rows.size()); }
-  // The value of a column (any case) in a row; an invalid QVariant when the column is not kept.
+  const QStringList& columns() const { return columns_; }  // as the template spells them
+  int size() const { return size_; }
+  // The value of a column (any case) in a row; an invalid QVariant when the
+  // column is not kept or the row could not be read.
   QVariant value(int row, const QString& column) const;
+
+ private:
+  friend RowSet readRows(const Database& db, const QString& table, const QStringList& columns, Query where);
+  struct Reader;
+  void readUpTo(int row) const;
+
+  QStringList columns_;
+  int size_ = 0;
+  mutable QVector<QVector<QVariant>> rows_;
+  mutable std::shared_ptr<Reader> reader_;  // the rows not read yet; none once all are
 };
 
 // The table's own name for a table the template names in any case; empty when the database lacks it.
@@ -27,9 +47,34 @@ QString tableIn(const Database& db, const QString& name);
 // The columns of `wanted` that the table lacks (matched without regard to case).
 QStringList missingColumns(const Database& db, const QString& table, const QStringList& wanted);
 
-// Reads the rows of `where` (its table is replaced by `table`) keeping `columns`.
+// Counts the rows of `where` (its table is replaced by `table`) and opens the
+// read of their `columns`; the rows come as they are asked for.
 // Throws DbError when the database cannot be read.
 RowSet readRows(const Database& db, const QString& table, const QStringList& columns, Query where);
+
+// One bar of a chart: a value of the counted column and its number of rows.
+struct ChartGroup {
+  QString label;
+  qint64 count = 0;
+  bool noValue = false;  // the rows without a value
+};
+
+// What a chart calls the rows without a value (Null or empty text).
+QString noValueLabel();
+
+// Counts the rows of `where` per value of `column` in one GROUP BY on the
+// column, so that values its own order calls equal (texts without regard to
+// case) make one group, labelled with its smallest spelling; Null and empty
+// text make one group, noValueLabel(). Throws DbError when it cannot be read.
+QVector<ChartGroup> countGroups(const Database& db, const QString& table, const QString& column, Query where);
+
+// The groups in the order a chart shows them: first the values of
+// `fixedOrder` (any case) in that order, then the others by count, the
+// largest first, then by label; the group without a value always last.
+void orderGroups(QVector<ChartGroup>& groups, const QStringList& fixedOrder);
+
+// The groups as rows of two columns, "label" and "count".
+RowSet groupRows(const QVector<ChartGroup>& groups);
 
 // One field's text as it prints: the formats of the template on the program's display rules.
 QString valueText(const RowSet& rows, int row, const QStringList& columns, Format format,

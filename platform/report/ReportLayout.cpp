@@ -1,5 +1,7 @@
 #include "platform/report/ReportLayout.h"
 
+#include "platform/report/BarChart.h"
+
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPaintDevice>
@@ -41,6 +43,8 @@ class Canvas {
     p_.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, s);
     p_.restore();
   }
+  double perMm() const { return perMm_; }
+  QPainter& painter() { return p_; }
   void rule(double x, double y, double w) {
     p_.setPen(QPen(Qt::black, 0.2 * perMm_));
     p_.drawLine(QPointF(x * perMm_, y * perMm_), QPointF((x + w) * perMm_, y * perMm_));
@@ -57,6 +61,11 @@ void paintTitle(Canvas& c, const Template& t, const QRectF& content, const QStri
   c.line(c.font(t, 1.5, true), content.left(), content.top(), content.width(), h, t.title);
   if (!right.isEmpty()) c.line(c.font(t), content.left(), content.top(), content.width(), h, right, Qt::AlignRight);
   c.rule(content.left(), content.top() + h + 1, content.width());
+}
+
+void paintPageNumber(Canvas& c, const Template& t, const QRectF& content, int page, int pages) {
+  c.line(c.font(t), content.left(), content.bottom() - t.lineMm(), content.width(), t.lineMm(),
+         QStringLiteral("Pagina %1 van %2").arg(page + 1).arg(pages), Qt::AlignHCenter);
 }
 
 class CardLayout : public Layout {
@@ -98,7 +107,9 @@ class ListLayout : public Layout {
     const double room = content.height() - t_.titleMm() - 2.5 * t_.lineMm();
     perPage_ = std::max(1, static_cast<int>(std::floor(room / t_.lineMm())));
   }
-  int pageCount() const override { return std::max(1, (rows_.size() + perPage_ - 1) / perPage_); }
+  // Every row a line, and the closing line with the number of rows.
+  int lineCount() const { return rows_.size() + (t_.total.isEmpty() ? 0 : 1); }
+  int pageCount() const override { return std::max(1, (lineCount() + perPage_ - 1) / perPage_); }
 
   void paint(QPainter& painter, int page) const override {
     if (page < 0 || page >= pageCount()) return;
@@ -125,8 +136,13 @@ class ListLayout : public Layout {
       }
       y += line;
     }
-    c.line(value, content.left(), content.bottom() - line, content.width(), line,
-           QStringLiteral("Pagina %1 van %2").arg(page + 1).arg(pageCount()), Qt::AlignHCenter);
+    const int totalLine = rows_.size();
+    if (!t_.total.isEmpty() && totalLine >= first && totalLine < first + perPage_) {
+      c.rule(content.left(), y + 0.5, content.width());
+      c.line(heading, content.left(), y + 1, content.width(), line,
+             QStringLiteral("%1 %2").arg(t_.total).arg(rows_.size()));
+    }
+    paintPageNumber(c, t_, content, page, pageCount());
   }
 
  private:
@@ -144,12 +160,78 @@ class ListLayout : public Layout {
   int perPage_ = 1;
 };
 
+// A chart: the bars on the first page under the title, then a table with a
+// line "label count" per bar and the total, over as many pages as it needs.
+class ChartLayout : public Layout {
+ public:
+  ChartLayout(const Template& t, const RowSet& rows, const QDateTime& printedAt)
+      : t_(t), rows_(rows), printedAt_(QLocale().toString(printedAt.date(), QLocale::ShortFormat)) {
+    const double room = t_.contentMm().height() - t_.titleMm() - 2 * t_.lineMm();
+    perPage_ = std::max(1, static_cast<int>(std::floor(room / t_.lineMm())));
+    firstPage_ = std::max(0, static_cast<int>(std::floor((room - t_.chartHeight - t_.lineMm()) / t_.lineMm())));
+  }
+  int lineCount() const { return rows_.size() + 1; }  // the groups and the total
+  int pageCount() const override {
+    const int rest = std::max(0, lineCount() - firstPage_);
+    return 1 + (rest + perPage_ - 1) / perPage_;
+  }
+
+  void paint(QPainter& painter, int page) const override {
+    if (page < 0 || page >= pageCount()) return;
+    Canvas c(painter);
+    const QRectF content = t_.contentMm();
+    const double line = t_.lineMm();
+    paintTitle(c, t_, content, printedAt_);
+    double y = content.top() + t_.titleMm();
+    int first = 0, count = firstPage_;
+    if (page == 0) {
+      BarChartData data;
+      for (int r = 0; r < rows_.size(); ++r) {
+        data.labels << valueText(rows_, r, {QStringLiteral("label")}, Format::Text, {});
+        data.counts << rows_.value(r, QStringLiteral("count")).toLongLong();
+      }
+      data.fontFamily = t_.fontFamily;
+      data.fontSize = t_.fontSize;
+      paintBarChart(painter, c.rect(content.left(), y, content.width(), t_.chartHeight), data);
+      y += t_.chartHeight + line;
+    } else {
+      first = firstPage_ + (page - 1) * perPage_;
+      count = perPage_;
+    }
+    // The table: labels on the left, counts right-aligned beside them.
+    const double countWidth = 30, labelWidth = std::min(120.0, content.width() - countWidth);
+    const QFont value = c.font(t_), bold = c.font(t_, 1, true);
+    qint64 total = 0;
+    for (int r = 0; r < rows_.size(); ++r) total += rows_.value(r, QStringLiteral("count")).toLongLong();
+    for (int i = first; i < std::min(lineCount(), first + count); ++i) {
+      const bool isTotal = i == rows_.size();
+      const QString label = isTotal ? QStringLiteral("Totaal")
+                                    : valueText(rows_, i, {QStringLiteral("label")}, Format::Text, {});
+      const qint64 n = isTotal ? total : rows_.value(i, QStringLiteral("count")).toLongLong();
+      if (isTotal) c.rule(content.left(), y + 0.5, labelWidth + countWidth);
+      c.line(isTotal ? bold : value, content.left(), y + (isTotal ? 1 : 0), labelWidth, line, label);
+      c.line(isTotal ? bold : value, content.left() + labelWidth, y + (isTotal ? 1 : 0), countWidth, line,
+             QString::number(n), Qt::AlignRight);
+      y += line;
+    }
+    paintPageNumber(c, t_, content, page, pageCount());
+  }
+
+ private:
+  const Template& t_;
+  const RowSet& rows_;
+  QString printedAt_;
+  int perPage_ = 1;
+  int firstPage_ = 0;  // table lines under the chart
+};
+
 }  // namespace
 
 std::unique_ptr<Layout> makeLayout(const Template& t, const RowSet& rows, const QDateTime& printedAt) {
   switch (t.kind) {
     case Kind::Card: return std::make_unique<CardLayout>(t, rows);
     case Kind::List: return std::make_unique<ListLayout>(t, rows, printedAt);
+    case Kind::Chart: return std::make_unique<ChartLayout>(t, rows, printedAt);
   }
   return nullptr;
 }

@@ -45,7 +45,8 @@ Prepared prepare(const Request& request) {
 
   // The data: the file, the template's table and columns, then the rows.
   try {
-    const Database db = Database::open(request.databasePath);
+    const Database db = request.readOnly ? Database::openForReading(request.databasePath)
+                                         : Database::open(request.databasePath);
     const QString table = tableIn(db, t->table);
     if (table.isEmpty())
       return failed(Failure::DataMissing, QStringLiteral("%1 bevat geen tabel %2").arg(request.databasePath, t->table));
@@ -53,7 +54,14 @@ Prepared prepare(const Request& request) {
     if (!missing.isEmpty())
       return failed(Failure::TemplateInvalid,
                     QStringLiteral("De tabel %1 heeft geen kolom %2").arg(table, missing.join(QStringLiteral(", "))));
-    RowSet rows = readRows(db, table, t->columnsUsed(), request.query);
+    RowSet rows;
+    if (t->kind == Kind::Chart) {
+      QVector<ChartGroup> groups = countGroups(db, table, t->chartColumn, request.query);
+      orderGroups(groups, t->chartOrder);
+      rows = groupRows(groups);
+    } else {
+      rows = readRows(db, table, t->columnsUsed(), request.query);
+    }
     if (rows.size() == 0) return failed(Failure::NoRows, QStringLiteral("Er zijn geen gegevens af te drukken"));
     return Prepared{std::make_shared<Report>(std::move(*t), std::move(rows)), std::nullopt, QString()};
   } catch (const DbError& e) {

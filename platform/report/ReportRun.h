@@ -3,8 +3,10 @@
 // file. A run checks, in this order, that a printer is installed, that the
 // template is there and sound, and that the data can be read and holds rows;
 // each failure has its kind, so that every caller keeps its own handling
-// (a message for one, silence for another). The rows are read once, as the
-// run starts; pages are laid out when they are shown, printed or written.
+// (a message for one, silence for another). The rows are counted as the run
+// starts and read, from that same state of the file, as their pages are laid
+// out (a chart's counted groups at once); pages are laid out when they are
+// shown, printed or written.
 #include "platform/Query.h"
 #include "platform/report/Printers.h"
 #include "platform/report/ReportData.h"
@@ -32,6 +34,7 @@ struct Request {
   QString templateName;  // a file name in the program folder's rep/, e.g. "quarnel-track.rpt"
   QString databasePath;  // the one database file the report reads
   Query query;           // bound condition and order; the table is the template's
+  bool readOnly = false;  // read the file through a connection that can never write it
 };
 
 class Report {

@@ -225,9 +225,32 @@ void readList(const QJsonObject& root, Template& t) {
     t.listColumns.push_back(std::move(c));
   }
   if (total > content.width() + 0.01) refuse(QStringLiteral("De kolommen zijn breder dan de pagina."));
+  t.total = text(root, QStringLiteral("total"), QStringLiteral("de template"), false, 100);
   // Title, headings and the page number leave room for at least one line.
   if (content.height() - t.titleMm() - 3 * t.lineMm() < t.lineMm())
     refuse(QStringLiteral("De pagina is te klein voor een regel."));
+}
+
+void readChart(const QJsonObject& root, Template& t) {
+  const QString where = QStringLiteral("de template");
+  t.chartColumn = text(root, QStringLiteral("column"), where, true, 64);
+  if (!isPlainColumnName(t.chartColumn))
+    refuse(QStringLiteral("Ongeldige kolomnaam \"%1\" in %2.").arg(t.chartColumn.left(64), where));
+  if (root.contains(QStringLiteral("order"))) {
+    const QJsonValue v = root.value(QStringLiteral("order"));
+    if (!v.isArray()) refuse(QStringLiteral("\"order\" moet een lijst zijn."));
+    const QJsonArray a = v.toArray();
+    if (a.size() > kMaxFields) refuse(QStringLiteral("\"order\" heeft te veel elementen."));
+    for (const QJsonValue& e : a) {
+      if (!e.isString() || e.toString().size() > kMaxText)
+        refuse(QStringLiteral("\"order\" moet waarden als tekst bevatten."));
+      t.chartOrder << e.toString();
+    }
+  }
+  // Under the bars at least the title, a line of the table and the page number.
+  const double room = t.contentMm().height() - t.titleMm() - 3 * t.lineMm();
+  if (room < 20) refuse(QStringLiteral("De pagina is te klein voor een grafiek."));
+  t.chartHeight = number(root, QStringLiteral("chartHeight"), where, room * 0.6, 20, room);
 }
 
 }  // namespace
@@ -249,6 +272,7 @@ QStringList Template::columnsUsed() const {
   };
   for (const CardField& f : fields) add(f.columns);
   for (const ListColumn& c : listColumns) add(c.columns);
+  if (!chartColumn.isEmpty()) add({chartColumn});
   return out;
 }
 
@@ -276,12 +300,14 @@ std::optional<Template> parseTemplate(const QByteArray& json, TemplateError* err
     const QJsonObject root = doc.object();
     onlyKeys(root, {QStringLiteral("kind"), QStringLiteral("title"), QStringLiteral("table"), QStringLiteral("page"),
                     QStringLiteral("font"), QStringLiteral("labelWidth"), QStringLiteral("fields"),
-                    QStringLiteral("columns")},
+                    QStringLiteral("columns"), QStringLiteral("total"), QStringLiteral("column"),
+                    QStringLiteral("order"), QStringLiteral("chartHeight")},
              QStringLiteral("de template"));
     Template t;
     const QString kind = text(root, QStringLiteral("kind"), QStringLiteral("de template"), true, 16);
     if (kind == QLatin1String("card")) t.kind = Kind::Card;
     else if (kind == QLatin1String("list")) t.kind = Kind::List;
+    else if (kind == QLatin1String("chart")) t.kind = Kind::Chart;
     else refuse(QStringLiteral("Onbekende soort \"%1\".").arg(kind));
     t.title = text(root, QStringLiteral("title"), QStringLiteral("de template"), false);
     t.table = text(root, QStringLiteral("table"), QStringLiteral("de template"), true, 64);
@@ -291,13 +317,18 @@ std::optional<Template> parseTemplate(const QByteArray& json, TemplateError* err
     const QRectF content = t.contentMm();
     if (content.width() < kMinContentMm || content.height() < kMinContentMm)
       refuse(QStringLiteral("De marges laten geen plaats op de pagina."));
-    if (t.kind == Kind::Card) {
-      if (root.contains(QStringLiteral("columns"))) refuse(QStringLiteral("Een kaart heeft velden, geen kolommen."));
-      readCard(root, t);
-    } else {
-      if (root.contains(QStringLiteral("fields")) || root.contains(QStringLiteral("labelWidth")))
-        refuse(QStringLiteral("Een lijst heeft kolommen, geen velden."));
-      readList(root, t);
+    // Each kind takes its own keys only.
+    const QStringList chartKeys{QStringLiteral("column"), QStringLiteral("order"), QStringLiteral("chartHeight")};
+    QStringList foreign;
+    if (t.kind != Kind::Card) foreign << QStringLiteral("fields") << QStringLiteral("labelWidth");
+    if (t.kind != Kind::List) foreign << QStringLiteral("columns") << QStringLiteral("total");
+    if (t.kind != Kind::Chart) foreign << chartKeys;
+    for (const QString& k : foreign)
+      if (root.contains(k)) refuse(QStringLiteral("\"%1\" hoort niet bij de soort \"%2\".").arg(k, kind));
+    switch (t.kind) {
+      case Kind::Card: readCard(root, t); break;
+      case Kind::List: readList(root, t); break;
+      case Kind::Chart: readChart(root, t); break;
     }
     return t;
   } catch (const Refused& r) {

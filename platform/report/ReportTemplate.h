@@ -15,7 +15,7 @@
 
 namespace report {
 
-enum class Kind { Card, List };
+enum class Kind { Card, List, Chart };
 
 enum class Format {
   Text,    // as the program shows a stored value (display::text)
@@ -60,6 +60,11 @@ struct Template {
   double labelWidth = 40;  // card: mm from a field's left to its value
   std::vector<CardField> fields;
   std::vector<ListColumn> listColumns;
+  QString total;  // list: the closing line's text before the number of rows; none when empty
+  // Chart: the rows counted per value of one column, as bars and as a table.
+  QString chartColumn;
+  QStringList chartOrder;  // values shown first, in this order
+  double chartHeight = 0;  // mm of the first page the bars take
 
   // Every table column the template reads, once each, as the template spells it.
   QStringList columnsUsed() const;

@@ -260,3 +260,64 @@ TEST_F(OnANetworkShare, AnExistingDatabaseInWalModeIsOpenedWithARollbackJournal)
 }
 
 }  // namespace
+
+namespace {
+
+// A track database in a folder whose name holds what a URI would read otherwise.
+class AttachTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    schema::createDatabase(path, schema::DbFile::Tracks);
+    writer = Database::open(path);
+    writer.insert("Audio", {{"Artiest", QString::fromUtf8("ÉDITH PIAF")}});
+    writer.insert("Audio", {{"Artiest", QString::fromUtf8("édith piaf")}});
+  }
+  TempInstall inst;
+  QString folder = inst.path(QString::fromUtf8("map ?#%20 één"));
+  QString path = folder + "/quarnel.mdb";
+  Database writer;
+  Database reader = inst.open("data.mdb");
+};
+
+TEST_F(AttachTest, ReadsTheFileInTheProgramsOrderAndNeverWritesIt) {
+  reader.attachReadOnly(path, "src");
+  EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM src.Audio WHERE Artiest = ?", {"Édith Piaf"}).toInt(), 2);
+  EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM (SELECT 1 FROM src.Audio GROUP BY Artiest)").toInt(), 1);
+  // What the other connection writes meanwhile is read too (the write-ahead log is shared).
+  writer.insert("Audio", {{"Artiest", "Cher"}});
+  EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM src.Audio").toInt(), 3);
+  try {
+    reader.exec("INSERT INTO src.Audio (Artiest) VALUES ('x')");
+    FAIL() << "written";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.kind(), DbErrorKind::ReadOnly) << e.message().toStdString();
+  }
+  EXPECT_EQ(writer.scalar("SELECT COUNT(*) FROM Audio").toInt(), 3);
+  EXPECT_TRUE(QDir::current().entryList({"file*"}).isEmpty()) << "no file under the URI's text";
+}
+
+TEST_F(AttachTest, AMissingOrDamagedFileIsRefused) {
+  EXPECT_THROW(reader.attachReadOnly(folder + "/elders.mdb", "src"), DbError);
+  EXPECT_FALSE(QFileInfo::exists(folder + "/elders.mdb")) << "never created";
+  QFile junk(folder + "/kapot.mdb");
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write(QByteArray(4096, 'q'));
+  junk.close();
+  EXPECT_THROW(reader.attachReadOnly(junk.fileName(), "src"), DbError);
+  reader.attachReadOnly(path, "src");  // the name is free again
+  EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM src.Audio").toInt(), 2);
+}
+
+TEST_F(AttachTest, AStopEndsTheStatementUnderWay) {
+  std::atomic_bool stop{true};
+  reader.interruptWhen(&stop);
+  const QString longRun =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000000) SELECT COUNT(*) FROM n";
+  EXPECT_THROW(reader.scalar(longRun), DbError);
+  stop = false;
+  EXPECT_EQ(reader.scalar("SELECT 1").toInt(), 1);
+  reader.interruptWhen(nullptr);
+}
+
+}  // namespace

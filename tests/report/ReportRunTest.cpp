@@ -103,6 +103,28 @@ TEST_F(ReportRun, AListRunsOverItsPagesWithHeadingsAndPageNumbers) {
   }
 }
 
+TEST_F(ReportRun, ARunPrintsTheRowsAsTheyStoodWhenItStarted) {
+  addTracks(150);
+  auto r = prepared();
+  ASSERT_NE(r, nullptr);
+  const int pages = r->pageCount();
+  {
+    // Another program empties the table while the preview is open.
+    Database other = inst.open("quarnel.mdb");
+    other.exec("DELETE FROM Audio");
+    other.insert("Audio", {{"Artiest", "NIEUW"}});
+  }
+  report::print(r, "Studio");
+  const QString text = pdfText(printers.folder() + "/1.pdf");
+  EXPECT_EQ(pdfPages(printers.folder() + "/1.pdf"), pages);
+  EXPECT_TRUE(text.contains("UITVOERDER 001"));
+  EXPECT_TRUE(text.contains("UITVOERDER 150"));
+  EXPECT_FALSE(text.contains("NIEUW"));
+  r.reset();
+  // Once the run is dropped nothing of its read is left: a new run sees the new row.
+  EXPECT_EQ(prepared()->rows().size(), 1);
+}
+
 TEST_F(ReportRun, JobsToASeamPrinterAreNumberedInTheirOrder) {
   addTracks(2);
   auto r = prepared();

@@ -1,0 +1,40 @@
+#pragma once
+// The print database temp/print.mdb: a copy of the rows the track list shows,
+// which the printed lists read. It is made anew from its empty template
+// temp/cleanprint.mdb each time the print window loads; the program never
+// writes the template.
+#include "platform/Query.h"
+
+#include <QString>
+#include <QVector>
+#include <atomic>
+
+namespace printdb {
+
+QString printPath();     // <program folder>/temp/print.mdb
+QString templatePath();  // <program folder>/temp/cleanprint.mdb
+
+// Makes the print database anew: the old file and what SQLite keeps beside it
+// (write-ahead log, its index, a journal) removed, a link removed and never
+// followed, a folder left alone; then the template copied to a temporary name
+// in temp/ and renamed into place, so that no stale log meets the fresh copy.
+// Each step is tried even when one before it failed; none reports anything.
+void reset();
+
+// The track list's rows, as the list shows them.
+struct ListRows {
+  QString trackDatabase;      // the list's database file
+  Query query;                // the list's condition and bound values
+  QString order;              // its whole order, tie rule included
+  QVector<qint64> keptOrder;  // ids in their places while the list keeps an order of its own
+};
+
+// Empties the print table and fills it with the list's rows in the list's
+// order, in one transaction, the track database attached read only. Copies
+// the print columns the print table holds (any case); one it lacks is left
+// out. Returns the number of rows copied. Throws DbError, with everything
+// rolled back, when the print database cannot be opened, lacks Audio, or the
+// list cannot be read or copied, and when *stop is set meanwhile.
+int copyList(const QString& printDatabase, const ListRows& list, const std::atomic_bool* stop = nullptr);
+
+}  // namespace printdb

@@ -1,0 +1,12 @@
+#include "reports/PrintWindows.h"
+
+#include "app/WindowRegistry.h"
+#include "reports/PrintWindow.h"
+#include "reports/StatisticsWindow.h"
+#include "tracklist/ListWindowNames.h"
+
+void definePrintWindows() {
+  auto& reg = WindowRegistry::instance();
+  reg.define(wnd::kPrint, {WindowKind::Child, false, [] { return new PrintWindow; }});
+  reg.define(wnd::kStats, {WindowKind::Child, false, [] { return new StatisticsWindow; }});
+}
