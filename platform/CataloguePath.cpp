@@ -87,8 +87,10 @@ std::optional<QString> placeUnder(const QString& root, const QStringList& names,
   const QString canonicalRoot = rootInfo.canonicalFilePath();
   if (canonicalRoot.isEmpty()) return std::nullopt;
   if (names.isEmpty()) return std::nullopt;
+  // A NUL ends a name at the system's interface: "out\0x" would be opened as "out".
   for (const QString& n : names)
-    if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String("..") || n.contains(QLatin1Char('/')))
+    if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String("..") || n.contains(QLatin1Char('/')) ||
+        n.contains(QChar(0)))
       return std::nullopt;
   const int followed = use == Use::Read ? names.size() : names.size() - 1;
   QString at = canonicalRoot;

@@ -49,7 +49,8 @@ enum class Use { Read, Replace };
 // root and names joined with '/', when the result stays under root with every
 // link on the way resolved (names that do not exist yet cannot lead out; with
 // Use::Replace the file itself is not followed). Nothing when the root is not
-// an existing folder or the path leads out of it.
+// an existing folder, a name is empty, ".", "..", holds '/' or NUL, or the
+// path leads out of it.
 std::optional<QString> placeUnder(const QString& root, const QStringList& names, Use use);
 
 // A short Dutch description of a fault, for reports.

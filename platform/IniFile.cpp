@@ -54,8 +54,10 @@ std::optional<QStringList> IniFile::loadLines(bool* crlf, bool* latin1) const {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   QStringList lines = text.split(QLatin1Char('\n'));
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  // Every CR at a line's end belongs to the line end ("\r\r\n" from a file
+  // converted twice): kept, it would end a value and come back as a line end.
   for (QString& l : lines) {
-    if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    while (l.endsWith(QLatin1Char('\r'))) l.chop(1);
   }
   return lines;
 }
@@ -133,7 +135,16 @@ void IniFile::write(const QList<IniValue>& values) {
   QSaveFile out(path_);  // a temporary file beside it, renamed into place by commit()
   if (!out.open(QIODevice::WriteOnly))
     throw IniError(QStringLiteral("Het instellingenbestand %1 kan niet geschreven worden.").arg(path_));
-  out.write(keepLatin1 ? text.toLatin1() : text.toUtf8());
+  // Latin-1 only while it reads back as Latin-1: once the bytes that made the
+  // file invalid UTF-8 are replaced, its other accented lines would read as UTF-8.
+  QByteArray bytes = text.toUtf8();
+  if (keepLatin1) {
+    const QByteArray latin = text.toLatin1();
+    bool readsAsLatin1 = false;
+    decode(latin, &readsAsLatin1);
+    if (readsAsLatin1) bytes = latin;
+  }
+  out.write(bytes);
   if (!out.commit())
     throw IniError(QStringLiteral("Het instellingenbestand %1 kan niet geschreven worden.").arg(path_));
 }

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (only what is missing)
-# and builds the program into build/.
+# and builds the program into build/. With --fuzz it installs clang and its
+# runtime instead and builds the libFuzzer targets into build-fuzz/ (fuzz/run.sh).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+fuzz=0
+[ "${1:-}" = "--fuzz" ] && fuzz=1
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -14,6 +17,8 @@ packages=(
   xvfb xauth pulseaudio pulseaudio-utils fonts-dejavu-core
   poppler-utils
 )
+# The fuzz build only: clang with libFuzzer and the sanitizers (compiler-rt).
+[ $fuzz -eq 1 ] && packages+=(clang libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,6 +32,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+launcher=()
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+if [ $fuzz -eq 1 ]; then
+  cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUARNEL_FUZZ=ON "${launcher[@]}"
+  cmake --build "$here/build-fuzz" -j"$(nproc)" --target quarnel-fuzz-settings quarnel-fuzz-catalogue \
+    quarnel-fuzz-sound quarnel-fuzz-catalogue_path quarnel-fuzz-jet_pattern
+  exit 0
 fi
 
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -2,22 +2,57 @@
 
 namespace jetpattern {
 
+namespace {
+
+// An accent written as a mark of its own (or a character that starts with
+// one): the text order counts it as part of the letter before it.
+// Marks that case folding turns into a letter (U+0345 folds to iota) are
+// letters to the text order.
+bool isAccent(char32_t cp) {
+  const auto startsWithMark = [](char32_t c) {
+    if (QChar::combiningClass(c) != 0) return true;
+    const QString d = QChar::decomposition(c);
+    return !d.isEmpty() && QChar::combiningClass(d.at(0).unicode()) != 0;
+  };
+  return startsWithMark(cp) && startsWithMark(QChar::toCaseFolded(cp));
+}
+
+}  // namespace
+
 SqlPattern toSql(const QString& jetPattern) {
   SqlPattern out;
   bool literal = true;  // still in the literal start
   bool hasDigit = false;
+  bool afterWildcard = false;
   QString glob;
-  for (const QChar c : jetPattern) {
-    switch (c.unicode()) {
+  for (qsizetype i = 0; i < jetPattern.size(); ++i) {
+    const QChar c = jetPattern[i];
+    char32_t cp = c.unicode();
+    QString unit(c);
+    if (c.isHighSurrogate() && i + 1 < jetPattern.size() && jetPattern[i + 1].isLowSurrogate()) {
+      cp = QChar::surrogateToUcs4(c, jetPattern[i + 1]);
+      unit += jetPattern[++i];
+    }
+    // The LIKE's one-character wildcard takes a letter with its accents, and
+    // its run wildcard never stops inside one: an accent typed straight after
+    // a wildcard belongs to the wildcard (GLOB, per code point, keeps it).
+    if (afterWildcard && isAccent(cp)) {
+      glob += QLatin1Char('?');
+      continue;
+    }
+    afterWildcard = false;
+    switch (cp) {
       case '*':
         out.like += QLatin1Char('%');
         glob += QLatin1Char('*');
         literal = false;
+        afterWildcard = true;
         break;
       case '?':
         out.like += QLatin1Char('_');
         glob += QLatin1Char('?');
         literal = false;
+        afterWildcard = true;
         break;
       case '#':
         // LIKE has no digit wildcard: it takes any one character here and the
@@ -26,6 +61,7 @@ SqlPattern toSql(const QString& jetPattern) {
         glob += QStringLiteral("[0-9]");
         hasDigit = true;
         literal = false;
+        afterWildcard = true;
         break;
       case '%':
       case '_':
@@ -36,10 +72,10 @@ SqlPattern toSql(const QString& jetPattern) {
         if (literal) out.prefix += c;
         break;
       default:
-        out.like += c;
+        out.like += unit;
         // GLOB compares case-sensitively: the letters are left to LIKE.
-        if (!c.isLowSurrogate()) glob += QLatin1Char('?');
-        if (literal) out.prefix += c;
+        glob += QLatin1Char('?');
+        if (literal) out.prefix += unit;
         break;
     }
   }

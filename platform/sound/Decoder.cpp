@@ -65,7 +65,8 @@ class ReadAhead {
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
     size_ = st.st_size;
-    block_.resize(kBlock);
+    // No larger than the file: a short file needs no quarter-megabyte block.
+    block_.resize(static_cast<size_t>(std::clamp<off_t>(size_, 1, kBlock)));
     return true;
   }
 
@@ -89,7 +90,7 @@ class ReadAhead {
         pos_ += static_cast<off_t>(take);
         continue;
       }
-      const ssize_t got = readAt(block_.data(), kBlock, pos_);
+      const ssize_t got = readAt(block_.data(), block_.size(), pos_);
       if (got < 0) return done > 0 ? static_cast<mpg123_ssize_t>(done) : -1;
       if (got == 0) break;
       blockStart_ = pos_;

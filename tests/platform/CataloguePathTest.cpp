@@ -113,6 +113,16 @@ TEST_F(PathsOnDisk, StayUnderTheirRootWithLinksResolved) {
   EXPECT_FALSE(catpath::placeUnder(dir_.path() + "/missing", {"a.mp3"}, Use::Replace));
 }
 
+// Qt refuses a name holding NUL as a file that does not exist, but the system
+// reads it only up to the NUL: "out\0x" would be the link leading out.
+TEST_F(PathsOnDisk, RefusesANameTheSystemWouldCutAtANul) {
+  using catpath::Use;
+  const QString cut = QStringLiteral("out") + QChar(0) + QStringLiteral("x");
+  EXPECT_FALSE(place({cut}, Use::Read));
+  EXPECT_FALSE(place({cut, "a.mp3"}, Use::Replace));
+  EXPECT_FALSE(place({"in", QStringLiteral("a") + QChar(0) + QStringLiteral(".mp3")}, Use::Replace));
+}
+
 TEST_F(PathsOnDisk, MediumNamesAreFoundWithoutRegardToCase) {
   QDir().mkpath(root_ + "/KELVASTO/1970");
   QDir().mkpath(root_ + "/pop");

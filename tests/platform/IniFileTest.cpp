@@ -72,6 +72,36 @@ TEST(IniFile, LatinOneFileKeepsItsEncoding) {
   EXPECT_EQ(readAll(inst.iniPath()), QByteArray("[Files]\r\nDatabasepath=C:\\M\xfasica\r\nExportPath=/x\r\n"));
 }
 
+// Only the replaced line made this file invalid UTF-8; written back in Latin-1
+// its other line ("Ã¸" as two Latin-1 characters) would read as UTF-8 "ø".
+TEST(IniFile, ALatinOneFileThatWouldReadAsUtf8IsWrittenInUtf8) {
+  TempInstall inst;
+  QFile f(inst.iniPath());
+  f.open(QIODevice::WriteOnly);
+  f.write("[Files]\r\nDatabasepath=C:\\M\xfasica\r\nExportPath=/\xc3\xb8\r\n");
+  f.close();
+  IniFile ini(inst.iniPath());
+  const QString before = ini.read("Files", "ExportPath");
+  EXPECT_EQ(before, QString::fromLatin1("/\xc3\xb8"));
+  ini.write("Files", "Databasepath", "/data");
+  EXPECT_EQ(ini.read("Files", "ExportPath"), before);
+  EXPECT_EQ(ini.read("Files", "Databasepath"), "/data");
+}
+
+// A file whose line ends were converted twice ("\r\r\n"), or that ends in a
+// stray CR: the CRs belong to the line end, never to a value.
+TEST(IniFile, StrayCarriageReturnsAtALineEndAreNoPartOfTheValue) {
+  TempInstall inst;
+  inst.writeIni("[Files]\r\r\nDatabasepath=/data\r\r\nExportPath=/export\r\r");
+  IniFile ini(inst.iniPath());
+  EXPECT_EQ(ini.read("Files", "Databasepath"), "/data");
+  EXPECT_EQ(ini.read("Files", "ExportPath"), "/export");
+  ini.write("Export", "AutoExport", 1);
+  EXPECT_EQ(ini.read("Files", "Databasepath"), "/data");
+  EXPECT_EQ(ini.read("Files", "ExportPath"), "/export");
+  EXPECT_EQ(ini.read("Export", "AutoExport"), "1");
+}
+
 TEST(IniFile, ASectionLineWithACommentIsRecognised) {
   TempInstall inst;
   inst.writeIni("[Files] ; where the databases are\r\nDatabasepath=/a\r\n[Export]\t# flags\r\nShowList=1\r\n"

@@ -78,6 +78,9 @@ TEST(JetTable, RefusesWhatIsNoReadableCatalogue) {
        JetErrorKind::Damaged},
       {"data page map", patched("new-cd/index.mdb", 98359, char(204)), "Audio", {"artiest"},
        JetErrorKind::Damaged},
+      // The system table's page map unreadable: refused before libmdb walks it (and crashes).
+      {"system table page map", QStringLiteral(QUARNEL_FUZZ_CORPUS "/catalogue/found-system-table-without-page-map"),
+       "Tracks", {"artiest"}, JetErrorKind::Damaged},
   };
   for (const Case& c : cases) {
     try {

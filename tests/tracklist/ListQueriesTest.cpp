@@ -1,6 +1,7 @@
 #include "CaseNames.h"
 #include "TestSupport.h"
 
+#include "platform/CaseFold.h"
 #include "tracklist/JetPattern.h"
 #include "tracklist/ListLayout.h"
 #include "tracklist/ListQueries.h"
@@ -40,11 +41,28 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"O\"Brien'*", "O\"Brien'%", "", "O\"Brien'"},
                       PatternCase{"#1*", "_1%", "[0-9]?*", ""},
                       PatternCase{"ab#*", "ab_%", "??[0-9]*", "ab"},
-                      PatternCase{"édith*", "édith%", "", "édith"}),
+                      PatternCase{"édith*", "édith%", "", "édith"},
+                      PatternCase{"?\u0301x*", "_x%", "", ""},
+                      PatternCase{"#\u0350*", "_%", "[0-9]?*", ""}),
     [](const auto& info) {
       // Patterns differ in their wildcards: the position keeps the names apart.
       return caseName(::testing::PrintToString(info.param)) + "_" + std::to_string(info.index);
     });
+
+// The program's LIKE takes a letter with its accents as one character: an
+// accent typed straight after a wildcard must not be left over to match.
+// (U+0345 is a mark that case folding makes a letter: it stays in the pattern.)
+TEST(JetPattern, AnAccentAfterAWildcardMatchesTheTextItself) {
+  for (const char* typed : {"#\u0350*x", "?\u0301\u0301x", "#\u0345x*", "*\u0350\u0345"}) {
+    const jetpattern::SqlPattern p = jetpattern::toSql(QString::fromUtf8(typed));
+    QString itself = QString::fromUtf8(typed);
+    itself.replace('#', '7');
+    const QByteArray like = p.like.toUtf8();
+    const QByteArray text = itself.toUtf8();
+    EXPECT_TRUE(casefold::likeUtf8(like.constData(), like.size(), text.constData(), text.size(), U'\\'))
+        << typed;
+  }
+}
 
 TEST(ListQueries, TypeTexts) {
   const char* display[] = {"ALLES", "CLASSICS", "HITS", "BEWAAR-TRACKS"};

@@ -1,0 +1,651 @@
+// quarnel-killrun OPERATION KILLS [--max-delay MS] [--seed N]
+//
+// Starts one of the program's own operations in a child process, over and
+// over, and kills it with SIGKILL at a random moment; after every kill it
+// checks what a sudden end must never leave behind:
+//   - PRAGMA integrity_check says "ok" on every database (with the program's
+//     text order loaded), and every database opens as the next start opens it;
+//   - no track number or TAG code is given twice, no track row is half
+//     written, no export line is cut off;
+//   - what the child reported finished before the kill is kept.
+// Operations: save (the editor's save of a new track), delete (the list's
+// track delete with its journal row), catalogue (the catalogue window's
+// reading into its work list), import (the catalogue import run, copying the
+// files), audioimport (the audio-file import in copy mode), check (the
+// database check's file walks), settings (the settings window's save of
+// quarnel.ini).
+// Prints the kills, the operations the children finished and the faults
+// found; the exit code is 1 when any fault was found.
+//
+// The child: quarnel-killrun --child OPERATION FOLDER. It reports each
+// finished step as one line in FOLDER/progress.
+#include "app/ExportLog.h"
+#include "catalogimport/CatalogueFiler.h"
+#include "catalogimport/CatalogueImport.h"
+#include "catalogimport/CatalogueReading.h"
+#include "data/CatalogueColumns.h"
+#include "data/Databases.h"
+#include "data/Schema.h"
+#include "data/SyncJournal.h"
+#include "editor/EditorValues.h"
+#include "editor/TrackSave.h"
+#include "fileimport/ImportRun.h"
+#include "platform/Messages.h"
+#include "platform/IniFile.h"
+#include "platform/Settings.h"
+#include "tracklist/DatabaseCheck.h"
+#include "tracklist/TrackDelete.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const QStringList kOperations = {"save", "delete", "catalogue", "import", "audioimport", "check", "settings"};
+constexpr int kSeededTracks = 1500;
+constexpr int kSoundFiles = 8;
+constexpr int kImportRows = 150;
+constexpr int kImportFileSize = 256 * 1024;
+
+QString progressPath(const QString& folder) { return folder + QStringLiteral("/progress"); }
+QString dbFolder(const QString& folder) { return folder + QStringLiteral("/db"); }
+QString workPath(const QString& folder) { return folder + QStringLiteral("/temp/work.mdb"); }
+QString iniPath(const QString& folder) { return folder + QStringLiteral("/quarnel.ini"); }
+QString exportFolder(const QString& folder) { return folder + QStringLiteral("/export"); }
+QString work2Path(const QString& folder) { return folder + QStringLiteral("/temp/work2.mdb"); }
+// The catalogue medium of the import lies beside the run folders, made once.
+QString mediumOf(const QString& folder) { return QFileInfo(folder).path() + QStringLiteral("/medium"); }
+QString destinationOf(const QString& folder) { return folder + QStringLiteral("/dest"); }
+QString importSource(const QString& folder, int i) {
+  return mediumOf(folder) + QStringLiteral("/pop/f%1.mp3").arg(i);
+}
+QByteArray importBytes(int i) {
+  QByteArray b(kImportFileSize, '\0');
+  for (qsizetype k = 0; k < b.size(); ++k) b[k] = char((k * 7 + i) & 0xff);
+  return b;
+}
+// The audio-file import's source folder, beside the run folders, made once.
+QString wavSourceOf(const QString& folder) { return QFileInfo(folder).path() + QStringLiteral("/bron"); }
+QString wavName(int i) { return QStringLiteral("artiest %1 - titel %1.wav").arg(i); }
+QString soundPath(const QString& folder, int i) {
+  return folder + QStringLiteral("/sounds/%1.wav").arg(i);
+}
+
+// --- the child --------------------------------------------------------------
+
+// One finished step, appended in a single write so that a kill leaves whole lines.
+class Progress {
+ public:
+  explicit Progress(const QString& folder)
+      : fd_(::open(QFile::encodeName(progressPath(folder)).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                   0644)) {}
+  ~Progress() { ::close(fd_); }
+  void done(const QString& line) const {
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    if (::write(fd_, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size()) std::abort();
+  }
+
+ private:
+  int fd_;
+};
+
+void childSave(const QString& folder, const Progress& progress) {
+  const Database tracks = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
+  const Database journal = dbfiles::open(dbFolder(folder), schema::DbFile::Sync);
+  std::optional<Database> tagBase;
+  settings().exportFolder = exportFolder(folder);
+  tracksave::Environment env;
+  env.tracks = &tracks;
+  env.tagBase = [&]() -> const Database& {
+    if (!tagBase) tagBase = dbfiles::open(dbFolder(folder), schema::DbFile::TagBase);
+    return *tagBase;
+  };
+  env.journal = &journal;
+  env.exportNewTracks = true;
+  for (int n = 0;; ++n) {
+    EditorValues v = blankTrack();
+    v.typeIndex = 1;
+    v.artiest = QStringLiteral("Killed Run");
+    v.titel = QStringLiteral("titel %1-%2").arg(::getpid()).arg(n);
+    v.jaar = QStringLiteral("1999");
+    v.taal = QStringLiteral("Engels");
+    v.genre = QStringLiteral("Pop");
+    v.tempo = QStringLiteral("Snel");
+    v.path = QStringLiteral("/muziek/%1.wav").arg(v.titel);
+    v.lengteMin = QStringLiteral("3");
+    v.lengteSec = QStringLiteral("15");
+    QString code;
+    qint64 id = 0;
+    tracksave::Hooks hooks;
+    hooks.tagCodeGiven = [&](const QString& c) { code = c; };
+    hooks.stored = [&](qint64 storedId, const Row&) { id = storedId; };
+    const QStringList failures = tracksave::save(env, v, tracksave::Target{}, hooks);
+    if (!failures.isEmpty()) std::abort();
+    progress.done(QStringLiteral("%1\t%2\t%3").arg(id).arg(code, v.titel));
+  }
+}
+
+void childDelete(const QString& folder, const Progress& progress) {
+  const Database tracks = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
+  const Database journal = dbfiles::open(dbFolder(folder), schema::DbFile::Sync);
+  const QVector<Row> rows = tracks.select(Query{QStringLiteral("Audio"), {}, {}, QStringLiteral("[id]")});
+  for (const Row& r : rows) {
+    const qint32 id = r.value(QStringLiteral("id")).toInt();
+    if (trackdelete::deleteRecord(tracks, journal, id, QDateTime::currentDateTime()))
+      progress.done(QString::number(id));
+  }
+}
+
+QString catalogueFixture() { return QStringLiteral(QUARNEL_FIXTURES "/catalogues/old-cd/kelvasto/kelvasto.mdb"); }
+
+void childCatalogue(const QString& folder, const Progress& progress) {
+  const Database reference = dbfiles::open(dbFolder(folder), schema::DbFile::Reference);
+  const Database tracks = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
+  const Database work = Database::open(workPath(folder), schema::requiredTables(schema::DbFile::Work));
+  for (;;) {
+    const auto rows = openCatalogueRows(catalogueFixture(), catalogue::Format::Old);
+    CatalogueFiler filer(reference, tracks, work, catalogue::Format::Old, QDate::currentDate().year());
+    const ReadingResult r = fileCatalogue(*rows, filer, work, {});
+    progress.done(QString::number(r.count));
+  }
+}
+
+void childImport(const QString& folder, const Progress& progress) {
+  importrun::Databases dbs{Database::open(work2Path(folder), schema::requiredTables(schema::DbFile::Work2)),
+                           dbfiles::open(dbFolder(folder), schema::DbFile::Tracks),
+                           dbfiles::open(dbFolder(folder), schema::DbFile::Reference),
+                           dbfiles::open(dbFolder(folder), schema::DbFile::TagBase),
+                           dbfiles::open(dbFolder(folder), schema::DbFile::Sync)};
+  importrun::Hooks hooks;
+  hooks.rowDone = [&](qint32 done) { progress.done(QString::number(done)); };
+  const importrun::Report r =
+      importrun::CatalogueImport(catalogue::Format::New, dbs, {mediumOf(folder), destinationOf(folder), true},
+                                 {true, false, exportFolder(folder)}, hooks)
+          .run();
+  if (!r.fatal.isEmpty() || !r.problems.isEmpty()) std::abort();
+  progress.done(QStringLiteral("run"));
+}
+
+void childAudioImport(const QString& folder, const Progress& progress) {
+  // No one answers: the end's question to delete the sources is declined.
+  msg::setTestHandler([](const msg::Asked&) { return msg::Reply{msg::Answer::No, {}}; });
+  settings().exportFolder = exportFolder(folder);
+  const Database tracks = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
+  const Database reference = dbfiles::open(dbFolder(folder), schema::DbFile::Reference);
+  const Database tagBase = dbfiles::open(dbFolder(folder), schema::DbFile::TagBase);
+  const Database journal = dbfiles::open(dbFolder(folder), schema::DbFile::Sync);
+  audioimport::RunSettings rs;
+  rs.method = audioimport::Method::Wav;
+  rs.sourceFolder = wavSourceOf(folder) + QLatin1Char('/');
+  rs.separator = QStringLiteral("-");
+  rs.language = QStringLiteral("Nederlands");
+  rs.tempo = QStringLiteral("Medium");
+  rs.genre = QStringLiteral("Pop");
+  rs.year = 1999;
+  rs.category = QStringLiteral("NORM");
+  rs.copy = true;
+  rs.destination = destinationOf(folder) + QLatin1Char('/');
+  QStringList files;
+  for (int i = 0; i < kImportRows; ++i) files << wavName(i);
+  audioimport::ImportRun run(rs, files, {&tracks, &reference, &tagBase, &journal}, {true, false});
+  int counted = 0;
+  audioimport::RunDisplay display;
+  display.fileCounted = [&] { progress.done(QString::number(++counted)); };
+  run.run(display);
+  if (run.notImportedCount() > 0) std::abort();
+  progress.done(QStringLiteral("run"));
+}
+
+void childCheck(const QString& folder, const Progress& progress) {
+  const Database tracks = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
+  const auto go = [](qint64, qint64) { return true; };
+  for (;;) {
+    dbcheck::markMissingFiles(tracks, go);
+    progress.done(QStringLiteral("missing"));
+    dbcheck::measureLengths(tracks, go);
+    progress.done(QStringLiteral("lengths"));
+  }
+}
+
+SetupValues setupValues(int n) {
+  SetupValues v;
+  v.databasePath = QStringLiteral("/data/%1").arg(n);
+  v.exportPath = QStringLiteral("/export/%1").arg(n);
+  v.buffers = n % 50;
+  v.bufferSize = 1024 + n;
+  v.autoExport = n % 2;
+  v.longExport = n % 3 == 0;
+  return v;
+}
+
+void childSettings(const QString& folder, const Progress& progress) {
+  const Settings record = readSettings(iniPath(folder), folder);
+  for (int n = 1;; ++n) {
+    writeSetup(iniPath(folder), setupValues(n), record);
+    progress.done(QString::number(n));
+  }
+}
+
+int child(const QString& operation, const QString& folder) {
+  const Progress progress(folder);
+  if (operation == "save") childSave(folder, progress);
+  else if (operation == "delete") childDelete(folder, progress);
+  else if (operation == "catalogue") childCatalogue(folder, progress);
+  else if (operation == "import") childImport(folder, progress);
+  else if (operation == "audioimport") childAudioImport(folder, progress);
+  else if (operation == "check") childCheck(folder, progress);
+  else if (operation == "settings") childSettings(folder, progress);
+  else return 64;
+  // Out of work before the kill came (the deletes): wait for it.
+  for (;;) ::pause();
+}
+
+// --- the driver ---------------------------------------------------------------
+
+void writeWav(const QString& path, int frames) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("sound file");
+  const quint32 data = static_cast<quint32>(frames) * 4;
+  QByteArray h;
+  const auto u32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) h.append(char((v >> (8 * i)) & 0xff)); };
+  const auto u16 = [&](quint16 v) { h.append(char(v & 0xff)).append(char(v >> 8)); };
+  h.append("RIFF");
+  u32(36 + data);
+  h.append("WAVEfmt ");
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(44100);
+  u32(44100 * 4);
+  u16(4);
+  u16(16);
+  h.append("data");
+  u32(data);
+  f.write(h);
+  f.write(QByteArray(static_cast<qsizetype>(data), '\0'));
+}
+
+// The folder every child of an operation works in, with what it needs.
+void prepare(const QString& operation, const QString& folder) {
+  QDir().mkpath(dbFolder(folder));
+  QDir().mkpath(exportFolder(folder));
+  QDir().mkpath(folder + QStringLiteral("/temp"));
+  QDir().mkpath(folder + QStringLiteral("/sounds"));
+  schema::createMissingDatabases(dbFolder(folder));
+  if (operation == "catalogue") schema::createDatabase(workPath(folder), schema::DbFile::Work);
+  if (operation == "audioimport") {
+    QDir().mkpath(destinationOf(folder));
+    if (!QFileInfo::exists(wavSourceOf(folder))) {
+      QDir().mkpath(wavSourceOf(folder));
+      for (int i = 0; i < kImportRows; ++i) writeWav(wavSourceOf(folder) + QLatin1Char('/') + wavName(i), 44100 + i);
+    }
+  }
+  if (operation == "import") {
+    QDir().mkpath(destinationOf(folder));
+    if (!QFileInfo::exists(mediumOf(folder))) {
+      QDir().mkpath(mediumOf(folder) + QStringLiteral("/pop"));
+      for (int i = 0; i < kImportRows; ++i) {
+        QFile f(importSource(folder, i));
+        if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("medium file");
+        f.write(importBytes(i));
+      }
+    }
+    schema::createDatabase(work2Path(folder), schema::DbFile::Work2);
+    const Database work = Database::open(work2Path(folder));
+    work.transaction([&] {
+      for (int i = 0; i < kImportRows; ++i)
+        work.insert("Audio", Row{{"Marker", -1},
+                                 {"artiest", QStringLiteral("artiest %1").arg(i)},
+                                 {"titel", QStringLiteral("titel %1").arg(i)},
+                                 {"path", QStringLiteral("pop\\f%1.mp3").arg(i)}});
+    });
+  }
+  if (operation == "settings")
+    IniFile(iniPath(folder)).write({{"Files", "Databasepath", dbFolder(folder)}, {"CDDB", "Server", "cddb.example"}});
+  if (operation == "delete" || operation == "check") {
+    for (int i = 0; i < kSoundFiles; ++i) writeWav(soundPath(folder, i), 44100 * (i + 1) / 4);
+    const Database tracks = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
+    tracks.transaction([&] {
+      for (int i = 0; i < kSeededTracks; ++i) {
+        // Every other track's file is missing.
+        const QString path = i % 2 ? folder + QStringLiteral("/sounds/missing-%1.wav").arg(i) : soundPath(folder, i % kSoundFiles);
+        tracks.insert("Audio", {{"Titel", QStringLiteral("seed %1").arg(i)},
+                                {"Artiest", "Seeded"},
+                                {"tracknr", 1000 + i},
+                                {"TrackID", QStringLiteral("SEED%1").arg(i)},
+                                {"path", path},
+                                {"Marker", 0}});
+      }
+    });
+  }
+}
+
+struct Finished {
+  QStringList lines;  // whole lines only: a line cut by the kill was not finished
+};
+
+Finished readProgress(const QString& folder) {
+  QFile f(progressPath(folder));
+  Finished done;
+  if (!f.open(QIODevice::ReadOnly)) return done;
+  const QByteArray all = f.readAll();
+  const qsizetype end = all.lastIndexOf('\n');
+  if (end < 0) return done;
+  done.lines = QString::fromUtf8(all.left(end)).split(QLatin1Char('\n'));
+  return done;
+}
+
+class Checker {
+ public:
+  Checker(QString operation, QString folder) : op_(std::move(operation)), folder_(std::move(folder)) {}
+
+  // The faults after one kill, as texts.
+  QStringList check() {
+    faults_.clear();
+    const Finished done = readProgress(folder_);
+    finished_ = done.lines.size();
+    try {
+      checkDatabases();
+      if (op_ == "save") checkSave(done);
+      if (op_ == "delete") checkDelete(done);
+      if (op_ == "catalogue") checkCatalogue(done);
+      if (op_ == "import") checkImport(done);
+      if (op_ == "audioimport") checkAudioImport(done);
+      if (op_ == "check") checkCheck(done);
+      if (op_ == "settings") checkSettings(done);
+    } catch (const DbError& e) {
+      fault(QStringLiteral("database: ") + e.message());
+    } catch (const std::exception& e) {
+      fault(QString::fromUtf8(e.what()));
+    }
+    return faults_;
+  }
+  qint64 finished() const { return finished_; }
+  qint64 leftovers() const { return leftovers_; }
+
+ private:
+  void fault(const QString& text) { faults_ << text; }
+
+  Database open(schema::DbFile f) const { return dbfiles::open(dbFolder(folder_), f); }
+
+  void integrity(const Database& db, const QString& name) {
+    const QString ok = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    if (ok != QLatin1String("ok")) fault(name + QStringLiteral(": integrity_check says ") + ok);
+  }
+
+  void noDuplicates(const Database& db, const QString& sql, const QString& what) {
+    const QVariant twice = db.scalar(sql);
+    if (!twice.isNull()) fault(what + QStringLiteral(" given twice: ") + twice.toString());
+  }
+
+  // Every database opens as the next start opens it, and is whole.
+  void checkDatabases() {
+    for (schema::DbFile f : {schema::DbFile::Tracks, schema::DbFile::Reference, schema::DbFile::TagBase,
+                             schema::DbFile::Sync})
+      integrity(open(f), schema::fileName(f));
+    if (op_ == "catalogue")
+      integrity(Database::open(workPath(folder_), schema::requiredTables(schema::DbFile::Work)), "work.mdb");
+    if (op_ == "import")
+      integrity(Database::open(work2Path(folder_), schema::requiredTables(schema::DbFile::Work2)), "work2.mdb");
+    const Database tracks = open(schema::DbFile::Tracks);
+    noDuplicates(tracks,
+                 "SELECT tracknr FROM Audio WHERE tracknr IS NOT NULL GROUP BY tracknr HAVING COUNT(*) > 1 LIMIT 1",
+                 "track number");
+    noDuplicates(tracks,
+                 "SELECT TrackID FROM Audio WHERE TrackID IS NOT NULL GROUP BY TrackID HAVING COUNT(*) > 1 LIMIT 1",
+                 "TAG code");
+    noDuplicates(open(schema::DbFile::TagBase),
+                 "SELECT TagAlfa || TagNum FROM Tracks GROUP BY TagAlfa, TagNum HAVING COUNT(*) > 1 LIMIT 1",
+                 "TAG number");
+  }
+
+  void checkSave(const Finished& done) {
+    const Database tracks = open(schema::DbFile::Tracks);
+    for (const QString& line : done.lines) {
+      const QStringList f = line.split(QLatin1Char('\t'));
+      const std::optional<Row> row = tracks.first(Query{"Audio", "[id] = ?", {f.value(0).toLongLong()}, {}});
+      if (!row) {
+        fault(QStringLiteral("a saved track is gone: ") + line);
+        continue;
+      }
+      // The save stores the title in capitals.
+      if (row->value("TrackID").toString() != f.value(1) ||
+          row->value("Titel").toString().compare(f.value(2), Qt::CaseInsensitive) != 0)
+        fault(QStringLiteral("a saved track changed: %1 (now %2, %3)")
+                  .arg(line, row->value("TrackID").toString(), row->value("Titel").toString()));
+    }
+    // Whole rows only: a stored track has its number, code, title and length.
+    const QVariant half = tracks.scalar(
+        "SELECT id FROM Audio WHERE tracknr IS NULL OR TrackID IS NULL OR Titel IS NULL OR lengtemin IS NULL LIMIT 1");
+    if (!half.isNull()) fault(QStringLiteral("a half-written track row: id ") + half.toString());
+    checkExportLog();
+  }
+
+  void checkExportLog() {
+    QFile log(exportlog::logPath(exportFolder(folder_)));
+    if (log.open(QIODevice::ReadOnly)) {
+      const QByteArray all = log.readAll();
+      if (!all.isEmpty() && !all.endsWith("\r\n")) fault(QStringLiteral("the export log ends in half a line"));
+    }
+  }
+
+  // Every copy under a source's name is whole; every imported track's file is
+  // there; the files the child reported done are imported.
+  void checkAudioImport(const Finished& done) {
+    const QDir dest(destinationOf(folder_));
+    for (const QString& name : dest.entryList(QDir::Files | QDir::Hidden)) {
+      QFile source(wavSourceOf(folder_) + QLatin1Char('/') + name);
+      if (!source.open(QIODevice::ReadOnly)) {
+        ++leftovers_;  // a copy's temporary name
+        continue;
+      }
+      QFile copy(dest.filePath(name));
+      if (!copy.open(QIODevice::ReadOnly) || copy.readAll() != source.readAll())
+        fault(QStringLiteral("a half-copied file under its final name: ") + name);
+    }
+    checkImportedTracks(done);
+  }
+
+  void checkImportedTracks(const Finished& done) {
+    const Database tracks = open(schema::DbFile::Tracks);
+    for (const Row& r : tracks.select(Query{"Audio", {}, {}, {}}))
+      if (!QFileInfo(r.value("path").toString()).isFile())
+        fault(QStringLiteral("an imported track without its file: ") + r.value("path").toString());
+    const qint64 imported = tracks.scalar("SELECT COUNT(*) FROM Audio").toLongLong();
+    qint64 reported = 0;
+    for (const QString& line : done.lines) reported = std::max(reported, line.toLongLong());
+    if (done.lines.contains(QStringLiteral("run"))) reported = kImportRows;
+    if (imported < reported)
+      fault(QStringLiteral("%1 rows reported done, %2 tracks imported").arg(reported).arg(imported));
+    checkExportLog();
+  }
+
+  // Every file under its final name is whole; every imported track's file is
+  // there; the rows the child reported done are imported.
+  void checkImport(const Finished& done) {
+    const QDir pop(destinationOf(folder_) + QStringLiteral("/pop"));
+    for (const QString& name : pop.entryList(QDir::Files | QDir::Hidden)) {
+      const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^f(\\d+)\\.mp3$")).match(name);
+      if (!m.hasMatch()) {
+        ++leftovers_;  // a copy's temporary name
+        continue;
+      }
+      QFile f(pop.filePath(name));
+      if (!f.open(QIODevice::ReadOnly) || f.readAll() != importBytes(m.captured(1).toInt()))
+        fault(QStringLiteral("a half-copied file under its final name: ") + name);
+    }
+    checkImportedTracks(done);
+  }
+
+  void checkDelete(const Finished& done) {
+    const Database tracks = open(schema::DbFile::Tracks);
+    const Database journal = open(schema::DbFile::Sync);
+    QSet<qint64> present, journalled;
+    for (const Row& r : tracks.select(Query{"Audio", {}, {}, {}})) present << r.value("tracknr").toLongLong();
+    for (const Row& r : journal.select(Query{"Audio", "[Action] = ?", {syncjournal::Deleted}, {}}))
+      journalled << r.value("tracknr").toLongLong();
+    for (const QString& line : done.lines) {
+      const qint64 tracknr = 1000 + line.toLongLong() - 1;  // the seeded ids count from 1
+      if (present.contains(tracknr)) fault(QStringLiteral("a deleted track is back: id ") + line);
+    }
+    for (int i = 0; i < kSeededTracks; ++i) {
+      const qint64 tracknr = 1000 + i;
+      if (present.contains(tracknr) && journalled.contains(tracknr))
+        fault(QStringLiteral("the journal reports a delete of a track that is there: %1").arg(tracknr));
+      if (!present.contains(tracknr) && !journalled.contains(tracknr))
+        fault(QStringLiteral("a track went without its journal row: %1").arg(tracknr));
+    }
+    // The next child deletes what is left: the folder starts over when little is.
+    if (present.size() < 50) restart_ = true;
+  }
+
+  void checkCatalogue(const Finished& done) {
+    if (done.lines.isEmpty()) return;
+    const Database work = Database::open(workPath(folder_), schema::requiredTables(schema::DbFile::Work));
+    const qint64 filed = work.scalar("SELECT (SELECT COUNT(*) FROM Tracks) + (SELECT COUNT(*) FROM Dupes)").toLongLong();
+    if (filed != done.lines.last().toLongLong())
+      fault(QStringLiteral("the work list holds %1 rows after a whole reading of %2").arg(filed).arg(done.lines.last()));
+  }
+
+  void checkCheck(const Finished& done) {
+    if (!done.lines.contains(QStringLiteral("missing"))) return;
+    const Database tracks = open(schema::DbFile::Tracks);
+    const qint64 unmarked = tracks.scalar("SELECT COUNT(*) FROM Audio WHERE instr(path, '/missing-') > 0 AND Marker = 0").toLongLong();
+    if (unmarked > 0) fault(QStringLiteral("%1 tracks without their file lost their mark").arg(unmarked));
+    if (done.lines.contains(QStringLiteral("lengths"))) {
+      const qint64 unmeasured = tracks.scalar("SELECT COUNT(*) FROM Audio WHERE instr(path, '/missing-') = 0 AND lengtemin IS NULL AND lengtesec IS NULL").toLongLong();
+      if (unmeasured > 0) fault(QStringLiteral("%1 measured lengths were lost").arg(unmeasured));
+    }
+  }
+
+  void checkSettings(const Finished& done) {
+    QFile f(iniPath(folder_));
+    if (!f.open(QIODevice::ReadOnly)) {
+      fault(QStringLiteral("quarnel.ini is gone"));
+      return;
+    }
+    const QByteArray all = f.readAll();
+    if (!all.endsWith("\r\n")) fault(QStringLiteral("quarnel.ini ends in half a line"));
+    const Settings s = readSettings(iniPath(folder_), folder_);
+    if (IniFile(iniPath(folder_)).read("CDDB", "Server") != QLatin1String("cddb.example"))
+      fault(QStringLiteral("a line the save does not write was lost"));
+    if (done.lines.isEmpty()) return;
+    const int last = done.lines.last().toInt();
+    const int now = s.databaseFolder.mid(6).toInt();
+    // The finished save, or the one under way when the kill came.
+    if (now != last && now != last + 1)
+      fault(QStringLiteral("quarnel.ini holds save %1 after save %2 finished").arg(now).arg(last));
+    const SetupValues v = setupValues(now);
+    if (s.exportFolder != v.exportPath || s.playerBufferSize != v.bufferSize || s.exportNewTracks != v.autoExport)
+      fault(QStringLiteral("quarnel.ini mixes two saves"));
+  }
+
+ public:
+  bool restart_ = false;
+
+ private:
+  QString op_, folder_;
+  QStringList faults_;
+  qint64 finished_ = 0;
+  qint64 leftovers_ = 0;
+};
+
+int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
+  std::mt19937 random(seed);
+  QTemporaryDir base;
+  int folderNumber = 0;
+  QString folder;
+  QSet<QString> seen;
+  const auto fresh = [&] {
+    seen.clear();
+    folder = base.path() + QStringLiteral("/run%1").arg(++folderNumber);
+    prepare(operation, folder);
+  };
+  fresh();
+  int faults = 0;
+  qint64 finished = 0, leftovers = 0;
+  // An import run starts from its marked work list each time.
+  const bool freshEachKill = operation == "import" || operation == "audioimport";
+  for (int k = 1; k <= kills; ++k) {
+    if (freshEachKill && k > 1) {
+      QDir(folder).removeRecursively();
+      fresh();
+    }
+    QFile::remove(progressPath(folder));
+    const pid_t pid = ::fork();
+    if (pid < 0) return 2;
+    if (pid == 0) {
+      const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+      const QByteArray op = operation.toUtf8(), dir = QFile::encodeName(folder);
+      const int devnull = ::open("/dev/null", O_WRONLY);
+      ::dup2(devnull, STDERR_FILENO);
+      ::execl(self.constData(), self.constData(), "--child", op.constData(), dir.constData(), nullptr);
+      ::_exit(127);
+    }
+    // At least a moment after the start, so that most kills land in the work.
+    std::uniform_int_distribution<int> delay(maxDelayMs / 5, maxDelayMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFSIGNALED(status)) {
+      std::printf("kill %d: the child ended by itself (status %d)\n", k, status);
+      ++faults;
+    }
+    Checker checker(operation, folder);
+    const QStringList found = checker.check();
+    finished += checker.finished();
+    leftovers += checker.leftovers();
+    // A fault stays in the files until the folder starts over: counted once.
+    for (const QString& f : found) {
+      if (seen.contains(f)) continue;
+      seen << f;
+      std::printf("kill %d: %s\n", k, qPrintable(f));
+      ++faults;
+    }
+    if (checker.restart_) fresh();
+  }
+  std::printf("%s: kills %d, operations checked %lld, faults found %d\n", qPrintable(operation), kills,
+              static_cast<long long>(finished), faults);
+  if (leftovers > 0)
+    std::printf("%s: %lld temporary copies left beside the files (never under a final name)\n",
+                qPrintable(operation), static_cast<long long>(leftovers));
+  return faults == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  if (args.size() == 3 && args[0] == "--child") return child(args[1], args[2]);
+  if (args.size() < 2 || !kOperations.contains(args[0])) {
+    std::fprintf(stderr, "usage: quarnel-killrun %s KILLS [--max-delay MS] [--seed N]\n",
+                 qPrintable(kOperations.join('|')));
+    return 64;
+  }
+  const QString operation = args.takeFirst();
+  const int kills = args.takeFirst().toInt();
+  int maxDelay = 1500;
+  unsigned seed = std::random_device{}();
+  while (args.size() >= 2) {
+    const QString opt = args.takeFirst(), value = args.takeFirst();
+    if (opt == "--max-delay") maxDelay = value.toInt();
+    else if (opt == "--seed") seed = value.toUInt();
+  }
+  std::printf("%s: seed %u\n", qPrintable(operation), seed);
+  return drive(operation, kills, maxDelay, seed);
+}

@@ -1,0 +1,154 @@
+// Two work stations on one database folder: this process saves new tracks in
+// the editor's way while another process works on the same databases (the
+// database check's file walks, or an audio-file import copying its files).
+// Each save goes through or reports the database in use; no change of either
+// is lost.
+#include "CaseNames.h"
+#include "TestSupport.h"
+
+#include "data/Databases.h"
+#include "editor/EditorValues.h"
+#include "editor/TrackSave.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct OtherStation {
+  const char* operation;  // what quarnel-killrun's child runs there
+  const char* name;
+};
+void PrintTo(const OtherStation& o, std::ostream* os) { *os << o.name; }
+
+class SharedDatabaseFolder : public ::testing::TestWithParam<OtherStation> {};
+
+constexpr int kSeeded = 1500;
+
+void writeWav(const QString& path) {
+  const quint32 frames = 4410, data = frames * 4;
+  QByteArray h("RIFF");
+  const auto u32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) h.append(char((v >> (8 * i)) & 0xff)); };
+  const auto u16 = [&](quint16 v) { h.append(char(v & 0xff)).append(char(v >> 8)); };
+  u32(36 + data);
+  h.append("WAVEfmt ");
+  u32(16), u16(1), u16(2), u32(44100), u32(44100 * 4), u16(4), u16(16);
+  h.append("data");
+  u32(data);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(h + QByteArray(data, '\0'));
+}
+constexpr int kImportFiles = 150;  // the child's import run
+
+TEST_P(SharedDatabaseFolder, SavesWhileAnotherStationWorksLoseNothing) {
+  const OtherStation other = GetParam();
+  TempInstall inst;
+  inst.writeDefaultIni();
+  {
+    Database db = inst.open("quarnel.mdb");
+    db.transaction([&] {
+      for (int i = 0; i < kSeeded; ++i)
+        db.insert("Audio", {{"Titel", QStringLiteral("seed %1").arg(i)},
+                            {"tracknr", 1000 + i},
+                            {"path", inst.path(QStringLiteral("sounds/missing-%1.wav").arg(i))},
+                            {"Marker", 0}});
+    });
+  }
+  // The other station's folder reaches the same databases; its import takes
+  // its sound files from "bron" beside it.
+  const QString station = inst.path("station");
+  QDir().mkpath(station + "/dest");
+  QDir().mkpath(station + "/export");
+  ASSERT_TRUE(QFile::link(inst.dbFolder(), station + "/db"));
+  const QString progressFile = station + "/progress";
+  const auto reported = [&](const QByteArray& line) {
+    QFile f(progressFile);
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count(line)) : 0;
+  };
+  const auto lines = [&] { return reported("\n"); };
+
+  if (QByteArray(other.operation) == "audioimport") {
+    // The import's sources, named as the child lists them: short silent WAV files.
+    QDir().mkpath(inst.path("bron"));
+    for (int i = 0; i < kImportFiles; ++i) writeWav(inst.path(QStringLiteral("bron/artiest %1 - titel %1.wav").arg(i)));
+  }
+  QProcess process;
+  process.start(QCoreApplication::applicationDirPath() + "/quarnel-killrun",
+                {"--child", other.operation, station});
+  ASSERT_TRUE(process.waitForStarted(10000));
+  for (int i = 0; i < 1200 && lines() == 0; ++i) QThread::msleep(50);
+  ASSERT_GT(lines(), 0) << "the other station did not get going";
+
+  Database tracks = dbfiles::open(inst.dbFolder(), schema::DbFile::Tracks);
+  Database journal = dbfiles::open(inst.dbFolder(), schema::DbFile::Sync);
+  std::optional<Database> tagBase;
+  tracksave::Environment env;
+  env.tracks = &tracks;
+  env.tagBase = [&]() -> const Database& {
+    if (!tagBase) tagBase = dbfiles::open(inst.dbFolder(), schema::DbFile::TagBase);
+    return *tagBase;
+  };
+  env.journal = &journal;
+  QList<qint64> saved;
+  int inUse = 0;
+  for (int n = 0; n < 40; ++n) {
+    EditorValues v = blankTrack();
+    v.typeIndex = 1;
+    v.artiest = "Tweede Station";
+    v.titel = QStringLiteral("opname %1").arg(n);
+    v.jaar = "2001";
+    v.taal = "Engels";
+    v.genre = "Pop";
+    v.tempo = "Snel";
+    v.path = "/muziek/opname.wav";
+    v.lengteMin = "1";
+    v.lengteSec = "2";
+    tracksave::Hooks hooks;
+    qint64 id = 0;
+    hooks.stored = [&](qint64 storedId, const Row&) { id = storedId; };
+    try {
+      EXPECT_TRUE(tracksave::save(env, v, tracksave::Target{}, hooks).isEmpty());
+      saved << id;
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.kind(), DbErrorKind::Busy) << e.message().toStdString();
+      EXPECT_TRUE(e.message().contains("in gebruik"));
+      ++inUse;
+    }
+  }
+  // The other station's work runs on to a whole step after the saves: a
+  // second walk, or the import's end.
+  const bool walks = QByteArray(other.operation) == "check";
+  const int walksBefore = reported("missing\n");
+  for (int i = 0; i < 2400; ++i) {
+    if (walks ? reported("missing\n") > walksBefore : reported("run\n") > 0) break;
+    if (process.state() == QProcess::NotRunning) break;
+    QThread::msleep(50);
+  }
+  ASSERT_EQ(process.state(), QProcess::Running) << "the other station failed";
+  process.kill();
+  process.waitForFinished(10000);
+
+  EXPECT_EQ(saved.size() + inUse, 40);
+  EXPECT_GT(saved.size(), 0);
+  for (qint64 id : saved) EXPECT_TRUE(tracks.first(Query{"Audio", "[id] = ?", {id}, {}})) << id;
+  if (walks) {
+    // Its marks: every seeded track's file is missing.
+    EXPECT_EQ(tracks.scalar("SELECT COUNT(*) FROM Audio WHERE Marker = -1 AND tracknr >= 1000 AND tracknr < ?",
+                            {1000 + kSeeded}).toInt(), kSeeded);
+  } else {
+    ASSERT_EQ(reported("run\n"), 1) << "the import did not reach its end";
+  }
+  EXPECT_EQ(tracks.scalar("SELECT COUNT(*) FROM Audio").toInt(), kSeeded + saved.size() + (walks ? 0 : kImportFiles));
+  EXPECT_EQ(tracks.scalar("PRAGMA integrity_check").toString(), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stations, SharedDatabaseFolder,
+                         ::testing::Values(OtherStation{"check", "database check"}),
+                         ReadableName());
+
+}  // namespace
