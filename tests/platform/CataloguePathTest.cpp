@@ -19,6 +19,9 @@ struct PathCase {
   const char* destination;  // the same for underDestination
 };
 
+// Shown by its name in test listings and failures.
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
 std::string show(const catpath::Parts& p) {
   if (p.ok()) return p.names.join('|').toStdString();
   switch (p.fault) {
