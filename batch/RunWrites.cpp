@@ -20,11 +20,15 @@ constexpr qint64 kRunCheckpointPages = 16000;
 
 QString bracketed(const QString& column) { return QLatin1Char('[') + column + QLatin1Char(']'); }
 
-// Only the program's own column names come here.
-QString updateSql(const QStringList& columns) {
+// Only the program's own column names come here. Many tracks are given as
+// one JSON list of ids: the engine visits them in the table's order, so a
+// page shared by several of them is changed once.
+QString updateSql(const QStringList& columns, bool manyTracks) {
   QStringList sets;
   for (const QString& c : columns) sets << bracketed(c) + QStringLiteral("=?");
-  return QStringLiteral("UPDATE main.[Audio] SET %1 WHERE [id]=?").arg(sets.join(QLatin1Char(',')));
+  return QStringLiteral("UPDATE main.[Audio] SET %1 WHERE %2")
+      .arg(sets.join(QLatin1Char(',')),
+           manyTracks ? QStringLiteral("[id] IN (SELECT [value] FROM json_each(?))") : QStringLiteral("[id]=?"));
 }
 
 // False once an error made the engine roll the connection's transaction back.
@@ -57,7 +61,11 @@ RunWrites::RunWrites(const Database& tracks, const Database& journal) : tracks_(
     tracks_.exec(QStringLiteral("PRAGMA main.cache_size = %1").arg(-kRunCacheKiB));
     // The batches' pages go back into the file in larger steps.
     checkpoint_ = tracks_.scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
-    tracks_.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kRunCheckpointPages));
+    // On a large database the log may grow to the file's own size: a batch
+    // changes pages all over the table, and a page the log holds several
+    // times goes back into the file once.
+    const qint64 pages = tracks_.scalar(QStringLiteral("PRAGMA main.page_count")).toLongLong();
+    tracks_.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(std::max(kRunCheckpointPages, pages)));
     // A batch is stored at its commit and made durable on disk by the next
     // checkpoint, the last one at the run's end (the write-ahead log keeps
     // the files consistent meanwhile).
@@ -126,21 +134,44 @@ std::optional<QVariant> RunWrites::path(qint64 id) {
   return found;
 }
 
-bool RunWrites::update(qint64 id, const Row& values) {
-  if (values.isEmpty()) return true;
-  if (!lastUpdate_ || values.columns() != lastColumns_) {
-    const QString key = values.columns().join(QLatin1Char('|'));
+const Database::Statement& RunWrites::updateFor(const QStringList& columns, bool manyTracks) {
+  if (!lastUpdate_ || manyTracks != lastMany_ || columns != lastColumns_) {
+    const QString key = columns.join(QLatin1Char('|')) + (manyTracks ? QStringLiteral("|*") : QString());
     auto it = updates_.find(key);
-    if (it == updates_.end()) it = updates_.insert(key, tracks_.prepare(updateSql(values.columns())));
-    lastColumns_ = values.columns();
+    if (it == updates_.end()) it = updates_.insert(key, tracks_.prepare(updateSql(columns, manyTracks)));
+    lastColumns_ = columns;
+    lastMany_ = manyTracks;
     lastUpdate_ = &it.value();
   }
+  return *lastUpdate_;
+}
+
+bool RunWrites::update(qint64 id, const Row& values) {
+  if (values.isEmpty()) return true;
+  const Database::Statement& st = updateFor(values.columns(), false);
   QVariantList binds;
   binds.reserve(values.size() + 1);
   for (int i = 0; i < values.size(); ++i) binds << values.at(i);
   binds << id;
-  const Database::Statement& st = *lastUpdate_;
   return attempt([&] { st.exec(binds); });
+}
+
+QVector<qint64> RunWrites::updateAll(const QVector<qint64>& ids, const Row& values) {
+  if (ids.isEmpty() || values.isEmpty()) return {};
+  if (ids.size() == 1) return update(ids.first(), values) ? QVector<qint64>{} : ids;
+  const Database::Statement& st = updateFor(values.columns(), true);
+  QVariantList binds;
+  binds.reserve(values.size() + 1);
+  for (int i = 0; i < values.size(); ++i) binds << values.at(i);
+  binds << syncjournal::idList(ids);
+  if (attempt([&] { st.exec(binds); })) return {};
+  if (lost_) return ids;
+  // The statement was refused as a whole and left nothing: each track again
+  // on its own, so that only the refused ones stay as they were.
+  QVector<qint64> refused;
+  for (qint64 id : ids)
+    if (!update(id, values)) refused << id;
+  return refused;
 }
 
 bool RunWrites::appendRows(int action, const QVariant& tracks, const QDateTime& now) {

@@ -24,6 +24,9 @@ class RunWrites {
   std::optional<QVariant> path(qint64 id);
   // Writes the columns of a track; false when the database refused them.
   bool update(qint64 id, const Row& values);
+  // Writes the same columns of many tracks with one statement; the ids
+  // whose writes the database refused (every one when the batch is lost).
+  QVector<qint64> updateAll(const QVector<qint64>& ids, const Row& values);
   // Deletes the track together with its deleted-track row; false (and
   // neither) when the database refused the delete or no row went.
   bool remove(qint64 id, const QDateTime& now);
@@ -43,14 +46,16 @@ class RunWrites {
 
  private:
   bool attempt(const std::function<void()>& write);
+  const Database::Statement& updateFor(const QStringList& columns, bool manyTracks);
   bool appendRows(int action, const QVariant& tracks, const QDateTime& now);
   Database tracks_;
   bool attached_ = false;
   Database::Statement path_;
   Database::Statement remove_;
   Database::Statement clearMarks_;
-  QHash<QString, Database::Statement> updates_;  // by their column lists
+  QHash<QString, Database::Statement> updates_;  // by their column lists, one track or many
   QStringList lastColumns_;
+  bool lastMany_ = false;
   const Database::Statement* lastUpdate_ = nullptr;
   QHash<int, Database::Statement> rows_;         // journal rows by action
   QHash<int, QVariantList> rowBinds_;            // their values for rowTime_
