@@ -1,5 +1,6 @@
 #include "batch/RunWrites.h"
 
+#include "batch/RunCheckpoints.h"
 #include "data/SyncJournal.h"
 
 #include <QSqlDatabase>
@@ -31,11 +32,15 @@ QString updateSql(const QStringList& columns, bool manyTracks) {
            manyTracks ? QStringLiteral("[id] IN (SELECT [value] FROM json_each(?))") : QStringLiteral("[id]=?"));
 }
 
+sqlite3* engineOf(const Database& db) {
+  const QVariant handle = db.connection().driver()->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.data());
+}
+
 // False once an error made the engine roll the connection's transaction back.
 bool inTransaction(const Database& db) {
-  const QVariant handle = db.connection().driver()->handle();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return false;
-  sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
+  sqlite3* raw = engineOf(db);
   return raw && sqlite3_get_autocommit(raw) == 0;
 }
 
@@ -61,11 +66,7 @@ RunWrites::RunWrites(const Database& tracks, const Database& journal) : tracks_(
     tracks_.exec(QStringLiteral("PRAGMA main.cache_size = %1").arg(-kRunCacheKiB));
     // The batches' pages go back into the file in larger steps.
     checkpoint_ = tracks_.scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
-    // On a large database the log may grow to the file's own size: a batch
-    // changes pages all over the table, and a page the log holds several
-    // times goes back into the file once.
-    const qint64 pages = tracks_.scalar(QStringLiteral("PRAGMA main.page_count")).toLongLong();
-    tracks_.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(std::max(kRunCheckpointPages, pages)));
+    tracks_.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kRunCheckpointPages));
     // A batch is stored at its commit and made durable on disk by the next
     // checkpoint, the last one at the run's end (the write-ahead log keeps
     // the files consistent meanwhile).
@@ -80,6 +81,16 @@ RunWrites::RunWrites(const Database& tracks, const Database& journal) : tracks_(
       journalSynchronous_ = attached_ ? tracks_.scalar(QStringLiteral("PRAGMA %1.synchronous").arg(bracketed(kJournal))) : QVariant();
       tracks_.exec(QStringLiteral("PRAGMA main.synchronous = NORMAL"));
       if (attached_) tracks_.exec(QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(bracketed(kJournal)));
+      // The checkpoints go to a thread of their own: the run does not wait
+      // for the disk after its batches. On a large database the log goes
+      // back at half the file's size (a batch changes pages all over the
+      // table, and a page the log holds several times goes back once) and
+      // stays within the file's size.
+      QStringList files{tracks_.path()};
+      if (attached_) files << journal.path();
+      const qint64 pages = tracks_.scalar(QStringLiteral("PRAGMA main.page_count")).toLongLong();
+      checkpoints_ = std::make_unique<RunCheckpoints>(files, std::max(kRunCheckpointPages, pages / 2));
+      checkpoints_->watch(engineOf(tracks_));
     }
   } catch (const DbError&) {
   }
@@ -92,6 +103,10 @@ RunWrites::~RunWrites() {
   path_ = {};
   remove_ = {};
   clearMarks_ = {};
+  if (checkpoints_) {
+    RunCheckpoints::unwatch(engineOf(tracks_));
+    checkpoints_.reset();
+  }
   try {
     if (inTransaction(tracks_)) tracks_.connection().rollback();
     if (cacheSize_.isValid())
@@ -219,6 +234,7 @@ bool RunWrites::appendChanged(const QVector<qint64>& ids, const QDateTime& now) 
 }
 
 bool RunWrites::begin() {
+  if (checkpoints_) checkpoints_->beforeBatch();
   lost_ = false;
   return tracks_.connection().transaction();
 }

@@ -10,9 +10,12 @@
 #include <QDateTime>
 #include <QHash>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace batch {
+
+class RunCheckpoints;
 
 class RunWrites {
  public:
@@ -64,6 +67,7 @@ class RunWrites {
   QVariant checkpoint_;
   QVariant synchronous_;
   QVariant journalSynchronous_;
+  std::unique_ptr<RunCheckpoints> checkpoints_;  // with the log: the run's checkpoints
   bool lost_ = false;
 };
 
