@@ -111,11 +111,14 @@ void ImportRun::endBatch(const RunDisplay& d) {
 }
 
 bool ImportRun::isDuplicate(const QString& performer, const QString& title) const {
-  // One look-up in the Artiest index; `=` compares in the columns' case-blind order.
+  // Two look-ups read from the Artiest and Titel indexes alone, their ids
+  // compared: a common title ("Intro") held by hundreds of tracks costs no
+  // read of each of their rows. `=` compares in the columns' case-blind order.
   return db_.tracks
-      ->scalar(QStringLiteral("SELECT 1 FROM Audio WHERE Artiest = ? AND Titel = ? LIMIT 1"),
-               {performer, title.toUpper()})
-      .isValid();
+             ->scalar(QStringLiteral("SELECT EXISTS (SELECT id FROM Audio WHERE Artiest = ? "
+                                     "INTERSECT SELECT id FROM Audio WHERE Titel = ?)"),
+                      {performer, title.toUpper()})
+             .toInt() != 0;
 }
 
 ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {

@@ -6,6 +6,10 @@ namespace {
 // pages of every index of the track table, and a batch's changed pages that
 // do not fit are written out twice. Memory is taken only as pages are read.
 constexpr qint64 kRunCacheKiB = 64 * 1024;
+// The log is copied back into the file in larger steps while the run lasts:
+// each copy syncs the disk twice, and a batch's pages would otherwise be
+// copied back after nearly every batch.
+constexpr qint64 kRunCheckpointPages = 16000;
 
 void quietly(const std::function<void()>& work) {
   try {
@@ -22,11 +26,21 @@ WriteBatch::WriteBatch(std::initializer_list<const Database*> inCommitOrder, int
     bool listed = false;
     for (const Held& h : dbs_) listed = listed || h.db == db;
     if (listed) continue;
-    Held h{db, {}};
+    Held h{db, {}, {}, {}};
+    // Numbers of our own, never outside text.
     quietly([&] {
       h.cacheSize = db->scalar(QStringLiteral("PRAGMA cache_size"));
-      // A number of our own, never outside text.
       db->exec(QStringLiteral("PRAGMA cache_size = %1").arg(-kRunCacheKiB));
+    });
+    // A row's savepoint keeps its pages in memory: written out, each row
+    // of a table with many indexes would create and delete a temporary file.
+    quietly([&] {
+      h.tempStore = db->scalar(QStringLiteral("PRAGMA temp_store"));
+      db->exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    });
+    quietly([&] {
+      h.checkpoint = db->scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
+      db->exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kRunCheckpointPages));
     });
     dbs_ << h;
   }
@@ -34,9 +48,14 @@ WriteBatch::WriteBatch(std::initializer_list<const Database*> inCommitOrder, int
 
 WriteBatch::~WriteBatch() {
   rollback();
-  for (const Held& h : dbs_)
+  for (const Held& h : dbs_) {
     if (h.cacheSize.isValid())
       quietly([&] { h.db->exec(QStringLiteral("PRAGMA cache_size = %1").arg(h.cacheSize.toLongLong())); });
+    if (h.tempStore.isValid())
+      quietly([&] { h.db->exec(QStringLiteral("PRAGMA temp_store = %1").arg(h.tempStore.toLongLong())); });
+    if (h.checkpoint.isValid())
+      quietly([&] { h.db->exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(h.checkpoint.toLongLong())); });
+  }
 }
 
 void WriteBatch::begin() {

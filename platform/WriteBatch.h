@@ -40,7 +40,9 @@ class WriteBatch {
   // Unopened databases and nullptrs are left out. batchMs is the time after
   // which due() says the batch should be stored.
   WriteBatch(std::initializer_list<const Database*> inCommitOrder, int batchMs = kBatchMs);
-  ~WriteBatch();  // a batch still open is rolled back; the connections' settings come back
+  // While it lives each connection keeps a larger page cache and copies its
+  // log back into the file less often; its settings come back at the end.
+  ~WriteBatch();  // a batch still open is rolled back
   WriteBatch(const WriteBatch&) = delete;
   WriteBatch& operator=(const WriteBatch&) = delete;
 
@@ -66,6 +68,8 @@ class WriteBatch {
   struct Held {
     const Database* db;
     QVariant cacheSize;
+    QVariant checkpoint;
+    QVariant tempStore;
   };
   QList<Held> dbs_;
   int batchMs_;
