@@ -7,6 +7,7 @@
 #include "data/TagCode.h"
 #include "fileimport/FileValues.h"
 #include "fileimport/ImportedTrack.h"
+#include "fileimport/InfoAhead.h"
 #include "platform/FileCopy.h"
 #include "platform/DurableAtEnd.h"
 #include "platform/FileDelete.h"
@@ -55,6 +56,10 @@ bool ImportRun::run(const RunDisplay& d) {
     // A TAG code is stored before its track, a track before its journal row.
     WriteBatch batch{db_.reference, db_.tagBase, db_.tracks, db_.journal};
     batch_ = &batch;
+    QStringList sources;
+    for (const QString& name : files_) sources << trackPath(s_.sourceFolder, name);
+    InfoAhead infos(sources, s_.method == Method::Mpeg ? sound::FileKind::Mpeg : sound::FileKind::Any);
+    infos_ = &infos;
     for (int i = 0; i < files_.size(); ++i) {
       if ((stopped = stopRequested_)) break;  // before a file's turn, never within one
       FileResult r = FileResult::NotImported;
@@ -73,6 +78,7 @@ bool ImportRun::run(const RunDisplay& d) {
     }
     endBatch(d);
     batch_ = nullptr;
+    infos_ = nullptr;
   }
   giver_.reset();
   durable.flush();
@@ -125,9 +131,9 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
   const QString name = files_.at(index);
   const QString source = trackPath(s_.sourceFolder, name);
 
-  sound::AudioInfo info;
-  const bool tagRead =
-      info.load(source, s_.method == Method::Mpeg ? sound::FileKind::Mpeg : sound::FileKind::Any);
+  const FileInfo read = infos_->take(index);
+  const sound::AudioInfo& info = read.info;
+  const bool tagRead = read.tagRead;
   if (d.fileSelected) d.fileSelected(index, info);
   const FileValues v = fileValues(s_, name, tagRead ? tagOf(info) : TagValues{});
 

@@ -59,6 +59,8 @@ struct ExportChoice {
   bool extended = false;   // ExtendedExport
 };
 
+class InfoAhead;
+
 class ImportRun {
  public:
   enum class FileResult { Imported, Declined, NotImported };
@@ -101,6 +103,7 @@ class ImportRun {
   int notImported_ = 0;
   QStringList copied_;  // sources copied for an imported track, in copy order
   WriteBatch* batch_ = nullptr;  // while run() runs
+  InfoAhead* infos_ = nullptr;  // while run() runs
   std::unique_ptr<tagcode::TagCodeGiver> giver_;
   QList<Pending> pending_;
   int counted_ = 0;  // files handled in the open batch, shown at its commit
