@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,7 +80,8 @@ TEST_P(SharedDatabaseFolder, SavesWhileAnotherStationWorksLoseNothing) {
   process.start(QCoreApplication::applicationDirPath() + "/quarnel-killrun",
                 {"--child", other.operation, station});
   ASSERT_TRUE(process.waitForStarted(10000));
-  for (int i = 0; i < 1200 && lines() == 0; ++i) QThread::msleep(50);
+  // Waiting on the process, not sleeping: its end is noticed only so.
+  for (int i = 0; i < 1200 && lines() == 0 && process.state() == QProcess::Running; ++i) process.waitForFinished(50);
   ASSERT_GT(lines(), 0) << "the other station did not get going";
 
   Database tracks = dbfiles::open(inst.dbFolder(), schema::DbFile::Tracks);
@@ -127,9 +127,10 @@ TEST_P(SharedDatabaseFolder, SavesWhileAnotherStationWorksLoseNothing) {
   for (int i = 0; i < 2400; ++i) {
     if (walks ? reported("missing\n") > walksBefore : reported("run\n") > 0) break;
     if (process.state() == QProcess::NotRunning) break;
-    QThread::msleep(50);
+    process.waitForFinished(50);
   }
-  ASSERT_EQ(process.state(), QProcess::Running) << "the other station failed";
+  ASSERT_EQ(process.state(), QProcess::Running)
+      << "the other station failed: " << process.readAllStandardError().toStdString();
   process.kill();
   process.waitForFinished(10000);
 
@@ -148,7 +149,7 @@ TEST_P(SharedDatabaseFolder, SavesWhileAnotherStationWorksLoseNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stations, SharedDatabaseFolder,
-                         ::testing::Values(OtherStation{"check", "database check"}),
+                         ::testing::Values(OtherStation{"check", "database check"}, OtherStation{"audioimport", "audio-file import"}),
                          ReadableName());
 
 }  // namespace
