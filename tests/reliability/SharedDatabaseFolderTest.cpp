@@ -99,7 +99,8 @@ TEST_P(SharedDatabaseFolder, SavesWhileAnotherStationWorksLoseNothing) {
   for (int n = 0; n < 40; ++n) {
     EditorValues v = blankTrack();
     v.typeIndex = 1;
-    v.artiest = "Tweede Station";
+    // The import's performers start with an A too: both stations give codes of one letter.
+    v.artiest = "Andere Station";
     v.titel = QStringLiteral("opname %1").arg(n);
     v.jaar = "2001";
     v.taal = "Engels";
@@ -146,6 +147,12 @@ TEST_P(SharedDatabaseFolder, SavesWhileAnotherStationWorksLoseNothing) {
   }
   EXPECT_EQ(tracks.scalar("SELECT COUNT(*) FROM Audio").toInt(), kSeeded + saved.size() + (walks ? 0 : kImportFiles));
   EXPECT_EQ(tracks.scalar("PRAGMA integrity_check").toString(), "ok");
+  EXPECT_TRUE(tracks.scalar("SELECT TrackID FROM Audio WHERE TrackID IS NOT NULL GROUP BY TrackID HAVING COUNT(*) > 1")
+                  .isNull());
+  EXPECT_TRUE(tracks.scalar("SELECT tracknr FROM Audio GROUP BY tracknr HAVING COUNT(*) > 1").isNull());
+  EXPECT_TRUE(inst.open("tagbase.mdb")
+                  .scalar("SELECT TagAlfa || TagNum FROM Tracks GROUP BY TagAlfa, TagNum HAVING COUNT(*) > 1")
+                  .isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stations, SharedDatabaseFolder,
