@@ -33,12 +33,18 @@ QWidget* mainWindow() {
   return nullptr;
 }
 
-LookupCombo::Loader namesOf(const Database& ref, const QString& sql, const QString& column, bool withId) {
-  return [ref, sql, column, withId] {
-    QVector<LookupCombo::Item> items;
-    for (const Row& r : ref.rows(sql))
-      items.append({r.text(column), withId ? r.value(QStringLiteral("id")) : QVariant()});
-    return items;
+// A reference list's entries: the shown column, the id when the list has
+// one, and the further columns its drop-down shows.
+LookupCombo::TableLoader entriesOf(const Database& ref, const QString& sql, const QString& column, bool withId,
+                                   const QStringList& more = {}) {
+  return [ref, sql, column, withId, more] {
+    QVector<LookupCombo::Entry> entries;
+    for (const Row& r : ref.rows(sql)) {
+      QStringList texts;
+      for (const QString& c : more) texts << r.text(c);
+      entries.append({r.text(column), withId ? r.value(QStringLiteral("id")) : QVariant(), texts});
+    }
+    return entries;
   };
 }
 
@@ -83,11 +89,19 @@ BatchWindow::BatchWindow(QWidget* parent)
 void BatchWindow::loadLists() {
   reference_ = dbfiles::open(settings().databaseFolder, schema::DbFile::Reference);
   const Database& ref = reference_;
-  c_.cobTaal->setLoader(namesOf(ref, QStringLiteral("SELECT [Taal] FROM [Talen] ORDER BY [Taal]"), "Taal", false));
-  c_.cobTempo->setLoader(namesOf(ref, QStringLiteral("SELECT [Tempo] FROM [Tempos] ORDER BY [Tempo]"), "Tempo", false));
-  c_.cobGenre->setLoader(namesOf(ref, QStringLiteral("SELECT [Genre] FROM [Genres] ORDER BY [Genre]"), "Genre", false));
-  c_.cobFades->setLoader(namesOf(ref, QStringLiteral("SELECT [id], [Desc] FROM [Fades] ORDER BY [id]"), "Desc", true));
-  c_.cobStem->setLoader(namesOf(ref, QStringLiteral("SELECT [id], [Stem] FROM [Stemmen] ORDER BY [Stem]"), "Stem", true));
+  const auto single = [&ref](LookupCombo* box, const QString& table, const QString& column) {
+    box->setTableLoader({column}, entriesOf(ref, QStringLiteral("SELECT [%1] FROM [%2] ORDER BY [%1]").arg(column, table),
+                                            column, false));
+  };
+  single(c_.cobTaal, QStringLiteral("Talen"), QStringLiteral("Taal"));
+  single(c_.cobTempo, QStringLiteral("Tempos"), QStringLiteral("Tempo"));
+  single(c_.cobGenre, QStringLiteral("Genres"), QStringLiteral("Genre"));
+  c_.cobFades->setTableLoader({QStringLiteral("Omschrijving"), QStringLiteral("FadeTime")},
+                              entriesOf(ref, QStringLiteral("SELECT [id], [Desc], [FadeTime] FROM [Fades] ORDER BY [id]"),
+                                        QStringLiteral("Desc"), true, {QStringLiteral("FadeTime")}));
+  c_.cobStem->setTableLoader({QStringLiteral("Stem")},
+                             entriesOf(ref, QStringLiteral("SELECT [id], [Stem] FROM [Stemmen] ORDER BY [Stem]"),
+                                       QStringLiteral("Stem"), true));
   for (LookupCombo* box : {c_.cobTaal, c_.cobTempo, c_.cobGenre, c_.cobFades, c_.cobStem}) box->ensureLoaded();
 
   c_.cobMood->addItems(track::moodNames());

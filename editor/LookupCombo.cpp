@@ -7,7 +7,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTreeView>
 
 LookupCombo::LookupCombo(bool editable, QWidget* parent) : QComboBox(parent) {
   setEditable(editable);
@@ -26,6 +29,35 @@ LookupCombo::LookupCombo(bool editable, QWidget* parent) : QComboBox(parent) {
   }
 }
 
+void LookupCombo::setLoader(Loader loader) {
+  loader_ = [loader = std::move(loader)] {
+    QVector<Entry> entries;
+    for (Item& item : loader()) entries.append({std::move(item.first), std::move(item.second), {}});
+    return entries;
+  };
+}
+
+void LookupCombo::setTableLoader(const QStringList& headings, TableLoader loader) {
+  loader_ = std::move(loader);
+  headings_ = headings;
+  useTable();
+}
+
+// A tree without branches as the drop-down, so that its columns carry headings.
+void LookupCombo::useTable() {
+  if (qobject_cast<QTreeView*>(view())) return;
+  auto* tree = new QTreeView;
+  tree->setRootIsDecorated(false);
+  tree->setItemsExpandable(false);
+  tree->setUniformRowHeights(true);
+  tree->setAllColumnsShowFocus(true);
+  tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tree->header()->setStretchLastSection(true);
+  tree->header()->setSectionsMovable(false);
+  setView(tree);
+  tree->installEventFilter(this);
+}
+
 void LookupCombo::ensureLoaded() {
   if (loaded_ || !loader_) return;
   const QString text = currentText();
@@ -33,7 +65,19 @@ void LookupCombo::ensureLoaded() {
   const int index = currentIndex();
   const QSignalBlocker block(this);
   clear();
-  for (const Item& item : loader_()) addItem(item.first, item.second);
+  const QVector<Entry> entries = loader_();
+  auto* table = headings_.isEmpty() ? nullptr : qobject_cast<QStandardItemModel*>(model());
+  if (table) {
+    table->setColumnCount(static_cast<int>(headings_.size()));
+    table->setHorizontalHeaderLabels(headings_);
+  }
+  for (const Entry& e : entries) {
+    addItem(e.text, e.id);
+    if (!table) continue;
+    const int row = count() - 1;
+    for (int c = 1; c < headings_.size() && c - 1 < e.more.size(); ++c)
+      table->setItem(row, c, new QStandardItem(e.more[c - 1]));
+  }
   loaded_ = true;
   if (isEditable()) {
     const int i = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -73,6 +117,16 @@ bool LookupCombo::selectId(const QVariant& id) {
 void LookupCombo::showPopup() {
   ensureLoaded();
   if (isDroppedDown()) return;
+  if (auto* tree = qobject_cast<QTreeView*>(view())) {
+    // Wide enough for every column's widest text.
+    int width = 0;
+    for (int c = 0; c < tree->header()->count(); ++c) {
+      const int w = qMax(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(c), tree->header()->sectionSizeHint(c));
+      if (c + 1 < tree->header()->count()) tree->setColumnWidth(c, w);
+      width += w;
+    }
+    tree->setMinimumWidth(width + tree->frameWidth() * 2 + 24);
+  }
   QComboBox::showPopup();
   // The drop-down opens on the entry the text names.
   const int i = entryMatching(currentText());

@@ -16,6 +16,7 @@
 //   typed              the user changed the text
 //   maintainRequested  F2: the user asks to maintain the list's table
 #include <QComboBox>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <functional>
@@ -26,9 +27,20 @@ class LookupCombo : public QComboBox {
  public:
   using Item = std::pair<QString, QVariant>;  // shown text, id
   using Loader = std::function<QVector<Item>()>;
+  // An entry of a drop-down with headed columns: the shown text, the id and
+  // the texts of the further columns.
+  struct Entry {
+    QString text;
+    QVariant id;
+    QStringList more;
+  };
+  using TableLoader = std::function<QVector<Entry>()>;
 
   LookupCombo(bool editable, QWidget* parent = nullptr);
-  void setLoader(Loader loader) { loader_ = std::move(loader); }
+  void setLoader(Loader loader);
+  // The drop-down shows headed columns: the first heading is over the shown
+  // text, the others over each entry's further texts.
+  void setTableLoader(const QStringList& headings, TableLoader loader);
   // The items are read again when next needed (focus, drop-down, keys).
   void requery() { loaded_ = false; }
   void ensureLoaded();
@@ -64,7 +76,10 @@ class LookupCombo : public QComboBox {
   void acceptTyped();  // a typed text that is an entry becomes that entry's choice
   bool popupKey(QKeyEvent* event);
 
-  Loader loader_;
+  void useTable();
+
+  TableLoader loader_;
+  QStringList headings_;
   bool loaded_ = false;
   bool typedSince_ = false;  // the user typed since the last choice
   bool deleting_ = false;    // the edit in progress removes text: no completion

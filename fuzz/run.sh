@@ -59,15 +59,17 @@ run_target() {
   local corpus="$build/corpus/$t" findings="$build/findings/$t" log="$build/logs/$t.log"
   rm -rf "$findings"
   mkdir -p "$corpus" "$findings" "$(dirname "$log")"
-  local seed_dir
+  local seed_dir kept=()
   seed_dir="$(seeds "$t")"
+  # Kept findings, for the targets that have any.
+  [ -d "$here/fuzz/corpus/$t" ] && kept=("$here/fuzz/corpus/$t")
   # max_malloc_fill_size=0: no filling of every allocation (no check needs it, and
   # the readers allocate file-sized buffers on every input).
   ASAN_OPTIONS="max_malloc_fill_size=0:detect_leaks=1" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "$build/fuzz/quarnel-fuzz-$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" \
       -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 -close_fd_mask=1 \
-      -artifact_prefix="$findings/" "$corpus" "$here/fuzz/corpus/$t" "$seed_dir" >"$log" 2>&1 || true
+      -artifact_prefix="$findings/" "$corpus" "${kept[@]}" "$seed_dir" >"$log" 2>&1 || true
 }
 
 pids=()

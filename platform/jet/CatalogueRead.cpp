@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -50,19 +51,52 @@ bool sameName(const char* a, const char* b) {
 // system table (page 2) is read that way too, so it is checked first.
 bool pageMapRead(const MdbTableDef* table) { return table->usage_map && table->map_sz > 0; }
 
-enum class SystemTable { Unreadable, NoPageMap, Readable };
+int columnNumber(const MdbTableDef* table, const char* name) {
+  for (unsigned c = 0; c < table->num_cols && c < table->columns->len; ++c) {
+    auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
+    if (col && col->name && std::strcmp(col->name, name) == 0) return static_cast<int>(c) + 1;
+  }
+  return 0;
+}
 
-SystemTable systemTable(MdbHandle* mdb) {
-  MdbCatalogEntry entry{};
-  entry.mdb = mdb;
-  entry.object_type = MDB_TABLE;
-  entry.table_pg = 2;
-  std::snprintf(entry.object_name, sizeof entry.object_name, "MSysObjects");
-  MdbTableDef* table = mdb_read_table(&entry);
-  if (!table) return SystemTable::Unreadable;
-  const bool read = pageMapRead(table);
-  mdb_free_tabledef(table);
-  return read ? SystemTable::Readable : SystemTable::NoPageMap;
+// Where the table of that name starts: its row in the system table holds its
+// type (1 for a table) and its first page in the low 24 bits of its id. The
+// system table is walked here rather than by libmdb's catalogue reading, which
+// also decodes every object's stored properties, and reads past its buffer
+// when they are damaged; the properties are of no use to this reader.
+enum class Found { NotJet, Damaged, NoTable, Table };
+Found findTable(MdbHandle* mdb, const char* tableName, MdbCatalogEntry& entry) {
+  // The catalogue's own system table (page 2), read as any table.
+  MdbCatalogEntry systemEntry{};
+  systemEntry.mdb = mdb;
+  systemEntry.object_type = MDB_TABLE;
+  systemEntry.table_pg = 2;
+  std::snprintf(systemEntry.object_name, sizeof systemEntry.object_name, "MSysObjects");
+  MdbTableDef* system = mdb_read_table(&systemEntry);
+  if (!system) return Found::NotJet;
+  struct Free {
+    MdbTableDef* t;
+    ~Free() { mdb_free_tabledef(t); }
+  } freed{system};
+  if (!pageMapRead(system)) return Found::Damaged;
+  if (!mdb_read_columns(system) || !system->columns) return Found::NotJet;
+  const int idColumn = columnNumber(system, "Id"), nameColumn = columnNumber(system, "Name"),
+            typeColumn = columnNumber(system, "Type");
+  if (!idColumn || !nameColumn || !typeColumn) return Found::NotJet;
+  std::vector<char> id(kBindSize + 1), name(kBindSize + 1), type(kBindSize + 1);
+  mdb_bind_column(system, idColumn, id.data(), nullptr);
+  mdb_bind_column(system, nameColumn, name.data(), nullptr);
+  mdb_bind_column(system, typeColumn, type.data(), nullptr);
+  mdb_rewind_table(system);
+  while (mdb_fetch_row(system)) {
+    if ((std::atoi(type.data()) & 0x7F) != MDB_TABLE || !sameName(name.data(), tableName)) continue;
+    entry.mdb = mdb;
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = static_cast<guint32>(std::atol(id.data()) & 0x00FFFFFF);
+    std::snprintf(entry.object_name, sizeof entry.object_name, "%s", name.data());
+    return Found::Table;
+  }
+  return Found::NoTable;
 }
 
 // Closes what libmdb opened, whichever way the reading ends.
@@ -79,26 +113,20 @@ struct Opened {
 
 bool readTable(const char* file, const char* tableName, const std::vector<std::string>& columns, std::FILE* out) {
   Writer w(out);
+  MdbCatalogEntry entry{};  // outlives the table read from it
   Opened o;
   o.mdb = mdb_open(file, MDB_NOFLAGS);
   if (!o.mdb) return w.refuse("not-jet");
   mdb_set_bind_size(o.mdb, kBindSize);
   mdb_set_date_fmt(o.mdb, "%Y-%m-%dT%H:%M:%S");
   mdb_set_boolean_fmt_numbers(o.mdb);
-  const SystemTable system = systemTable(o.mdb);
-  if (system == SystemTable::NoPageMap) return w.refuse("damaged");
-  if (system == SystemTable::Unreadable || !mdb_read_catalog(o.mdb, MDB_TABLE)) return w.refuse("not-jet");
-
-  MdbCatalogEntry* entry = nullptr;
-  for (unsigned i = 0; i < o.mdb->num_catalog; ++i) {
-    auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(o.mdb->catalog, i));
-    if (e && e->object_type == MDB_TABLE && sameName(e->object_name, tableName)) {
-      entry = e;
-      break;
-    }
+  switch (findTable(o.mdb, tableName, entry)) {
+    case Found::NotJet: return w.refuse("not-jet");
+    case Found::Damaged: return w.refuse("damaged");
+    case Found::NoTable: return w.refuse("no-table");
+    case Found::Table: break;
   }
-  if (!entry) return w.refuse("no-table");
-  o.table = mdb_read_table(entry);
+  o.table = mdb_read_table(&entry);
   if (!o.table) return w.refuse("damaged");
   if (!pageMapRead(o.table)) return w.refuse("damaged");
   if (!mdb_read_columns(o.table) || !o.table->columns) return w.refuse("damaged");

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -112,6 +113,35 @@ TEST_F(BatchWindowTest, VoiceAndFadeNamesGiveTheirIds) {
   type("cobStem", "Koor");
   t = batch()->currentTemplate();
   EXPECT_TRUE(t->voiceId.isNull());
+}
+
+TEST_F(BatchWindowTest, FadeDropDownShowsDescriptionAndTimeUnderHeadings) {
+  Database ref = install_->open("data.mdb");
+  ref.insert("Fades", Row{{"Desc", "Kort"}, {"FadeTime", 500}});
+  const qint64 lang = ref.insert("Fades", Row{{"Desc", "Lang"}, {"FadeTime", 3000}});
+  ASSERT_TRUE(openBatch());
+  tick("chkFades");
+  auto* fades = control<LookupCombo>("cobFades");
+  fades->setFocus();
+  QTest::keyClick(fades, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(fades->isDroppedDown());
+  auto* tree = qobject_cast<QTreeView*>(fades->view());
+  ASSERT_NE(tree, nullptr);
+  EXPECT_FALSE(tree->isHeaderHidden());
+  const QAbstractItemModel* m = fades->model();
+  ASSERT_EQ(m->columnCount(), 2);
+  EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Omschrijving");
+  EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "FadeTime");
+  EXPECT_EQ(m->index(0, 0).data().toString(), "Kort");
+  EXPECT_EQ(m->index(0, 1).data().toString(), "500");
+  EXPECT_EQ(m->index(1, 1).data().toString(), "3000");
+  // The keyboard chooses in the drop-down as in any list; the box shows the description.
+  QTest::keyClick(tree, Qt::Key_Down);
+  QTest::keyClick(tree, Qt::Key_Down);
+  QTest::keyClick(tree, Qt::Key_Return);
+  EXPECT_FALSE(fades->isDroppedDown());
+  EXPECT_EQ(fades->currentText(), "Lang");
+  EXPECT_EQ(batch()->currentTemplate()->fadeId.toLongLong(), lang);
 }
 
 }  // namespace
