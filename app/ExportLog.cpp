@@ -23,12 +23,17 @@ QString lineOf(const QStringList& fields) {
   return clean.join(QLatin1Char(';'));
 }
 
-void appendLine(const QString& exportFolder, const QStringList& fields) {
-  if (!fileutil::folderExists(exportFolder)) return;
+void appendLine(const QString& exportFolder, const QStringList& fields) { appendLines(exportFolder, {fields}); }
+
+void appendLines(const QString& exportFolder, const QList<QStringList>& lines) {
+  if (lines.isEmpty() || !fileutil::folderExists(exportFolder)) return;
   const QString path = logPath(exportFolder);
+  QByteArray bytes;
+  for (const QStringList& fields : lines) bytes += (lineOf(fields) + QStringLiteral("\r\n")).toUtf8();
   QFile f(path);
-  const QByteArray bytes = (lineOf(fields) + QStringLiteral("\r\n")).toUtf8();
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size() || !f.flush())
+  // Unbuffered: the lines go out in one write, never a line cut in two by a
+  // buffer's edge.
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) || f.write(bytes) != bytes.size())
     throw ExportError(QStringLiteral("Het exportbestand %1 kan niet geschreven worden: %2").arg(path, f.errorString()));
 }
 

@@ -25,6 +25,9 @@ QString lineOf(const QStringList& fields);
 // Appends one line to the log of the folder; nothing when the folder does not
 // exist. Throws ExportError when the file cannot be written.
 void appendLine(const QString& exportFolder, const QStringList& fields);
+// The same for several lines at once (the tracks of one stored batch), in
+// one write.
+void appendLines(const QString& exportFolder, const QList<QStringList>& lines);
 
 // The two writers, on the export folder of the settings record.
 void schrijfExport(const QString& trackId, const QString& artiest, const QString& titel,

@@ -13,6 +13,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
 
 namespace batch {
 namespace {
@@ -25,6 +28,9 @@ const QString kDoneTitle = QStringLiteral("Batchverwerking");
 // walk follows the list's order, so a batch touches pages all over the
 // table and its indexes, each written once per batch).
 constexpr qint64 kBatchMs = 400;
+// The cost of a track's writes assumed for the first batch, in ms: more than
+// the writes take on a large database, so the first batch stays short.
+constexpr double kFirstWriteMsPerTrack = 0.1;
 
 // The list's tracks as its grid shows them.
 QVector<qint64> idsOf(const TrackListWindow& list) {
@@ -120,6 +126,11 @@ void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
   int next = 0;
   QVector<Turn> batch;
   QElapsedTimer clock;
+  // The writes of a batch's turns are made at its end, so the turns alone
+  // take little time: the batch ends when its turns and its writes, at the
+  // cost per track the batches before took, fill the batch's time.
+  double writeMsPerTrack = kFirstWriteMsPerTrack;
+  bool firstBatch = true;
   // The clock's time, read anew when a quarter second has passed: reading it
   // costs more than a turn, and the journal keeps whole seconds.
   QDateTime now = QDateTime::currentDateTime();
@@ -140,22 +151,36 @@ void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
     }
     batch.clear();
     clock.start();
-    // The marker steps and the changed-track rows of the batch's turns are
-    // written together, in the turns' order; a deleted track's row comes
-    // after those of the turns before it.
-    QVector<qint64> markIds, changedIds;
-    QVector<int> markTurns, changedTurns;
+    // The template's columns of the batch's turns are written together, one
+    // statement for the turns of one template; then the marker steps and the
+    // changed-track rows, in the turns' order. A track with a path of its
+    // own is written at its turn, and so is one that is to be deleted, whose
+    // deleted-track row comes after the rows of the turns before it.
+    QVector<qint64> sameIds, markIds, changedIds;
+    QVector<int> sameTurns, markTurns, changedTurns;
     const auto written = [&](bool ok, QVector<qint64>& ids, QVector<int>& turns) {
       if (!ok)
         for (int i : turns) batch[i].notAsAsked = true;
       ids.clear();
       turns.clear();
     };
-    const auto flushChanged = [&] { written(writes.appendChanged(changedIds, timeNow()), changedIds, changedTurns); };
+    const auto flushSame = [&] {
+      const QVector<qint64> refusedIds = writes.updateAll(sameIds, current.values);
+      const QSet<qint64> refused(refusedIds.begin(), refusedIds.end());
+      for (int i = 0; i < sameIds.size(); ++i)
+        if (refused.contains(sameIds[i])) batch[sameTurns[i]].notAsAsked = true;
+      sameIds.clear();
+      sameTurns.clear();
+    };
+    const auto flushChanged = [&] {
+      flushSame();  // a row copies its track as written
+      written(writes.appendChanged(changedIds, timeNow()), changedIds, changedTurns);
+    };
     const auto flushMarks = [&] { written(writes.clearMarks(markIds), markIds, markTurns); };
     while (next < ids.size()) {
       const std::shared_ptr<const Template> t = site_.currentTemplate();
       if (t != shownTemplate) {
+        flushSame();  // written with the plan they were planned with
         shownTemplate = t;
         current = plan(*t);
       }
@@ -172,11 +197,18 @@ void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
       if (kept) {
         const TurnWrites w = writesFor(current, storedPath);
         turn.notAsAsked = w.unfit;
-        const bool stored = writes.update(id, w.values);
-        if (!stored) turn.notAsAsked = true;
-        const QString pathNow = stored && w.values.contains(QStringLiteral("path")) ? w.values.text(QStringLiteral("path"))
-                                : storedPath.isNull()                              ? QString()
-                                                                                   : storedPath.toString();
+        const bool ownPath = w.values.contains(QStringLiteral("path"));
+        bool stored = true;
+        if (ownPath || t->deleteTracks) {
+          stored = writes.update(id, w.values);
+          if (!stored) turn.notAsAsked = true;
+        } else if (!w.values.isEmpty()) {
+          sameIds << id;
+          sameTurns << static_cast<int>(batch.size());
+        }
+        const QString pathNow = stored && ownPath ? w.values.text(QStringLiteral("path"))
+                                : storedPath.isNull() ? QString()
+                                                      : storedPath.toString();
         if (t->deleteTracks) {
           flushChanged();
           if (writes.remove(id, timeNow())) {
@@ -200,12 +232,24 @@ void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
         }
       }
       batch << turn;
-      if (!writes.intact() || stop_ || clock.elapsed() >= kBatchMs) break;
+      if (!writes.intact() || stop_) break;
+      if (clock.elapsed() + writeMsPerTrack * batch.size() >= kBatchMs) break;
     }
+    QElapsedTimer writing;
+    writing.start();
+    flushSame();
     flushMarks();
     flushChanged();
+    const bool stored = writes.commit();
+    // A batch that also put the log back into the file took longer than its
+    // writes: the cost is a running mean, so batches keep about their time.
+    if (!batch.isEmpty()) {
+      const double last = double(writing.elapsed()) / double(batch.size());
+      writeMsPerTrack = std::max(kFirstWriteMsPerTrack / 50, firstBatch ? last : (writeMsPerTrack + last) / 2);
+      firstBatch = false;
+    }
 
-    if (writes.commit()) {
+    if (stored) {
       for (Turn& turn : batch) {
         if (!turn.fileToDelete.isEmpty() &&
             fileutil::deleteRegularFile(turn.fileToDelete) == fileutil::DeleteResult::Refused)

@@ -1,5 +1,6 @@
 #include "batch/RunWrites.h"
 
+#include "batch/RunCheckpoints.h"
 #include "data/SyncJournal.h"
 
 #include <QSqlDatabase>
@@ -20,18 +21,26 @@ constexpr qint64 kRunCheckpointPages = 16000;
 
 QString bracketed(const QString& column) { return QLatin1Char('[') + column + QLatin1Char(']'); }
 
-// Only the program's own column names come here.
-QString updateSql(const QStringList& columns) {
+// Only the program's own column names come here. Many tracks are given as
+// one JSON list of ids: the engine visits them in the table's order, so a
+// page shared by several of them is changed once.
+QString updateSql(const QStringList& columns, bool manyTracks) {
   QStringList sets;
   for (const QString& c : columns) sets << bracketed(c) + QStringLiteral("=?");
-  return QStringLiteral("UPDATE main.[Audio] SET %1 WHERE [id]=?").arg(sets.join(QLatin1Char(',')));
+  return QStringLiteral("UPDATE main.[Audio] SET %1 WHERE %2")
+      .arg(sets.join(QLatin1Char(',')),
+           manyTracks ? QStringLiteral("[id] IN (SELECT [value] FROM json_each(?))") : QStringLiteral("[id]=?"));
+}
+
+sqlite3* engineOf(const Database& db) {
+  const QVariant handle = db.connection().driver()->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.data());
 }
 
 // False once an error made the engine roll the connection's transaction back.
 bool inTransaction(const Database& db) {
-  const QVariant handle = db.connection().driver()->handle();
-  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return false;
-  sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
+  sqlite3* raw = engineOf(db);
   return raw && sqlite3_get_autocommit(raw) == 0;
 }
 
@@ -72,6 +81,16 @@ RunWrites::RunWrites(const Database& tracks, const Database& journal) : tracks_(
       journalSynchronous_ = attached_ ? tracks_.scalar(QStringLiteral("PRAGMA %1.synchronous").arg(bracketed(kJournal))) : QVariant();
       tracks_.exec(QStringLiteral("PRAGMA main.synchronous = NORMAL"));
       if (attached_) tracks_.exec(QStringLiteral("PRAGMA %1.synchronous = NORMAL").arg(bracketed(kJournal)));
+      // The checkpoints go to a thread of their own: the run does not wait
+      // for the disk after its batches. On a large database the log goes
+      // back at half the file's size (a batch changes pages all over the
+      // table, and a page the log holds several times goes back once) and
+      // stays within the file's size.
+      QStringList files{tracks_.path()};
+      if (attached_) files << journal.path();
+      const qint64 pages = tracks_.scalar(QStringLiteral("PRAGMA main.page_count")).toLongLong();
+      checkpoints_ = std::make_unique<RunCheckpoints>(files, std::max(kRunCheckpointPages, pages / 2));
+      checkpoints_->watch(engineOf(tracks_));
     }
   } catch (const DbError&) {
   }
@@ -84,6 +103,10 @@ RunWrites::~RunWrites() {
   path_ = {};
   remove_ = {};
   clearMarks_ = {};
+  if (checkpoints_) {
+    RunCheckpoints::unwatch(engineOf(tracks_));
+    checkpoints_.reset();
+  }
   try {
     if (inTransaction(tracks_)) tracks_.connection().rollback();
     if (cacheSize_.isValid())
@@ -126,21 +149,44 @@ std::optional<QVariant> RunWrites::path(qint64 id) {
   return found;
 }
 
-bool RunWrites::update(qint64 id, const Row& values) {
-  if (values.isEmpty()) return true;
-  if (!lastUpdate_ || values.columns() != lastColumns_) {
-    const QString key = values.columns().join(QLatin1Char('|'));
+const Database::Statement& RunWrites::updateFor(const QStringList& columns, bool manyTracks) {
+  if (!lastUpdate_ || manyTracks != lastMany_ || columns != lastColumns_) {
+    const QString key = columns.join(QLatin1Char('|')) + (manyTracks ? QStringLiteral("|*") : QString());
     auto it = updates_.find(key);
-    if (it == updates_.end()) it = updates_.insert(key, tracks_.prepare(updateSql(values.columns())));
-    lastColumns_ = values.columns();
+    if (it == updates_.end()) it = updates_.insert(key, tracks_.prepare(updateSql(columns, manyTracks)));
+    lastColumns_ = columns;
+    lastMany_ = manyTracks;
     lastUpdate_ = &it.value();
   }
+  return *lastUpdate_;
+}
+
+bool RunWrites::update(qint64 id, const Row& values) {
+  if (values.isEmpty()) return true;
+  const Database::Statement& st = updateFor(values.columns(), false);
   QVariantList binds;
   binds.reserve(values.size() + 1);
   for (int i = 0; i < values.size(); ++i) binds << values.at(i);
   binds << id;
-  const Database::Statement& st = *lastUpdate_;
   return attempt([&] { st.exec(binds); });
+}
+
+QVector<qint64> RunWrites::updateAll(const QVector<qint64>& ids, const Row& values) {
+  if (ids.isEmpty() || values.isEmpty()) return {};
+  if (ids.size() == 1) return update(ids.first(), values) ? QVector<qint64>{} : ids;
+  const Database::Statement& st = updateFor(values.columns(), true);
+  QVariantList binds;
+  binds.reserve(values.size() + 1);
+  for (int i = 0; i < values.size(); ++i) binds << values.at(i);
+  binds << syncjournal::idList(ids);
+  if (attempt([&] { st.exec(binds); })) return {};
+  if (lost_) return ids;
+  // The statement was refused as a whole and left nothing: each track again
+  // on its own, so that only the refused ones stay as they were.
+  QVector<qint64> refused;
+  for (qint64 id : ids)
+    if (!update(id, values)) refused << id;
+  return refused;
 }
 
 bool RunWrites::appendRows(int action, const QVariant& tracks, const QDateTime& now) {
@@ -188,6 +234,7 @@ bool RunWrites::appendChanged(const QVector<qint64>& ids, const QDateTime& now) 
 }
 
 bool RunWrites::begin() {
+  if (checkpoints_) checkpoints_->beforeBatch();
   lost_ = false;
   return tracks_.connection().transaction();
 }

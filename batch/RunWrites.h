@@ -10,9 +10,12 @@
 #include <QDateTime>
 #include <QHash>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace batch {
+
+class RunCheckpoints;
 
 class RunWrites {
  public:
@@ -24,6 +27,9 @@ class RunWrites {
   std::optional<QVariant> path(qint64 id);
   // Writes the columns of a track; false when the database refused them.
   bool update(qint64 id, const Row& values);
+  // Writes the same columns of many tracks with one statement; the ids
+  // whose writes the database refused (every one when the batch is lost).
+  QVector<qint64> updateAll(const QVector<qint64>& ids, const Row& values);
   // Deletes the track together with its deleted-track row; false (and
   // neither) when the database refused the delete or no row went.
   bool remove(qint64 id, const QDateTime& now);
@@ -43,14 +49,16 @@ class RunWrites {
 
  private:
   bool attempt(const std::function<void()>& write);
+  const Database::Statement& updateFor(const QStringList& columns, bool manyTracks);
   bool appendRows(int action, const QVariant& tracks, const QDateTime& now);
   Database tracks_;
   bool attached_ = false;
   Database::Statement path_;
   Database::Statement remove_;
   Database::Statement clearMarks_;
-  QHash<QString, Database::Statement> updates_;  // by their column lists
+  QHash<QString, Database::Statement> updates_;  // by their column lists, one track or many
   QStringList lastColumns_;
+  bool lastMany_ = false;
   const Database::Statement* lastUpdate_ = nullptr;
   QHash<int, Database::Statement> rows_;         // journal rows by action
   QHash<int, QVariantList> rowBinds_;            // their values for rowTime_
@@ -59,6 +67,7 @@ class RunWrites {
   QVariant checkpoint_;
   QVariant synchronous_;
   QVariant journalSynchronous_;
+  std::unique_ptr<RunCheckpoints> checkpoints_;  // with the log: the run's checkpoints
   bool lost_ = false;
 };
 

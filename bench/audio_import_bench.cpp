@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <id3v2tag.h>
 #include <mpegfile.h>
 #include <unistd.h>
@@ -199,8 +200,36 @@ void BM_ImportPerFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportPerFile)->Apply(bench::bothSizes)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The same files as new tracks each time: every round on a fresh copy of the
+// data set (made outside the clock), so no file is a duplicate. Above, from
+// the second round on, every file is one, and the run stores what it holds
+// before each duplicate question (the question takes input), so those rounds
+// commit file by file.
+void BM_ImportPerNewFile(benchmark::State& state) {
+  const QString source = wavFolder();
+  warm(source);
+  const RunSettings s = settingsFor(Method::Wav, source, source + "/");
+  int imported = 0;
+  bool unexpected = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<ImportSession>(static_cast<int>(state.range(0)));
+    state.ResumeTiming();
+    imported = session->run(s, Method::Wav);
+    state.PauseTiming();
+    unexpected = unexpected || !session->unexpected.isEmpty();
+    session.reset();
+    state.ResumeTiming();
+  }
+  if (imported != kWavFiles || unexpected) state.SkipWithError("not every file was imported");
+  state.counters["per_file"] =
+      benchmark::Counter(kWavFiles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ImportPerNewFile)->Apply(bench::bothSizes)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 const bool kRatios = bench::ratio("copy run of 200 MP3 files vs cp", "BM_CopyRunMp3", "BM_CopyCpMp3", 1.25) &&
                      bench::ratio("the program's copy alone vs cp", "BM_CopyOnlyMp3", "BM_CopyCpMp3", 0) &&
-                     bench::growthRatio("BM_ImportPerFile", 1.5, bench::Measure{"per_file"});
+                     bench::growthRatio("BM_ImportPerFile", 1.5, bench::Measure{"per_file"}) &&
+                     bench::growthRatio("BM_ImportPerNewFile", 1.5, bench::Measure{"per_file"});
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "bench/support/BenchRatios.h"
 #include "catalogimport/CatalogueImport.h"
 #include "data/Schema.h"
+#include "platform/FileCopy.h"
 #include "platform/FileUtility.h"
 
 #include <QDir>
@@ -122,6 +123,24 @@ void BM_CatalogueRunCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogueRunCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The program's copy alone on the same files (what the run adds beyond
+// copying), printed beside the ratio.
+void BM_CatalogueCopyOnly(benchmark::State& state) {
+  const QString sounds = soundFolder();
+  const QStringList names = QDir(sounds).entryList(QDir::Files, QDir::Name);
+  QTemporaryDir targets;
+  int round = 0;
+  for (auto _ : state) {
+    const QString dest = fileutil::join(targets.path(), QString::number(++round));
+    QDir().mkpath(dest);
+    for (const QString& name : names) filecopy::copy(sounds + "/" + name, dest + "/" + name, dest);
+    state.PauseTiming();
+    QDir(dest).removeRecursively();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CatalogueCopyOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 void BM_CatalogueRunCopyCp(benchmark::State& state) {
   const QString sounds = soundFolder();
   QTemporaryDir targets;
@@ -140,6 +159,7 @@ const bool kRatios = [] {
   bench::growthRatio("BM_CatalogueRunDatabaseOnly", 1.5, {"per_track"});
   bench::ratio("copy mode vs cp -r (time; 1.25 is 0.8 of cp's throughput)", "BM_CatalogueRunCopy",
                "BM_CatalogueRunCopyCp", 1.25);
+  bench::ratio("the program's copy alone vs cp -r", "BM_CatalogueCopyOnly", "BM_CatalogueRunCopyCp", 0);
   return true;
 }();
 

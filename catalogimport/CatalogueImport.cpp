@@ -9,8 +9,10 @@
 #include "data/TagCode.h"
 #include "platform/DurableAtEnd.h"
 #include "platform/FileCopy.h"
+#include "platform/WriteBatch.h"
 
 #include <limits>
+#include <utility>
 
 namespace importrun {
 namespace {
@@ -45,22 +47,77 @@ CatalogueImport::CatalogueImport(catalogue::Format f, Databases dbs, Places plac
     : format_(f), db_(std::move(dbs)), places_(std::move(places)), exports_(std::move(exports)), hooks_(std::move(hooks)) {}
 
 void CatalogueImport::yield() const {
-  if (hooks_.yield) hooks_.yield();
+  // Within a batch only a repaint: a click could start another window's save
+  // on the databases the batch holds.
+  if (batch_ && batch_->isOpen()) {
+    if (hooks_.repaint) hooks_.repaint();
+  } else if (hooks_.yield) {
+    hooks_.yield();
+  }
 }
 
 QDateTime CatalogueImport::now() const { return hooks_.clock ? hooks_.clock() : QDateTime::currentDateTime(); }
 
 Report CatalogueImport::run() {
   report_ = Report{};
-  // Each row still commits on its own; the disk holds them all at the end.
+  pending_.clear();
+  // The disk holds the batches once, at the end.
   const DurableAtEnd durable{&db_.tracks, &db_.reference, &db_.tags, &db_.journal};
+  // A TAG code is stored before its track, a track before its journal row.
+  WriteBatch batch{&db_.reference, &db_.tags, &db_.tracks, &db_.journal};
+  batch_ = &batch;
   try {
     const tagcode::TagCodeGiver giver(db_.tags);  // one for the whole run
     if (runPass(passProfile(format_, false), giver)) runPass(passProfile(format_, true), giver);
   } catch (const std::exception& e) {
-    report_.fatal = messageOf(e);
+    // The rows stored before the error stay, with their lines.
+    const QString error = messageOf(e);
+    endBatch();
+    report_.fatal = error;
   }
+  batch_ = nullptr;
   return report_;
+}
+
+bool CatalogueImport::endBatch() {
+  const WriteBatch::Outcome stored = batch_->commit();
+  const QList<Pending> rows = std::exchange(pending_, {});
+  bool ok = true;
+  qint32 lines = 0;
+  for (const Pending& r : rows) lines += r.leftOut.isEmpty() ? 1 : 0;
+  const bool tracksStored = stored.holds(&db_.tracks);
+  if (!tracksStored && (lines > 0 || !stored.complete)) {
+    // Nothing of the batch's tracks is there: the run ends with the cause.
+    report_.fatal = stored.error;
+    ok = false;
+  }
+  bool exported = true;
+  if (tracksStored && exports_.newTracks && lines > 0) {
+    QList<QStringList> fields;
+    for (const Pending& r : rows)
+      if (r.leftOut.isEmpty()) fields << exportlog::fieldsOf(r.stored, pendingExtended_);
+    try {
+      exportlog::appendLines(exports_.folder, fields);
+    } catch (const std::exception&) {
+      exported = false;
+    }
+  }
+  const bool journalStored = !db_.journal.isOpen() || stored.holds(&db_.journal);
+  for (const Pending& r : rows) {
+    if (!r.leftOut.isEmpty()) {
+      report_.problems << problemLine(r.work, r.leftOut);
+      continue;
+    }
+    if (!tracksStored) continue;
+    ++report_.imported;
+    if (r.journalFailed || !journalStored) report_.problems << problemLine(r.work, reasonNoJournalRow());
+    if (!exported) report_.problems << problemLine(r.work, reasonNoExportLine());
+  }
+  if (!ok) return false;
+  if (shownDone_ != passDone_ && hooks_.rowDone) hooks_.rowDone(passDone_);
+  shownDone_ = passDone_;
+  yield();  // input now, with nothing open
+  return true;
 }
 
 bool CatalogueImport::runPass(const PassProfile& p, const tagcode::TagCodeGiver& giver) {
@@ -68,26 +125,32 @@ bool CatalogueImport::runPass(const PassProfile& p, const tagcode::TagCodeGiver&
   const qint32 count = static_cast<qint32>(
       db_.work.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Marker <> 0").arg(table)).toLongLong());
   if (hooks_.passStarted) hooks_.passStarted(count);
+  pendingExtended_ = p.longLines && exports_.extended;
   const QString next = QStringLiteral("SELECT * FROM %1 WHERE Marker <> 0 AND id > ? ORDER BY id LIMIT %2").arg(table).arg(kBatch);
   qint64 after = std::numeric_limits<qint64>::min();
-  qint32 done = 0;
+  passDone_ = shownDone_ = 0;
   for (;;) {
     // The rows are read a batch at a time in key order; the ticks cannot
     // change while the run works.
     const QVector<Row> batch = db_.work.rows(next, {after});
-    if (batch.isEmpty()) return true;
+    if (batch.isEmpty()) return endBatch();
     for (const Row& work : batch) {
       after = work.integer(QStringLiteral("id"));
-      if (hooks_.status) hooks_.status(statusText(done + 1, count));
+      if (hooks_.status) hooks_.status(statusText(passDone_ + 1, count));
       yield();
       importRow(p, work, giver);
-      ++done;
-      if (hooks_.rowDone) hooks_.rowDone(done);
+      ++passDone_;
+      if (!batch_->isOpen()) {
+        if (hooks_.rowDone) hooks_.rowDone(passDone_);
+        shownDone_ = passDone_;
+      }
       yield();
       if (hooks_.stopRequested && hooks_.stopRequested()) {
         report_.stopped = true;
+        endBatch();
         return false;
       }
+      if ((batch_->due() || !batch_->intact()) && !endBatch()) return false;
     }
   }
 }
@@ -100,40 +163,36 @@ bool CatalogueImport::copyFile(const QString& source, const QString& target) {
 void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tagcode::TagCodeGiver& giver) {
   const PlacedFile file = placeFile(work.text(QStringLiteral("path")), p.pathForm, places_.sourceRoot,
                                     places_.targetRoot, places_.copyFiles);
-  if (!file.ok()) {
-    report_.problems << problemLine(work, reasonInvalidPath());
-    return;
-  }
-  if (places_.copyFiles && !copyFile(file.source, file.target)) {
-    report_.problems << problemLine(work, reasonCopyFailed());
-    return;
-  }
+  const auto leaveOut = [&](const QString& reason) {
+    if (batch_->isOpen())
+      pending_ << Pending{work, reason, {}, false};
+    else
+      report_.problems << problemLine(work, reason);
+  };
+  if (!file.ok()) return leaveOut(reasonInvalidPath());
+  if (places_.copyFiles && !copyFile(file.source, file.target)) return leaveOut(reasonCopyFailed());
   yield();
 
   const int importType = hooks_.importType ? hooks_.importType() : 0;
   Row given = trackRow(work, p, file.target, importType, now());
+  batch_->ensureOpen();
   for (int i = 0; i < kReferenceColumnCount; ++i) {
     const QVariant name = work.value(QString::fromLatin1(referenceColumns()[i].workColumn));
     if (name.isValid() && !name.isNull()) refnames::addUnlessListed(db_.reference, listOf(i), name.toString());
   }
-  const Row stored = store(given, giver);
-  ++report_.imported;
+  Pending row{work, {}, store(given, giver), false};
 
-  // Each step after the store stands on its own: the track is there either way.
+  // Each step after the store stands on its own: the track is there either
+  // way. The journal row goes into the batch, stored after the track; the
+  // export line waits for the commit.
   if (db_.journal.isOpen()) {
     try {
-      syncjournal::append(db_.journal, syncjournal::Added, journalRow(given, stored, work, p, now()));
+      syncjournal::append(db_.journal, syncjournal::Added, journalRow(given, row.stored, work, p, now()));
     } catch (const std::exception&) {
-      report_.problems << problemLine(work, reasonNoJournalRow());
+      row.journalFailed = true;
     }
   }
-  if (exports_.newTracks) {
-    try {
-      exportlog::appendLine(exports_.folder, exportlog::fieldsOf(stored, p.longLines && exports_.extended));
-    } catch (const std::exception&) {
-      report_.problems << problemLine(work, reasonNoExportLine());
-    }
-  }
+  pending_ << row;
 }
 
 // The number, the TAG code and the row in one transaction of quarnel.mdb, so

@@ -10,6 +10,12 @@
 // row are stored together; a database that cannot be read or written ends the
 // run there, with that row unstored. A journal row or export line that fails
 // is named in the report; its track stays.
+//
+// The rows are stored in batches of about a quarter second (platform/
+// WriteBatch.h): a row the database refuses takes back only itself, and the
+// export lines and the rows shown as done follow their batch's commit. The
+// window only repaints within a batch (hook repaint) and takes input between
+// batches (hook yield).
 #include "catalogimport/PassProfile.h"
 #include "platform/Database.h"
 #include "platform/Row.h"
@@ -17,6 +23,8 @@
 #include <QDateTime>
 #include <QStringList>
 #include <functional>
+
+class WriteBatch;
 
 namespace tagcode {
 class TagCodeGiver;
@@ -48,8 +56,9 @@ struct ExportChoice {
 struct Hooks {
   std::function<void(const QString& text)> status;
   std::function<void(qint32 count)> passStarted;  // the marked rows of the pass
-  std::function<void(qint32 done)> rowDone;
-  std::function<void()> yield;                    // lets the window repaint and take clicks
+  std::function<void(qint32 done)> rowDone;       // the rows of the pass handled and stored
+  std::function<void()> yield;                    // lets the window repaint and take clicks (between batches)
+  std::function<void()> repaint;                  // lets it repaint only (within a batch)
   std::function<bool()> stopRequested;            // asked after every row
   std::function<int()> importType;                // cobType's choice as the row is filled
   std::function<QDateTime()> clock;
@@ -77,10 +86,21 @@ class CatalogueImport {
   Report run();
 
  private:
+  // A row stored in the open batch, with what follows its commit.
+  // A row handled while a batch is open, with what follows its commit (its
+  // lines of the report keep the rows' order).
+  struct Pending {
+    Row work;
+    QString leftOut;  // the reason a row was left out; empty for a stored one
+    Row stored;
+    bool journalFailed = false;
+  };
+
   bool runPass(const PassProfile& p, const tagcode::TagCodeGiver& giver);
   void importRow(const PassProfile& p, const Row& work, const tagcode::TagCodeGiver& giver);
   bool copyFile(const QString& source, const QString& target);
   Row store(Row& given, const tagcode::TagCodeGiver& giver);
+  bool endBatch();
   void yield() const;
   QDateTime now() const;
 
@@ -90,6 +110,11 @@ class CatalogueImport {
   ExportChoice exports_;
   Hooks hooks_;
   Report report_;
+  WriteBatch* batch_ = nullptr;  // while run() runs
+  QList<Pending> pending_;
+  bool pendingExtended_ = false;
+  qint32 passDone_ = 0;          // rows of the pass handled
+  qint32 shownDone_ = 0;         // of those, shown as done (once stored)
 };
 
 }  // namespace importrun

@@ -71,6 +71,7 @@ Hooks windowHooks(CatalogImportWindow& w) {
   };
   h.rowDone = [bar = c.barStatus](qint32 done) { bar->setValue(done); };
   h.yield = [] { QCoreApplication::processEvents(); };
+  h.repaint = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
   h.stopRequested = [&w] { return w.guard().stopRequested(); };
   h.importType = [&w] { return int(w.state().importType); };
   return h;

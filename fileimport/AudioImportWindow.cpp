@@ -273,6 +273,7 @@ void AudioImportWindow::start() {
     c_.barAantal->setValue(c_.barAantal->value() + 1);
   };
   show.yield = [] { QCoreApplication::processEvents(); };
+  show.repaint = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
   show.finished = [this] {
     c_.lblBronBestand->setText(QStringLiteral("KLAAR !"));
     c_.lblDoelbestand->setText(QStringLiteral(" "));

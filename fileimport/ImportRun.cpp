@@ -12,6 +12,7 @@
 #include "platform/FileDelete.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
+#include "platform/WriteBatch.h"
 #include "platform/sound/AudioInfo.h"
 
 #include <QDateTime>
@@ -39,43 +40,88 @@ bool quietly(Work&& work) {
 ImportRun::ImportRun(RunSettings settings, QStringList files, RunDatabases db, ExportChoice exports)
     : s_(std::move(settings)), files_(std::move(files)), db_(db), exports_(exports) {}
 
+ImportRun::~ImportRun() = default;
+
 bool ImportRun::run(const RunDisplay& d) {
   stopRequested_ = false;
   imported_ = notImported_ = 0;
   copied_.clear();
-  // Every file commits on its own; the disk holds them all once, before any
-  // source file is deleted.
+  pending_.clear();
+  counted_ = 0;
+  // The disk holds the batches once, before any source file is deleted.
   DurableAtEnd durable{db_.tracks, db_.reference, db_.tagBase, db_.journal};
   bool stopped = false;
-  for (int i = 0; i < files_.size(); ++i) {
-    if ((stopped = stopRequested_)) break;  // before a file's turn, never within one
-    bool yielded = false;
-    FileResult r = FileResult::NotImported;
-    try {
-      r = importFile(i, d, yielded);
-    } catch (const std::exception&) {
-      r = FileResult::NotImported;
+  {
+    // A TAG code is stored before its track, a track before its journal row.
+    WriteBatch batch{db_.reference, db_.tagBase, db_.tracks, db_.journal};
+    batch_ = &batch;
+    for (int i = 0; i < files_.size(); ++i) {
+      if ((stopped = stopRequested_)) break;  // before a file's turn, never within one
+      FileResult r = FileResult::NotImported;
+      try {
+        r = importFile(i, d);
+      } catch (const std::exception&) {
+        r = FileResult::NotImported;
+      }
+      if (r == FileResult::NotImported) ++notImported_;  // an imported file counts once stored
+      ++counted_;
+      if (!batch.isOpen() || batch.due() || !batch.intact()) {
+        endBatch(d);
+      } else {
+        yield(d);
+      }
     }
-    if (r == FileResult::Imported) ++imported_;
-    if (r == FileResult::NotImported) ++notImported_;
-    if (d.fileCounted) d.fileCounted();
-    if (!yielded && d.yield) d.yield();
+    endBatch(d);
+    batch_ = nullptr;
   }
+  giver_.reset();
   durable.flush();
   if (stopped) return false;
   end(d);
   return true;
 }
 
-bool ImportRun::isDuplicate(const QString& performer, const QString& title) const {
-  // One look-up in the Artiest index; `=` compares in the columns' case-blind order.
-  return db_.tracks
-      ->scalar(QStringLiteral("SELECT 1 FROM Audio WHERE Artiest = ? AND Titel = ? LIMIT 1"),
-               {performer, title.toUpper()})
-      .isValid();
+void ImportRun::yield(const RunDisplay& d) const {
+  // Within a batch only a repaint: a click could start another window's save
+  // on the databases the batch holds.
+  if (batch_ && batch_->isOpen()) {
+    if (d.repaint) d.repaint();
+  } else if (d.yield) {
+    d.yield();
+  }
 }
 
-ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d, bool& yielded) {
+void ImportRun::endBatch(const RunDisplay& d) {
+  const WriteBatch::Outcome stored = batch_->commit();
+  const QList<Pending> files = std::exchange(pending_, {});
+  if (stored.holds(db_.tracks)) {
+    QList<QStringList> lines;
+    for (const Pending& f : files) {
+      ++imported_;
+      if (!f.copiedSource.isEmpty()) copied_ << f.copiedSource;
+      if (!f.exportFields.isEmpty()) lines << f.exportFields;
+    }
+    quietly([&] { exportlog::appendLines(settings().exportFolder, lines); });
+  } else {
+    notImported_ += static_cast<int>(files.size());  // nothing of the batch's tracks is there
+  }
+  for (; counted_ > 0; --counted_)
+    if (d.fileCounted) d.fileCounted();
+  yield(d);  // input now, with nothing open
+}
+
+bool ImportRun::isDuplicate(const QString& performer, const QString& title) const {
+  // Two look-ups read from the Artiest and Titel indexes alone, their ids
+  // compared: a common title ("Intro") held by hundreds of tracks costs no
+  // read of each of their rows. `=` compares in the columns' case-blind order.
+  return db_.tracks
+             ->scalar(QStringLiteral("SELECT EXISTS (SELECT id FROM Audio WHERE Artiest = ? "
+                                     "INTERSECT SELECT id FROM Audio WHERE Titel = ?)"),
+                      {performer, title.toUpper()})
+             .toInt() != 0;
+}
+
+ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
   const QString name = files_.at(index);
   const QString source = trackPath(s_.sourceFolder, name);
 
@@ -86,7 +132,8 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d, bool
   const FileValues v = fileValues(s_, name, tagRead ? tagOf(info) : TagValues{});
 
   // Every name the track stores as text stands in its list; an entry the
-  // database refuses is simply missing.
+  // database refuses is simply missing. It stays when the track is refused.
+  quietly([&] { batch_->ensureOpen(); });
   const Database& ref = *db_.reference;
   quietly([&] { refnames::addUnlessListed(ref, refnames::List::Performers, v.performer.toUpper()); });
   quietly([&] { refnames::addUnlessListed(ref, refnames::List::Genres, v.genre); });
@@ -95,17 +142,19 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d, bool
 
   bool duplicate = false;
   quietly([&] { duplicate = isDuplicate(v.performer, v.title); });
-  if (duplicate &&
-      msg::box(v.performer + QStringLiteral(" met ") + v.title + QStringLiteral(" Zit reeds in de database, toch importeren ?"),
-               msg::Icon::Question, msg::Buttons::YesNo, QStringLiteral("Track reeds in database")) != msg::Answer::Yes)
-    return FileResult::Declined;
+  if (duplicate) {
+    // The question takes input: nothing may be open while it is asked.
+    endBatch(d);
+    if (msg::box(v.performer + QStringLiteral(" met ") + v.title + QStringLiteral(" Zit reeds in de database, toch importeren ?"),
+                 msg::Icon::Question, msg::Buttons::YesNo, QStringLiteral("Track reeds in database")) != msg::Answer::Yes)
+      return FileResult::Declined;
+  }
 
   const QString target = trackPath(s_.destination, name);
   bool copied = false;
   if (s_.copy) {
     if (d.copying) d.copying(source, target);
-    if (d.yield) d.yield();
-    yielded = true;
+    yield(d);
     const filecopy::Outcome o = filecopy::copy(source, target, s_.destination);
     if (!o.ok()) return FileResult::NotImported;
     copied = o.kind == filecopy::Outcome::Kind::Copied;
@@ -116,28 +165,29 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d, bool
 
   std::optional<newtrack::Stored> stored;
   try {
-    const tagcode::TagCodeGiver giver(*db_.tagBase);
-    stored = newtrack::store(*db_.tracks, *db_.tagBase, giver, written);
+    batch_->ensureOpen();
+    if (!giver_) giver_ = std::make_unique<tagcode::TagCodeGiver>(*db_.tagBase);
+    stored = newtrack::store(*db_.tracks, *db_.tagBase, *giver_, written);
   } catch (const std::exception&) {
     return FileResult::NotImported;
   }
-  if (copied) copied_ << source;
 
   // The export line and the journal row carry what was stored.
   Row columns = written;
   columns.set(QStringLiteral("TrackID"), QVariant());
   columns.set(QStringLiteral("tracknr"), QVariant());
   columns = newtrack::storedColumns(stored->row, columns);
+  Pending file;
+  if (copied) file.copiedSource = source;
   if (exports_.newTracks) {
-    quietly([&] {
-      QStringList fields = exportlog::fieldsOf(columns, exports_.extended);
-      fields[3] = exportFolder(s_.destination);
-      fields[4] = name;
-      exportlog::appendLine(settings().exportFolder, fields);
-    });
+    file.exportFields = exportlog::fieldsOf(columns, exports_.extended);
+    file.exportFields[3] = exportFolder(s_.destination);
+    file.exportFields[4] = name;
   }
+  // Into the batch, stored after the track.
   if (db_.journal && db_.journal->isOpen())
     quietly([&] { syncjournal::append(*db_.journal, syncjournal::Added, columns); });
+  pending_ << file;
   return FileResult::Imported;
 }
 

@@ -7,14 +7,26 @@
 // imported at all (its reference entries stay). At the normal end the run
 // reports the files it could not import and, in copy mode, offers to delete
 // the sources it copied.
+//
+// The files are stored in batches of about a quarter second (platform/
+// WriteBatch.h); a file's export line, its count on the window and its offer
+// for deletion follow its batch's commit. Within a batch the window only
+// repaints; it takes input between batches, and the open batch is stored
+// before the duplicate question is asked.
 #include "fileimport/RunSettings.h"
 #include "platform/Database.h"
 
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class WriteBatch;
 
 namespace sound {
 class AudioInfo;
+}
+namespace tagcode {
+class TagCodeGiver;
 }
 
 namespace audioimport {
@@ -25,10 +37,12 @@ struct RunDisplay {
   std::function<void(int index, const sound::AudioInfo& info)> fileSelected;
   // A copy is about to start.
   std::function<void(const QString& source, const QString& target)> copying;
-  // One more file handled, imported or not.
+  // One more file handled, imported or not (once what it stored is stored).
   std::function<void()> fileCounted;
-  // Lets the window repaint and handle its buttons (Stop); once per file.
+  // Lets the window repaint and handle its buttons (Stop); between batches.
   std::function<void()> yield;
+  // Lets the window repaint only; within a batch, once per file.
+  std::function<void()> repaint;
   // The files are done; before the closing messages.
   std::function<void()> finished;
 };
@@ -50,6 +64,7 @@ class ImportRun {
   enum class FileResult { Imported, Declined, NotImported };
 
   ImportRun(RunSettings settings, QStringList files, RunDatabases db, ExportChoice exports);
+  ~ImportRun();
 
   // Ends the run before the next file's turn.
   void requestStop() { stopRequested_ = true; }
@@ -65,8 +80,16 @@ class ImportRun {
   const QStringList& copiedSources() const { return copied_; }
 
  private:
-  FileResult importFile(int index, const RunDisplay& display, bool& yielded);
+  // A file stored in the open batch, with what follows its commit.
+  struct Pending {
+    QString copiedSource;       // empty when nothing was copied
+    QStringList exportFields;   // empty when no line is written
+  };
+
+  FileResult importFile(int index, const RunDisplay& display);
   bool isDuplicate(const QString& performer, const QString& title) const;
+  void endBatch(const RunDisplay& display);
+  void yield(const RunDisplay& display) const;
   void end(const RunDisplay& display);
 
   RunSettings s_;
@@ -77,6 +100,10 @@ class ImportRun {
   int imported_ = 0;
   int notImported_ = 0;
   QStringList copied_;  // sources copied for an imported track, in copy order
+  WriteBatch* batch_ = nullptr;  // while run() runs
+  std::unique_ptr<tagcode::TagCodeGiver> giver_;
+  QList<Pending> pending_;
+  int counted_ = 0;  // files handled in the open batch, shown at its commit
 };
 
 // Deletes the copied sources one by one in their order; stops at the first

@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <atomic>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <unistd.h>
 
 DbError::DbError(DbErrorKind kind, const QString& message, int engineCode)
@@ -47,10 +48,49 @@ sqlite3* rawHandle(const QSqlDatabase& db) {
 
 }  // namespace
 
+namespace {
+
+// The statements a connection ran lately, kept prepared: parsing one (a row
+// of a hundred columns, an insert into a table with many indexes) can cost
+// more than running it. One in use is never handed out twice.
+class StatementCache {
+ public:
+  struct Entry {
+    std::unique_ptr<QSqlQuery> query;
+    bool busy = false;
+  };
+  static constexpr int kMost = 64;
+
+  // A prepared statement of sql, or nullptr when none is free.
+  Entry* find(const QString& sql) {
+    const auto it = entries_.find(sql);
+    return it == entries_.end() || it->second.busy ? nullptr : &it->second;
+  }
+  Entry* keep(const QString& sql, std::unique_ptr<QSqlQuery> query) {
+    if (entries_.size() >= kMost) {
+      // Those not in use go; they are prepared again when needed.
+      for (auto it = entries_.begin(); it != entries_.end();) it = it->second.busy ? std::next(it) : entries_.erase(it);
+    }
+    if (entries_.count(sql)) return nullptr;
+    Entry& e = entries_[sql];
+    e.query = std::move(query);
+    return &e;
+  }
+  void forget(const QString& sql) { entries_.erase(sql); }
+  void clear() { entries_.clear(); }
+
+ private:
+  std::unordered_map<QString, Entry> entries_;
+};
+
+}  // namespace
+
 struct Database::Impl {
   QString connectionName;
   QString path;
+  StatementCache statements;
   ~Impl() {
+    statements.clear();  // before the connection goes
     {
       QSqlDatabase db = QSqlDatabase::database(connectionName, false);
       db.close();
@@ -177,17 +217,53 @@ QSqlDatabase Database::connection() const {
   return QSqlDatabase::database(d_->connectionName, false);
 }
 
-namespace {
+// A statement of the connection's cache, run with its values; handed back
+// (its reading ended) when the lease ends.
+class Database::Lease {
+ public:
+  Lease(const Database& owner, const QString& sql, const QVariantList& binds)
+      : impl_(implOf(owner)), sql_(sql) {
+    Database::Impl& impl = impl_;
+    entry_ = impl.statements.find(sql);
+    if (!entry_) {
+      auto q = std::make_unique<QSqlQuery>(owner.connection());
+      q->setForwardOnly(true);
+      if (!q->prepare(sql)) throwSql(q->lastError(), impl.path);
+      entry_ = impl.statements.keep(sql, std::move(q));
+      if (!entry_) throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1").arg(impl.path));
+    }
+    entry_->busy = true;
+    QSqlQuery& q = *entry_->query;
+    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
+    if (!q.exec()) {
+      const QSqlError e = q.lastError();
+      release(true);
+      throwSql(e, impl.path);
+    }
+  }
+  ~Lease() { release(false); }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  QSqlQuery& query() { return *entry_->query; }
 
-QSqlQuery run(const QSqlDatabase& db, const QString& path, const QString& sql,
-              const QVariantList& binds) {
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.prepare(sql)) throwSql(q.lastError(), path);
-  for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
-  if (!q.exec()) throwSql(q.lastError(), path);
-  return q;
-}
+ private:
+  static Database::Impl& implOf(const Database& owner) {
+    if (!owner.d_) throw DbError(DbErrorKind::Other, QStringLiteral("De database is niet geopend."));
+    return *owner.d_;
+  }
+  void release(bool failed) {
+    if (!entry_) return;
+    entry_->query->finish();  // no read left open on the connection
+    entry_->busy = false;
+    entry_ = nullptr;
+    if (failed) impl_.statements.forget(sql_);  // prepared afresh next time
+  }
+  Database::Impl& impl_;
+  QString sql_;
+  StatementCache::Entry* entry_ = nullptr;
+};
+
+namespace {
 
 QVector<Row> collect(QSqlQuery& q) {
   QVector<Row> out;
@@ -206,8 +282,8 @@ QVector<Row> collect(QSqlQuery& q) {
 }  // namespace
 
 QVector<Row> Database::rows(const QString& sql, const QVariantList& binds) const {
-  QSqlQuery q = run(connection(), path(), sql, binds);
-  return collect(q);
+  Lease l(*this, sql, binds);
+  return collect(l.query());
 }
 
 QVector<Row> Database::select(const Query& query, int limit, int offset) const {
@@ -229,13 +305,13 @@ std::optional<Row> Database::first(const Query& q) const {
 qint64 Database::count(const Query& q) const { return scalar(q.countSql(), q.binds).toLongLong(); }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& binds) const {
-  QSqlQuery q = run(connection(), path(), sql, binds);
-  return q.next() ? q.value(0) : QVariant();
+  Lease l(*this, sql, binds);
+  return l.query().next() ? l.query().value(0) : QVariant();
 }
 
 int Database::exec(const QString& sql, const QVariantList& binds) const {
-  QSqlQuery q = run(connection(), path(), sql, binds);
-  return q.numRowsAffected();
+  Lease l(*this, sql, binds);
+  return l.query().numRowsAffected();
 }
 
 qint64 Database::insert(const QString& table, const Row& values) const {
@@ -253,8 +329,8 @@ qint64 Database::insert(const QString& table, const Row& values) const {
     sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
               .arg(quoteName(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
   }
-  QSqlQuery q = run(connection(), path(), sql, binds);
-  return q.lastInsertId().toLongLong();
+  Lease l(*this, sql, binds);
+  return l.query().lastInsertId().toLongLong();
 }
 
 int Database::update(const QString& table, const QString& keyColumn, const QVariant& key,
@@ -291,8 +367,41 @@ QStringList Database::columns(const QString& table) const {
   return out;
 }
 
+namespace {
+
+// Inside a transaction already (a long run's batch): the work becomes a
+// savepoint of it, so that its failure takes back only its own writes.
+const QString kNested = QStringLiteral("quarnel_nested");
+
+bool insideTransaction(const QSqlDatabase& db) {
+  sqlite3* raw = rawHandle(db);
+  return raw && sqlite3_get_autocommit(raw) == 0;
+}
+
+void nested(const Database& self, const std::function<void()>& work, bool keepDone) {
+  self.exec(QStringLiteral("SAVEPOINT ") + kNested);
+  try {
+    work();
+  } catch (...) {
+    // The engine may have given up the whole transaction (a full disk): then
+    // there is no savepoint left to go back to, and the caller hears of that.
+    if (insideTransaction(self.connection())) {
+      try {
+        if (!keepDone) self.exec(QStringLiteral("ROLLBACK TO ") + kNested);
+        self.exec(QStringLiteral("RELEASE ") + kNested);
+      } catch (const DbError&) {
+      }
+    }
+    throw;
+  }
+  self.exec(QStringLiteral("RELEASE ") + kNested);
+}
+
+}  // namespace
+
 void Database::transaction(const std::function<void()>& work) const {
   QSqlDatabase db = connection();
+  if (insideTransaction(db)) return nested(*this, work, false);
   beginTransaction(db, path());
   try {
     work();
@@ -309,6 +418,7 @@ void Database::transaction(const std::function<void()>& work) const {
 
 void Database::transactionKeepingDone(const std::function<void()>& work) const {
   QSqlDatabase db = connection();
+  if (insideTransaction(db)) return nested(*this, work, true);
   beginTransaction(db, path());
   try {
     work();
@@ -322,6 +432,22 @@ void Database::transactionKeepingDone(const std::function<void()>& work) const {
     db.rollback();
     throwSql(e, path());
   }
+}
+
+bool Database::inTransaction() const { return d_ && insideTransaction(connection()); }
+
+void Database::makeDurable() const {
+  sqlite3* raw = rawHandle(connection());
+  const bool wal = scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+  sqlite3_file* log = nullptr;
+  if (wal && raw && sqlite3_file_control(raw, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
+      log->pMethods) {
+    const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+    if (rc != SQLITE_OK)
+      throw DbError(DbErrorKind::Other, QStringLiteral("De database %1 kan niet naar schijf geschreven worden.").arg(path()), rc & 0xff);
+    return;
+  }
+  scalar(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
 }
 
 Database::Statement Database::prepare(const QString& sql) const {

@@ -114,15 +114,25 @@ class Database {
   QStringList columns(const QString& table) const;
 
   // Runs work in one transaction: committed when it returns, rolled back when
-  // it throws (the exception goes on to the caller).
+  // it throws (the exception goes on to the caller). Within a transaction
+  // that is open already (a long run's batch, platform/WriteBatch.h) it is a
+  // savepoint of it: kept with the batch, or taken back alone when it throws.
   void transaction(const std::function<void()>& work) const;
   // Runs work in one transaction whose steps each stand on their own: when
   // work throws, what it stored before the error is committed, and the error
   // goes on to the caller (batches of a long run that keep every stored row).
+  // Within an open transaction it is a savepoint kept up to the error.
   void transactionKeepingDone(const std::function<void()>& work) const;
+  // True while the connection holds an open transaction.
+  bool inTransaction() const;
+  // Has the disk hold every commit so far: in WAL mode one sync of the
+  // write-ahead log (the commits need not be copied into the file for that),
+  // otherwise a full checkpoint. Throws DbError when the disk refuses.
+  void makeDurable() const;
 
  private:
   static Database openFile(const QString& path, const QStringList& requiredTables, bool readOnly);
   struct Impl;
+  class Lease;
   std::shared_ptr<Impl> d_;
 };

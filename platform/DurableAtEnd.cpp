@@ -39,6 +39,6 @@ void DurableAtEnd::flush() {
     // The setting is a small number from SQLite itself, never outside text.
     const qlonglong level = h.synchronous.isValid() ? h.synchronous.toLongLong() : 2;
     quietly([&] { h.db->exec(QStringLiteral("PRAGMA synchronous=%1").arg(level)); });
-    quietly([&] { h.db->scalar(QStringLiteral("PRAGMA wal_checkpoint(FULL)")); });
+    quietly([&] { h.db->makeDurable(); });
   }
 }

@@ -10,8 +10,8 @@
 // once, at its end, instead of at every commit. In WAL mode this is safe for
 // the files (a crash of the machine can only lose the last items' commits,
 // never corrupt a database); other journal modes keep their full sync.
-// The previous setting comes back and the log is written into the database
-// when the run ends (flush, or the destructor).
+// The previous setting comes back and the log is synced to disk when the
+// run ends (flush, or the destructor).
 class DurableAtEnd {
  public:
   explicit DurableAtEnd(std::initializer_list<const Database*> dbs);

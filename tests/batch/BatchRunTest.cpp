@@ -217,6 +217,51 @@ TEST_F(BatchRunTest, ABatchTheDatabaseGivesUpIsStoredNowhere) {
   EXPECT_EQ(messages_->texts().last(), "Aantal tracks dat niet aangepast kon worden : 3");
 }
 
+// The tracks of a batch are written together; a store the database refuses
+// for one of them leaves only that one as it was, and counts only it.
+TEST_F(BatchRunTest, ARefusedStoreKeepsOnlyItsTrackAsItWas) {
+  withJournal();
+  threeTracks();
+  db_.exec("CREATE TRIGGER refuse_blondie BEFORE UPDATE OF Uren ON Audio WHEN old.Artiest = 'Blondie' "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  ASSERT_TRUE(openBatch());
+  tick("chkUren");
+  type("txtUren", "9");
+  messages_->answer(msg::Answer::Yes);
+  clickStart();
+  EXPECT_EQ(column(abba_, "Uren").toInt(), 9);
+  EXPECT_EQ(column(blondie_, "Uren").toInt(), 0);
+  EXPECT_EQ(column(cher_, "Uren").toInt(), 9);
+  EXPECT_EQ(column(blondie_, "Marker").toInt(), 0);
+  EXPECT_EQ(journalRows(), (QStringList{"2 12", "2 34", "2 56"}));
+  EXPECT_EQ(messages_->texts(),
+            (QStringList{kQuestion, "Batchverwerking afgerond", "Aantal tracks dat niet aangepast kon worden : 1"}));
+}
+
+// A value changed while the run goes holds from the next track on; the
+// tracks before it keep the value they were walked with.
+TEST_F(BatchRunTest, AValueChangedDuringTheRunHoldsFromTheNextTrack) {
+  withJournal();
+  threeTracks();
+  ASSERT_TRUE(openBatch());
+  tick("chkUren");
+  type("txtUren", "6");
+  messages_->answer(msg::Answer::Yes);
+  int turns = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (++turns == 1) type("txtUren", "8");
+  });
+  timer.start(0);
+  clickStart();
+  timer.stop();
+  EXPECT_EQ(column(abba_, "Uren").toInt(), 6);
+  EXPECT_EQ(column(blondie_, "Uren").toInt(), 8);
+  EXPECT_EQ(column(cher_, "Uren").toInt(), 8);
+  EXPECT_EQ(journal().scalar("SELECT group_concat(Uren, ' ') FROM (SELECT Uren FROM Audio ORDER BY rowid)").toString(),
+            "6 8 8");
+}
+
 TEST_F(BatchRunTest, CountsTracksNotChangedAsAsked) {
   withJournal();
   const QString gone = file("gone.wav");     // already gone: not counted

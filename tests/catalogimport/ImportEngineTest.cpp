@@ -210,4 +210,84 @@ TEST(ImportProgress, MoreThan32767MarkedRowsStillShowTheirCountAndProgress) {
   EXPECT_EQ(r.imported, 0);
 }
 
+// --- Batches: several rows per commit ---
+
+// Old-format rows, database only, every one of them valid.
+class ImportBatches : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString path = install_.path("temp/work.mdb");
+    schema::createDatabase(path, schema::DbFile::Work);
+    work_ = Database::open(path);
+    for (int i = 1; i <= 6; ++i)
+      work_.insert(catalogue::newTracksTable(Format::Old),
+                   Row{{"Marker", -1}, {"artiest", QStringLiteral("Artiest %1").arg(i)}, {"titel", "Titel"},
+                       {"path", QStringLiteral("\\kelvasto\\1980\\t%1.mp2").arg(i)}, {"jaartal", 1985}});
+    QDir().mkpath(install_.path("medium"));
+    QDir().mkpath(install_.path("dest"));
+  }
+  importrun::Report run(const importrun::Hooks& hooks) {
+    importrun::Databases dbs{work_, tracks_, install_.open("data.mdb"), install_.open("tagbase.mdb"), journal_};
+    return importrun::CatalogueImport(Format::Old, dbs, {install_.path("medium"), install_.path("dest"), false},
+                                      {true, false, install_.exportFolder()}, hooks)
+        .run();
+  }
+  // What another program sees.
+  QStringList stored() const {
+    QStringList out;
+    for (const Row& r : install_.open("quarnel.mdb").rows("SELECT Artiest FROM Audio ORDER BY id")) out << r.text("Artiest");
+    return out;
+  }
+  int count(const QString& file, const QString& sql) const { return install_.open(file).scalar(sql).toInt(); }
+  int exportLines() const { return QString::fromUtf8(read(install_.exportFolder() + "/quarnelexport.log")).count("\r\n"); }
+
+  TempInstall install_;
+  Database work_;
+  Database tracks_ = install_.open("quarnel.mdb");
+  Database journal_ = install_.open("quarsync.mdb");
+};
+
+TEST_F(ImportBatches, AStopWithinABatchKeepsTheRowsBeforeItAndInputComesOnlyWithNothingOpen) {
+  int handled = 0, repaints = 0;
+  QStringList faults;
+  importrun::Hooks hooks;
+  hooks.status = [&](const QString&) { ++handled; };
+  hooks.repaint = [&] { ++repaints; };
+  hooks.yield = [&] {
+    if (tracks_.inTransaction() || journal_.inTransaction()) faults << "input taken within a batch";
+  };
+  // A row shown as done is stored, for every other program too.
+  hooks.rowDone = [&](qint32 done) {
+    if (stored().size() != done) faults << QStringLiteral("%1 shown done, %2 stored").arg(done).arg(stored().size());
+  };
+  hooks.stopRequested = [&] { return handled == 3; };  // Annuleer after the third row
+  const importrun::Report r = run(hooks);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_TRUE(r.fatal.isEmpty());
+  EXPECT_EQ(r.imported, 3);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join("; ").toStdString();
+  EXPECT_GT(repaints, 0);  // the rows were in one open batch
+  EXPECT_EQ(stored(), (QStringList{"Artiest 1", "Artiest 2", "Artiest 3"}));
+  EXPECT_EQ(count("quarsync.mdb", "SELECT COUNT(*) FROM Audio"), 3);
+  EXPECT_EQ(count("tagbase.mdb", "SELECT COUNT(*) FROM Tracks"), 3);
+  EXPECT_EQ(exportLines(), 3);
+}
+
+TEST_F(ImportBatches, ARowRefusedWithinABatchLeavesNothingOfItselfAndKeepsTheRowsBeforeIt) {
+  tracks_.exec("CREATE TRIGGER refuse BEFORE INSERT ON Audio WHEN NEW.Artiest = 'Artiest 3' "
+               "BEGIN SELECT RAISE(ABORT, 'geweigerd'); END");
+  const importrun::Report r = run({});
+  // A track the database refuses ends the run; what the batch stored before it stays.
+  EXPECT_TRUE(r.fatal.contains("geweigerd")) << r.fatal.toStdString();
+  EXPECT_EQ(r.imported, 2);
+  EXPECT_EQ(stored(), (QStringList{"Artiest 1", "Artiest 2"}));
+  EXPECT_EQ(count("quarsync.mdb", "SELECT COUNT(*) FROM Audio"), 2);
+  EXPECT_EQ(count("quarsync.mdb", "SELECT COUNT(*) FROM Audio WHERE Artiest = 'Artiest 3'"), 0);
+  // Its TAG code was taken back with it: A1 and A2 only, no gap and no third code.
+  EXPECT_EQ(count("tagbase.mdb", "SELECT COUNT(*) FROM Tracks"), 2);
+  EXPECT_EQ(count("tagbase.mdb", "SELECT MAX(TagNum) FROM Tracks"), 2);
+  EXPECT_EQ(exportLines(), 2);
+  EXPECT_FALSE(tracks_.inTransaction());
+}
+
 }  // namespace

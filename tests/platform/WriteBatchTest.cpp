@@ -1,0 +1,102 @@
+// Batches of a long run over several databases: an item refused inside a
+// batch takes back only itself, the databases store their parts in the
+// order given, and a part that cannot be stored takes the later ones along.
+#include "TestSupport.h"
+
+#include "platform/Database.h"
+#include "platform/WriteBatch.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+int countOf(const Database& db, const QString& table) {
+  return db.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table)).toInt();
+}
+
+TEST(WriteBatch, ARefusedItemTakesBackOnlyItsOwnWritesOnEveryDatabase) {
+  TempInstall inst;
+  const Database tracks = inst.open("quarnel.mdb");
+  const Database tags = inst.open("tagbase.mdb");
+  // What the other connections see: nothing before the commit.
+  const Database other = inst.open("quarnel.mdb");
+  WriteBatch batch{&tags, &tracks};
+  batch.begin();
+  const auto item = [&](const QString& title, bool refuse) {
+    tracks.transaction([&] {
+      tags.transaction([&] {
+        tags.insert("Tracks", Row{{"TagAlfa", "A"}, {"TagNum", title.toInt()}});
+        tracks.insert("Audio", Row{{"Artiest", "A"}, {"Titel", title}});
+        if (refuse) throw std::runtime_error("refused");
+      });
+    });
+  };
+  item("1", false);
+  EXPECT_THROW(item("2", true), std::runtime_error);
+  item("3", false);
+  EXPECT_TRUE(batch.intact());
+  EXPECT_EQ(countOf(other, "Audio"), 0);
+  const WriteBatch::Outcome out = batch.commit();
+  EXPECT_TRUE(out.complete);
+  EXPECT_TRUE(out.holds(&tracks) && out.holds(&tags));
+  EXPECT_FALSE(batch.isOpen());
+  EXPECT_EQ(other.scalar("SELECT group_concat(Titel) FROM (SELECT Titel FROM Audio ORDER BY id)").toString(), "1,3");
+  EXPECT_EQ(inst.open("tagbase.mdb").scalar("SELECT group_concat(TagNum) FROM (SELECT TagNum FROM Tracks ORDER BY id)").toString(), "1,3");
+  EXPECT_FALSE(tracks.inTransaction());
+  EXPECT_FALSE(tags.inTransaction());
+}
+
+TEST(WriteBatch, APartThatCannotBeStoredTakesTheLaterPartsAlongButNotTheEarlierOnes) {
+  TempInstall inst;
+  const Database tags = inst.open("tagbase.mdb");
+  const Database tracks = inst.open("quarnel.mdb");
+  const Database journal = inst.open("quarsync.mdb");
+  // The track database refuses the commit itself: a row that breaks a rule
+  // checked only at the commit.
+  tracks.exec("CREATE TABLE Owner (id INTEGER PRIMARY KEY)");
+  tracks.exec("CREATE TABLE Owned (owner INTEGER REFERENCES Owner(id) DEFERRABLE INITIALLY DEFERRED)");
+  tracks.exec("PRAGMA foreign_keys = ON");
+  {
+    WriteBatch batch{&tags, &tracks, &journal};
+    batch.begin();
+    tags.insert("Tracks", Row{{"TagAlfa", "B"}, {"TagNum", 1}});
+    tracks.insert("Audio", Row{{"Artiest", "B"}, {"Titel", "x"}});
+    tracks.insert("Owned", Row{{"owner", 7}});
+    journal.insert("Audio", Row{{"Action", 1}, {"Artiest", "B"}, {"Titel", "x"}});
+    const WriteBatch::Outcome out = batch.commit();
+    EXPECT_FALSE(out.complete);
+    EXPECT_FALSE(out.error.isEmpty());
+    EXPECT_TRUE(out.holds(&tags));  // stored first: a gap in the codes, never a code given twice
+    EXPECT_FALSE(out.holds(&tracks));
+    EXPECT_FALSE(out.holds(&journal));  // no journal row for a track that is not there
+    EXPECT_FALSE(tracks.inTransaction());
+    EXPECT_FALSE(journal.inTransaction());
+  }
+  EXPECT_EQ(countOf(inst.open("tagbase.mdb"), "Tracks"), 1);
+  EXPECT_EQ(countOf(inst.open("quarnel.mdb"), "Audio"), 0);
+  EXPECT_EQ(countOf(inst.open("quarsync.mdb"), "Audio"), 0);
+}
+
+TEST(WriteBatch, HoldsTheWriteLockForItsWholeBatchAndGivesTheSettingsBack) {
+  TempInstall inst;
+  const Database tracks = inst.open("quarnel.mdb");
+  const qlonglong cache = tracks.scalar("PRAGMA cache_size").toLongLong();
+  const Database other = inst.open("quarnel.mdb");
+  other.exec("PRAGMA busy_timeout = 50");
+  {
+    WriteBatch batch{&tracks, nullptr};
+    batch.begin();
+    // Another writer cannot come in between the batch's reads and writes.
+    EXPECT_THROW(other.insert("Audio", Row{{"Artiest", "Ander"}}), DbError);
+    tracks.insert("Audio", Row{{"Artiest", "Run"}});
+    EXPECT_TRUE(batch.commit().complete);
+    other.insert("Audio", Row{{"Artiest", "Ander"}});  // free again
+    batch.begin();
+    tracks.insert("Audio", Row{{"Artiest", "Lost"}});
+  }  // an open batch ends rolled back
+  EXPECT_EQ(tracks.scalar("SELECT group_concat(Artiest) FROM (SELECT Artiest FROM Audio ORDER BY id)").toString(), "Run,Ander");
+  EXPECT_EQ(tracks.scalar("PRAGMA cache_size").toLongLong(), cache);
+}
+
+}  // namespace
