@@ -5,6 +5,7 @@
 #include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
+#include "data/TrackDeletion.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
@@ -93,6 +94,8 @@ void MainWindow::load() {
 
   const QString trackDb = dbfiles::pathIn(settings().databaseFolder, schema::DbFile::Tracks);
   if (fileutil::fileExists(trackDb)) {
+    // A track delete a sudden end cut off between its two files is completed first.
+    trackdeletion::completeAtStart(settings());
     guarded([this] { numbering::checkNum(this); });
     if (settings().showListAtStartup) WindowRegistry::instance().show(wnd::kList);
   } else {

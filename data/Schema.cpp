@@ -98,6 +98,12 @@ QString uniqueIndex(const QString& table, const QString& column) {
 
 }  // namespace
 
+QString pendingDeleteTableSql(bool ifMissing) {
+  return QStringLiteral("CREATE TABLE %1[%2] ([id] INTEGER PRIMARY KEY, [tracknr] INTEGER, %3, [JournalRow] INTEGER)")
+      .arg(ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(), QString::fromLatin1(kPendingDeleteTable),
+           textColumn(QStringLiteral("TrackID")));
+}
+
 QString fileName(DbFile f) {
   switch (f) {
     case DbFile::Tracks: return QStringLiteral("quarnel.mdb");
@@ -172,7 +178,7 @@ QStringList statements(DbFile f) {
           "CREATE INDEX ix_Tracks_TagAlfa_TagNum ON Tracks(TagAlfa, TagNum)",
       };
     case DbFile::Sync:
-      return {journalTable()};
+      return {journalTable(), pendingDeleteTableSql()};
     case DbFile::Print:
       // A small index beside the rows, so that a printed list counts its
       // rows without reading the whole table.

@@ -21,6 +21,12 @@ enum class DbFile {
 QString textType();
 QString textColumn(const QString& name);  // "[name] TEXT COLLATE ..."
 
+// quarsync.mdb's record of the track deletes under way (data/TrackDeletion.h):
+// the track's id, number and TAG code and the rowid of its journal row.
+// Older journal files get it at their first delete.
+inline constexpr const char* kPendingDeleteTable = "QuarnelPendingDelete";
+QString pendingDeleteTableSql(bool ifMissing = false);
+
 QString fileName(DbFile f);                 // "quarnel.mdb", ...
 QStringList statements(DbFile f);          // CREATE TABLE / CREATE INDEX, in order
 QStringList requiredTables(DbFile f);      // what a file must hold to be one of ours

@@ -25,7 +25,11 @@ QString TagCodeGiver::give(const QString& performer) const {
 }
 
 QString giveTagCode(const Database& tagDb, const QString& performer) {
-  return TagCodeGiver(tagDb).give(performer);
+  // Look-up and record as one: another work station giving a code of the
+  // same letter meanwhile waits for it, and never gets the same number.
+  QString code;
+  tagDb.transaction([&] { code = TagCodeGiver(tagDb).give(performer); });
+  return code;
 }
 
 }  // namespace tagcode

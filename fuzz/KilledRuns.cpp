@@ -9,7 +9,10 @@
 //     written, no export line is cut off;
 //   - what the child reported finished before the kill is kept.
 // Operations: save (the editor's save of a new track), delete (the list's
-// track delete with its journal row), catalogue (the catalogue window's
+// track delete with its journal row, completed at the next start when the
+// kill came between its two files), batch (the batch window's run with
+// deletes, on the track list, offscreen; a finished operation is a stored
+// batch of its turns), catalogue (the catalogue window's
 // reading into its work list), import (the catalogue import run, copying the
 // files), audioimport (the audio-file import in copy mode), check (the
 // database check's file walks), settings (the settings window's save of
@@ -20,6 +23,8 @@
 // The child: quarnel-killrun --child OPERATION FOLDER. It reports each
 // finished step as one line in FOLDER/progress.
 #include "app/ExportLog.h"
+#include "app/WindowRegistry.h"
+#include "batch/BatchWindows.h"
 #include "catalogimport/CatalogueFiler.h"
 #include "catalogimport/CatalogueImport.h"
 #include "catalogimport/CatalogueReading.h"
@@ -27,6 +32,7 @@
 #include "data/Databases.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
+#include "data/TrackDeletion.h"
 #include "editor/EditorValues.h"
 #include "editor/TrackSave.h"
 #include "fileimport/ImportRun.h"
@@ -35,14 +41,21 @@
 #include "platform/Settings.h"
 #include "tracklist/DatabaseCheck.h"
 #include "tracklist/TrackDelete.h"
+#include "tracklist/TrackListWindow.h"
+#include "tracklist/TrackListWindows.h"
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -54,8 +67,12 @@
 
 namespace {
 
-const QStringList kOperations = {"save", "delete", "catalogue", "import", "audioimport", "check", "settings"};
+const QStringList kOperations = {"save", "delete", "batch", "catalogue", "import", "audioimport", "check", "settings"};
 constexpr int kSeededTracks = 1500;
+// The batch run takes several of its stored batches (about 0.4 s each) over
+// its marked half of these.
+constexpr int kBatchTracks = 20000;
+int seededTracks(const QString& operation) { return operation == "batch" ? kBatchTracks : kSeededTracks; }
 constexpr int kSoundFiles = 8;
 constexpr int kImportRows = 150;
 constexpr int kImportFileSize = 256 * 1024;
@@ -80,6 +97,20 @@ QByteArray importBytes(int i) {
 // The audio-file import's source folder, beside the run folders, made once.
 QString wavSourceOf(const QString& folder) { return QFileInfo(folder).path() + QStringLiteral("/bron"); }
 QString wavName(int i) { return QStringLiteral("artiest %1 - titel %1.wav").arg(i); }
+// The list's journal, as synchronisation keeps it: <sync>/data/quarsync.mdb.
+QString syncFolderOf(const QString& folder) { return folder + QStringLiteral("/sync"); }
+QString listJournalPath(const QString& folder) { return syncFolderOf(folder) + QStringLiteral("/data/quarsync.mdb"); }
+// The settings of a start of the program on the folder.
+Settings stationSettings(const QString& folder) {
+  Settings s;
+  s.databaseFolder = dbFolder(folder);
+  s.exportFolder = exportFolder(folder);
+  s.syncEnabled = true;
+  s.syncFolder = syncFolderOf(folder);
+  return s;
+}
+// The tracks the batch run deletes: every other seeded one is marked.
+bool markedSeed(int i) { return i % 2 == 0; }
 QString soundPath(const QString& folder, int i) {
   return folder + QStringLiteral("/sounds/%1.wav").arg(i);
 }
@@ -140,13 +171,51 @@ void childSave(const QString& folder, const Progress& progress) {
 
 void childDelete(const QString& folder, const Progress& progress) {
   const Database tracks = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
-  const Database journal = dbfiles::open(dbFolder(folder), schema::DbFile::Sync);
+  const Database journal = syncjournal::open(syncjournal::Writer::Other, stationSettings(folder));
   const QVector<Row> rows = tracks.select(Query{QStringLiteral("Audio"), {}, {}, QStringLiteral("[id]")});
   for (const Row& r : rows) {
     const qint32 id = r.value(QStringLiteral("id")).toInt();
     if (trackdelete::deleteRecord(tracks, journal, id, QDateTime::currentDateTime()))
       progress.done(QString::number(id));
   }
+}
+
+// The batch window opened from the track list's toolbar, its year and delete
+// sections ticked for the marked tracks, and Start clicked, as a user does.
+// A watcher on a connection of its own reports how many marked tracks the
+// databases still hold, which only stored batches change.
+void childBatch(const QString& folder, const Progress& progress) {
+  msg::setTestHandler([](const msg::Asked&) { return msg::Reply{msg::Answer::Yes, {}}; });
+  settings() = stationSettings(folder);
+  defineTrackListWindows();
+  defineBatchWindows();
+  const Database watch = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    progress.done(watch.scalar("SELECT COUNT(*) FROM Audio WHERE Marker <> 0").toString());
+  });
+  watcher.start(5);
+  auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().show(QStringLiteral("frmLijst")));
+  if (!list) std::abort();
+  QAction* button = list->findChild<QAction*>(QStringLiteral("tlbLijstButton7"));
+  if (!button) std::abort();
+  button->trigger();
+  QWidget* batch = WindowRegistry::instance().window(QStringLiteral("frmBatch"));
+  if (!batch) std::abort();
+  const auto click = [&](const char* name) {
+    auto* b = batch->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    if (!b) std::abort();
+    b->click();
+  };
+  click("OptMark");
+  click("chkJaar");
+  auto* year = batch->findChild<QLineEdit*>(QStringLiteral("txtJaar"));
+  if (!year) std::abort();
+  year->setFocus();
+  QTest::keyClicks(year, QStringLiteral("1977"));
+  click("chkDeleteTracks");
+  click("cdmStart");
+  progress.done(QStringLiteral("run"));
 }
 
 QString catalogueFixture() { return QStringLiteral(QUARNEL_FIXTURES "/catalogues/old-cd/kelvasto/kelvasto.mdb"); }
@@ -205,7 +274,10 @@ void childAudioImport(const QString& folder, const Progress& progress) {
   audioimport::RunDisplay display;
   display.fileCounted = [&] { progress.done(QString::number(++counted)); };
   run.run(display);
-  if (run.notImportedCount() > 0) std::abort();
+  if (run.notImportedCount() > 0) {
+    std::fprintf(stderr, "%d files not imported\n", run.notImportedCount());
+    std::abort();
+  }
   progress.done(QStringLiteral("run"));
 }
 
@@ -243,6 +315,7 @@ int child(const QString& operation, const QString& folder) {
   const Progress progress(folder);
   if (operation == "save") childSave(folder, progress);
   else if (operation == "delete") childDelete(folder, progress);
+  else if (operation == "batch") childBatch(folder, progress);
   else if (operation == "catalogue") childCatalogue(folder, progress);
   else if (operation == "import") childImport(folder, progress);
   else if (operation == "audioimport") childAudioImport(folder, progress);
@@ -315,11 +388,15 @@ void prepare(const QString& operation, const QString& folder) {
   }
   if (operation == "settings")
     IniFile(iniPath(folder)).write({{"Files", "Databasepath", dbFolder(folder)}, {"CDDB", "Server", "cddb.example"}});
-  if (operation == "delete" || operation == "check") {
+  if (operation == "delete" || operation == "batch") {
+    QDir().mkpath(syncFolderOf(folder) + QStringLiteral("/data"));
+    schema::createDatabase(listJournalPath(folder), schema::DbFile::Sync);
+  }
+  if (operation == "delete" || operation == "batch" || operation == "check") {
     for (int i = 0; i < kSoundFiles; ++i) writeWav(soundPath(folder, i), 44100 * (i + 1) / 4);
     const Database tracks = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
     tracks.transaction([&] {
-      for (int i = 0; i < kSeededTracks; ++i) {
+      for (int i = 0; i < seededTracks(operation); ++i) {
         // Every other track's file is missing.
         const QString path = i % 2 ? folder + QStringLiteral("/sounds/missing-%1.wav").arg(i) : soundPath(folder, i % kSoundFiles);
         tracks.insert("Audio", {{"Titel", QStringLiteral("seed %1").arg(i)},
@@ -327,7 +404,8 @@ void prepare(const QString& operation, const QString& folder) {
                                 {"tracknr", 1000 + i},
                                 {"TrackID", QStringLiteral("SEED%1").arg(i)},
                                 {"path", path},
-                                {"Marker", 0}});
+                                {"Jaartal", 1950 + i % 40},
+                                {"Marker", operation == "batch" && markedSeed(i) ? -1 : 0}});
       }
     });
   }
@@ -357,10 +435,17 @@ class Checker {
     faults_.clear();
     const Finished done = readProgress(folder_);
     finished_ = done.lines.size();
+    // The batch run's watcher repeats its count: a stored batch is a change of it.
+    if (op_ == "batch") {
+      QStringList steps = done.lines;
+      finished_ = std::max<qint64>(0, std::unique(steps.begin(), steps.end()) - steps.begin() - 1);
+    }
     try {
       checkDatabases();
+      if (op_ == "delete" || op_ == "batch") nextStart();
       if (op_ == "save") checkSave(done);
       if (op_ == "delete") checkDelete(done);
+      if (op_ == "batch") checkBatch(done);
       if (op_ == "catalogue") checkCatalogue(done);
       if (op_ == "import") checkImport(done);
       if (op_ == "audioimport") checkAudioImport(done);
@@ -375,6 +460,7 @@ class Checker {
   }
   qint64 finished() const { return finished_; }
   qint64 leftovers() const { return leftovers_; }
+  qint64 completed() const { return completed_; }
 
  private:
   void fault(const QString& text) { faults_ << text; }
@@ -392,10 +478,13 @@ class Checker {
   }
 
   // Every database opens as the next start opens it, and is whole.
+  Database listJournal() const { return Database::open(listJournalPath(folder_), schema::requiredTables(schema::DbFile::Sync)); }
+
   void checkDatabases() {
     for (schema::DbFile f : {schema::DbFile::Tracks, schema::DbFile::Reference, schema::DbFile::TagBase,
                              schema::DbFile::Sync})
       integrity(open(f), schema::fileName(f));
+    if (op_ == "delete" || op_ == "batch") integrity(listJournal(), "sync/data/quarsync.mdb");
     if (op_ == "catalogue")
       integrity(Database::open(workPath(folder_), schema::requiredTables(schema::DbFile::Work)), "work.mdb");
     if (op_ == "import")
@@ -490,9 +579,74 @@ class Checker {
     checkImportedTracks(done);
   }
 
+  // The program's start on the folder completes a delete cut off between its
+  // two files; counted are the tracks it deleted.
+  void nextStart() {
+    const Database tracks = open(schema::DbFile::Tracks);
+    const QString pending = QString::fromLatin1(schema::kPendingDeleteTable);
+    QVector<qint64> ids;
+    {
+      const Database journal = listJournal();
+      if (journal.hasTable(pending))
+        for (const Row& r : journal.rows(QStringLiteral("SELECT [id] FROM [%1]").arg(pending))) ids << r.integer("id");
+    }
+    const auto present = [&] {
+      qint64 n = 0;
+      for (qint64 id : ids) n += tracks.first(Query{"Audio", "[id] = ?", {id}, {}}).has_value();
+      return n;
+    };
+    const qint64 before = present();
+    trackdeletion::completeAtStart(stationSettings(folder_));
+    completed_ += before - present();
+    integrity(tracks, QStringLiteral("quarnel.mdb after the start"));
+    integrity(listJournal(), QStringLiteral("sync/data/quarsync.mdb after the start"));
+  }
+
+  // The marked tracks each either still there without a delete row, or gone
+  // with exactly one whole delete row carrying the year the run wrote; the
+  // unmarked ones untouched; no stored batch undone.
+  void checkBatch(const Finished& done) {
+    const Database tracks = open(schema::DbFile::Tracks);
+    const Database journal = listJournal();
+    QHash<qint64, qint64> rows;  // delete rows by track number
+    for (const Row& r : journal.rows("SELECT tracknr, Jaartal, path, Action FROM Audio")) {
+      if (r.integer("Action") != syncjournal::Deleted || r.integer("Jaartal") != 1977 || r.text("path") != "-")
+        fault(QStringLiteral("a journal row not as the run writes it: track %1").arg(r.text("tracknr")));
+      ++rows[r.integer("tracknr")];
+    }
+    QHash<qint64, Row> present;
+    for (const Row& r : tracks.rows("SELECT tracknr, Jaartal, Marker FROM Audio")) present.insert(r.integer("tracknr"), r);
+    qint64 markedLeft = 0;
+    for (int i = 0; i < kBatchTracks; ++i) {
+      const qint64 tracknr = 1000 + i;
+      const bool there = present.contains(tracknr);
+      if (!markedSeed(i)) {
+        if (!there) fault(QStringLiteral("an unmarked track went: %1").arg(tracknr));
+        else if (present[tracknr].integer("Jaartal") != 1950 + i % 40 || present[tracknr].integer("Marker") != 0)
+          fault(QStringLiteral("an unmarked track changed: %1").arg(tracknr));
+        if (rows.value(tracknr) != 0) fault(QStringLiteral("a delete row of an unmarked track: %1").arg(tracknr));
+        continue;
+      }
+      if (there) {
+        ++markedLeft;
+        if (rows.value(tracknr) != 0)
+          fault(QStringLiteral("the journal reports a delete of a track that is there: %1").arg(tracknr));
+      } else if (rows.value(tracknr) != 1) {
+        fault(QStringLiteral("a deleted track has %1 delete rows: %2").arg(rows.value(tracknr)).arg(tracknr));
+      }
+    }
+    qint64 reported = -1;
+    for (const QString& line : done.lines)
+      if (line != QLatin1String("run")) reported = line.toLongLong();
+    if (done.lines.contains(QStringLiteral("run"))) reported = 0;
+    if (reported >= 0 && markedLeft > reported)
+      fault(QStringLiteral("%1 marked tracks are back after only %2 were left").arg(markedLeft).arg(reported));
+    if (markedLeft < 50) restart_ = true;
+  }
+
   void checkDelete(const Finished& done) {
     const Database tracks = open(schema::DbFile::Tracks);
-    const Database journal = open(schema::DbFile::Sync);
+    const Database journal = listJournal();
     QSet<qint64> present, journalled;
     for (const Row& r : tracks.select(Query{"Audio", {}, {}, {}})) present << r.value("tracknr").toLongLong();
     for (const Row& r : journal.select(Query{"Audio", "[Action] = ?", {syncjournal::Deleted}, {}}))
@@ -561,6 +715,7 @@ class Checker {
   QStringList faults_;
   qint64 finished_ = 0;
   qint64 leftovers_ = 0;
+  qint64 completed_ = 0;
 };
 
 int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
@@ -576,7 +731,9 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
   };
   fresh();
   int faults = 0;
-  qint64 finished = 0, leftovers = 0;
+  qint64 finished = 0, leftovers = 0, completed = 0;
+  // QUARNEL_KILLRUN_VERBOSE: each kill's last finished step.
+  const bool verbose = !qEnvironmentVariableIsEmpty("QUARNEL_KILLRUN_VERBOSE");
   // An import run starts from its marked work list each time.
   const bool freshEachKill = operation == "import" || operation == "audioimport";
   for (int k = 1; k <= kills; ++k) {
@@ -607,8 +764,14 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
     }
     Checker checker(operation, folder);
     const QStringList found = checker.check();
+    if (verbose) {
+      const Finished done = readProgress(folder);
+      std::printf("kill %d: %lld lines, last \"%s\"\n", k, static_cast<long long>(done.lines.size()),
+                  qPrintable(done.lines.mid(std::max<qsizetype>(0, done.lines.size() - 4)).join(QLatin1Char(' '))));
+    }
     finished += checker.finished();
     leftovers += checker.leftovers();
+    completed += checker.completed();
     // A fault stays in the files until the folder starts over: counted once.
     for (const QString& f : found) {
       if (seen.contains(f)) continue;
@@ -620,6 +783,9 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
   }
   std::printf("%s: kills %d, operations checked %lld, faults found %d\n", qPrintable(operation), kills,
               static_cast<long long>(finished), faults);
+  if (completed > 0)
+    std::printf("%s: %lld deletes cut off by a kill completed by the next start\n", qPrintable(operation),
+                static_cast<long long>(completed));
   if (leftovers > 0)
     std::printf("%s: %lld temporary copies left beside the files (never under a final name)\n",
                 qPrintable(operation), static_cast<long long>(leftovers));
@@ -629,7 +795,12 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The batch run lives in its window: that child needs the widgets.
+  const bool widgets = argc == 4 && qstrcmp(argv[1], "--child") == 0 && qstrcmp(argv[2], "batch") == 0;
+  if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::unique_ptr<QCoreApplication> application =
+      widgets ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+  QCoreApplication& app = *application;
   QStringList args = app.arguments().mid(1);
   if (args.size() == 3 && args[0] == "--child") return child(args[1], args[2]);
   if (args.size() < 2 || !kOperations.contains(args[0])) {

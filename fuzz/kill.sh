@@ -10,7 +10,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kills="${1:-200}"
 shift || true
 operations=("$@")
-[ ${#operations[@]} -eq 0 ] && operations=(save delete catalogue import audioimport check settings)
+[ ${#operations[@]} -eq 0 ] && operations=(save delete batch catalogue import audioimport check settings)
 cmake --build "$here/build" --target quarnel-killrun >/dev/null
 status=0
 for op in "${operations[@]}"; do

@@ -124,6 +124,20 @@ namespace {
   throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: %2").arg(path, e.text()), engine);
 }
 
+// Opens a transaction. One on a file it may write takes the write lock at
+// once, waiting up to the busy timeout while another connection (another
+// work station) writes: a transaction that read first and writes later
+// cannot wait then (SQLite refuses it at once, as its reading may be stale).
+void beginTransaction(QSqlDatabase& db, const QString& path) {
+  sqlite3* raw = rawHandle(db);
+  if (!raw || sqlite3_db_readonly(raw, "main") != 0) {
+    if (!db.transaction()) throwSql(db.lastError(), path);
+    return;
+  }
+  QSqlQuery begin(db);
+  if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) throwSql(begin.lastError(), path);
+}
+
 }  // namespace
 
 QString Database::journalModeFor(const QString& path) {
@@ -388,7 +402,7 @@ void nested(const Database& self, const std::function<void()>& work, bool keepDo
 void Database::transaction(const std::function<void()>& work) const {
   QSqlDatabase db = connection();
   if (insideTransaction(db)) return nested(*this, work, false);
-  if (!db.transaction()) throwSql(db.lastError(), path());
+  beginTransaction(db, path());
   try {
     work();
   } catch (...) {
@@ -405,7 +419,7 @@ void Database::transaction(const std::function<void()>& work) const {
 void Database::transactionKeepingDone(const std::function<void()>& work) const {
   QSqlDatabase db = connection();
   if (insideTransaction(db)) return nested(*this, work, true);
-  if (!db.transaction()) throwSql(db.lastError(), path());
+  beginTransaction(db, path());
   try {
     work();
   } catch (...) {

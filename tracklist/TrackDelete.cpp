@@ -1,6 +1,6 @@
 #include "tracklist/TrackDelete.h"
 
-#include "data/SyncJournal.h"
+#include "data/TrackDeletion.h"
 #include "platform/FileDelete.h"
 #include "platform/Messages.h"
 #include "tracklist/TrackListModel.h"
@@ -18,33 +18,8 @@ constexpr int kUnnumbered = 1;
 
 std::optional<QVariant> deleteRecord(const Database& tracks, const Database& journal, qint32 id,
                                      const QDateTime& now) {
-  const std::optional<Row> held =
-      tracks.first(Query{QStringLiteral("Audio"), QStringLiteral("[id] = ?"), {id}, {}});
+  const std::optional<Row> held = trackdeletion::remove(tracks, journal, id, now);
   if (!held) return std::nullopt;
-
-  bool deleted = false;
-  bool journalStored = false;
-  qint64 journalRow = 0;
-  try {
-    tracks.transaction([&] {
-      deleted = tracks.remove(QStringLiteral("Audio"), QStringLiteral("id"), id) > 0;
-      if (!deleted || !journal.isOpen()) return;
-      journalRow = syncjournal::append(journal, syncjournal::Deleted,
-                                       syncjournal::placeholderRow(held->value(QStringLiteral("tracknr")), now));
-      journalStored = true;
-    });
-  } catch (...) {
-    // The record delete did not commit after its row was stored: the row
-    // must not report a track that is still there.
-    if (journalStored) {
-      try {
-        journal.exec(QStringLiteral("DELETE FROM [Audio] WHERE rowid = ?"), {journalRow});
-      } catch (...) {
-      }
-    }
-    throw;
-  }
-  if (!deleted) return std::nullopt;
   return held->value(QStringLiteral("path"));
 }
 

@@ -17,9 +17,10 @@ namespace trackdelete {
 constexpr int kFileNotFound = 53;
 constexpr int kAccessRefused = 75;
 
-// Deletes the track record `id` together with its delete row, or neither: the
-// record delete commits only after the journal row is stored (journal not
-// open: no row). Gives the sound-file path the record held (Null when none);
+// Deletes the track record `id` together with its delete row, or neither
+// (data/TrackDeletion.h: the journal row commits first, and a delete cut off
+// between the two files is completed at the next start; journal not open: no
+// row). Gives the sound-file path the record held (Null when none);
 // nothing when the track is not there. Throws DbError.
 std::optional<QVariant> deleteRecord(const Database& tracks, const Database& journal, qint32 id,
                                      const QDateTime& now);

@@ -1,12 +1,14 @@
 // Two work stations on one database folder: this process saves new tracks in
 // the editor's way while another process works on the same databases (the
-// database check's file walks, or an audio-file import copying its files).
+// database check's file walks, an audio-file import copying its files, or a
+// batch run deleting the marked tracks from its window).
 // Each save goes through or reports the database in use; no change of either
 // is lost.
 #include "CaseNames.h"
 #include "TestSupport.h"
 
 #include "data/Databases.h"
+#include "data/Schema.h"
 #include "editor/EditorValues.h"
 #include "editor/TrackSave.h"
 
@@ -14,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +29,7 @@ void PrintTo(const OtherStation& o, std::ostream* os) { *os << o.name; }
 class SharedDatabaseFolder : public ::testing::TestWithParam<OtherStation> {};
 
 constexpr int kSeeded = 1500;
+constexpr int kBatchSeeded = 12000;
 
 void writeWav(const QString& path) {
   const quint32 frames = 4410, data = frames * 4;
@@ -47,16 +49,19 @@ constexpr int kImportFiles = 150;  // the child's import run
 
 TEST_P(SharedDatabaseFolder, SavesWhileAnotherStationWorksLoseNothing) {
   const OtherStation other = GetParam();
+  const bool batch = QByteArray(other.operation) == "batch";
+  // The batch deletes the marked half of its tracks over several of its stored batches.
+  const int seeded = batch ? kBatchSeeded : kSeeded;
   TempInstall inst;
   inst.writeDefaultIni();
   {
     Database db = inst.open("quarnel.mdb");
     db.transaction([&] {
-      for (int i = 0; i < kSeeded; ++i)
+      for (int i = 0; i < seeded; ++i)
         db.insert("Audio", {{"Titel", QStringLiteral("seed %1").arg(i)},
                             {"tracknr", 1000 + i},
                             {"path", inst.path(QStringLiteral("sounds/missing-%1.wav").arg(i))},
-                            {"Marker", 0}});
+                            {"Marker", batch && i % 2 == 0 ? -1 : 0}});
     });
   }
   // The other station's folder reaches the same databases; its import takes
@@ -72,6 +77,12 @@ TEST_P(SharedDatabaseFolder, SavesWhileAnotherStationWorksLoseNothing) {
   };
   const auto lines = [&] { return reported("\n"); };
 
+  // The batch station's journal, where its window finds it: <station>/sync/data.
+  const QString batchJournal = station + "/sync/data/quarsync.mdb";
+  if (batch) {
+    QDir().mkpath(station + "/sync/data");
+    schema::createDatabase(batchJournal, schema::DbFile::Sync);
+  }
   if (QByteArray(other.operation) == "audioimport") {
     // The import's sources, named as the child lists them: short silent WAV files.
     QDir().mkpath(inst.path("bron"));
@@ -81,7 +92,8 @@ TEST_P(SharedDatabaseFolder, SavesWhileAnotherStationWorksLoseNothing) {
   process.start(QCoreApplication::applicationDirPath() + "/quarnel-killrun",
                 {"--child", other.operation, station});
   ASSERT_TRUE(process.waitForStarted(10000));
-  for (int i = 0; i < 1200 && lines() == 0; ++i) QThread::msleep(50);
+  // Waiting on the process, not sleeping: its end is noticed only so.
+  for (int i = 0; i < 1200 && lines() == 0 && process.state() == QProcess::Running; ++i) process.waitForFinished(50);
   ASSERT_GT(lines(), 0) << "the other station did not get going";
 
   Database tracks = dbfiles::open(inst.dbFolder(), schema::DbFile::Tracks);
@@ -99,7 +111,8 @@ TEST_P(SharedDatabaseFolder, SavesWhileAnotherStationWorksLoseNothing) {
   for (int n = 0; n < 40; ++n) {
     EditorValues v = blankTrack();
     v.typeIndex = 1;
-    v.artiest = "Tweede Station";
+    // The import's performers start with an A too: both stations give codes of one letter.
+    v.artiest = "Andere Station";
     v.titel = QStringLiteral("opname %1").arg(n);
     v.jaar = "2001";
     v.taal = "Engels";
@@ -127,9 +140,10 @@ TEST_P(SharedDatabaseFolder, SavesWhileAnotherStationWorksLoseNothing) {
   for (int i = 0; i < 2400; ++i) {
     if (walks ? reported("missing\n") > walksBefore : reported("run\n") > 0) break;
     if (process.state() == QProcess::NotRunning) break;
-    QThread::msleep(50);
+    process.waitForFinished(50);
   }
-  ASSERT_EQ(process.state(), QProcess::Running) << "the other station failed";
+  ASSERT_EQ(process.state(), QProcess::Running)
+      << "the other station failed: " << process.readAllStandardError().toStdString();
   process.kill();
   process.waitForFinished(10000);
 
@@ -141,14 +155,37 @@ TEST_P(SharedDatabaseFolder, SavesWhileAnotherStationWorksLoseNothing) {
     EXPECT_EQ(tracks.scalar("SELECT COUNT(*) FROM Audio WHERE Marker = -1 AND tracknr >= 1000 AND tracknr < ?",
                             {1000 + kSeeded}).toInt(), kSeeded);
   } else {
-    ASSERT_EQ(reported("run\n"), 1) << "the import did not reach its end";
+    ASSERT_EQ(reported("run\n"), 1) << "the other station's run did not reach its end";
   }
-  EXPECT_EQ(tracks.scalar("SELECT COUNT(*) FROM Audio").toInt(), kSeeded + saved.size() + (walks ? 0 : kImportFiles));
+  if (batch) {
+    // Every marked track is gone with its delete row, or (a batch the other
+    // station could not store, and counted) still there without one; the
+    // unmarked ones stay.
+    const Database journal = Database::open(batchJournal);
+    EXPECT_EQ(tracks.scalar("SELECT COUNT(*) FROM Audio WHERE tracknr BETWEEN 1000 AND ? AND tracknr % 2 = 1",
+                            {999 + seeded}).toInt(), seeded / 2);
+    const int left = tracks.scalar("SELECT COUNT(*) FROM Audio WHERE tracknr BETWEEN 1000 AND ? AND tracknr % 2 = 0",
+                                    {999 + seeded}).toInt();
+    EXPECT_LT(left, seeded / 2) << "the batch deleted nothing";
+    EXPECT_EQ(journal.scalar("SELECT COUNT(DISTINCT tracknr) FROM Audio WHERE Action = 4").toInt(), seeded / 2 - left);
+    EXPECT_EQ(journal.scalar("SELECT COUNT(*) FROM Audio").toInt(), seeded / 2 - left);
+    EXPECT_EQ(tracks.scalar("SELECT COUNT(*) FROM Audio").toInt(), seeded - (seeded / 2 - left) + saved.size());
+  } else {
+    EXPECT_EQ(tracks.scalar("SELECT COUNT(*) FROM Audio").toInt(), kSeeded + saved.size() + (walks ? 0 : kImportFiles));
+  }
   EXPECT_EQ(tracks.scalar("PRAGMA integrity_check").toString(), "ok");
+  EXPECT_TRUE(tracks.scalar("SELECT TrackID FROM Audio WHERE TrackID IS NOT NULL GROUP BY TrackID HAVING COUNT(*) > 1")
+                  .isNull());
+  EXPECT_TRUE(tracks.scalar("SELECT tracknr FROM Audio GROUP BY tracknr HAVING COUNT(*) > 1").isNull());
+  EXPECT_TRUE(inst.open("tagbase.mdb")
+                  .scalar("SELECT TagAlfa || TagNum FROM Tracks GROUP BY TagAlfa, TagNum HAVING COUNT(*) > 1")
+                  .isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stations, SharedDatabaseFolder,
-                         ::testing::Values(OtherStation{"check", "database check"}),
+                         ::testing::Values(OtherStation{"check", "database check"},
+                                           OtherStation{"audioimport", "audio-file import"},
+                                           OtherStation{"batch", "batch run with deletes"}),
                          ReadableName());
 
 }  // namespace
