@@ -12,6 +12,7 @@
 #include "platform/DurableAtEnd.h"
 #include "platform/FileDelete.h"
 #include "platform/Messages.h"
+#include "platform/Quietly.h"
 #include "platform/Settings.h"
 #include "platform/WriteBatch.h"
 #include "platform/sound/AudioInfo.h"
@@ -24,17 +25,6 @@ namespace audioimport {
 namespace {
 
 const QString kTitle = QStringLiteral("Importeren van geluidsbestanden");
-
-// A step whose failure leaves only itself out: the run goes on without a message.
-template <class Work>
-bool quietly(Work&& work) {
-  try {
-    work();
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
 
 }  // namespace
 

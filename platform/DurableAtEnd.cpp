@@ -1,22 +1,5 @@
 #include "platform/DurableAtEnd.h"
-
-#include <exception>
-#include <utility>
-
-namespace {
-
-// A setting that cannot be changed only costs speed: the run goes on.
-template <class Work>
-bool quietly(Work&& work) {
-  try {
-    work();
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-}  // namespace
+#include "platform/Quietly.h"
 
 DurableAtEnd::DurableAtEnd(std::initializer_list<const Database*> dbs) {
   for (const Database* db : dbs) {
