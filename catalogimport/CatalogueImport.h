@@ -16,11 +16,13 @@
 // export lines and the rows shown as done follow their batch's commit. The
 // window only repaints within a batch (hook repaint) and takes input between
 // batches (hook yield).
+#include "catalogimport/ImportRowFill.h"
 #include "catalogimport/PassProfile.h"
 #include "platform/Database.h"
 #include "platform/Row.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 
@@ -113,6 +115,10 @@ class CatalogueImport {
   WriteBatch* batch_ = nullptr;  // while run() runs
   QList<Pending> pending_;
   bool pendingExtended_ = false;
+  catpath::Root sourceRoot_{QString()};
+  catpath::Root targetRoot_{QString()};
+  // Per reference list, the folded names known to be listed in this run.
+  QSet<QString> listed_[kReferenceColumnCount];
   qint32 passDone_ = 0;          // rows of the pass handled
   qint32 shownDone_ = 0;         // of those, shown as done (once stored)
 };
