@@ -1,6 +1,7 @@
 #include "catalogimport/CatalogueImport.h"
 
 #include "app/ExportLog.h"
+#include "catalogimport/CopyAhead.h"
 #include "catalogimport/ImportPaths.h"
 #include "catalogimport/ImportRowFill.h"
 #include "data/NewTrack.h"
@@ -12,7 +13,9 @@
 #include "platform/FileCopy.h"
 #include "platform/WriteBatch.h"
 
+#include <QScopeGuard>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace importrun {
@@ -134,11 +137,19 @@ bool CatalogueImport::runPass(const PassProfile& p, const tagcode::TagCodeGiver&
   const QString next = QStringLiteral("SELECT * FROM %1 WHERE Marker <> 0 AND id > ? ORDER BY id LIMIT %2").arg(table).arg(kBatch);
   qint64 after = std::numeric_limits<qint64>::min();
   passDone_ = shownDone_ = 0;
+  // The next rows' files are copied while a row is stored; what is not placed
+  // when the pass ends is removed.
+  std::optional<CopyAhead> ahead;
+  if (places_.copyFiles) ahead.emplace(p.pathForm, sourceRoot_, targetRoot_);
+  ahead_ = ahead ? &*ahead : nullptr;
+  const auto noAhead = qScopeGuard([this] { ahead_ = nullptr; });
   for (;;) {
     // The rows are read a batch at a time in key order; the ticks cannot
     // change while the run works.
     const QVector<Row> batch = db_.work.rows(next, {after});
     if (batch.isEmpty()) return endBatch();
+    if (ahead_)
+      for (const Row& work : batch) ahead_->add(work.integer(QStringLiteral("id")), work.text(QStringLiteral("path")));
     for (const Row& work : batch) {
       after = work.integer(QStringLiteral("id"));
       if (hooks_.status) hooks_.status(statusText(passDone_ + 1, count));
@@ -166,8 +177,11 @@ bool CatalogueImport::copyFile(const QString& source, const QString& target) {
 }
 
 void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tagcode::TagCodeGiver& giver) {
+  std::optional<PreparedFile> prepared;
+  if (ahead_) prepared = ahead_->take(work.integer(QStringLiteral("id")), [this] { yield(); });
   const PlacedFile file =
-      placeFile(work.text(QStringLiteral("path")), p.pathForm, sourceRoot_, targetRoot_, places_.copyFiles);
+      prepared ? prepared->file
+               : placeFile(work.text(QStringLiteral("path")), p.pathForm, sourceRoot_, targetRoot_, places_.copyFiles);
   const auto leaveOut = [&](const QString& reason) {
     if (batch_->isOpen())
       pending_ << Pending{work, reason, {}, false};
@@ -175,7 +189,12 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
       report_.problems << problemLine(work, reason);
   };
   if (!file.ok()) return leaveOut(reasonInvalidPath());
-  if (places_.copyFiles && !copyFile(file.source, file.target)) return leaveOut(reasonCopyFailed());
+  if (places_.copyFiles) {
+    // A copy made ahead is placed now, at its row's turn.
+    const bool copied = prepared && prepared->staged ? filecopy::place(*prepared->staged).ok()
+                                                     : copyFile(file.source, file.target);
+    if (!copied) return leaveOut(reasonCopyFailed());
+  }
   yield();
 
   const int importType = hooks_.importType ? hooks_.importType() : 0;

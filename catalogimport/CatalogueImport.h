@@ -34,6 +34,8 @@ class TagCodeGiver;
 
 namespace importrun {
 
+class CopyAhead;
+
 struct Databases {
   Database work;       // work.mdb or work2.mdb
   Database tracks;     // quarnel.mdb
@@ -113,6 +115,7 @@ class CatalogueImport {
   Hooks hooks_;
   Report report_;
   WriteBatch* batch_ = nullptr;  // while run() runs
+  CopyAhead* ahead_ = nullptr;  // while a pass that copies runs
   QList<Pending> pending_;
   bool pendingExtended_ = false;
   catpath::Root sourceRoot_{QString()};
