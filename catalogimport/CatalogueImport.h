@@ -16,6 +16,10 @@
 // export lines and the rows shown as done follow their batch's commit. The
 // window only repaints within a batch (hook repaint) and takes input between
 // batches (hook yield).
+//
+// When it copies, the next rows' files are checked and copied on a worker
+// thread while a row is stored (CopyAhead.h); each is renamed into place only
+// at its own row's turn, and what was not placed is removed at the end.
 #include "catalogimport/ImportRowFill.h"
 #include "catalogimport/PassProfile.h"
 #include "platform/Database.h"
