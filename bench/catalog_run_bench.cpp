@@ -95,8 +95,10 @@ QString soundFolder() {
   return folder;
 }
 
-// Copy mode: every file of the folder named by a new-format row.
-void BM_CatalogueRunCopy(benchmark::State& state) {
+// Copy mode: every file of the folder named by a new-format row; with
+// copying false the same run stores the rows only (what the run adds beyond
+// its copies, printed beside the ratio).
+void runOverSounds(benchmark::State& state, bool copying) {
   const QString sounds = soundFolder();
   bench::WorkingCopy copy(bench::dataSet(bench::kSmall));
   QList<Row> rows;
@@ -112,7 +114,7 @@ void BM_CatalogueRunCopy(benchmark::State& state) {
   for (auto _ : state) {
     const QString dest = fileutil::join(targets.path(), QString::number(++round));
     QDir().mkpath(dest);
-    const importrun::Report r = importrun::CatalogueImport(Format::New, dbs, {sounds, dest, true}, {}, {}).run();
+    const importrun::Report r = importrun::CatalogueImport(Format::New, dbs, {sounds, dest, copying}, {}, {}).run();
     if (r.imported != rows.size())
       state.SkipWithError((QStringLiteral("left out: ") + r.problems.value(0)).toStdString().c_str());
     state.PauseTiming();
@@ -121,7 +123,12 @@ void BM_CatalogueRunCopy(benchmark::State& state) {
   }
   perTrack(state, static_cast<int>(rows.size()));
 }
+
+void BM_CatalogueRunCopy(benchmark::State& state) { runOverSounds(state, true); }
 BENCHMARK(BM_CatalogueRunCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_CatalogueRunNoCopy(benchmark::State& state) { runOverSounds(state, false); }
+BENCHMARK(BM_CatalogueRunNoCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The program's copy alone on the same files (what the run adds beyond
 // copying), printed beside the ratio.
@@ -160,6 +167,7 @@ const bool kRatios = [] {
   bench::ratio("copy mode vs cp -r (time; 1.25 is 0.8 of cp's throughput)", "BM_CatalogueRunCopy",
                "BM_CatalogueRunCopyCp", 1.25);
   bench::ratio("the program's copy alone vs cp -r", "BM_CatalogueCopyOnly", "BM_CatalogueRunCopyCp", 0);
+  bench::ratio("the same run storing the rows only vs cp -r", "BM_CatalogueRunNoCopy", "BM_CatalogueRunCopyCp", 0);
   return true;
 }();
 

@@ -1,17 +1,21 @@
 #include "catalogimport/CatalogueImport.h"
 
 #include "app/ExportLog.h"
+#include "catalogimport/CopyAhead.h"
 #include "catalogimport/ImportPaths.h"
 #include "catalogimport/ImportRowFill.h"
 #include "data/NewTrack.h"
 #include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"
 #include "data/TagCode.h"
+#include "platform/CaseFold.h"
 #include "platform/DurableAtEnd.h"
 #include "platform/FileCopy.h"
 #include "platform/WriteBatch.h"
 
+#include <QScopeGuard>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace importrun {
@@ -61,6 +65,10 @@ QDateTime CatalogueImport::now() const { return hooks_.clock ? hooks_.clock() : 
 Report CatalogueImport::run() {
   report_ = Report{};
   pending_.clear();
+  for (QSet<QString>& names : listed_) names.clear();
+  // The roots are resolved once for every row of the run.
+  sourceRoot_ = catpath::Root(places_.copyFiles ? places_.sourceRoot : QString());
+  targetRoot_ = catpath::Root(places_.targetRoot);
   // The disk holds the batches once, at the end.
   const DurableAtEnd durable{&db_.tracks, &db_.reference, &db_.tags, &db_.journal};
   // A TAG code is stored before its track, a track before its journal row.
@@ -129,11 +137,19 @@ bool CatalogueImport::runPass(const PassProfile& p, const tagcode::TagCodeGiver&
   const QString next = QStringLiteral("SELECT * FROM %1 WHERE Marker <> 0 AND id > ? ORDER BY id LIMIT %2").arg(table).arg(kBatch);
   qint64 after = std::numeric_limits<qint64>::min();
   passDone_ = shownDone_ = 0;
+  // The next rows' files are copied while a row is stored; what is not placed
+  // when the pass ends is removed.
+  std::optional<CopyAhead> ahead;
+  if (places_.copyFiles) ahead.emplace(p.pathForm, sourceRoot_, targetRoot_);
+  ahead_ = ahead ? &*ahead : nullptr;
+  const auto noAhead = qScopeGuard([this] { ahead_ = nullptr; });
   for (;;) {
     // The rows are read a batch at a time in key order; the ticks cannot
     // change while the run works.
     const QVector<Row> batch = db_.work.rows(next, {after});
     if (batch.isEmpty()) return endBatch();
+    if (ahead_)
+      for (const Row& work : batch) ahead_->add(work.integer(QStringLiteral("id")), work.text(QStringLiteral("path")));
     for (const Row& work : batch) {
       after = work.integer(QStringLiteral("id"));
       if (hooks_.status) hooks_.status(statusText(passDone_ + 1, count));
@@ -161,8 +177,11 @@ bool CatalogueImport::copyFile(const QString& source, const QString& target) {
 }
 
 void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tagcode::TagCodeGiver& giver) {
-  const PlacedFile file = placeFile(work.text(QStringLiteral("path")), p.pathForm, places_.sourceRoot,
-                                    places_.targetRoot, places_.copyFiles);
+  std::optional<PreparedFile> prepared;
+  if (ahead_) prepared = ahead_->take(work.integer(QStringLiteral("id")), [this] { yield(); });
+  const PlacedFile file =
+      prepared ? prepared->file
+               : placeFile(work.text(QStringLiteral("path")), p.pathForm, sourceRoot_, targetRoot_, places_.copyFiles);
   const auto leaveOut = [&](const QString& reason) {
     if (batch_->isOpen())
       pending_ << Pending{work, reason, {}, false};
@@ -170,7 +189,12 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
       report_.problems << problemLine(work, reason);
   };
   if (!file.ok()) return leaveOut(reasonInvalidPath());
-  if (places_.copyFiles && !copyFile(file.source, file.target)) return leaveOut(reasonCopyFailed());
+  if (places_.copyFiles) {
+    // A copy made ahead is placed now, at its row's turn.
+    const bool copied = prepared && prepared->staged ? filecopy::place(*prepared->staged).ok()
+                                                     : copyFile(file.source, file.target);
+    if (!copied) return leaveOut(reasonCopyFailed());
+  }
   yield();
 
   const int importType = hooks_.importType ? hooks_.importType() : 0;
@@ -178,7 +202,14 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
   batch_->ensureOpen();
   for (int i = 0; i < kReferenceColumnCount; ++i) {
     const QVariant name = work.value(QString::fromLatin1(referenceColumns()[i].workColumn));
-    if (name.isValid() && !name.isNull()) refnames::addUnlessListed(db_.reference, listOf(i), name.toString());
+    if (!name.isValid() || name.isNull()) continue;
+    // The names repeat from row to row: one found or added in this run is
+    // not looked up again (keyed as the list's unique index compares).
+    const QString text = name.toString();
+    const QString key = casefold::fold(text);
+    if (listed_[i].contains(key)) continue;
+    refnames::addUnlessListed(db_.reference, listOf(i), text);
+    listed_[i].insert(key);
   }
   Pending row{work, {}, store(given, giver), false};
 
@@ -199,7 +230,11 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
 // that no other writer takes the number in between and a refused row keeps
 // neither. given gets the number and the code; returns the row as stored.
 Row CatalogueImport::store(Row& given, const tagcode::TagCodeGiver& giver) {
-  const newtrack::Stored s = newtrack::store(db_.tracks, db_.tags, giver, given);
+  // Read back only what follows the store: the export line's fields and the
+  // journal's columns taken from the stored row.
+  static const QStringList kReadBack{"tracknr", "TrackID", "Artiest", "Titel",  "path",  "Jaartal", "Jaarcat",
+                                     "Taal",    "Tempo",   "Genre",   "LengteMin", "LengteSec", "Type"};
+  const newtrack::Stored s = newtrack::store(db_.tracks, db_.tags, giver, given, kReadBack);
   // The journal row takes the number and code the track was given.
   for (const QString column : {QStringLiteral("tracknr"), QStringLiteral("TrackID")}) given.set(column, s.row.value(column));
   return s.row;

@@ -16,11 +16,17 @@
 // export lines and the rows shown as done follow their batch's commit. The
 // window only repaints within a batch (hook repaint) and takes input between
 // batches (hook yield).
+//
+// When it copies, the next rows' files are checked and copied on a worker
+// thread while a row is stored (CopyAhead.h); each is renamed into place only
+// at its own row's turn, and what was not placed is removed at the end.
+#include "catalogimport/ImportRowFill.h"
 #include "catalogimport/PassProfile.h"
 #include "platform/Database.h"
 #include "platform/Row.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 
@@ -31,6 +37,8 @@ class TagCodeGiver;
 }
 
 namespace importrun {
+
+class CopyAhead;
 
 struct Databases {
   Database work;       // work.mdb or work2.mdb
@@ -111,8 +119,13 @@ class CatalogueImport {
   Hooks hooks_;
   Report report_;
   WriteBatch* batch_ = nullptr;  // while run() runs
+  CopyAhead* ahead_ = nullptr;  // while a pass that copies runs
   QList<Pending> pending_;
   bool pendingExtended_ = false;
+  catpath::Root sourceRoot_{QString()};
+  catpath::Root targetRoot_{QString()};
+  // Per reference list, the folded names known to be listed in this run.
+  QSet<QString> listed_[kReferenceColumnCount];
   qint32 passDone_ = 0;          // rows of the pass handled
   qint32 shownDone_ = 0;         // of those, shown as done (once stored)
 };

@@ -4,8 +4,8 @@
 
 namespace importrun {
 
-PlacedFile placeFile(const QString& catalogueText, catpath::Form form, const QString& sourceRoot,
-                     const QString& targetRoot, bool copying) {
+PlacedFile placeFile(const QString& catalogueText, catpath::Form form, const catpath::Root& sourceRoot,
+                     const catpath::Root& targetRoot, bool copying) {
   PlacedFile placed;
   const catpath::Parts parts = catpath::underDestination(catalogueText, form);
   if (!parts.ok()) {

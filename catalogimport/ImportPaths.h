@@ -17,7 +17,7 @@ struct PlacedFile {
   bool ok() const { return fault == catpath::Fault::None; }
 };
 
-PlacedFile placeFile(const QString& catalogueText, catpath::Form form, const QString& sourceRoot,
-                     const QString& targetRoot, bool copying);
+PlacedFile placeFile(const QString& catalogueText, catpath::Form form, const catpath::Root& sourceRoot,
+                     const catpath::Root& targetRoot, bool copying);
 
 }  // namespace importrun

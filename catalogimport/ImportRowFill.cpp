@@ -38,7 +38,9 @@ const QStringList& carriedColumns() {
 
 // Copies a work column into the track row; a column the work row lacks stays unwritten.
 void copy(Row& track, const QString& to, const Row& work, const QString& from) {
-  if (work.contains(from)) track.set(to, work.value(from));
+  // A column the work row holds is never invalid (Null is a null value): one look-up.
+  const QVariant v = work.value(from);
+  if (v.isValid()) track.set(to, v);
 }
 void copy(Row& track, const Row& work, const QString& column) { copy(track, column, work, column); }
 

@@ -4,7 +4,8 @@
 
 namespace newtrack {
 
-Stored store(const Database& tracks, const Database& tagBase, const tagcode::TagCodeGiver& giver, Row row) {
+Stored store(const Database& tracks, const Database& tagBase, const tagcode::TagCodeGiver& giver, Row row,
+             const QStringList& readBack) {
   Stored out;
   // The TAG transaction lies inside the track's: a failing insert takes the
   // Tracks row back with it; a code is committed before its track, so a late
@@ -16,8 +17,11 @@ Stored store(const Database& tracks, const Database& tagBase, const tagcode::Tag
       out.id = tracks.insert(QStringLiteral("Audio"), row);
     });
   });
-  const auto stored = tracks.first(Query{QStringLiteral("Audio"), QStringLiteral("id = ?"), {out.id}, {}});
-  out.row = stored ? *stored : row;
+  const Query byId{QStringLiteral("Audio"), QStringLiteral("id = ?"), {out.id}, {}};
+  QString columns = QStringLiteral("*");
+  if (!readBack.isEmpty()) columns = QLatin1Char('[') + readBack.join(QStringLiteral("],[")) + QLatin1Char(']');
+  const QVector<Row> stored = tracks.rows(byId.selectSql(columns) + QStringLiteral(" LIMIT 1"), byId.binds);
+  out.row = stored.isEmpty() ? row : stored.first();
   return out;
 }
 

@@ -16,9 +16,11 @@ struct Stored {
 };
 
 // Gives `row` the next TAG code of its performer (column Artiest) and the next
-// track number, stores it and reads it back. `giver` works on `tagBase`. A
-// failing step throws, with nothing of the track stored.
-Stored store(const Database& tracks, const Database& tagBase, const tagcode::TagCodeGiver& giver, Row row);
+// track number, stores it and reads it back: every column, or only those of
+// `readBack` when it names some (a long run reads what it uses). `giver`
+// works on `tagBase`. A failing step throws, with nothing of the track stored.
+Stored store(const Database& tracks, const Database& tagBase, const tagcode::TagCodeGiver& giver, Row row,
+             const QStringList& readBack = {});
 
 // The columns of `written` (by name, in its order) with the values the stored
 // row holds: a journal row or export line that follows what was stored.

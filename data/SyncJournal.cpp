@@ -25,12 +25,10 @@ namespace {
 
 // Action, then the track columns but id.
 Row journalRow(int action, const Row& columns) {
-  Row row;
-  row.set(QStringLiteral("Action"), action);
-  for (int i = 0; i < columns.size(); ++i) {
-    if (columns.columns()[i].compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) continue;
-    row.set(columns.columns()[i], columns.at(i));
-  }
+  // The track's columns as they are (an Action among them stays), without id.
+  Row row = columns;
+  row.remove(QStringLiteral("id"));
+  if (!row.contains(QStringLiteral("Action"))) row.set(QStringLiteral("Action"), action);
   return row;
 }
 

@@ -81,10 +81,13 @@ Parts underDestination(const QString& text, Form form) {
   return p;
 }
 
-std::optional<QString> placeUnder(const QString& root, const QStringList& names, Use use) {
-  const QFileInfo rootInfo(root);
-  if (root.isEmpty() || !rootInfo.isDir()) return std::nullopt;
-  const QString canonicalRoot = rootInfo.canonicalFilePath();
+Root::Root(const QString& path) : path_(path) {
+  const QFileInfo info(path);
+  if (!path.isEmpty() && info.isDir()) canonical_ = info.canonicalFilePath();
+}
+
+std::optional<QString> placeUnder(const Root& root, const QStringList& names, Use use) {
+  const QString& canonicalRoot = root.canonical();
   if (canonicalRoot.isEmpty()) return std::nullopt;
   if (names.isEmpty()) return std::nullopt;
   // A NUL ends a name at the system's interface: "out\0x" would be opened as "out".
@@ -101,7 +104,7 @@ std::optional<QString> placeUnder(const QString& root, const QStringList& names,
     if (resolved.isEmpty() || !fileutil::isWithin(canonicalRoot, resolved)) return std::nullopt;  // a broken link or one leading out
     at = resolved;
   }
-  return fileutil::join(root, names.join(QLatin1Char('/')));
+  return fileutil::join(root.path(), names.join(QLatin1Char('/')));
 }
 
 QString describe(Fault f) {

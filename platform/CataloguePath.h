@@ -46,12 +46,27 @@ Parts underDestination(const QString& text, Form form);
 // replaced by a rename (a link there is replaced itself, never followed).
 enum class Use { Read, Replace };
 
+// A root folder with its links resolved when it is named. A long run names
+// its roots once for all its rows; a folder name given where a root is asked
+// for is resolved there and then.
+class Root {
+ public:
+  Root(const QString& path);  // NOLINT: a plain folder name is a root resolved now
+  const QString& path() const { return path_; }
+  // Empty when the root is not an existing folder.
+  const QString& canonical() const { return canonical_; }
+
+ private:
+  QString path_;
+  QString canonical_;
+};
+
 // root and names joined with '/', when the result stays under root with every
 // link on the way resolved (names that do not exist yet cannot lead out; with
 // Use::Replace the file itself is not followed). Nothing when the root is not
 // an existing folder, a name is empty, ".", "..", holds '/' or NUL, or the
 // path leads out of it.
-std::optional<QString> placeUnder(const QString& root, const QStringList& names, Use use);
+std::optional<QString> placeUnder(const Root& root, const QStringList& names, Use use);
 
 // A short Dutch description of a fault, for reports.
 QString describe(Fault f);

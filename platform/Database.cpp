@@ -9,6 +9,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <QUuid>
+#include <QDateTime>
 #include <atomic>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -19,10 +22,20 @@ DbError::DbError(DbErrorKind kind, const QString& message, int engineCode)
 
 namespace {
 
+void appendQuoted(QString& sql, const QString& name) {
+  bool bracket = name.isEmpty();
+  for (const QChar c : name) bracket = bracket || c == QLatin1Char(']') || c == QLatin1Char('[');
+  if (bracket) throw DbError(DbErrorKind::Other, QStringLiteral("Ongeldige kolomnaam: %1").arg(name));
+  sql += QLatin1Char('[');
+  sql += name;
+  sql += QLatin1Char(']');
+}
+
 QString quoteName(const QString& name) {
-  if (name.isEmpty() || name.contains(QLatin1Char(']')) || name.contains(QLatin1Char('[')))
-    throw DbError(DbErrorKind::Other, QStringLiteral("Ongeldige kolomnaam: %1").arg(name));
-  return QLatin1Char('[') + name + QLatin1Char(']');
+  QString out;
+  out.reserve(name.size() + 2);
+  appendQuoted(out, name);
+  return out;
 }
 
 // Decided by the size alone: reading the file here would open and close it,
@@ -53,31 +66,39 @@ namespace {
 // The statements a connection ran lately, kept prepared: parsing one (a row
 // of a hundred columns, an insert into a table with many indexes) can cost
 // more than running it. One in use is never handed out twice.
-class StatementCache {
+class DirectCache {
  public:
   struct Entry {
-    std::unique_ptr<QSqlQuery> query;
+    sqlite3_stmt* stmt = nullptr;
     bool busy = false;
   };
   static constexpr int kMost = 64;
 
-  // A prepared statement of sql, or nullptr when none is free.
+  ~DirectCache() { clear(); }
   Entry* find(const QString& sql) {
     const auto it = entries_.find(sql);
     return it == entries_.end() || it->second.busy ? nullptr : &it->second;
   }
-  Entry* keep(const QString& sql, std::unique_ptr<QSqlQuery> query) {
+  Entry* keep(const QString& sql, sqlite3_stmt* stmt) {
     if (entries_.size() >= kMost) {
-      // Those not in use go; they are prepared again when needed.
-      for (auto it = entries_.begin(); it != entries_.end();) it = it->second.busy ? std::next(it) : entries_.erase(it);
+      for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.busy) {
+          ++it;
+        } else {
+          sqlite3_finalize(it->second.stmt);
+          it = entries_.erase(it);
+        }
+      }
     }
     if (entries_.count(sql)) return nullptr;
     Entry& e = entries_[sql];
-    e.query = std::move(query);
+    e.stmt = stmt;
     return &e;
   }
-  void forget(const QString& sql) { entries_.erase(sql); }
-  void clear() { entries_.clear(); }
+  void clear() {
+    for (auto& [sql, e] : entries_) sqlite3_finalize(e.stmt);
+    entries_.clear();
+  }
 
  private:
   std::unordered_map<QString, Entry> entries_;
@@ -88,9 +109,9 @@ class StatementCache {
 struct Database::Impl {
   QString connectionName;
   QString path;
-  StatementCache statements;
+  DirectCache direct;
   ~Impl() {
-    statements.clear();  // before the connection goes
+    direct.clear();  // before the connection goes
     {
       QSqlDatabase db = QSqlDatabase::database(connectionName, false);
       db.close();
@@ -217,73 +238,200 @@ QSqlDatabase Database::connection() const {
   return QSqlDatabase::database(d_->connectionName, false);
 }
 
-// A statement of the connection's cache, run with its values; handed back
-// (its reading ended) when the lease ends.
+// The connection's statements, run on SQLite's own interface: Qt's binding
+// names every placeholder and rebuilds the result's record at each run, which
+// costs more than a row of a long run itself. Values are bound and read back
+// exactly as Qt's SQLite driver does, so what is stored and read is the same
+// either way.
 class Database::Lease {
  public:
-  Lease(const Database& owner, const QString& sql, const QVariantList& binds)
-      : impl_(implOf(owner)), sql_(sql) {
-    Database::Impl& impl = impl_;
-    entry_ = impl.statements.find(sql);
-    if (!entry_) {
-      auto q = std::make_unique<QSqlQuery>(owner.connection());
-      q->setForwardOnly(true);
-      if (!q->prepare(sql)) throwSql(q->lastError(), impl.path);
-      entry_ = impl.statements.keep(sql, std::move(q));
-      if (!entry_) throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1").arg(impl.path));
-    }
-    entry_->busy = true;
-    QSqlQuery& q = *entry_->query;
-    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
-    if (!q.exec()) {
-      const QSqlError e = q.lastError();
-      release(true);
-      throwSql(e, impl.path);
-    }
-  }
-  ~Lease() { release(false); }
-  Lease(const Lease&) = delete;
-  Lease& operator=(const Lease&) = delete;
-  QSqlQuery& query() { return *entry_->query; }
+  struct Ran {
+    QVariant first;  // the first column of the first row; invalid without a row
+    int changes = 0;
+    qint64 lastId = 0;
+  };
+  static Ran direct(const Database& owner, const QString& sql, const QVariantList& binds);
+  static Ran runOnce(sqlite3* raw, sqlite3_stmt* st, const QVariantList& binds, const QString& path);
+  static Ran prepared(QSqlQuery& q, const QVariantList& binds, const QString& path);
+  static QVector<Row> directRows(const Database& owner, const QString& sql, const QVariantList& binds);
 
  private:
+  template <typename Run>
+  static auto withDirect(const Database& owner, const QString& sql, Run run);
+  static void bindAll(sqlite3* raw, sqlite3_stmt* st, const QVariantList& binds, const QString& path);
   static Database::Impl& implOf(const Database& owner) {
     if (!owner.d_) throw DbError(DbErrorKind::Other, QStringLiteral("De database is niet geopend."));
     return *owner.d_;
   }
-  void release(bool failed) {
-    if (!entry_) return;
-    entry_->query->finish();  // no read left open on the connection
-    entry_->busy = false;
-    entry_ = nullptr;
-    if (failed) impl_.statements.forget(sql_);  // prepared afresh next time
-  }
-  Database::Impl& impl_;
-  QString sql_;
-  StatementCache::Entry* entry_ = nullptr;
 };
 
 namespace {
 
-QVector<Row> collect(QSqlQuery& q) {
-  QVector<Row> out;
-  QSqlRecord rec = q.record();
-  const int n = rec.count();
-  QStringList names;
-  for (int i = 0; i < n; ++i) names << rec.fieldName(i);
-  while (q.next()) {
-    Row r;
-    for (int i = 0; i < n; ++i) r.set(names[i], q.value(i));
-    out.append(std::move(r));
+// Bound as Qt's SQLite driver binds: a null value (a null text, an invalid
+// date) as NULL, numbers as numbers, text as UTF-16, anything else as its text.
+bool nullForBinding(const QVariant& v) {
+  if (v.isNull()) return true;
+  switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime: return !static_cast<const QDateTime*>(v.constData())->isValid();
+    case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
+    case QMetaType::QTime: return !static_cast<const QTime*>(v.constData())->isValid();
+    case QMetaType::QUuid: return static_cast<const QUuid*>(v.constData())->isNull();
+    default: return false;
   }
-  return out;
+}
+
+int bindText(sqlite3_stmt* st, int i, const QString& text) {
+  return sqlite3_bind_text16(st, i, text.constData(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+}
+
+int bindOne(sqlite3_stmt* st, int i, const QVariant& v) {
+  if (nullForBinding(v)) return sqlite3_bind_null(st, i);
+  switch (v.userType()) {
+    case QMetaType::QByteArray: {
+      const auto* b = static_cast<const QByteArray*>(v.constData());
+      return sqlite3_bind_blob(st, i, b->constData(), int(b->size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: return sqlite3_bind_int(st, i, v.toInt());
+    case QMetaType::Double: return sqlite3_bind_double(st, i, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return sqlite3_bind_int64(st, i, v.toLongLong());
+    case QMetaType::QDateTime: return bindText(st, i, v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime: return bindText(st, i, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    case QMetaType::QString: {
+      const auto* t = static_cast<const QString*>(v.constData());  // lives as long as the binding
+      return sqlite3_bind_text16(st, i, t->constData(), int(t->size() * sizeof(QChar)), SQLITE_STATIC);
+    }
+    default: return bindText(st, i, v.toString());
+  }
+}
+
+// A column read as Qt's SQLite driver reads it (NULL as a null text).
+QVariant columnValue(sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_BLOB:
+      return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return sqlite3_column_double(st, i);
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    default:
+      return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(st, i)),
+                     sqlite3_column_bytes16(st, i) / int(sizeof(QChar)));
+  }
+}
+
+[[noreturn]] void throwEngine(sqlite3* raw, const QString& what, int code, const QString& path) {
+  throwSql(QSqlError(what, QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(raw))),
+                     QSqlError::StatementError, QString::number(code)),
+           path);
 }
 
 }  // namespace
 
+void Database::Lease::bindAll(sqlite3* raw, sqlite3_stmt* st, const QVariantList& binds, const QString& path) {
+  if (sqlite3_bind_parameter_count(st) != binds.size())
+    throwSql(QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError), path);
+  for (int i = 0; i < binds.size(); ++i) {
+    const int rc = bindOne(st, i + 1, binds[i]);
+    if (rc != SQLITE_OK) throwEngine(raw, QStringLiteral("Unable to bind parameters"), rc, path);
+  }
+}
+
+// Binds the values, steps once and keeps what the callers read: the first
+// value, the rows changed, the last row added. The caller resets the statement.
+Database::Lease::Ran Database::Lease::runOnce(sqlite3* raw, sqlite3_stmt* st, const QVariantList& binds,
+                                              const QString& path) {
+  bindAll(raw, st, binds, path);
+  Ran out;
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    if (sqlite3_column_count(st) > 0) out.first = columnValue(st, 0);
+  } else if (rc != SQLITE_DONE) {
+    sqlite3_reset(st);
+    throwEngine(raw, QStringLiteral("Unable to fetch row"), sqlite3_extended_errcode(raw), path);
+  }
+  out.changes = sqlite3_changes(raw);
+  out.lastId = sqlite3_last_insert_rowid(raw);
+  return out;
+}
+
+template <typename Run>
+auto Database::Lease::withDirect(const Database& owner, const QString& sql, Run run) {
+  Database::Impl& impl = implOf(owner);
+  sqlite3* raw = rawHandle(owner.connection());
+  if (!raw) throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1").arg(impl.path));
+  DirectCache::Entry* entry = impl.direct.find(sql);
+  sqlite3_stmt* own = nullptr;  // when the cached one is in use
+  if (!entry) {
+    sqlite3_stmt* st = nullptr;
+    const char16_t* tail = nullptr;
+    const int rc = sqlite3_prepare16_v3(raw, sql.constData(), int((sql.size() + 1) * sizeof(QChar)),
+                                        SQLITE_PREPARE_PERSISTENT, &st, reinterpret_cast<const void**>(&tail));
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(st);
+      throwEngine(raw, QStringLiteral("Unable to execute statement"), rc, impl.path);
+    }
+    if (tail && !QStringView(tail, sql.constData() + sql.size() - reinterpret_cast<const QChar*>(tail)).trimmed().isEmpty()) {
+      sqlite3_finalize(st);
+      throwEngine(raw, QStringLiteral("Unable to execute multiple statements at a time"), SQLITE_MISUSE, impl.path);
+    }
+    if (!st) throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: lege opdracht").arg(impl.path));
+    entry = impl.direct.keep(sql, st);
+    if (!entry) own = st;
+  }
+  sqlite3_stmt* st = own ? own : entry->stmt;
+  if (entry) entry->busy = true;
+  // Handed back reset, its values unbound, whatever happens.
+  struct Release {
+    sqlite3_stmt* st;
+    DirectCache::Entry* entry;
+    bool own;
+    ~Release() {
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+      if (entry) entry->busy = false;
+      if (own) sqlite3_finalize(st);
+    }
+  } release{st, entry, own != nullptr};
+  return run(raw, st, impl.path);
+}
+
+Database::Lease::Ran Database::Lease::direct(const Database& owner, const QString& sql, const QVariantList& binds) {
+  return withDirect(owner, sql, [&](sqlite3* raw, sqlite3_stmt* st, const QString& path) {
+    return runOnce(raw, st, binds, path);
+  });
+}
+
+QVector<Row> Database::Lease::directRows(const Database& owner, const QString& sql, const QVariantList& binds) {
+  return withDirect(owner, sql, [&](sqlite3* raw, sqlite3_stmt* st, const QString& path) {
+    QVector<Row> out;
+    bindAll(raw, st, binds, path);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      sqlite3_reset(st);
+      throwEngine(raw, QStringLiteral("Unable to fetch row"), sqlite3_extended_errcode(raw), path);
+    }
+    const int n = sqlite3_column_count(st);
+    QStringList names;
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+      names << QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(st, i))).remove(QLatin1Char('"'));
+    // As Qt's driver reads a result: an error after the first row ends it
+    // without an error of its own.
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
+      Row r;
+      for (int i = 0; i < n; ++i) r.set(names[i], columnValue(st, i));
+      out.append(std::move(r));
+    }
+    return out;
+  });
+}
+
+
 QVector<Row> Database::rows(const QString& sql, const QVariantList& binds) const {
-  Lease l(*this, sql, binds);
-  return collect(l.query());
+  return Lease::directRows(*this, sql, binds);
 }
 
 QVector<Row> Database::select(const Query& query, int limit, int offset) const {
@@ -305,32 +453,37 @@ std::optional<Row> Database::first(const Query& q) const {
 qint64 Database::count(const Query& q) const { return scalar(q.countSql(), q.binds).toLongLong(); }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& binds) const {
-  Lease l(*this, sql, binds);
-  return l.query().next() ? l.query().value(0) : QVariant();
+  return Lease::direct(*this, sql, binds).first;
 }
 
 int Database::exec(const QString& sql, const QVariantList& binds) const {
-  Lease l(*this, sql, binds);
-  return l.query().numRowsAffected();
+  return Lease::direct(*this, sql, binds).changes;
 }
 
 qint64 Database::insert(const QString& table, const Row& values) const {
   QString sql;
-  QVariantList binds;
   if (values.isEmpty()) {
     sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table));
   } else {
-    QStringList cols, marks;
-    for (int i = 0; i < values.size(); ++i) {
-      cols << quoteName(values.columns()[i]);
-      marks << QStringLiteral("?");
-      binds << values.at(i);
+    const QStringList& cols = values.columns();
+    qsizetype length = 40 + table.size();
+    for (const QString& c : cols) length += c.size() + 5;
+    sql.reserve(length);
+    sql += QStringLiteral("INSERT INTO ");
+    sql += quoteName(table);
+    sql += QStringLiteral(" (");
+    for (int i = 0; i < cols.size(); ++i) {
+      if (i > 0) sql += QLatin1Char(',');
+      appendQuoted(sql, cols[i]);
     }
-    sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(quoteName(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    sql += QStringLiteral(") VALUES (");
+    for (int i = 0; i < cols.size(); ++i) sql += i > 0 ? QLatin1String(",?") : QLatin1String("?");
+    sql += QLatin1Char(')');
   }
-  Lease l(*this, sql, binds);
-  return l.query().lastInsertId().toLongLong();
+  QVariantList binds;
+  binds.reserve(values.size());
+  for (int i = 0; i < values.size(); ++i) binds << values.at(i);
+  return Lease::direct(*this, sql, binds).lastId;
 }
 
 int Database::update(const QString& table, const QString& keyColumn, const QVariant& key,
@@ -470,18 +623,45 @@ void runPrepared(QSqlQuery& q, const QString& path, const QVariantList& binds) {
 }
 }  // namespace
 
-int Database::Statement::exec(const QVariantList& binds) const {
-  runPrepared(*q_, path_, binds);
-  const int n = q_->numRowsAffected();
-  q_->finish();
-  return n;
+namespace {
+
+// The statement a prepared query holds, run directly as Lease::direct runs
+// its own (Qt's binding costs more than a long run's row); nullptr when the
+// driver gives none.
+sqlite3_stmt* statementOf(const QSqlQuery& q) {
+  const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+  if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
+    return *static_cast<sqlite3_stmt* const*>(handle.data());
+  return nullptr;
 }
 
+}  // namespace
+
+Database::Lease::Ran Database::Lease::prepared(QSqlQuery& q, const QVariantList& binds, const QString& path) {
+  sqlite3_stmt* st = statementOf(q);
+  sqlite3* raw = st ? sqlite3_db_handle(st) : nullptr;
+  if (!raw) {
+    runPrepared(q, path, binds);
+    Ran out;
+    if (q.isSelect() && q.next()) out.first = q.value(0);
+    out.changes = q.numRowsAffected();
+    q.finish();  // no read left open on the connection
+    return out;
+  }
+  struct Reset {
+    sqlite3_stmt* st;
+    ~Reset() {
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+    }
+  } reset{st};
+  return runOnce(raw, st, binds, path);
+}
+
+int Database::Statement::exec(const QVariantList& binds) const { return Lease::prepared(*q_, binds, path_).changes; }
+
 QVariant Database::Statement::scalar(const QVariantList& binds) const {
-  runPrepared(*q_, path_, binds);
-  QVariant v = q_->next() ? q_->value(0) : QVariant();
-  q_->finish();  // no read left open on the connection
-  return v;
+  return Lease::prepared(*q_, binds, path_).first;
 }
 
 namespace {

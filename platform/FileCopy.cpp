@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace filecopy {
 namespace {
@@ -71,7 +72,7 @@ int createTemporary(const QString& folder, const QString& fileName, mode_t mode,
 }
 
 // Copies everything from in to out; errno-style result.
-int copyData(int in, int out, qint64 total, const Progress& progress) {
+int copyData(int in, int out, qint64 total, const Progress& progress, const std::atomic_bool* cancel) {
   qint64 done = 0;
   bool kernelCopy = true;
   QByteArray buffer;
@@ -113,66 +114,101 @@ int copyData(int in, int out, qint64 total, const Progress& progress) {
     if (n == 0) return 0;
     done += n;
     if (progress) progress(done, total);
+    if (cancel && cancel->load()) return ECANCELED;
   }
 }
 
 }  // namespace
 
-Outcome copy(const QString& source, const QString& target, const QString& targetRoot, const Progress& progress) {
+namespace {
+
+// Everything of a copy but the rename: checked, folders made when asked, the
+// data under a new temporary name.
+Staged copyToTemporary(const QString& source, const QString& target, const QString& targetRoot, bool makeMissing,
+                       const Progress& progress, const std::atomic_bool* cancel) {
   const QString what = QStringLiteral("Kopiëren van %1 naar %2 mislukt: %3");
+  Staged st;
+  st.source = source;
+  st.target = target;
+  auto fail = [&](const QString& reason) {
+    st.outcome = failed(what.arg(source, target, reason));
+    return st;
+  };
   if (source.isEmpty() || target.isEmpty() || !fileutil::isWithin(QDir::cleanPath(targetRoot), QDir::cleanPath(target)) ||
       QDir::cleanPath(targetRoot) == QDir::cleanPath(target))
-    return failed(what.arg(source, target, QStringLiteral("doel buiten de doelmap")));
+    return fail(QStringLiteral("doel buiten de doelmap"));
 
   Fd in;
   in.fd = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
-  if (in.fd < 0) return failed(what.arg(source, target, systemError(errno)));
+  if (in.fd < 0) return fail(systemError(errno));
   struct stat src {};
-  if (::fstat(in.fd, &src) != 0) return failed(what.arg(source, target, systemError(errno)));
-  if (!S_ISREG(src.st_mode)) return failed(what.arg(source, target, QStringLiteral("geen gewoon bestand")));
+  if (::fstat(in.fd, &src) != 0) return fail(systemError(errno));
+  if (!S_ISREG(src.st_mode)) return fail(QStringLiteral("geen gewoon bestand"));
   ::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
 
   struct stat dst {};
   if (::stat(native(target).constData(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
-    Outcome same;
-    same.kind = Outcome::Kind::SameFile;
-    return same;
+    st.outcome.kind = Outcome::Kind::SameFile;
+    return st;
   }
 
   const QString cleanTarget = QDir::cleanPath(target);
   QString folder = cleanTarget.section(QLatin1Char('/'), 0, -2);
   if (folder.isEmpty()) folder = QStringLiteral("/");
   const QString fileName = cleanTarget.section(QLatin1Char('/'), -1);
-  if (const int err = makeFolders(targetRoot, folder))
-    return failed(what.arg(source, target, systemError(err)));
+  if (makeMissing) {
+    if (const int err = makeFolders(targetRoot, folder)) return fail(systemError(err));
+  }
 
   QByteArray temporary;
   Fd out;
   out.fd = createTemporary(folder, fileName, (src.st_mode & 0666) | S_IWUSR, &temporary);
-  if (out.fd < 0) return failed(what.arg(source, target, systemError(errno)));
+  if (out.fd < 0) return fail(systemError(errno));
 
   auto abandon = [&](int err) {
     ::close(out.release());
     ::unlink(temporary.constData());
-    return failed(what.arg(source, target, systemError(err)));
+    return fail(systemError(err));
   };
-  if (const int err = copyData(in.fd, out.fd, src.st_size, progress)) return abandon(err);
+  if (const int err = copyData(in.fd, out.fd, src.st_size, progress, cancel)) return abandon(err);
   struct stat made {};
   if (::fstat(out.fd, &made) != 0) return abandon(errno);
   if (!(made.st_mode & S_IWUSR) && ::fchmod(out.fd, made.st_mode | S_IWUSR) != 0) return abandon(errno);
   if (::close(out.release()) != 0) {  // network file systems report write errors here
     const int err = errno;
     ::unlink(temporary.constData());
-    return failed(what.arg(source, target, systemError(err)));
+    return fail(systemError(err));
   }
-  if (::rename(temporary.constData(), native(target).constData()) != 0) {
+  st.temporary = temporary;
+  st.outcome.kind = Outcome::Kind::Copied;
+  return st;
+}
+
+}  // namespace
+
+Staged stage(const QString& source, const QString& target, const QString& targetRoot, const std::atomic_bool* cancel) {
+  return copyToTemporary(source, target, targetRoot, false, {}, cancel);
+}
+
+Outcome place(Staged& staged) {
+  if (staged.outcome.kind != Outcome::Kind::Copied || staged.temporary.isEmpty()) return staged.outcome;
+  const QByteArray temporary = std::exchange(staged.temporary, {});
+  if (::rename(temporary.constData(), native(staged.target).constData()) != 0) {
     const int err = errno;
     ::unlink(temporary.constData());
-    return failed(what.arg(source, target, systemError(err)));
+    staged.outcome = failed(QStringLiteral("Kopiëren van %1 naar %2 mislukt: %3").arg(staged.source, staged.target, systemError(err)));
   }
-  Outcome ok;
-  ok.kind = Outcome::Kind::Copied;
-  return ok;
+  return staged.outcome;
+}
+
+void discard(Staged& staged) {
+  const QByteArray temporary = std::exchange(staged.temporary, {});
+  if (!temporary.isEmpty()) ::unlink(temporary.constData());
+}
+
+Outcome copy(const QString& source, const QString& target, const QString& targetRoot, const Progress& progress) {
+  Staged st = copyToTemporary(source, target, targetRoot, true, progress, nullptr);
+  return place(st);
 }
 
 }  // namespace filecopy

@@ -6,7 +6,9 @@
 // one and a link at the target is replaced, never written through. A copy onto
 // its own source copies nothing. On an error the temporary file is removed and
 // the error is returned; nothing is half written.
+#include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <functional>
 
 namespace filecopy {
@@ -31,5 +33,23 @@ struct Outcome {
 // gets the source's permissions as the umask allows, plus owner write.
 Outcome copy(const QString& source, const QString& target, const QString& targetRoot,
              const Progress& progress = {});
+
+// The same copy in two steps, for a run that copies the next files while it
+// stores the one before: the whole file under its temporary name, then, at
+// its turn, renamed into place or thrown away. A staged copy that is neither
+// placed nor discarded leaves its temporary file behind.
+struct Staged {
+  Outcome outcome;       // Copied (a temporary to place), SameFile or Failed
+  QByteArray temporary;  // the temporary file; empty when there is none
+  QString source, target;
+};
+// Everything of copy() but the rename, into a target folder that exists
+// (none is made: a missing one fails). Stops with an error when *cancel is
+// set between chunks.
+Staged stage(const QString& source, const QString& target, const QString& targetRoot,
+             const std::atomic_bool* cancel = nullptr);
+// Renames a staged copy into place; on an error the temporary is removed.
+Outcome place(Staged& staged);
+void discard(Staged& staged);
 
 }  // namespace filecopy

@@ -48,14 +48,14 @@ std::optional<QStringList> findNames(const QString& root, const QStringList& nam
   return out;
 }
 
-Located locate(const QString& root, const QString& catalogueText, catpath::Form form) {
+Located locate(const catpath::Root& root, const QString& catalogueText, catpath::Form form) {
   Located l;
   const catpath::Parts parts = catpath::onMedium(catalogueText, form);
   if (!parts.ok()) {
     l.fault = parts.fault;
     return l;
   }
-  const std::optional<QStringList> names = findNames(root, parts.names);
+  const std::optional<QStringList> names = findNames(root.path(), parts.names);
   if (!names) return l;
   const std::optional<QString> path = catpath::placeUnder(root, *names, catpath::Use::Read);
   if (!path) {

@@ -25,6 +25,6 @@ struct Located {
 // checked (catpath::onMedium), found case-blind, and kept under the root with
 // its links resolved. An empty path with Fault::None means a valid path whose
 // file is not there.
-Located locate(const QString& root, const QString& catalogueText, catpath::Form form);
+Located locate(const catpath::Root& root, const QString& catalogueText, catpath::Form form);
 
 }  // namespace medium

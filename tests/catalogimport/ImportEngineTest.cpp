@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -103,10 +104,29 @@ class ImportCopy : public ::testing::Test {
   void addRow(const QString& path) {
     Database::open(work_).insert("Audio", Row{{"Marker", -1}, {"artiest", "A"}, {"titel", "T"}, {"path", path}});
   }
-  importrun::Report run(const QString& targetRoot) {
+  importrun::Report run(const QString& targetRoot, const importrun::Hooks& hooks = {}) {
     importrun::Databases dbs{Database::open(work_), install_.open("quarnel.mdb"), install_.open("data.mdb"),
                              install_.open("tagbase.mdb"), Database()};
-    return importrun::CatalogueImport(Format::New, dbs, {medium_, targetRoot, true}, {}, {}).run();
+    return importrun::CatalogueImport(Format::New, dbs, {medium_, targetRoot, true}, {}, hooks).run();
+  }
+  // Six rows whose files go into a folder that is there, so the run copies
+  // the next rows' files while it stores a row.
+  void sixRows() {
+    QDir().mkpath(dest_ + "/pop");
+    for (int i = 1; i <= 6; ++i) {
+      write(medium_ + QStringLiteral("/pop/%1.mp3").arg(i), QByteArray(64 * 1024, char('0' + i)));
+      Database::open(work_).insert("Audio", Row{{"Marker", -1}, {"artiest", QStringLiteral("A%1").arg(i)}, {"titel", "T"},
+                                                {"path", QStringLiteral("pop\\%1.mp3").arg(i)}});
+    }
+  }
+  bool copiesWaiting() const {
+    return !QDir(dest_ + "/pop").entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty();
+  }
+  // Waits until copies of later rows wait at the target (they are made on
+  // another thread).
+  bool waitForCopiesAhead() const {
+    for (int i = 0; i < 400 && !copiesWaiting(); ++i) QThread::msleep(5);
+    return copiesWaiting();
   }
   QStringList entries(const QString& folder) const {
     return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System);
@@ -177,6 +197,43 @@ TEST_F(ImportCopy, AFileMissingOnTheMediumLeavesItsRowOut) {
   EXPECT_EQ(r.problems, QStringList{QString::fromUtf8("A - T: kopiëren mislukt")});
   EXPECT_EQ(install_.open("quarnel.mdb").scalar("SELECT COUNT(*) FROM Audio").toInt(), 0);
   EXPECT_TRUE(entries(dest_).isEmpty());
+}
+
+TEST_F(ImportCopy, AStopLeavesNoCopyOfARowNotReached) {
+  sixRows();
+  int rows = 0;
+  bool sawCopiesAhead = false;
+  importrun::Hooks hooks;
+  hooks.status = [&](const QString&) { ++rows; };
+  hooks.stopRequested = [&] {
+    if (rows != 2) return false;
+    sawCopiesAhead = waitForCopiesAhead();
+    return true;  // Annuleer after the second row
+  };
+  const importrun::Report r = run(dest_, hooks);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.imported, 2);
+  EXPECT_TRUE(sawCopiesAhead) << "the later rows' files were being copied";
+  EXPECT_EQ(entries(dest_ + "/pop"), (QStringList{"1.mp3", "2.mp3"}));
+  EXPECT_EQ(read(dest_ + "/pop/2.mp3"), QByteArray(64 * 1024, '2'));
+}
+
+TEST_F(ImportCopy, ARunEndedByTheDatabaseLeavesNoCopyOfALaterRow) {
+  sixRows();
+  install_.open("quarnel.mdb")
+      .exec("CREATE TRIGGER refuse BEFORE INSERT ON Audio WHEN NEW.Artiest = 'A3' BEGIN SELECT RAISE(ABORT, 'geweigerd'); END");
+  importrun::Hooks hooks;
+  bool sawCopiesAhead = false;
+  hooks.status = [&](const QString& text) {
+    if (text.startsWith("Copieert track 3 ")) sawCopiesAhead = waitForCopiesAhead();
+  };
+  const importrun::Report r = run(dest_, hooks);
+  EXPECT_TRUE(r.fatal.contains("geweigerd")) << r.fatal.toStdString();
+  EXPECT_EQ(r.imported, 2);
+  EXPECT_TRUE(sawCopiesAhead);
+  const QStringList left = entries(dest_ + "/pop");
+  for (const char* later : {"4.mp3", "5.mp3", "6.mp3"}) EXPECT_FALSE(left.contains(later)) << later;
+  EXPECT_TRUE(QDir(dest_ + "/pop").entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // --- Progress past the 16-bit counters ---

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace {
@@ -318,6 +320,78 @@ TEST_F(AttachTest, AStopEndsTheStatementUnderWay) {
   stop = false;
   EXPECT_EQ(reader.scalar("SELECT 1").toInt(), 1);
   reader.interruptWhen(nullptr);
+}
+
+// The program binds and reads values on SQLite's own interface; what lands in
+// the file and what is read back must be what Qt's SQLite driver gives.
+struct ValueCase {
+  const char* name;
+  QVariant value;
+};
+
+class BoundLikeQt : public ::testing::TestWithParam<ValueCase> {
+ protected:
+  TempInstall inst;
+  Database db = inst.open("quarnel.mdb");
+};
+
+// typeof() and quote() of what a statement stored, read by SQL itself.
+QString storedForm(const Database& db, qint64 id) {
+  QSqlQuery q(db.connection());
+  q.prepare("SELECT typeof(v) || ':' || quote(v) FROM Probe WHERE rowid = ?");
+  q.addBindValue(id);
+  if (!q.exec() || !q.next()) return "no row";
+  return q.value(0).toString();
+}
+
+TEST_P(BoundLikeQt, StoresWhatQtsDriverStores) {
+  db.exec("CREATE TABLE Probe (v)");
+  const qint64 ours = db.insert("Probe", Row{{"v", GetParam().value}});
+  QSqlQuery qt(db.connection());
+  ASSERT_TRUE(qt.prepare("INSERT INTO Probe (v) VALUES (?)"));
+  qt.addBindValue(GetParam().value);
+  ASSERT_TRUE(qt.exec());
+  const qint64 theirs = qt.lastInsertId().toLongLong();
+  EXPECT_EQ(storedForm(db, ours), storedForm(db, theirs));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BoundLikeQt,
+    ::testing::Values(ValueCase{"Text", QString("Édith; 'x'")}, ValueCase{"NullText", QString()},
+                      ValueCase{"EmptyText", QString("")}, ValueCase{"Invalid", QVariant()},
+                      ValueCase{"True", true}, ValueCase{"Int", -7}, ValueCase{"LongLong", qint64(1) << 40},
+                      ValueCase{"UInt", 4000000000u}, ValueCase{"ULongLong", qulonglong(9)},
+                      ValueCase{"Double", 1.5}, ValueCase{"Bytes", QByteArray("\0\1", 2)},
+                      ValueCase{"NullBytes", QByteArray()},
+                      ValueCase{"DateTime", QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6))},
+                      ValueCase{"InvalidDateTime", QDateTime()}, ValueCase{"Date", QDate(2026, 1, 2)},
+                      ValueCase{"Time", QTime(3, 4, 5, 6)}),
+    [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DatabaseTest, ReadsValuesAsQtsDriverReadsThem) {
+  const QString sql = "SELECT 1 AS i, 2.5 AS r, 'tekst' AS t, NULL AS n, x'0001' AS b, 9000000000 AS big";
+  const QVector<Row> ours = tracks.rows(sql);
+  ASSERT_EQ(ours.size(), 1);
+  QSqlQuery qt(tracks.connection());
+  ASSERT_TRUE(qt.exec(sql));
+  ASSERT_TRUE(qt.next());
+  ASSERT_EQ(ours[0].size(), qt.record().count());
+  for (int i = 0; i < qt.record().count(); ++i) {
+    SCOPED_TRACE(qt.record().fieldName(i).toStdString());
+    EXPECT_EQ(ours[0].columns()[i], qt.record().fieldName(i));
+    EXPECT_EQ(ours[0].at(i).typeId(), qt.value(i).typeId());
+    EXPECT_EQ(ours[0].at(i).isNull(), qt.value(i).isNull());
+    EXPECT_EQ(ours[0].at(i), qt.value(i));
+  }
+  EXPECT_EQ(tracks.scalar("SELECT 2.5").typeId(), QMetaType::Double);
+  EXPECT_FALSE(tracks.scalar("SELECT 1 WHERE 0").isValid()) << "no row: no value";
+}
+
+TEST_F(DatabaseTest, RefusesTwoStatementsAtOnceOrAWrongCountOfValues) {
+  EXPECT_THROW(tracks.exec("SELECT 1; SELECT 2"), DbError);
+  EXPECT_THROW(tracks.exec("SELECT ?", {1, 2}), DbError);
+  EXPECT_THROW(tracks.scalar("SELECT ?, ?", {1}), DbError);
+  EXPECT_EQ(tracks.scalar("SELECT ? + 1", {1}).toInt(), 2) << "the statement is usable again";
 }
 
 }  // namespace

@@ -112,4 +112,37 @@ TEST_F(FileCopy, ReportsProgressBetweenChunks) {
   EXPECT_EQ(read(root_ + "/big.mp2"), big);
 }
 
+// The copy in two steps: nothing under the final name before it is placed,
+// nothing at all after it is thrown away.
+TEST_F(FileCopy, AStagedCopyWaitsUnderItsTemporaryNameUntilPlaced) {
+  const QString target = root_ + "/a.mp2";
+  write(target, "old");
+  filecopy::Staged st = filecopy::stage(source_, target, root_);
+  ASSERT_EQ(st.outcome.kind, filecopy::Outcome::Kind::Copied) << st.outcome.error.toStdString();
+  EXPECT_EQ(read(target), "old");
+  EXPECT_EQ(leftovers(root_).size(), 1);
+  ASSERT_TRUE(filecopy::place(st).ok());
+  EXPECT_EQ(read(target), "sound data");
+  EXPECT_TRUE(leftovers(root_).isEmpty());
+}
+
+TEST_F(FileCopy, ADiscardedStagedCopyLeavesTheFolderAsItWas) {
+  filecopy::Staged st = filecopy::stage(source_, root_ + "/a.mp2", root_);
+  ASSERT_TRUE(st.outcome.ok());
+  filecopy::discard(st);
+  EXPECT_TRUE(QDir(root_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty());
+  EXPECT_FALSE(filecopy::place(st).ok() && QFileInfo::exists(root_ + "/a.mp2")) << "nothing left to place";
+}
+
+TEST_F(FileCopy, AStagedCopyMakesNoFolderAndStopsWhenCancelled) {
+  filecopy::Staged missing = filecopy::stage(source_, root_ + "/pop/a.mp2", root_);
+  EXPECT_FALSE(missing.outcome.ok());
+  EXPECT_FALSE(QFileInfo::exists(root_ + "/pop"));
+  const std::atomic_bool cancel{true};
+  filecopy::Staged cancelled = filecopy::stage(source_, root_ + "/a.mp2", root_, &cancel);
+  EXPECT_FALSE(cancelled.outcome.ok());
+  EXPECT_TRUE(cancelled.temporary.isEmpty());
+  EXPECT_TRUE(QDir(root_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty());
+}
+
 }  // namespace
