@@ -469,6 +469,7 @@ class Checker {
   qint64 finished() const { return finished_; }
   qint64 leftovers() const { return leftovers_; }
   qint64 completed() const { return completed_; }
+  qint64 completedChanges() const { return completedChanges_; }
 
  private:
   void fault(const QString& text) { faults_ << text; }
@@ -592,11 +593,14 @@ class Checker {
   void nextStart() {
     const Database tracks = open(schema::DbFile::Tracks);
     const QString pending = QString::fromLatin1(schema::kPendingDeleteTable);
+    const QString pendingChange = QString::fromLatin1(schema::kPendingChangeTable);
     QVector<qint64> ids;
     {
       const Database journal = listJournal();
       if (journal.hasTable(pending))
         for (const Row& r : journal.rows(QStringLiteral("SELECT [id] FROM [%1]").arg(pending))) ids << r.integer("id");
+      if (journal.hasTable(pendingChange))
+        completedChanges_ += journal.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(pendingChange)).toLongLong();
     }
     const auto present = [&] {
       qint64 n = 0;
@@ -750,6 +754,7 @@ class Checker {
   qint64 finished_ = 0;
   qint64 leftovers_ = 0;
   qint64 completed_ = 0;
+  qint64 completedChanges_ = 0;
 };
 
 int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
@@ -765,7 +770,7 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
   };
   fresh();
   int faults = 0;
-  qint64 finished = 0, leftovers = 0, completed = 0;
+  qint64 finished = 0, leftovers = 0, completed = 0, completedChanges = 0;
   // QUARNEL_KILLRUN_VERBOSE: each kill's last finished step.
   const bool verbose = !qEnvironmentVariableIsEmpty("QUARNEL_KILLRUN_VERBOSE");
   // An import run starts from its marked work list each time.
@@ -806,6 +811,7 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
     finished += checker.finished();
     leftovers += checker.leftovers();
     completed += checker.completed();
+    completedChanges += checker.completedChanges();
     // A fault stays in the files until the folder starts over: counted once.
     for (const QString& f : found) {
       if (seen.contains(f)) continue;
@@ -820,6 +826,9 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
   if (completed > 0)
     std::printf("%s: %lld deletes cut off by a kill completed by the next start\n", qPrintable(operation),
                 static_cast<long long>(completed));
+  if (completedChanges > 0)
+    std::printf("%s: %lld pending changed tracks given their row by the next start\n", qPrintable(operation),
+                static_cast<long long>(completedChanges));
   if (leftovers > 0)
     std::printf("%s: %lld temporary copies left beside the files (never under a final name)\n",
                 qPrintable(operation), static_cast<long long>(leftovers));

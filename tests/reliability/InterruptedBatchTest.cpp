@@ -229,6 +229,10 @@ TEST_P(InterruptedBatch, TheJournalAgreesWithTheTracksAfterTheNextStart) {
                 5);
   }
   if (!c.cut) EXPECT_EQ(pendingRecords(), 0) << "a whole run leaves no pending record";
+  // Another station's edit of a track of the cut batch before the next start
+  // is the value the start reports.
+  const bool editedSince = c.cut && !c.networkFolder;
+  if (editedSince) tracks().exec("UPDATE Audio SET Jaartal = 2001 WHERE id = ?", {ids_[20]});
 
   trackdeletion::completeAtStart(settings());
   trackdeletion::completeAtStart(settings());  // the second finds nothing left
@@ -274,6 +278,7 @@ TEST_P(InterruptedBatch, TheJournalAgreesWithTheTracksAfterTheNextStart) {
     if (gone) continue;
     const qint64 year = present[100 + i].integer("Jaartal");
     if (i < 10) EXPECT_EQ(year, 1977);
+    else if (i == 20 && editedSince) EXPECT_EQ(year, 2001);
     else if (i >= 15 && i < 30) EXPECT_EQ(year, secondStored ? 1988 : seededYear(i));
     else EXPECT_EQ(year, seededYear(i));
   }
