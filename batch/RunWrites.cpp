@@ -61,10 +61,14 @@ RunWrites::RunWrites(const Database& tracks, const Database& journal) {
                  db_.prepare(syncjournal::copiedRowStatement(journalSchema_, syncjournal::Changed, {}, true, kTracks).sql));
     rows_.insert(syncjournal::Deleted,
                  db_.prepare(syncjournal::copiedRowStatement(journalSchema_, syncjournal::Deleted, {}, false, kTracks).sql));
-    // Right after the track's delete row: last_insert_rowid() is that row's.
-    pendingDelete_ = db_.prepare(QStringLiteral("INSERT OR REPLACE INTO main.[%1] ([id], [tracknr], [TrackID], [JournalRow]) "
-                                                "SELECT [id], [tracknr], [TrackID], last_insert_rowid() FROM %2.[Audio] WHERE [id]=?")
-                                     .arg(QString::fromLatin1(schema::kPendingDeleteTable), tracks_));
+    // The batch's deleted tracks as one list of [id, rowid of its delete
+    // row]; the number and code come from that row, a copy of the track.
+    pendingDeletes_ = db_.prepare(
+        QStringLiteral("INSERT OR REPLACE INTO main.[%1] ([id], [tracknr], [TrackID], [JournalRow]) "
+                       "SELECT json_extract([p].[value], '$[0]'), [row].[tracknr], [row].[TrackID], [row].rowid "
+                       "FROM json_each(?) AS [p] CROSS JOIN main.[Audio] AS [row] "
+                       "ON [row].rowid = json_extract([p].[value], '$[1]')")
+            .arg(QString::fromLatin1(schema::kPendingDeleteTable)));
     pendingChanges_ = db_.prepare(QStringLiteral("INSERT OR IGNORE INTO main.[%1] ([id]) SELECT [value] FROM json_each(?)")
                                       .arg(QString::fromLatin1(schema::kPendingChangeTable)));
     clearDeletes_ = db_.prepare(QStringLiteral("DELETE FROM main.[%1] WHERE [id] IN (SELECT [value] FROM json_each(?))")
@@ -123,7 +127,7 @@ RunWrites::~RunWrites() {
   path_ = {};
   remove_ = {};
   clearMarks_ = {};
-  pendingDelete_ = {};
+  pendingDeletes_ = {};
   pendingChanges_ = {};
   if (checkpoints_) {
     RunCheckpoints::unwatch(engineOf(db_));
@@ -242,11 +246,12 @@ bool RunWrites::appendRows(int action, const QVariant& tracks, const QDateTime& 
 bool RunWrites::remove(qint64 id, const QDateTime& now) {
   // The row copies the track before it goes; it stays only when the track went.
   bool gone = false;
+  qint64 journalRow = 0;
   const bool done = attempt([&] {
     db_.exec(QStringLiteral("SAVEPOINT quarnel_batch_delete"));
     try {
       if (!appendRows(syncjournal::Deleted, id, now)) throw DbError(DbErrorKind::Other, QStringLiteral("journal"));
-      if (journalOpen()) pendingDelete_.exec({id});
+      if (journalOpen()) journalRow = sqlite3_last_insert_rowid(engineOf(db_));
       gone = remove_.exec({id}) > 0;
       if (!gone) throw DbError(DbErrorKind::Other, QStringLiteral("gone"));
     } catch (const DbError&) {
@@ -256,7 +261,10 @@ bool RunWrites::remove(qint64 id, const QDateTime& now) {
     }
     db_.exec(QStringLiteral("RELEASE quarnel_batch_delete"));
   });
-  if (done && gone && journalOpen()) batchPending_.deleted << id;
+  if (done && gone && journalOpen()) {
+    batchPending_.deleted << id;
+    deleteRows_ << QStringLiteral("[%1,%2]").arg(id).arg(journalRow);
+  }
   return done && gone;
 }
 
@@ -279,6 +287,7 @@ bool RunWrites::begin() {
   if (checkpoints_) checkpoints_->beforeBatch();
   lost_ = false;
   batchPending_ = {};
+  deleteRows_.clear();
   clearedInBatch_ = false;
   if (!db_.connection().transaction()) return false;
   // The records of the batches stored before go with this one.
@@ -289,6 +298,11 @@ bool RunWrites::begin() {
 bool RunWrites::commit() {
   QSqlDatabase db = db_.connection();
   bool stored = false;
+  // The deletes' pending records go with them, or the batch goes nowhere.
+  if (!deleteRows_.isEmpty() &&
+      !attempt([&] { pendingDeletes_.exec({QLatin1Char('[') + deleteRows_.join(QLatin1Char(',')) + QLatin1Char(']')}); }))
+    lost_ = true;
+  deleteRows_.clear();
   if (lost_) {
     if (inTransaction(db_)) db.rollback();
   } else if (db.commit()) {

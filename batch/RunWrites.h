@@ -74,7 +74,7 @@ class RunWrites {
   Database::Statement path_;
   Database::Statement remove_;
   Database::Statement clearMarks_;
-  Database::Statement pendingDelete_;
+  Database::Statement pendingDeletes_;
   Database::Statement pendingChanges_;
   Database::Statement clearDeletes_;
   Database::Statement clearChanges_;
@@ -86,6 +86,7 @@ class RunWrites {
   QHash<int, QVariantList> rowBinds_;            // their values for rowTime_
   QDateTime rowTime_;
   Pending batchPending_;   // written by the open batch
+  QStringList deleteRows_;  // its deletes: "[id,rowid of the delete row]", recorded at its commit
   Pending storedPending_;  // of stored batches, not yet cleared
   bool clearedInBatch_ = false;
   QVariant cacheSize_;  // the connection's own, given back after the run
