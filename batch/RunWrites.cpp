@@ -135,7 +135,7 @@ RunWrites::~RunWrites() {
   }
   try {
     if (inTransaction(db_)) db_.connection().rollback();
-    // The last stored batch's pending records: it is whole in both files.
+    // Records a clear after its batch left: the batch is whole in both files.
     if (!storedPending_.isEmpty()) db_.transaction([&] { clearPending(storedPending_); });
   } catch (const DbError&) {
     // Left for the next start, which finds the batch whole.
@@ -288,11 +288,7 @@ bool RunWrites::begin() {
   lost_ = false;
   batchPending_ = {};
   deleteRows_.clear();
-  clearedInBatch_ = false;
-  if (!db_.connection().transaction()) return false;
-  // The records of the batches stored before go with this one.
-  if (!storedPending_.isEmpty()) clearedInBatch_ = attempt([&] { clearPending(storedPending_); });
-  return true;
+  return db_.connection().transaction();
 }
 
 bool RunWrites::commit() {
@@ -311,12 +307,19 @@ bool RunWrites::commit() {
     db.rollback();
   }
   if (stored) {
-    if (clearedInBatch_) storedPending_ = {};
     storedPending_.deleted << batchPending_.deleted;
     storedPending_.changed << batchPending_.changed;
+    // The batch is whole in both files: its records go (with any an earlier
+    // clear left), so that a later sudden end finds none of it.
+    if (!storedPending_.isEmpty()) {
+      try {
+        db_.transaction([&] { clearPending(storedPending_); });
+        storedPending_ = {};
+      } catch (const DbError&) {
+      }
+    }
   }
   batchPending_ = {};
-  clearedInBatch_ = false;
   return stored;
 }
 

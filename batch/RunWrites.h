@@ -13,8 +13,8 @@
 // changes never reached the track database: with them, in the same
 // transaction, the journal's file keeps pending records of the batch's
 // deleted tracks (as a single delete keeps them, data/TrackDeletion.h) and
-// changed tracks, which the next start completes. The next batch clears the
-// records of the one stored before it, the run's end those of the last.
+// changed tracks, which the next start completes. They are cleared as soon
+// as the batch is stored in both files.
 #include "platform/Database.h"
 
 #include <QDateTime>
@@ -88,7 +88,6 @@ class RunWrites {
   Pending batchPending_;   // written by the open batch
   QStringList deleteRows_;  // its deletes: "[id,rowid of the delete row]", recorded at its commit
   Pending storedPending_;  // of stored batches, not yet cleared
-  bool clearedInBatch_ = false;
   QVariant cacheSize_;  // the connection's own, given back after the run
   QVariant checkpoint_;
   QVariant synchronous_;
