@@ -104,6 +104,11 @@ QString pendingDeleteTableSql(bool ifMissing) {
            textColumn(QStringLiteral("TrackID")));
 }
 
+QString pendingChangeTableSql(bool ifMissing) {
+  return QStringLiteral("CREATE TABLE %1[%2] ([id] INTEGER PRIMARY KEY)")
+      .arg(ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(), QString::fromLatin1(kPendingChangeTable));
+}
+
 QString fileName(DbFile f) {
   switch (f) {
     case DbFile::Tracks: return QStringLiteral("quarnel.mdb");
@@ -178,7 +183,7 @@ QStringList statements(DbFile f) {
           "CREATE INDEX ix_Tracks_TagAlfa_TagNum ON Tracks(TagAlfa, TagNum)",
       };
     case DbFile::Sync:
-      return {journalTable(), pendingDeleteTableSql()};
+      return {journalTable(), pendingDeleteTableSql(), pendingChangeTableSql()};
     case DbFile::Print:
       // A small index beside the rows, so that a printed list counts its
       // rows without reading the whole table.

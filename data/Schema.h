@@ -26,6 +26,11 @@ QString textColumn(const QString& name);  // "[name] TEXT COLLATE ..."
 // Older journal files get it at their first delete.
 inline constexpr const char* kPendingDeleteTable = "QuarnelPendingDelete";
 QString pendingDeleteTableSql(bool ifMissing = false);
+// quarsync.mdb's record of the tracks a batch run changes while its batch is
+// under way (batch/RunWrites.h, completed by data/TrackDeletion.h): their ids.
+// Older journal files get it at their first batch run.
+inline constexpr const char* kPendingChangeTable = "QuarnelPendingChange";
+QString pendingChangeTableSql(bool ifMissing = false);
 
 QString fileName(DbFile f);                 // "quarnel.mdb", ...
 QStringList statements(DbFile f);          // CREATE TABLE / CREATE INDEX, in order

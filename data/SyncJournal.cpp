@@ -140,7 +140,8 @@ Row copiedRow(const Row& track, const QDateTime& now) {
   return r;
 }
 
-CopiedRowStatement copiedRowStatement(const QString& journalSchema, int action, const QDateTime& now, bool manyTracks) {
+CopiedRowStatement copiedRowStatement(const QString& journalSchema, int action, const QDateTime& now, bool manyTracks,
+                                      const QString& tracksSchema) {
   QStringList into{QStringLiteral("[Action]")}, from{QStringLiteral("?")};
   CopiedRowStatement st;
   st.binds << action;
@@ -151,13 +152,15 @@ CopiedRowStatement copiedRowStatement(const QString& journalSchema, int action, 
       from << QStringLiteral("?");
       st.binds << fixed;
     } else {
-      from << QStringLiteral("main.[Audio].") + bracketed(c);
+      from << QStringLiteral("[track].") + bracketed(c);
     }
   }
   // The ids lead (CROSS JOIN keeps them outside): each finds its track by its key.
-  const QString tracks = manyTracks ? QStringLiteral("json_each(?) AS [ids] CROSS JOIN main.[Audio] ON main.[Audio].[id] = "
+  const QString audio = bracketed(tracksSchema) + QStringLiteral(".[Audio] AS [track]");
+  const QString tracks = manyTracks ? QStringLiteral("json_each(?) AS [ids] CROSS JOIN %1 ON [track].[id] = "
                                                     "[ids].[value] ORDER BY [ids].[key]")
-                                   : QStringLiteral("main.[Audio] WHERE main.[Audio].[id] = ?");
+                                          .arg(audio)
+                                    : audio + QStringLiteral(" WHERE [track].[id] = ?");
   st.sql = QStringLiteral("INSERT INTO %1.[Audio] (%2) SELECT %3 FROM %4")
                .arg(bracketed(journalSchema), into.join(QLatin1Char(',')), from.join(QLatin1Char(',')), tracks);
   return st;

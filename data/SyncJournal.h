@@ -41,18 +41,19 @@ Row placeholderRow(const QVariant& tracknr, const QDateTime& now);
 // The batch: every column copied from the track as it stands, except path "-",
 // Marker False and import the current date and time.
 Row copiedRow(const Row& track, const QDateTime& now);
-// The same row as one statement on the track database's connection, with the
-// journal attached to it as journalSchema: the track's columns as they stand
-// in that connection, written without passing through the program. Bind
-// binds, then the track's id; for many tracks, their ids as idList() gives
-// them, one row each in that order. The text of the statement does not
-// depend on now or action, only the values bound.
+// The same row as one statement on a connection that holds both files, the
+// journal as journalSchema and the track database as tracksSchema: the
+// track's columns as they stand in that connection, written without passing
+// through the program. Bind binds, then the track's id; for many tracks,
+// their ids as idList() gives them, one row each in that order. The text of
+// the statement does not depend on now or action, only the values bound.
 struct CopiedRowStatement {
   QString sql;
   QVariantList binds;
 };
 CopiedRowStatement copiedRowStatement(const QString& journalSchema, int action, const QDateTime& now,
-                                      bool manyTracks = false);
+                                      bool manyTracks = false,
+                                      const QString& tracksSchema = QStringLiteral("main"));
 // Ids as one value to bind: a JSON array.
 QString idList(const QVector<qint64>& ids);
 

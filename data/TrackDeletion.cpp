@@ -1,6 +1,7 @@
 #include "data/TrackDeletion.h"
 
 #include "data/Databases.h"
+#include "data/PendingChanges.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
 #include "platform/FileUtility.h"
@@ -91,8 +92,12 @@ void completeAtStart(const Settings& s) {
     const QString journalPath = syncjournal::pathFor(syncjournal::Writer::Other, s);
     if (!fileutil::fileExists(journalPath)) return;
     const Database journal = Database::open(journalPath, schema::requiredTables(schema::DbFile::Sync));
-    if (!journal.hasTable(kPending)) return;
-    completeInterrupted(dbfiles::open(s.databaseFolder, schema::DbFile::Tracks), journal);
+    const QString changes = QString::fromLatin1(schema::kPendingChangeTable);
+    if (!journal.hasTable(kPending) && !journal.hasTable(changes)) return;
+    const Database tracks = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
+    // The deletes first: a changed track that went since needs no row.
+    completeInterrupted(tracks, journal);
+    pendingchanges::completeInterrupted(tracks, journal);
   } catch (const DbError&) {
   }
 }

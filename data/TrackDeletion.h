@@ -32,7 +32,8 @@ std::optional<Row> remove(const Database& tracks, const Database& journal, qint6
 int completeInterrupted(const Database& tracks, const Database& journal);
 
 // The start's completion, on the station's track database and the list's
-// journal (when that file is there, synchronisation on or off). Silent: a
+// journal (when that file is there, synchronisation on or off): the pending
+// deletes, then a batch run's pending changes (data/PendingChanges.h). Silent: a
 // file that cannot be read or written now keeps its pending records for the
 // next start.
 void completeAtStart(const Settings& s);

@@ -11,8 +11,9 @@
 // Operations: save (the editor's save of a new track), delete (the list's
 // track delete with its journal row, completed at the next start when the
 // kill came between its two files), batch (the batch window's run with
-// deletes, on the track list, offscreen; a finished operation is a stored
-// batch of its turns), catalogue (the catalogue window's
+// deletes, some of them refused, on the track list, offscreen; a finished
+// operation is a stored batch of its turns; a batch cut off between its two
+// files is completed by the next start), catalogue (the catalogue window's
 // reading into its work list), import (the catalogue import run, copying the
 // files), audioimport (the audio-file import in copy mode), check (the
 // database check's file walks), settings (the settings window's save of
@@ -109,8 +110,12 @@ Settings stationSettings(const QString& folder) {
   s.syncFolder = syncFolderOf(folder);
   return s;
 }
-// The tracks the batch run deletes: every other seeded one is marked.
+// The tracks the batch run walks: every other seeded one is marked. It
+// deletes them, but the database refuses the delete of every fourth marked
+// one (a trigger), which the run then keeps as a changed track.
 bool markedSeed(int i) { return i % 2 == 0; }
+bool keptSeed(int i) { return i % 8 == 0; }
+int seededYear(int i) { return 1950 + i % 40; }
 QString soundPath(const QString& folder, int i) {
   return folder + QStringLiteral("/sounds/%1.wav").arg(i);
 }
@@ -404,10 +409,13 @@ void prepare(const QString& operation, const QString& folder) {
                                 {"tracknr", 1000 + i},
                                 {"TrackID", QStringLiteral("SEED%1").arg(i)},
                                 {"path", path},
-                                {"Jaartal", 1950 + i % 40},
+                                {"Jaartal", seededYear(i)},
                                 {"Marker", operation == "batch" && markedSeed(i) ? -1 : 0}});
       }
     });
+    if (operation == "batch")
+      tracks.exec(QStringLiteral("CREATE TRIGGER killrun_keep BEFORE DELETE ON Audio WHEN old.tracknr % 8 = 0 "
+                                 "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
   }
 }
 
@@ -461,6 +469,7 @@ class Checker {
   qint64 finished() const { return finished_; }
   qint64 leftovers() const { return leftovers_; }
   qint64 completed() const { return completed_; }
+  qint64 completedChanges() const { return completedChanges_; }
 
  private:
   void fault(const QString& text) { faults_ << text; }
@@ -584,11 +593,14 @@ class Checker {
   void nextStart() {
     const Database tracks = open(schema::DbFile::Tracks);
     const QString pending = QString::fromLatin1(schema::kPendingDeleteTable);
+    const QString pendingChange = QString::fromLatin1(schema::kPendingChangeTable);
     QVector<qint64> ids;
     {
       const Database journal = listJournal();
       if (journal.hasTable(pending))
         for (const Row& r : journal.rows(QStringLiteral("SELECT [id] FROM [%1]").arg(pending))) ids << r.integer("id");
+      if (journal.hasTable(pendingChange))
+        completedChanges_ += journal.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(pendingChange)).toLongLong();
     }
     const auto present = [&] {
       qint64 n = 0;
@@ -603,16 +615,23 @@ class Checker {
   }
 
   // The marked tracks each either still there without a delete row, or gone
-  // with exactly one whole delete row carrying the year the run wrote; the
-  // unmarked ones untouched; no stored batch undone.
+  // with exactly one whole delete row carrying the year the run wrote; a
+  // track that is there and was changed has a changed-track row, and the
+  // last one holds its year as it is now; the unmarked ones untouched; no
+  // stored batch undone.
   void checkBatch(const Finished& done) {
+    static_assert(1000 % 8 == 0, "the trigger tells the kept tracks by their number");
     const Database tracks = open(schema::DbFile::Tracks);
     const Database journal = listJournal();
-    QHash<qint64, qint64> rows;  // delete rows by track number
-    for (const Row& r : journal.rows("SELECT tracknr, Jaartal, path, Action FROM Audio")) {
-      if (r.integer("Action") != syncjournal::Deleted || r.integer("Jaartal") != 1977 || r.text("path") != "-")
+    QHash<qint64, qint64> rows;        // delete rows by track number
+    QHash<qint64, qint64> lastChange;  // the year of the last changed-track row
+    for (const Row& r : journal.rows("SELECT tracknr, Jaartal, path, Action FROM Audio ORDER BY rowid")) {
+      const qint64 action = r.integer("Action");
+      if ((action != syncjournal::Deleted && action != syncjournal::Changed) || r.text("path") != "-" ||
+          (action == syncjournal::Deleted && r.integer("Jaartal") != 1977))
         fault(QStringLiteral("a journal row not as the run writes it: track %1").arg(r.text("tracknr")));
-      ++rows[r.integer("tracknr")];
+      if (action == syncjournal::Deleted) ++rows[r.integer("tracknr")];
+      else lastChange.insert(r.integer("tracknr"), r.integer("Jaartal"));
     }
     QHash<qint64, Row> present;
     for (const Row& r : tracks.rows("SELECT tracknr, Jaartal, Marker FROM Audio")) present.insert(r.integer("tracknr"), r);
@@ -622,18 +641,33 @@ class Checker {
       const bool there = present.contains(tracknr);
       if (!markedSeed(i)) {
         if (!there) fault(QStringLiteral("an unmarked track went: %1").arg(tracknr));
-        else if (present[tracknr].integer("Jaartal") != 1950 + i % 40 || present[tracknr].integer("Marker") != 0)
+        else if (present[tracknr].integer("Jaartal") != seededYear(i) || present[tracknr].integer("Marker") != 0)
           fault(QStringLiteral("an unmarked track changed: %1").arg(tracknr));
-        if (rows.value(tracknr) != 0) fault(QStringLiteral("a delete row of an unmarked track: %1").arg(tracknr));
+        if (rows.value(tracknr) != 0 || lastChange.contains(tracknr))
+          fault(QStringLiteral("a journal row of an unmarked track: %1").arg(tracknr));
         continue;
       }
-      if (there) {
-        ++markedLeft;
-        if (rows.value(tracknr) != 0)
-          fault(QStringLiteral("the journal reports a delete of a track that is there: %1").arg(tracknr));
-      } else if (rows.value(tracknr) != 1) {
-        fault(QStringLiteral("a deleted track has %1 delete rows: %2").arg(rows.value(tracknr)).arg(tracknr));
+      if (!there) {
+        if (keptSeed(i)) fault(QStringLiteral("a track the database kept went: %1").arg(tracknr));
+        if (rows.value(tracknr) != 1)
+          fault(QStringLiteral("a deleted track has %1 delete rows: %2").arg(rows.value(tracknr)).arg(tracknr));
+        continue;
       }
+      const Row& track = present[tracknr];
+      const bool walked = track.integer("Marker") == 0;
+      if (!walked) ++markedLeft;
+      if (rows.value(tracknr) != 0)
+        fault(QStringLiteral("the journal reports a delete of a track that is there: %1").arg(tracknr));
+      // A batch is stored whole: its mark went with its year.
+      if (track.integer("Jaartal") != (walked ? 1977 : seededYear(i)))
+        fault(QStringLiteral("a track half written: %1").arg(tracknr));
+      if (track.integer("Jaartal") != seededYear(i) && !lastChange.contains(tracknr))
+        fault(QStringLiteral("a changed track without its changed-track row: %1").arg(tracknr));
+      if (lastChange.contains(tracknr) && lastChange.value(tracknr) != track.integer("Jaartal"))
+        fault(QStringLiteral("the last changed-track row of %1 says %2, the track holds %3")
+                  .arg(tracknr)
+                  .arg(lastChange.value(tracknr))
+                  .arg(track.integer("Jaartal")));
     }
     qint64 reported = -1;
     for (const QString& line : done.lines)
@@ -641,6 +675,10 @@ class Checker {
     if (done.lines.contains(QStringLiteral("run"))) reported = 0;
     if (reported >= 0 && markedLeft > reported)
       fault(QStringLiteral("%1 marked tracks are back after only %2 were left").arg(markedLeft).arg(reported));
+    const QString pendingChange = QString::fromLatin1(schema::kPendingChangeTable);
+    if (journal.hasTable(pendingChange) &&
+        journal.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(pendingChange)).toLongLong() > 0)
+      fault(QStringLiteral("pending changes left after the start"));
     if (markedLeft < 50) restart_ = true;
   }
 
@@ -716,6 +754,7 @@ class Checker {
   qint64 finished_ = 0;
   qint64 leftovers_ = 0;
   qint64 completed_ = 0;
+  qint64 completedChanges_ = 0;
 };
 
 int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
@@ -731,7 +770,7 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
   };
   fresh();
   int faults = 0;
-  qint64 finished = 0, leftovers = 0, completed = 0;
+  qint64 finished = 0, leftovers = 0, completed = 0, completedChanges = 0;
   // QUARNEL_KILLRUN_VERBOSE: each kill's last finished step.
   const bool verbose = !qEnvironmentVariableIsEmpty("QUARNEL_KILLRUN_VERBOSE");
   // An import run starts from its marked work list each time.
@@ -772,6 +811,7 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
     finished += checker.finished();
     leftovers += checker.leftovers();
     completed += checker.completed();
+    completedChanges += checker.completedChanges();
     // A fault stays in the files until the folder starts over: counted once.
     for (const QString& f : found) {
       if (seen.contains(f)) continue;
@@ -786,6 +826,9 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
   if (completed > 0)
     std::printf("%s: %lld deletes cut off by a kill completed by the next start\n", qPrintable(operation),
                 static_cast<long long>(completed));
+  if (completedChanges > 0)
+    std::printf("%s: %lld pending changed tracks given their row by the next start\n", qPrintable(operation),
+                static_cast<long long>(completedChanges));
   if (leftovers > 0)
     std::printf("%s: %lld temporary copies left beside the files (never under a final name)\n",
                 qPrintable(operation), static_cast<long long>(leftovers));
