@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace importrun {
@@ -30,8 +31,9 @@ struct PreparedFile {
 
 class CopyAhead {
  public:
-  // At most `ahead` copies wait at their targets at a time.
-  CopyAhead(catpath::Form form, catpath::Root sourceRoot, catpath::Root targetRoot, int ahead = 4);
+  // At most `ahead` copies wait at their targets at a time: enough to carry
+  // the run over a row that takes longer to store than a file to copy.
+  CopyAhead(catpath::Form form, catpath::Root sourceRoot, catpath::Root targetRoot, int ahead = 16);
   ~CopyAhead();  // stops the worker and removes every copy not placed
   CopyAhead(const CopyAhead&) = delete;
   CopyAhead& operator=(const CopyAhead&) = delete;
@@ -52,6 +54,7 @@ class CopyAhead {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::pair<qint64, QString>> queue_;
+  std::set<qint64> queued_;  // the keys in queue_
   std::map<qint64, PreparedFile> done_;
   std::optional<qint64> working_;  // the row the worker prepares now
   int waiting_ = 0;                 // rows prepared and not yet taken
