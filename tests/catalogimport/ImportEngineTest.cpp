@@ -336,6 +336,7 @@ struct Refusal {
   const char* name;
   const char* trigger;
 };
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 class ImportBatchRefusal : public ImportBatches, public ::testing::WithParamInterface<Refusal> {};
 
