@@ -31,9 +31,8 @@ struct PreparedFile {
 
 class CopyAhead {
  public:
-  // At most `ahead` copies wait at their targets at a time: enough to carry
-  // the run over a row that takes longer to store than a file to copy.
-  CopyAhead(catpath::Form form, catpath::Root sourceRoot, catpath::Root targetRoot, int ahead = 16);
+  // At most `ahead` copies wait at their targets at a time.
+  CopyAhead(catpath::Form form, catpath::Root sourceRoot, catpath::Root targetRoot, int ahead = 4);
   ~CopyAhead();  // stops the worker and removes every copy not placed
   CopyAhead(const CopyAhead&) = delete;
   CopyAhead& operator=(const CopyAhead&) = delete;
