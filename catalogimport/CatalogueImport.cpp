@@ -143,13 +143,16 @@ bool CatalogueImport::runPass(const PassProfile& p, const tagcode::TagCodeGiver&
   if (places_.copyFiles) ahead.emplace(p.pathForm, sourceRoot_, targetRoot_);
   ahead_ = ahead ? &*ahead : nullptr;
   const auto noAhead = qScopeGuard([this] { ahead_ = nullptr; });
+  // Every marked row's path at once, so the copies ahead run on over the
+  // ends of the batches read below.
+  if (ahead_)
+    for (const Row& r : db_.work.rows(QStringLiteral("SELECT id, path FROM %1 WHERE Marker <> 0 ORDER BY id").arg(table)))
+      ahead_->add(r.integer(QStringLiteral("id")), r.text(QStringLiteral("path")));
   for (;;) {
     // The rows are read a batch at a time in key order; the ticks cannot
     // change while the run works.
     const QVector<Row> batch = db_.work.rows(next, {after});
     if (batch.isEmpty()) return endBatch();
-    if (ahead_)
-      for (const Row& work : batch) ahead_->add(work.integer(QStringLiteral("id")), work.text(QStringLiteral("path")));
     for (const Row& work : batch) {
       after = work.integer(QStringLiteral("id"));
       if (hooks_.status) hooks_.status(statusText(passDone_ + 1, count));

@@ -25,6 +25,7 @@ void CopyAhead::add(qint64 key, const QString& catalogueText) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     queue_.emplace_back(key, catalogueText);
+    queued_.insert(key);
   }
   changed_.notify_all();
 }
@@ -41,9 +42,7 @@ std::optional<PreparedFile> CopyAhead::take(qint64 key, const std::function<void
       changed_.notify_all();
       return prepared;
     }
-    bool queued = working_ == key;
-    for (const auto& [k, text] : queue_) queued = queued || k == key;
-    if (!queued) return std::nullopt;
+    if (working_ != key && queued_.count(key) == 0) return std::nullopt;
     changed_.wait_for(lock, std::chrono::milliseconds(5));
     if (whileWaiting) {
       lock.unlock();
@@ -60,6 +59,7 @@ void CopyAhead::work() {
     if (stop_) return;
     const auto [key, text] = queue_.front();
     queue_.pop_front();
+    queued_.erase(key);
     working_ = key;
     lock.unlock();
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace importrun {
@@ -52,6 +53,7 @@ class CopyAhead {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::pair<qint64, QString>> queue_;
+  std::set<qint64> queued_;  // the keys in queue_
   std::map<qint64, PreparedFile> done_;
   std::optional<qint64> working_;  // the row the worker prepares now
   int waiting_ = 0;                 // rows prepared and not yet taken

@@ -330,14 +330,26 @@ TEST_F(ImportBatches, AStopWithinABatchKeepsTheRowsBeforeItAndInputComesOnlyWith
   EXPECT_EQ(exportLines(), 3);
 }
 
-TEST_F(ImportBatches, ARowRefusedWithinABatchLeavesNothingOfItselfAndKeepsTheRowsBeforeIt) {
-  tracks_.exec("CREATE TRIGGER refuse BEFORE INSERT ON Audio WHEN NEW.Artiest = 'Artiest 3' "
-               "BEGIN SELECT RAISE(ABORT, 'geweigerd'); END");
+// Refused before it writes anything, or after its row, its index entries and
+// a write of its own trigger are in: either way nothing of it stays.
+struct Refusal {
+  const char* name;
+  const char* trigger;
+};
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class ImportBatchRefusal : public ImportBatches, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(ImportBatchRefusal, ARowRefusedWithinABatchLeavesNothingOfItselfAndKeepsTheRowsBeforeIt) {
+  tracks_.exec("CREATE TABLE Aside (x INTEGER)");
+  tracks_.exec(GetParam().trigger);
   const importrun::Report r = run({});
   // A track the database refuses ends the run; what the batch stored before it stays.
   EXPECT_TRUE(r.fatal.contains("geweigerd")) << r.fatal.toStdString();
   EXPECT_EQ(r.imported, 2);
   EXPECT_EQ(stored(), (QStringList{"Artiest 1", "Artiest 2"}));
+  EXPECT_EQ(count("quarnel.mdb", "SELECT COUNT(*) FROM Aside"), 0);
+  EXPECT_EQ(install_.open("quarnel.mdb").scalar("PRAGMA integrity_check").toString(), "ok");
   EXPECT_EQ(count("quarsync.mdb", "SELECT COUNT(*) FROM Audio"), 2);
   EXPECT_EQ(count("quarsync.mdb", "SELECT COUNT(*) FROM Audio WHERE Artiest = 'Artiest 3'"), 0);
   // Its TAG code was taken back with it: A1 and A2 only, no gap and no third code.
@@ -346,5 +358,14 @@ TEST_F(ImportBatches, ARowRefusedWithinABatchLeavesNothingOfItselfAndKeepsTheRow
   EXPECT_EQ(exportLines(), 2);
   EXPECT_FALSE(tracks_.inTransaction());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ImportBatchRefusal,
+    ::testing::Values(Refusal{"BeforeItsWrites", "CREATE TRIGGER refuse BEFORE INSERT ON Audio WHEN NEW.Artiest = "
+                                                 "'Artiest 3' BEGIN SELECT RAISE(ABORT, 'geweigerd'); END"},
+                      Refusal{"AfterItsRowAndIndexes",
+                              "CREATE TRIGGER refuse AFTER INSERT ON Audio WHEN NEW.Artiest = 'Artiest 3' "
+                              "BEGIN INSERT INTO Aside VALUES (1); SELECT RAISE(ABORT, 'geweigerd'); END"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 }  // namespace
