@@ -328,6 +328,7 @@ struct ValueCase {
   const char* name;
   QVariant value;
 };
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
 
 class BoundLikeQt : public ::testing::TestWithParam<ValueCase> {
  protected:
