@@ -22,6 +22,12 @@ class Row {
   int size() const { return names_.size(); }
   const QStringList& columns() const { return names_; }
   QVariant at(int i) const { return values_.at(i); }
+  // The place of a column in columns(), -1 when absent.
+  int indexOf(const QString& column) const;
+  // Replaces the value at a place of columns(). A result's rows share their
+  // column names this way: a copy of the first row with its values replaced.
+  void setAt(int i, const QVariant& value) { values_[i] = value; }
+  void reserve(int columns);
 
   // Convenience readers with the column's NULL read as the given default.
   QString text(const QString& column, const QString& ifNull = QString()) const;
@@ -31,9 +37,11 @@ class Row {
   bool isNull(const QString& column) const;
 
  private:
-  int indexOf(const QString& column) const;
   QStringList names_;
   QVector<QVariant> values_;
+  // Per name its length and folded first and last letters: two names whose
+  // keys differ never match, so a look-up compares whole names only rarely.
+  QVector<quint32> keys_;
 };
 
 // Yes/no columns hold -1 for true and 0 for false.
