@@ -1,5 +1,8 @@
 #include "platform/Row.h"
 
+#include <limits>
+#include <stdexcept>
+
 Row::Row(std::initializer_list<std::pair<QString, QVariant>> values) {
   for (const auto& [k, v] : values) set(k, v);
 }
@@ -11,6 +14,8 @@ namespace {
 // letter by letter, a name's length included). Half of a surrogate pair is
 // folded only with its partner, so it counts as one fixed mark.
 inline quint32 letterKey(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x80) return u >= 'A' && u <= 'Z' ? u + 32 : u;  // ASCII folds to itself or its lower case
   if (c.isSurrogate()) return 0xFF;
   return c.toCaseFolded().unicode() & 0xFF;
 }
@@ -21,20 +26,46 @@ inline quint32 keyOf(const QString& name) {
   return (quint32(n & 0xFFFF) << 16) | (letterKey(name.at(0)) << 8) | letterKey(name.at(n - 1));
 }
 
+inline quint32 slotOf(quint32 key, qsizetype tableSize) {
+  return (key * 2654435761u >> 8) & quint32(tableSize - 1);
+}
+
 }  // namespace
 
 int Row::indexOf(const QString& column) const {
+  if (table_.isEmpty()) return -1;
   const quint32 key = keyOf(column);
-  const quint32* keys = keys_.constData();
-  for (int i = 0, n = int(keys_.size()); i < n; ++i)
-    if (keys[i] == key && names_[i].compare(column, Qt::CaseInsensitive) == 0) return i;
-  return -1;
+  const qsizetype size = table_.size();
+  for (quint32 s = slotOf(key, size);; s = (s + 1) & quint32(size - 1)) {
+    const int i = table_[s];
+    if (i < 0) return -1;
+    // Most names are looked up as they were written: the plain comparison first.
+    if (keys_[i] == key && (names_[i] == column || names_[i].compare(column, Qt::CaseInsensitive) == 0)) return i;
+  }
+}
+
+void Row::addToTable(int i) {
+  const qsizetype size = table_.size();
+  for (quint32 s = slotOf(keys_[i], size);; s = (s + 1) & quint32(size - 1)) {
+    if (table_[s] < 0) {
+      table_[s] = qint16(i);
+      return;
+    }
+  }
+}
+
+void Row::rebuildTable(int capacity) {
+  qsizetype size = 16;
+  while (size < 2 * qsizetype(capacity)) size *= 2;
+  table_ = QVector<qint16>(size, qint16(-1));
+  for (int i = 0; i < keys_.size(); ++i) addToTable(i);
 }
 
 void Row::reserve(int columns) {
   names_.reserve(columns);
   values_.reserve(columns);
   keys_.reserve(columns);
+  if (2 * qsizetype(columns) > table_.size()) rebuildTable(columns);
 }
 
 QVariant Row::value(const QString& column) const {
@@ -45,9 +76,12 @@ QVariant Row::value(const QString& column) const {
 void Row::set(const QString& column, const QVariant& value) {
   int i = indexOf(column);
   if (i < 0) {
+    if (names_.size() >= std::numeric_limits<qint16>::max()) throw std::length_error("Row: too many columns");
     names_.append(column);
     values_.append(value);
     keys_.append(keyOf(column));
+    if (2 * names_.size() > table_.size()) rebuildTable(int(names_.size()));
+    else addToTable(int(names_.size()) - 1);
   } else {
     values_[i] = value;
   }
@@ -59,6 +93,7 @@ void Row::remove(const QString& column) {
     names_.removeAt(i);
     values_.removeAt(i);
     keys_.removeAt(i);
+    rebuildTable(int(names_.size()));
   }
 }
 

@@ -37,11 +37,18 @@ class Row {
   bool isNull(const QString& column) const;
 
  private:
+  void addToTable(int i);
+  void rebuildTable(int capacity);
+
   QStringList names_;
   QVector<QVariant> values_;
   // Per name its length and folded first and last letters: two names whose
   // keys differ never match, so a look-up compares whole names only rarely.
   QVector<quint32> keys_;
+  // An open-addressed table of places by key (-1 free), at least twice as
+  // long as the names: a look-up in a row of eighty columns probes one or
+  // two places instead of reading every key. Copies of a row share it.
+  QVector<qint16> table_;
 };
 
 // Yes/no columns hold -1 for true and 0 for false.
