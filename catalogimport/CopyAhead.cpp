@@ -16,8 +16,8 @@ constexpr std::chrono::milliseconds kYieldEvery{5};
 CopyAhead::CopyAhead(catpath::Form form, catpath::Root sourceRoot, catpath::Root targetRoot, int workers,
                      std::optional<int> ahead)
     : form_(form), sourceRoot_(std::move(sourceRoot)), targetRoot_(std::move(targetRoot)),
-      ahead_(std::max(1, ahead.value_or((getenv("XW") ? atoi(getenv("XW")) : std::max(1, workers)) * (getenv("XA") ? atoi(getenv("XA")) : kAheadPerWorker)))) {
-  const int n = getenv("XW") ? atoi(getenv("XW")) : std::max(1, workers);
+      ahead_(std::max(1, ahead.value_or(std::max(1, workers) * kAheadPerWorker))) {
+  const int n = std::max(1, workers);
   workers_.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) workers_.emplace_back([this] { work(); });
 }

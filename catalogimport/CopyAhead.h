@@ -35,9 +35,10 @@ struct PreparedFile {
 
 class CopyAhead {
  public:
-  // Copies made at once: small files cost more in calls to the system than
-  // in bytes, and these calls run side by side.
-  static constexpr int kWorkers = 3;
+  // Copies made at once. Small files cost more in calls to the system than
+  // in bytes, and these run side by side; beyond two the workers slow the
+  // run's own thread (the stores) more than they gain.
+  static constexpr int kWorkers = 2;
   // Copies waiting or under way per worker.
   static constexpr int kAheadPerWorker = 2;
 
