@@ -8,6 +8,7 @@
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "catalogimport/CatalogueImport.h"
+#include "catalogimport/CopyAhead.h"
 #include "data/Schema.h"
 #include "platform/FileCopy.h"
 #include "platform/FileUtility.h"
@@ -148,6 +149,32 @@ void BM_CatalogueCopyOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogueCopyOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The copies ahead alone with 1 to 4 workers: every file staged ahead and
+// placed in order on this thread, as a run that stored nothing would (the
+// copy side's best time beside cp -r).
+void BM_CatalogueCopyAhead(benchmark::State& state) {
+  const QString sounds = soundFolder();
+  const QStringList names = QDir(sounds).entryList(QDir::Files, QDir::Name);
+  QTemporaryDir targets;
+  int round = 0;
+  for (auto _ : state) {
+    const QString dest = fileutil::join(targets.path(), QString::number(++round));
+    QDir().mkpath(dest);
+    {
+      importrun::CopyAhead ahead(catpath::Form::New, sounds, dest, static_cast<int>(state.range(0)));
+      for (qint64 i = 0; i < names.size(); ++i) ahead.add(i, names[static_cast<int>(i)]);
+      for (qint64 i = 0; i < names.size(); ++i) {
+        std::optional<importrun::PreparedFile> p = ahead.take(i, {});
+        if (!p || !p->staged || !filecopy::place(*p->staged).ok()) state.SkipWithError("a copy failed");
+      }
+    }
+    state.PauseTiming();
+    QDir(dest).removeRecursively();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CatalogueCopyAhead)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 void BM_CatalogueRunCopyCp(benchmark::State& state) {
   const QString sounds = soundFolder();
   QTemporaryDir targets;
@@ -167,6 +194,9 @@ const bool kRatios = [] {
   bench::ratio("copy mode vs cp -r (time; 1.25 is 0.8 of cp's throughput)", "BM_CatalogueRunCopy",
                "BM_CatalogueRunCopyCp", 1.25);
   bench::ratio("the program's copy alone vs cp -r", "BM_CatalogueCopyOnly", "BM_CatalogueRunCopyCp", 0);
+  for (const char* workers : {"1", "2", "3", "4"})
+    bench::ratio(std::string("the copies ahead alone, ") + workers + " worker(s), vs cp -r",
+                 std::string("BM_CatalogueCopyAhead/") + workers, "BM_CatalogueRunCopyCp", 0);
   bench::ratio("the same run storing the rows only vs cp -r", "BM_CatalogueRunNoCopy", "BM_CatalogueRunCopyCp", 0);
   return true;
 }();

@@ -60,7 +60,15 @@ void CatalogueImport::yield() const {
   }
 }
 
-QDateTime CatalogueImport::now() const { return hooks_.clock ? hooks_.clock() : QDateTime::currentDateTime(); }
+QString CatalogueImport::stamp() {
+  if (hooks_.clock) return syncjournal::storedDateTime(hooks_.clock());
+  const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+  if (second != stampSecond_) {
+    stampSecond_ = second;
+    stamp_ = syncjournal::storedDateTime(QDateTime::fromSecsSinceEpoch(second));
+  }
+  return stamp_;
+}
 
 Report CatalogueImport::run() {
   report_ = Report{};
@@ -201,7 +209,7 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
   yield();
 
   const int importType = hooks_.importType ? hooks_.importType() : 0;
-  Row given = trackRow(work, p, file.target, importType, now());
+  Row given = trackRow(work, p, file.target, importType, stamp());
   batch_->ensureOpen();
   for (int i = 0; i < kReferenceColumnCount; ++i) {
     const QVariant name = work.value(QString::fromLatin1(referenceColumns()[i].workColumn));
@@ -221,7 +229,7 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
   // export line waits for the commit.
   if (db_.journal.isOpen()) {
     try {
-      syncjournal::append(db_.journal, syncjournal::Added, journalRow(given, row.stored, work, p, now()));
+      syncjournal::append(db_.journal, syncjournal::Added, journalRow(given, row.stored, work, p, stamp()));
     } catch (const std::exception&) {
       row.journalFailed = true;
     }

@@ -110,7 +110,9 @@ class CatalogueImport {
   Row store(Row& given, const tagcode::TagCodeGiver& giver);
   bool endBatch();
   void yield() const;
-  QDateTime now() const;
+  // Now as the track and journal store it, read again only when the second
+  // changes (the local clock costs a time zone look-up on every reading).
+  QString stamp();
 
   catalogue::Format format_;
   Databases db_;
@@ -124,6 +126,8 @@ class CatalogueImport {
   bool pendingExtended_ = false;
   catpath::Root sourceRoot_{QString()};
   catpath::Root targetRoot_{QString()};
+  qint64 stampSecond_ = -1;
+  QString stamp_;
   // Per reference list, the folded names known to be listed in this run.
   QSet<QString> listed_[kReferenceColumnCount];
   qint32 passDone_ = 0;          // rows of the pass handled

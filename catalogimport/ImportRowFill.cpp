@@ -1,6 +1,5 @@
 #include "catalogimport/ImportRowFill.h"
 
-#include "data/SyncJournal.h"
 #include "data/TrackRules.h"
 
 #include <cmath>
@@ -11,6 +10,8 @@ namespace {
 const QString kJaartal = QStringLiteral("Jaartal");
 const QString kType = QStringLiteral("Type");
 const QString kImport = QStringLiteral("import");
+const QString kWorkType = QStringLiteral("type");
+const QString kWorkYear = QStringLiteral("jaartal");
 
 QStringList numbered(const QString& prefix, int from, int to) {
   QStringList out;
@@ -44,27 +45,34 @@ void copy(Row& track, const QString& to, const Row& work, const QString& from) {
 }
 void copy(Row& track, const Row& work, const QString& column) { copy(track, column, work, column); }
 
+// Track column and work column, in the order they are written.
+using ColumnPairs = QList<std::pair<QString, QString>>;
+
+void copyAll(Row& track, const Row& work, const ColumnPairs& pairs) {
+  for (const auto& [to, from] : pairs) copy(track, to, work, from);
+}
+
 void lengthsAndCuePoints(const Row& work, Row& track, ColumnStep step) {
-  copy(track, QStringLiteral("LengteMin"), work, QStringLiteral("lengtemin"));
-  copy(track, QStringLiteral("LengteSec"), work, QStringLiteral("lengtesec"));
-  copy(track, QStringLiteral("Intro"), work, QStringLiteral("intro"));
   // The old catalogue has no cue point of its own: the intro stands for it.
-  copy(track, QStringLiteral("Cue"), work, step == ColumnStep::OldFormat ? QStringLiteral("intro") : QStringLiteral("cue"));
-  copy(track, QStringLiteral("Outtro"), work, QStringLiteral("outtro"));
-  copy(track, QStringLiteral("OuttroMix"), work, QStringLiteral("outtromix"));
-  if (step == ColumnStep::NewFormat)
-    for (const char* c : {"StartPos", "StopPos", "StartRef", "StopRef"}) copy(track, work, QString::fromLatin1(c));
+  static const ColumnPairs kOld{{"LengteMin", "lengtemin"}, {"LengteSec", "lengtesec"}, {"Intro", "intro"},
+                                {"Cue", "intro"},           {"Outtro", "outtro"},       {"OuttroMix", "outtromix"}};
+  static const ColumnPairs kNew{{"LengteMin", "lengtemin"}, {"LengteSec", "lengtesec"}, {"Intro", "intro"},
+                                {"Cue", "cue"},             {"Outtro", "outtro"},       {"OuttroMix", "outtromix"},
+                                {"StartPos", "StartPos"},   {"StopPos", "StopPos"},     {"StartRef", "StartRef"},
+                                {"StopRef", "StopRef"}};
+  copyAll(track, work, step == ColumnStep::OldFormat ? kOld : kNew);
 }
 
 void usageCategoryScheduling(const Row& work, Row& track, const PassProfile& p, int importType) {
   const bool old = p.columns == ColumnStep::OldFormat;
-  for (const char* c : {"Nonstop", "Live"}) {
-    if (old) track.set(QString::fromLatin1(c), yesNo(true));
-    else copy(track, work, QString::fromLatin1(c));
+  static const QStringList kUsage{"Nonstop", "Live"};
+  for (const QString& c : kUsage) {
+    if (old) track.set(c, yesNo(true));
+    else copy(track, work, c);
   }
   const QString imposed = p.importTypeApplies ? track::categoryCode(importType - 1) : QString();
   if (!imposed.isEmpty()) track.set(kType, imposed);
-  else copy(track, kType, work, QStringLiteral("type"));
+  else copy(track, kType, work, kWorkType);
   for (const QString& c : monthsDayPartsHours()) copy(track, work, c);
   for (const QString& c : weekdaysOpenerAfterPromo()) {
     if (old) track.set(c, yesNo(true));
@@ -91,35 +99,46 @@ std::optional<int> catalogueYearCategory(const QVariant& jaartal) {
 }
 
 Row trackRow(const Row& work, const PassProfile& p, const QString& targetPath, int importType,
-             const QDateTime& now) {
+             const QString& importStamp) {
+  static const ColumnPairs kIdentity{{"cdrom", "cdrom"}, {"Artiest", "artiest"}, {"Titel", "titel"},
+                                     {"Componist", "componist"}};
+  static const ColumnPairs kReferences = [] {
+    ColumnPairs out;
+    for (int i = 0; i < kReferenceColumnCount; ++i)
+      out.append({QString::fromLatin1(referenceColumns()[i].trackColumn),
+                  QString::fromLatin1(referenceColumns()[i].workColumn)});
+    return out;
+  }();
+  static const QString kPath = QStringLiteral("path");
+  static const QString kJaarcat = QStringLiteral("Jaarcat");
   Row track;
-  copy(track, QStringLiteral("cdrom"), work, QStringLiteral("cdrom"));
-  copy(track, QStringLiteral("Artiest"), work, QStringLiteral("artiest"));
-  copy(track, QStringLiteral("Titel"), work, QStringLiteral("titel"));
-  copy(track, QStringLiteral("Componist"), work, QStringLiteral("componist"));
-  track.set(QStringLiteral("path"), targetPath);
-  copy(track, kJaartal, work, QStringLiteral("jaartal"));
-  if (const std::optional<int> category = catalogueYearCategory(work.value(QStringLiteral("jaartal"))))
-    track.set(QStringLiteral("Jaarcat"), *category);
-  for (int i = 0; i < kReferenceColumnCount; ++i)
-    copy(track, QString::fromLatin1(referenceColumns()[i].trackColumn), work,
-         QString::fromLatin1(referenceColumns()[i].workColumn));
+  track.reserve(80);
+  copyAll(track, work, kIdentity);
+  track.set(kPath, targetPath);
+  const QVariant year = work.value(kWorkYear);
+  if (year.isValid()) track.set(kJaartal, year);
+  if (const std::optional<int> category = catalogueYearCategory(year)) track.set(kJaarcat, *category);
+  copyAll(track, work, kReferences);
   lengthsAndCuePoints(work, track, p.columns);
   usageCategoryScheduling(work, track, p, importType);
-  track.set(kImport, syncjournal::storedDateTime(now));
+  track.set(kImport, importStamp);
   return track;
 }
 
 Row journalRow(const Row& given, const Row& stored, const Row& work, const PassProfile& p,
-               const QDateTime& journalNow) {
+               const QString& journalStamp) {
   Row journal = given;
   auto take = [&](const QString& column, JournalFrom from, const QString& workColumn) {
-    if (from == JournalFrom::TrackRow) journal.set(column, stored.value(column));
-    else if (work.contains(workColumn)) journal.set(column, work.value(workColumn));
+    if (from == JournalFrom::TrackRow) {
+      journal.set(column, stored.value(column));
+    } else {
+      const QVariant v = work.value(workColumn);
+      if (v.isValid()) journal.set(column, v);
+    }
   };
-  take(kJaartal, p.journalYear, QStringLiteral("jaartal"));
-  take(kType, p.journalType, QStringLiteral("type"));
-  if (p.journalImport == JournalClock::OwnReading) journal.set(kImport, syncjournal::storedDateTime(journalNow));
+  take(kJaartal, p.journalYear, kWorkYear);
+  take(kType, p.journalType, kWorkType);
+  if (p.journalImport == JournalClock::OwnReading) journal.set(kImport, journalStamp);
   return journal;
 }
 

@@ -6,24 +6,25 @@
 #include "catalogimport/PassProfile.h"
 #include "platform/Row.h"
 
-#include <QDateTime>
+#include <QString>
 #include <optional>
 
 namespace importrun {
 
 // The track row of a work row, without tracknr and TrackID (the store gives
 // those): identity, path, year and year category, reference names, lengths
-// and cue points, usage, category and scheduling columns, import time.
-// importType is the window's cobType choice (0 as on the catalogue, 1 Hits,
-// 2 Classics, 3 Bewaartracks), used where the profile applies it.
+// and cue points, usage, category and scheduling columns, import time (as
+// stored: syncjournal::storedDateTime). importType is the window's cobType
+// choice (0 as on the catalogue, 1 Hits, 2 Classics, 3 Bewaartracks), used
+// where the profile applies it.
 Row trackRow(const Row& work, const PassProfile& p, const QString& targetPath, int importType,
-             const QDateTime& now);
+             const QString& importStamp);
 
 // The journal row of a stored track: the columns the track row was given
 // (with its number and TAG code), the year, category and import time taken
 // where the profile says. Without Action (the journal adds it).
 Row journalRow(const Row& given, const Row& stored, const Row& work, const PassProfile& p,
-               const QDateTime& journalNow);
+               const QString& journalStamp);
 
 // The year category of a catalogue year: a number, or a numeric text, rounded
 // to a whole year; none for no year, a text that is no number, or a year from

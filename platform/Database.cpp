@@ -110,6 +110,13 @@ struct Database::Impl {
   QString connectionName;
   QString path;
   DirectCache direct;
+  // The last insert's statement: a run inserts row after row with the same
+  // columns, so its text is built once.
+  struct {
+    QString table;
+    QStringList columns;
+    QString sql;
+  } lastInsert;
   ~Impl() {
     direct.clear();  // before the connection goes
     {
@@ -254,15 +261,15 @@ class Database::Lease {
   static Ran runOnce(sqlite3* raw, sqlite3_stmt* st, const QVariantList& binds, const QString& path);
   static Ran prepared(QSqlQuery& q, const QVariantList& binds, const QString& path);
   static QVector<Row> directRows(const Database& owner, const QString& sql, const QVariantList& binds);
+  static Database::Impl& implOf(const Database& owner) {
+    if (!owner.d_) throw DbError(DbErrorKind::Other, QStringLiteral("De database is niet geopend."));
+    return *owner.d_;
+  }
 
  private:
   template <typename Run>
   static auto withDirect(const Database& owner, const QString& sql, Run run);
   static void bindAll(sqlite3* raw, sqlite3_stmt* st, const QVariantList& binds, const QString& path);
-  static Database::Impl& implOf(const Database& owner) {
-    if (!owner.d_) throw DbError(DbErrorKind::Other, QStringLiteral("De database is niet geopend."));
-    return *owner.d_;
-  }
 };
 
 namespace {
@@ -414,15 +421,22 @@ QVector<Row> Database::Lease::directRows(const Database& owner, const QString& s
       throwEngine(raw, QStringLiteral("Unable to fetch row"), sqlite3_extended_errcode(raw), path);
     }
     const int n = sqlite3_column_count(st);
-    QStringList names;
-    names.reserve(n);
-    for (int i = 0; i < n; ++i)
-      names << QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(st, i))).remove(QLatin1Char('"'));
+    // The rows share one set of names; a name the result repeats is one
+    // column holding the later value, as Row::set would keep it.
+    Row shape;
+    shape.reserve(n);
+    QVector<int> place(n);
+    for (int i = 0; i < n; ++i) {
+      const QString name =
+          QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(st, i))).remove(QLatin1Char('"'));
+      shape.set(name, QVariant());
+      place[i] = shape.indexOf(name);
+    }
     // As Qt's driver reads a result: an error after the first row ends it
     // without an error of its own.
     for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
-      Row r;
-      for (int i = 0; i < n; ++i) r.set(names[i], columnValue(st, i));
+      Row r = shape;
+      for (int i = 0; i < n; ++i) r.setAt(place[i], columnValue(st, i));
       out.append(std::move(r));
     }
     return out;
@@ -460,26 +474,37 @@ int Database::exec(const QString& sql, const QVariantList& binds) const {
   return Lease::direct(*this, sql, binds).changes;
 }
 
-qint64 Database::insert(const QString& table, const Row& values) const {
+namespace {
+
+QString insertSql(const QString& table, const QStringList& cols) {
+  if (cols.isEmpty()) return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table));
   QString sql;
-  if (values.isEmpty()) {
-    sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table));
-  } else {
-    const QStringList& cols = values.columns();
-    qsizetype length = 40 + table.size();
-    for (const QString& c : cols) length += c.size() + 5;
-    sql.reserve(length);
-    sql += QStringLiteral("INSERT INTO ");
-    sql += quoteName(table);
-    sql += QStringLiteral(" (");
-    for (int i = 0; i < cols.size(); ++i) {
-      if (i > 0) sql += QLatin1Char(',');
-      appendQuoted(sql, cols[i]);
-    }
-    sql += QStringLiteral(") VALUES (");
-    for (int i = 0; i < cols.size(); ++i) sql += i > 0 ? QLatin1String(",?") : QLatin1String("?");
-    sql += QLatin1Char(')');
+  qsizetype length = 40 + table.size();
+  for (const QString& c : cols) length += c.size() + 5;
+  sql.reserve(length);
+  sql += QStringLiteral("INSERT INTO ");
+  sql += quoteName(table);
+  sql += QStringLiteral(" (");
+  for (int i = 0; i < cols.size(); ++i) {
+    if (i > 0) sql += QLatin1Char(',');
+    appendQuoted(sql, cols[i]);
   }
+  sql += QStringLiteral(") VALUES (");
+  for (int i = 0; i < cols.size(); ++i) sql += i > 0 ? QLatin1String(",?") : QLatin1String("?");
+  sql += QLatin1Char(')');
+  return sql;
+}
+
+}  // namespace
+
+qint64 Database::insert(const QString& table, const Row& values) const {
+  auto& last = Lease::implOf(*this).lastInsert;
+  if (last.sql.isEmpty() || last.table != table || last.columns != values.columns()) {
+    last.sql = insertSql(table, values.columns());
+    last.table = table;
+    last.columns = values.columns();
+  }
+  const QString sql = last.sql;
   QVariantList binds;
   binds.reserve(values.size());
   for (int i = 0; i < values.size(); ++i) binds << values.at(i);

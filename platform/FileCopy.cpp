@@ -90,7 +90,7 @@ int copyData(int in, int out, qint64 total, const Progress& progress, const std:
         return errno;
       }
     } else {
-      if (buffer.isEmpty()) buffer.resize(1024 * 1024);
+      if (buffer.isEmpty()) buffer.resize(static_cast<int>(qBound(qint64(64 * 1024), total, qint64(1024 * 1024))));
       qint64 chunkDone = 0;
       while (chunkDone < kChunk) {
         const ssize_t r = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
@@ -108,6 +108,7 @@ int copyData(int in, int out, qint64 total, const Progress& progress, const std:
           w += k;
         }
         chunkDone += r;
+        if (total > 0 && done + chunkDone >= total) break;
       }
       n = static_cast<ssize_t>(chunkDone);
     }
@@ -115,6 +116,9 @@ int copyData(int in, int out, qint64 total, const Progress& progress, const std:
     done += n;
     if (progress) progress(done, total);
     if (cancel && cancel->load()) return ECANCELED;
+    // The size read at the start is all there is to copy: no call only to
+    // learn of the end (a file of size 0, as in /proc, is read to its end).
+    if (total > 0 && done >= total) return 0;
   }
 }
 
@@ -144,7 +148,7 @@ Staged copyToTemporary(const QString& source, const QString& target, const QStri
   struct stat src {};
   if (::fstat(in.fd, &src) != 0) return fail(systemError(errno));
   if (!S_ISREG(src.st_mode)) return fail(QStringLiteral("geen gewoon bestand"));
-  ::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(in.fd, F_SETFL, 0);  // blocking reads again (the only status flag set at open)
 
   struct stat dst {};
   if (::stat(native(target).constData(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
