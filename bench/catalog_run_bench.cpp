@@ -131,21 +131,29 @@ BENCHMARK(BM_CatalogueRunCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 void BM_CatalogueRunNoCopy(benchmark::State& state) { runOverSounds(state, false); }
 BENCHMARK(BM_CatalogueRunNoCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The program's copy alone on the same files (what the run adds beyond
-// copying), printed beside the ratio.
-void BM_CatalogueCopyOnly(benchmark::State& state) {
-  const QString sounds = soundFolder();
-  const QStringList names = QDir(sounds).entryList(QDir::Files, QDir::Name);
+// Runs `body` once per iteration into a new empty folder, removed untimed after.
+template <typename Body>
+void intoNewFolders(benchmark::State& state, Body body) {
   QTemporaryDir targets;
   int round = 0;
   for (auto _ : state) {
     const QString dest = fileutil::join(targets.path(), QString::number(++round));
     QDir().mkpath(dest);
-    for (const QString& name : names) filecopy::copy(sounds + "/" + name, dest + "/" + name, dest);
+    body(dest);
     state.PauseTiming();
     QDir(dest).removeRecursively();
     state.ResumeTiming();
   }
+}
+
+// The program's copy alone on the same files (what the run adds beyond
+// copying), printed beside the ratio.
+void BM_CatalogueCopyOnly(benchmark::State& state) {
+  const QString sounds = soundFolder();
+  const QStringList names = QDir(sounds).entryList(QDir::Files, QDir::Name);
+  intoNewFolders(state, [&](const QString& dest) {
+    for (const QString& name : names) filecopy::copy(sounds + "/" + name, dest + "/" + name, dest);
+  });
 }
 BENCHMARK(BM_CatalogueCopyOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
@@ -155,23 +163,14 @@ BENCHMARK(BM_CatalogueCopyOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 void BM_CatalogueCopyAhead(benchmark::State& state) {
   const QString sounds = soundFolder();
   const QStringList names = QDir(sounds).entryList(QDir::Files, QDir::Name);
-  QTemporaryDir targets;
-  int round = 0;
-  for (auto _ : state) {
-    const QString dest = fileutil::join(targets.path(), QString::number(++round));
-    QDir().mkpath(dest);
-    {
-      importrun::CopyAhead ahead(catpath::Form::New, sounds, dest, static_cast<int>(state.range(0)));
-      for (qint64 i = 0; i < names.size(); ++i) ahead.add(i, names[static_cast<int>(i)]);
-      for (qint64 i = 0; i < names.size(); ++i) {
-        std::optional<importrun::PreparedFile> p = ahead.take(i, {});
-        if (!p || !p->staged || !filecopy::place(*p->staged).ok()) state.SkipWithError("a copy failed");
-      }
+  intoNewFolders(state, [&](const QString& dest) {
+    importrun::CopyAhead ahead(catpath::Form::New, sounds, dest, static_cast<int>(state.range(0)));
+    for (qint64 i = 0; i < names.size(); ++i) ahead.add(i, names[static_cast<int>(i)]);
+    for (qint64 i = 0; i < names.size(); ++i) {
+      std::optional<importrun::PreparedFile> p = ahead.take(i, {});
+      if (!p || !p->staged || !filecopy::place(*p->staged).ok()) state.SkipWithError("a copy failed");
     }
-    state.PauseTiming();
-    QDir(dest).removeRecursively();
-    state.ResumeTiming();
-  }
+  });
 }
 BENCHMARK(BM_CatalogueCopyAhead)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
