@@ -116,9 +116,6 @@ int copyData(int in, int out, qint64 total, const Progress& progress, const std:
     done += n;
     if (progress) progress(done, total);
     if (cancel && cancel->load()) return ECANCELED;
-    // The size read at the start is all there is to copy: no call only to
-    // learn of the end (a file of size 0, as in /proc, is read to its end).
-    if (total > 0 && done >= total) return 0;
   }
 }
 
