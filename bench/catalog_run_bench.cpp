@@ -3,7 +3,9 @@
 //   (track rows, numbers, TAG codes, reference names, journal rows): the cost
 //   per track may grow by at most 1.5 from the small to the large table;
 // - the run copying a folder of generated sound files, against cp -r of the
-//   same files: at least 0.8 of cp's throughput (time ratio under 1.25).
+//   same files: at least 0.8 of cp's throughput (time ratio under 1.25), on
+//   400 files of a few seconds (the cost per file) and on 100 files the size
+//   of a catalogue track (the cost per byte).
 #include "bench/generator/SoundFiles.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
@@ -24,7 +26,17 @@ namespace {
 using catalogue::Format;
 
 constexpr int kRows = 1000;
-constexpr int kSounds = 400;
+// The generator's sound files: count files of at least `shortest` seconds.
+struct SoundSet {
+  int count;
+  double shortest;
+  std::uint64_t seed;
+  const char* name;
+};
+constexpr SoundSet kShortSounds{400, 1.0, 14, "run-sounds-400"};
+// 22 kHz 16-bit mono WAV of 80 to 82 seconds: about 3.5 MB, what a catalogue
+// CD's MP2 track of three and a half minutes takes at 128 kbit/s.
+constexpr SoundSet kTrackSounds{100, 80.0, 16, "run-tracks-100"};
 
 void perTrack(benchmark::State& state, int rows) {
   state.counters["per_track"] =
@@ -85,12 +97,12 @@ void BM_CatalogueRunDatabaseOnly(benchmark::State& state) {
 BENCHMARK(BM_CatalogueRunDatabaseOnly)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The generator's sound files, made once into the cache.
-QString soundFolder() {
-  const QString folder = fileutil::join(bench::cacheFolder(), QStringLiteral("run-sounds-%1").arg(kSounds));
+QString soundFolder(const SoundSet& set = kShortSounds) {
+  const QString folder = fileutil::join(bench::cacheFolder(), QString::fromLatin1(set.name));
   if (!QFileInfo(folder).isDir()) {
     const QString part = folder + QStringLiteral(".part");
     QDir(part).removeRecursively();
-    benchgen::writeSoundFiles(part, kSounds, 14);
+    benchgen::writeSoundFiles(part, set.count, set.seed, set.shortest);
     QDir().rename(part, folder);
   }
   return folder;
@@ -99,8 +111,8 @@ QString soundFolder() {
 // Copy mode: every file of the folder named by a new-format row; with
 // copying false the same run stores the rows only (what the run adds beyond
 // its copies, printed beside the ratio).
-void runOverSounds(benchmark::State& state, bool copying) {
-  const QString sounds = soundFolder();
+void runOverSounds(benchmark::State& state, bool copying, const SoundSet& set = kShortSounds) {
+  const QString sounds = soundFolder(set);
   bench::WorkingCopy copy(bench::dataSet(bench::kSmall));
   QList<Row> rows;
   for (const QString& name : QDir(sounds).entryList(QDir::Files, QDir::Name))
@@ -130,6 +142,9 @@ BENCHMARK(BM_CatalogueRunCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 
 void BM_CatalogueRunNoCopy(benchmark::State& state) { runOverSounds(state, false); }
 BENCHMARK(BM_CatalogueRunNoCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_CatalogueRunCopyTracks(benchmark::State& state) { runOverSounds(state, true, kTrackSounds); }
+BENCHMARK(BM_CatalogueRunCopyTracks)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Runs `body` once per iteration into a new empty folder, removed untimed after.
 template <typename Body>
@@ -174,8 +189,8 @@ void BM_CatalogueCopyAhead(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogueCopyAhead)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void BM_CatalogueRunCopyCp(benchmark::State& state) {
-  const QString sounds = soundFolder();
+void copyWithCp(benchmark::State& state, const SoundSet& set) {
+  const QString sounds = soundFolder(set);
   QTemporaryDir targets;
   int round = 0;
   for (auto _ : state) {
@@ -186,12 +201,19 @@ void BM_CatalogueRunCopyCp(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+
+void BM_CatalogueRunCopyCp(benchmark::State& state) { copyWithCp(state, kShortSounds); }
 BENCHMARK(BM_CatalogueRunCopyCp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_CatalogueRunCopyTracksCp(benchmark::State& state) { copyWithCp(state, kTrackSounds); }
+BENCHMARK(BM_CatalogueRunCopyTracksCp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 const bool kRatios = [] {
   bench::growthRatio("BM_CatalogueRunDatabaseOnly", 1.5, {"per_track"});
-  bench::ratio("copy mode vs cp -r (time; 1.25 is 0.8 of cp's throughput)", "BM_CatalogueRunCopy",
-               "BM_CatalogueRunCopyCp", 1.25);
+  bench::ratio("copy mode vs cp -r, 400 files of a few seconds (time; 1.25 is 0.8 of cp's throughput)",
+               "BM_CatalogueRunCopy", "BM_CatalogueRunCopyCp", 1.25);
+  bench::ratio("copy mode vs cp -r, 100 files of a catalogue track's size", "BM_CatalogueRunCopyTracks",
+               "BM_CatalogueRunCopyTracksCp", 1.25);
   bench::ratio("the program's copy alone vs cp -r", "BM_CatalogueCopyOnly", "BM_CatalogueRunCopyCp", 0);
   for (const char* workers : {"1", "2", "3", "4"})
     bench::ratio(std::string("the copies ahead alone, ") + workers + " worker(s), vs cp -r",

@@ -42,7 +42,7 @@ void writeTone(const QString& path, double seconds, double frequency, const QStr
 
 }  // namespace
 
-int writeSoundFiles(const QString& dir, int count, std::uint64_t seed) {
+int writeSoundFiles(const QString& dir, int count, std::uint64_t seed, double shortest) {
   if (count < 0) throw GeneratorError(QStringLiteral("The number of sound files cannot be negative."));
   QDir d(dir);
   if (d.exists() && !d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
@@ -60,7 +60,7 @@ int writeSoundFiles(const QString& dir, int count, std::uint64_t seed) {
       name = QString(performer + QStringLiteral(" - ") + title).replace('/', ' ') + QStringLiteral(".wav");
     } while (names.contains(casefold::fold(name)));
     names.insert(casefold::fold(name));
-    writeTone(fileutil::join(dir, name), 1.0 + rnd.unit() * 2.0, 220.0 + rnd.below(660), performer, title,
+    writeTone(fileutil::join(dir, name), shortest + rnd.unit() * 2.0, 220.0 + rnd.below(660), performer, title,
               static_cast<int>(rnd.between(1950, 2029)));
   }
   return count;
