@@ -1,7 +1,8 @@
 #pragma once
-// A folder of sound files for import measurements: mono WAV tones (a few
-// seconds long unless asked longer) named "PERFORMER - TITLE.wav" (the import's file-name split), with
-// artist, title and year in the file's RIFF INFO tags.
+// A folder of sound files for import measurements: mono WAV tones, a few
+// seconds long unless asked longer, named "PERFORMER - TITLE.wav" (the
+// import's file-name split), with artist, title and year in the file's RIFF
+// INFO tags.
 #include <QString>
 #include <cstdint>
 
