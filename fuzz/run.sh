@@ -20,7 +20,7 @@ targets=("$@")
 parallel="${QUARNEL_FUZZ_PARALLEL:-2}"
 build="$here/build-fuzz"
 fixtures="$(sed -n 's/^QUARNEL_FIXTURES_DIR:PATH=//p' "$here/build/CMakeCache.txt" 2>/dev/null || true)"
-[ -d "$fixtures" ] || fixtures="$here/../shared/fixtures"
+[ -d "$fixtures" ] || fixtures="$here/tests/fixtures"
 
 "$here/scripts/setup.sh" --fuzz
 
@@ -34,7 +34,7 @@ max_len() {
   esac
 }
 
-# Seeds beside the kept inputs: the shared catalogue media's files.
+# Seeds beside the kept inputs: the catalogue fixtures (tests/fixtures).
 seeds() {
   local t="$1" dir="$build/seeds/$t"
   rm -rf "$dir" && mkdir -p "$dir"

@@ -1,6 +1,6 @@
 #pragma once
 // A program folder with the work-list templates, catalogue rows made by the
-// test, copies of the shared catalogue media as drives, and the catalogue
+// test, copies of the catalogue fixtures as drives, and the catalogue
 // import window opened as the import chooser opens it.
 #include "TestSupport.h"
 #include "catalogimport/CatalogImportWindow.h"
@@ -45,7 +45,7 @@ class ImportFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The shared fixtures folder of catalogue media.
+  // The fixtures folder of catalogue media (tests/fixtures).
   static QString fixture(const QString& relative);
   // A writable copy of a fixture tree as a drive folder.
   QString copyMedium(const QString& fixtureTree, const QString& name);
