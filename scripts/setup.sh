@@ -44,5 +44,5 @@ if [ $fuzz -eq 1 ]; then
   exit 0
 fi
 
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 cmake --build "$here/build" -j"$(nproc)"
