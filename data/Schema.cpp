@@ -4,10 +4,13 @@
 #include "data/TrackColumns.h"
 #include "platform/Database.h"
 #include "platform/FileUtility.h"
+#include "platform/Row.h"
 #include "platform/TextOrderFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace schema {
@@ -162,6 +165,11 @@ QStringList statements(DbFile f) {
           "CREATE INDEX ix_Audio_Stem ON Audio(Stem)",
           "CREATE INDEX ix_Audio_Score ON Audio(Score)",
           "CREATE INDEX ix_Audio_import ON Audio(import)",
+          // The list's header sorts on the length, BPM and hours: the first
+          // screen from the index instead of sorting the whole table.
+          "CREATE INDEX ix_Audio_Lengte ON Audio(LengteMin, LengteSec)",
+          "CREATE INDEX ix_Audio_BPM ON Audio(BPM)",
+          "CREATE INDEX ix_Audio_Uren ON Audio(Uren)",
           QStringLiteral("CREATE TABLE Conflict (id INTEGER PRIMARY KEY AUTOINCREMENT, %1, %2)")
               .arg(textColumn("Naam1"), textColumn("Naam2")),
           "CREATE INDEX ix_Conflict_Naam1 ON Conflict(Naam1)",
@@ -194,6 +202,36 @@ QStringList statements(DbFile f) {
       return {workTable(catalogue::Format::New, false), workTable(catalogue::Format::New, true)};
   }
   return {};
+}
+
+void addMissingIndexes(const Database& db, DbFile f) {
+  // The plain indexes of the file's schema by name. A unique index is never
+  // added to a file that lacks it: it would change which rows the file takes.
+  static const QRegularExpression plainIndex(QStringLiteral("^CREATE INDEX (\\[?)([A-Za-z0-9_]+)\\]? "));
+  QList<QPair<QString, QString>> wanted;  // name, statement
+  for (const QString& sql : statements(f)) {
+    const auto m = plainIndex.match(sql);
+    if (m.hasMatch())
+      wanted.append({m.captured(2), QString(sql).insert(m.capturedStart(1), QStringLiteral("IF NOT EXISTS "))});
+  }
+  auto missing = [&] {
+    QSet<QString> have;
+    for (const Row& r : db.rows(QStringLiteral("SELECT [name] FROM sqlite_master WHERE [type] = 'index'")))
+      have.insert(r.at(0).toString().toLower());
+    QStringList out;
+    for (const auto& [name, sql] : wanted)
+      if (!have.contains(name.toLower())) out << sql;
+    return out;
+  };
+  if (missing().isEmpty()) return;
+  try {
+    db.transaction([&] {
+      for (const QString& sql : missing()) db.exec(sql);  // looked at again: another program may have added them
+    });
+  } catch (const DbError&) {
+    // A file that cannot be written now (read only, another program writing)
+    // works on without them; a later opening adds them.
+  }
 }
 
 void createDatabase(const QString& path, DbFile f) {
