@@ -8,6 +8,7 @@
 #include "data/SyncJournal.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
+#include "platform/StandardIcons.h"
 #include "tracklist/DatabaseCheckRun.h"
 #include "tracklist/ListLayout.h"
 #include "tracklist/ListQueries.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-// Hides the grid while the list is queried, so that it paints once; shows it
+// Hides the grid while every track of the list is marked; shows it
 // again however the work ends.
 class GridHidden {
  public:
@@ -103,7 +104,7 @@ void TrackListWindow::buildToolbar() {
   tlbLijst_->setIconSize(QSize(24, 24));
   tlbLijst_->setMinimumHeight(pixels(listlayout::kToolbarHeight));
   for (int i = 0; i < 11; ++i) {
-    auto* a = new QAction(style()->standardIcon(kButtons[i].icon), QString::fromUtf8(kButtons[i].tip), this);
+    auto* a = new QAction(standardIcon(this, kButtons[i].icon), QString::fromUtf8(kButtons[i].tip), this);
     a->setObjectName(QStringLiteral("tlbLijstButton%1").arg(i + 1));
     a->setToolTip(QString::fromUtf8(kButtons[i].tip));
     a->setVisible(i != 5 && i != 8);  // export chooser and audio CD: never shown
@@ -357,8 +358,11 @@ void TrackListWindow::headerClick(int column) {
   runRecordSource(listquery::headerSort(model_->query(), handover::listQuery(), column));
 }
 
+// The type change and the quick search replace the grid's rows without
+// hiding it: the grid paints once, when the handler returns, either way, and
+// a hidden grid would have its frame, header and scroll bars painted again
+// and lose the keyboard focus.
 void TrackListWindow::typeChanged() {
-  GridHidden hidden(dbgLijst_);
   const int type = spiType_->value();
   ledType_->setText(listquery::typeDisplay(type));
   handover::listQuery() = listquery::baseQuery(type);
@@ -367,7 +371,6 @@ void TrackListWindow::typeChanged() {
 }
 
 void TrackListWindow::quickSearch() {
-  GridHidden hidden(dbgLijst_);
   const int type = spiType_->value();
   ledType_->setText(listquery::typeDisplay(type));
   const auto column = optArtiest_->isChecked() ? listquery::SearchColumn::Performer : listquery::SearchColumn::Title;
