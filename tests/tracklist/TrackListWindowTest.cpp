@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 namespace {
@@ -338,4 +340,51 @@ TEST_F(ListFixture, TheMarkColumnIsShownFromTheFirstPaintInTheMainWindow) {
   EXPECT_EQ(header->logicalIndexAt(2), TrackListModel::ColMarker);
   reg.closeAll();
   reg.setMdiArea(nullptr);
+}
+
+// The grid paints its text cells and its scroll bars in its own, cheaper way;
+// what shows must be what Qt's own item painting and scroll bars show. The
+// scroll bars are painted in bands by an instance of the application's style
+// of their own; where a band's edge cuts an outline, a corner pixel of it may
+// come out a few levels of grey lighter or darker, nothing more.
+TEST_F(ListFixture, TheGridShowsWhatQtsOwnPaintingShows) {
+  for (int i = 0; i < 60; ++i)
+    addTrack(i % 3 ? QStringLiteral("Artiest %1").arg(i) : QStringLiteral("Édith Piaf %1").arg(i),
+             QStringLiteral("Een titel die langer is dan haar kolom breed is, nummer %1").arg(i), "HITS",
+             Row{{"Jaartal", 1950 + i}, {"LengteMin", i % 7}, {"LengteSec", i}, {"BPM", 60.5 + i},
+                 {"Marker", i % 4 ? 0 : -1}, {"Genre", "Kleinkunst"}, {"Mood", i % 6}});
+  ASSERT_NE(openList(), nullptr);
+  TrackGridView* grid = list()->grid();
+  grid->setColumnWidth(TrackListModel::ColTitel, 90);  // shortened with an ellipsis
+  grid->setColumnWidth(TrackListModel::ColGenre, 45);
+  list()->activateWindow();
+  grid->setFocus();
+  grid->setCurrentRow(3);
+  QApplication::processEvents();
+  auto shot = [&](QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  const QImage cells = shot(grid->viewport());
+  const QImage bars[] = {shot(grid->verticalScrollBar()), shot(grid->horizontalScrollBar())};
+
+  grid->setItemDelegate(new QStyledItemDelegate(grid));
+  for (QScrollBar* bar : {grid->verticalScrollBar(), grid->horizontalScrollBar()}) {
+    auto* plain = QStyleFactory::create(grid->style()->name());
+    plain->setParent(grid);
+    bar->setStyle(plain);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(cells, shot(grid->viewport()));
+  const QImage plainBars[] = {shot(grid->verticalScrollBar()), shot(grid->horizontalScrollBar())};
+  for (int b = 0; b < 2; ++b) {
+    ASSERT_EQ(bars[b].size(), plainBars[b].size());
+    int differing = 0, most = 0;
+    for (int y = 0; y < bars[b].height(); ++y)
+      for (int x = 0; x < bars[b].width(); ++x) {
+        const QRgb a = bars[b].pixel(x, y), q = plainBars[b].pixel(x, y);
+        const int d = qMax(qMax(qAbs(qRed(a) - qRed(q)), qAbs(qGreen(a) - qGreen(q))), qAbs(qBlue(a) - qBlue(q)));
+        differing += d != 0;
+        most = qMax(most, d);
+      }
+    EXPECT_LE(differing, 4) << "scroll bar " << b;
+    EXPECT_LE(most, 8) << "scroll bar " << b;
+  }
 }
