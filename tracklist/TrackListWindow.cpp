@@ -85,6 +85,9 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
 
   const Settings& s = settings();
   tracks_ = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
+  // Room for the pages the list reads again and again: a category's part of
+  // the category index alone is larger than SQLite's usual 2 MB.
+  tracks_.exec(QStringLiteral("PRAGMA cache_size = -16384"));
   reference_ = dbfiles::open(s.databaseFolder, schema::DbFile::Reference);
   QHash<qint64, QString> voices;
   for (const Row& r : reference_.rows(QStringLiteral("SELECT [id], [Stem] FROM [Stemmen] ORDER BY [Stem]")))
