@@ -14,6 +14,7 @@ struct RatioDef {
   std::string title, numerator, denominator;
   double limit;
   Measure measure;
+  double fixedSeconds = 0;  // > 0: the denominator is this time, not a run
 };
 
 std::vector<RatioDef>& ratios() {
@@ -81,11 +82,13 @@ bool report(const CollectingReporter& rep) {
   bool allOk = true;
   for (const RatioDef& d : ratios()) {
     const auto* num = rep.find(d.numerator);
-    const auto* den = rep.find(d.denominator);
+    const bool fixed = d.fixedSeconds > 0;
+    const auto* den = fixed ? num : rep.find(d.denominator);
     if (!num && !den) continue;  // filtered out of this run
-    double a = 0, b = 0;
+    double a = 0, b = d.fixedSeconds;
     std::string why;
-    if (!num || !den || !valueOf(*num, d.measure, a, why) || !valueOf(*den, d.measure, b, why) || b <= 0) {
+    if (!num || !den || !valueOf(*num, d.measure, a, why) || (!fixed && !valueOf(*den, d.measure, b, why)) ||
+        b <= 0) {
       if (why.empty())
         why = !num ? d.numerator + " did not run" : !den ? d.denominator + " did not run" : "the denominator is 0";
       std::printf("RATIO %s: not measured (%s)\n", d.title.c_str(), why.c_str());
@@ -111,6 +114,13 @@ bool report(const CollectingReporter& rep) {
 bool ratio(const std::string& title, const std::string& numerator, const std::string& denominator,
            double limit, const Measure& measure) {
   ratios().push_back({title, numerator, denominator, limit, measure});
+  return true;
+}
+
+bool atMost(const std::string& title, const std::string& run, double seconds, double limit) {
+  RatioDef d{title, run, describe(seconds, {}), limit, {}};
+  d.fixedSeconds = seconds;
+  ratios().push_back(d);
   return true;
 }
 
