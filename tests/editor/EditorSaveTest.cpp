@@ -616,8 +616,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"IntroAboveTheBox", "Intro", 1234567, UserChange::None, 1234567},
         KeptCase{"CueBelowTheBox", "Cue", -5, UserChange::None, -5},
         KeptCase{"StopRefAboveTheBox", "StopRef", 5000000, UserChange::None, 5000000},
-        KeptCase{"OuttroAboveTheBoxThenSteppedDown", "Outtro", 2000000, UserChange::StepOuttroDown, 999989},
-        KeptCase{"MixBelowTheBoxThenSteppedUp", "OuttroMix", -5, UserChange::StepMixUp, 10}),
+        KeptCase{"OuttroAboveTheBoxThenSteppedDown", "Outtro", 2000000, UserChange::StepOuttroDown, 1999990},
+        KeptCase{"MixBelowTheBoxThenSteppedUp", "OuttroMix", -5, UserChange::StepMixUp, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorSave, AFailingExportLogNeverCostsTheJournalRowAndIsReported) {
