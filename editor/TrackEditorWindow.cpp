@@ -171,11 +171,15 @@ void TrackEditorWindow::reloadList(const QString& table) {
   } else if (table.compare(QLatin1String("Genres"), Qt::CaseInsensitive) == 0) {
     ui_.cobGenre->requery();
   } else if (table.compare(QLatin1String("Stemmen"), Qt::CaseInsensitive) == 0) {
+    // The track holds the voice by its id: the list shows that id's name as it
+    // is now, or none when the voice is gone (the id itself stays the track's).
     ui_.cobStem->setLoader(byName("Stemmen", "Stem", true));
     ui_.cobStem->requery();
+    ui_.cobStem->ensureLoaded();
   } else if (table.compare(QLatin1String("Fades"), Qt::CaseInsensitive) == 0) {
     ui_.cobFade->setLoader(byName("Fades", "Desc", true));
     ui_.cobFade->requery();
+    ui_.cobFade->ensureLoaded();
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -461,5 +462,59 @@ TEST_F(EditorListsTest, ClosingWhileTheEditorIsClosedLeavesItClosed) {
   EXPECT_FALSE(isLoaded(wnd::kEditor));
   EXPECT_EQ(stored("Talen", "Taal"), (QStringList{"English", "Frans"}));
 }
+
+// The editor names a track's voice and fade-out type by the entry's id: once
+// the window that renamed or deleted the entry closes, the editor shows the
+// entry's name as it is now, or none; the track keeps its id.
+struct Follow {
+  const char* name;
+  const char* window;
+  const char* toolbar;
+  const char* table;
+  const char* column;
+  const char* box;
+  const char* list;         // the editor's list
+  const char* trackColumn;  // the id the track holds
+};
+void PrintTo(const Follow& f, std::ostream* os) { *os << f.name; }
+
+const Follow kFollows[] = {
+    {"Voice", "frmStemmen", "tlbStemmen", "Stemmen", "Stem", "Text2", "cobStem", "Stem"},
+    {"FadeOutType", "frmFades", "tlbFade", "Fades", "Desc", "Text1", "cobFade", "Fade"},
+};
+
+class EditorFollows : public EditorListsTest, public ::testing::WithParamInterface<Follow> {};
+
+TEST_P(EditorFollows, TheNameOfTheTracksEntryAsItIsNow) {
+  const Follow& f = GetParam();
+  const qint64 man = refDb.insert(f.table, {{f.column, "Man"}});
+  refDb.insert(f.table, {{f.column, "Vrouw"}});
+  const qint64 track = tracksDb.insert("Audio", {{"Artiest", "ABBA"}, {"Titel", "Waterloo"}, {f.trackColumn, man}});
+  handover::selectedTrackId() = static_cast<qint32>(track);
+  handover::newTrackMode() = false;
+  QWidget* editor = show(wnd::kEditor);
+  ASSERT_NE(editor, nullptr);
+  auto* list = child<QComboBox>(editor, f.list);
+  EXPECT_EQ(list->currentText(), "Man");
+
+  QWidget* w = show(f.window);
+  ASSERT_EQ(text(w, f.box), "Man");
+  typeOver(w, f.box, "Heer");
+  EXPECT_EQ(list->currentText(), "Man") << "the editor follows at the close";
+  clickButton(w, f.toolbar, 4);
+  EXPECT_TRUE(messages.asked().empty()) << messages.texts().join("|").toStdString();
+  EXPECT_EQ(list->currentText(), "Heer");
+
+  w = show(f.window);
+  ASSERT_EQ(text(w, f.box), "Heer");
+  messages.answer(msg::Answer::Yes);
+  clickButton(w, f.toolbar, 2);
+  clickButton(w, f.toolbar, 4);
+  EXPECT_EQ(list->currentText(), "");
+  EXPECT_EQ(tracksDb.rows("SELECT * FROM Audio")[0].integer(f.trackColumn), man);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, EditorFollows, ::testing::ValuesIn(kFollows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
