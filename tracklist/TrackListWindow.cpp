@@ -7,6 +7,7 @@
 #include "data/HandOver.h"
 #include "data/SyncJournal.h"
 #include "platform/ErrorReport.h"
+#include "platform/Icons.h"
 #include "platform/Messages.h"
 #include "tracklist/DatabaseCheckRun.h"
 #include "tracklist/ListLayout.h"
@@ -111,6 +112,7 @@ void TrackListWindow::buildToolbar() {
     tlbLijst_->addAction(a);
     buttons_ << a;
   }
+  buttons_[3]->setIcon(icons::printer());  // the list is printed, not saved
   // The track tools from the keyboard as well (the Delete key in the grid deletes).
   buttons_[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   buttons_[7]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
