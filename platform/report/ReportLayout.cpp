@@ -144,12 +144,12 @@ class CardLayout : public Layout {
   }
 
  private:
-  struct Piece {
+  struct TextRun {
     bool bold = false;
     double x = 0, y = 0, width = 0;  // mm; y from the top of the area under the title
     QString text;
   };
-  using Page = std::vector<Piece>;
+  using Page = std::vector<TextRun>;
   using Plan = std::vector<Page>;
 
   const Plan& planOf(int row) const {
@@ -165,7 +165,7 @@ class CardLayout : public Layout {
     struct Placed {
       double top;  // the designed top of its field
       double y;    // where it goes, grown fields above it counted
-      Piece piece;
+      TextRun run;
     };
     std::vector<Placed> placed;
     std::vector<std::pair<double, double>> growth;  // (bottom as designed, mm grown)
@@ -177,7 +177,7 @@ class CardLayout : public Layout {
         valueW -= t_.labelWidth;
       }
       const QString text = valueText(rows_, row, f.columns, f.format, f.map);
-      QStringList lines = f.lines > 1 ? value_.wrapped(text, valueW) : QStringList{value_.line(text, valueW)};
+      const QStringList lines = f.lines > 1 ? value_.wrapped(text, valueW) : QStringList{value_.line(text, valueW)};
       if (lines.size() > f.lines) growth.emplace_back(f.y + f.lines * line, (lines.size() - f.lines) * line);
       if (labelled) placed.push_back({f.y, f.y, {true, f.x, 0, t_.labelWidth, label_.line(f.label, t_.labelWidth)}});
       for (int i = 0; i < lines.size(); ++i)
@@ -187,7 +187,7 @@ class CardLayout : public Layout {
     for (Placed& p : placed)
       for (const auto& [bottom, grown] : growth)
         if (bottom <= p.top + 0.01) p.y += grown;
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.y < b.y - 0.01; });
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.y < b.y; });
     // Onto pages: a line that would cross the foot of a page starts the next one.
     Plan plan(1);
     double offset = 0;
@@ -200,8 +200,8 @@ class CardLayout : public Layout {
         ++page;
       }
       while (static_cast<int>(plan.size()) <= page) plan.emplace_back();
-      p.piece.y = y - page * room;
-      plan[page].push_back(p.piece);
+      p.run.y = y - page * room;
+      plan[page].push_back(p.run);
     }
     return plan;
   }
@@ -211,7 +211,7 @@ class CardLayout : public Layout {
     const QRectF content = t_.contentMm();
     paintTitle(c, t_, content, QString());
     const double top = content.top() + t_.titleMm();
-    for (const Piece& p : page) {
+    for (const TextRun& p : page) {
       painter.setFont(p.bold ? label_.font() : value_.font());
       // The line as laid out; a device that draws it a hair wider runs over rather than cuts it.
       painter.drawText(c.rect(content.left() + p.x, top + p.y, p.width, t_.lineMm()),

@@ -16,13 +16,13 @@
 
 namespace {
 
-// A sheet that keeps what is written on it: each piece of text with where it went.
+// A sheet that keeps what is written on it: each run of text with where it went.
 class TextSheet : public QPaintDevice {
  public:
   TextSheet(const QSizeF& mm, double dpi) : mm_(mm), dpi_(dpi) {}
   QPaintEngine* paintEngine() const override { return &engine_; }
 
-  // The lines of text, top to bottom, each at its height in mm (pieces on
+  // The lines of text, top to bottom, each at its height in mm (runs on
   // one height joined left to right).
   std::vector<std::pair<double, QString>> lines() const {
     auto texts = engine_.texts;

@@ -54,6 +54,12 @@ QString wavWith(const QString& folder, const char* name, bool info, bool id3) {
   return p;
 }
 
+// A WAV file with an INFO chunk of the given raw bytes.
+QString wavWithInfo(const QString& folder, const char* name, const QList<InfoField>& fields) {
+  const QString p = folder + "/" + name;
+  return writeWavMs(p, 500) && appendWavInfo(p, fields) ? p : QString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadsTags,
     ::testing::Values(
@@ -84,24 +90,18 @@ INSTANTIATE_TEST_SUITE_P(
         // INFO texts as Windows tools write them (Windows-1252), and as others do (UTF-8).
         TagCase{"wav_info_in_windows_1252",
                 [](const QString& f) {
-                  const QString p = f + "/cp1252.wav";
-                  return writeWavMs(p, 500) && appendWavInfo(p, {{"IART", "Caf\xE9 Del Mar"},
-                                                                 {"INAM", "Cr\xE8me \x84" "br\xFBl\xE9" "e\x93"},
-                                                                 {"IGNR", "Chill\x96Out"},
-                                                                 {"ICRD", "1998"}})
-                             ? p
-                             : QString();
+                  return wavWithInfo(f, "cp1252.wav", {{"IART", "Caf\xE9 Del Mar"},
+                                                       {"INAM", "Cr\xE8me \x84" "br\xFBl\xE9" "e\x93"},
+                                                       {"IGNR", "Chill\x96Out"},
+                                                       {"ICRD", "1998"}});
                 },
                 {"Café Del Mar", "Crème „brûlée“", "Chill–Out", 1998, 255}},
         TagCase{"wav_info_in_utf8",
                 [](const QString& f) {
-                  const QString p = f + "/utf8.wav";
-                  return writeWavMs(p, 500) && appendWavInfo(p, {{"IART", "Caf\xC3\xA9 Del Mar"},
-                                                                 {"INAM", "\xE2\x80\x9EOp\xE2\x80\x9C"},
-                                                                 {"IGNR", "Chanson"},
-                                                                 {"ICRD", "1974-03-02"}})
-                             ? p
-                             : QString();
+                  return wavWithInfo(f, "utf8.wav", {{"IART", "Caf\xC3\xA9 Del Mar"},
+                                                     {"INAM", "\xE2\x80\x9EOp\xE2\x80\x9C"},
+                                                     {"IGNR", "Chanson"},
+                                                     {"ICRD", "1974-03-02"}});
                 },
                 {"Café Del Mar", "„Op“", "Chanson", 1974, 102}},
         // A year is taken whole: the date it may be part of dropped, five figures kept.
