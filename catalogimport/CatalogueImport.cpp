@@ -1,6 +1,6 @@
 #include "catalogimport/CatalogueImport.h"
 
-#include "app/ExportLog.h"
+#include "data/ExportLog.h"
 #include "catalogimport/CopyAhead.h"
 #include "catalogimport/ImportPaths.h"
 #include "catalogimport/ImportRowFill.h"

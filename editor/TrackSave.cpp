@@ -1,6 +1,6 @@
 #include "editor/TrackSave.h"
 
-#include "app/ExportLog.h"
+#include "data/ExportLog.h"
 #include "data/SyncJournal.h"
 #include "data/TagCode.h"
 #include "data/TrackNumbering.h"

@@ -1,6 +1,6 @@
 #include "fileimport/ImportRun.h"
 
-#include "app/ExportLog.h"
+#include "data/ExportLog.h"
 #include "data/NewTrack.h"
 #include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"

@@ -23,7 +23,7 @@
 //
 // The child: quarnel-killrun --child OPERATION FOLDER. It reports each
 // finished step as one line in FOLDER/progress.
-#include "app/ExportLog.h"
+#include "data/ExportLog.h"
 #include "app/WindowRegistry.h"
 #include "batch/BatchWindows.h"
 #include "catalogimport/CatalogueFiler.h"

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 
-#include "app/ExportLog.h"
+#include "data/ExportLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/ExportLog.h"
+#include "data/ExportLog.h"
 
 #include "platform/Settings.h"
 #include "platform/FileUtility.h"
