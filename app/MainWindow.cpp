@@ -5,7 +5,7 @@
 #include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
-#include "data/TrackDeletion.h"
+#include "data/Outbox.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSet>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -94,8 +95,9 @@ void MainWindow::load() {
 
   const QString trackDb = dbfiles::pathIn(settings().databaseFolder, schema::DbFile::Tracks);
   if (fileutil::fileExists(trackDb)) {
-    // A track delete a sudden end cut off between its two files is completed first.
-    trackdeletion::completeAtStart(settings());
+    // What a sudden end left undelivered reaches the journal and the export log first.
+    if (const int completed = outbox::completeAtStart(settings()); completed > 0)
+      statusBar()->showMessage(outbox::completedText(completed));
     guarded([this] { numbering::checkNum(this); });
     if (settings().showListAtStartup) WindowRegistry::instance().show(wnd::kList);
   } else {

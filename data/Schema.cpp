@@ -51,16 +51,22 @@ QString audioTable() {
   return QStringLiteral("CREATE TABLE Audio (\n  %1\n)").arg(cols.join(QStringLiteral(",\n  ")));
 }
 
-// The journal: Action, then every track column but id, no defaults (a column
-// a writer does not name stays Null).
-QString journalTable() {
+// A journal row's columns: Action, then every track column but id, no
+// defaults (a column a writer does not name stays Null).
+QStringList journalRowColumns() {
   QStringList cols{QStringLiteral("[Action] INTEGER")};
   for (const TrackColumn& c : trackColumns()) {
     if (c.type == ColumnType::AutoNumber) continue;
     cols << QStringLiteral("[%1] %2").arg(QString::fromLatin1(c.name), sqlType(c.type));
   }
-  return QStringLiteral("CREATE TABLE Audio (\n  %1\n)").arg(cols.join(QStringLiteral(",\n  ")));
+  return cols;
 }
+
+QString journalTable() {
+  return QStringLiteral("CREATE TABLE Audio (\n  %1\n)").arg(journalRowColumns().join(QStringLiteral(",\n  ")));
+}
+
+QString ifMissingText(bool ifMissing) { return ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(); }
 
 ColumnType trackColumnType(const QString& name) {
   for (const TrackColumn& c : trackColumns())
@@ -107,6 +113,21 @@ QString pendingDeleteTableSql(bool ifMissing) {
 QString pendingChangeTableSql(bool ifMissing) {
   return QStringLiteral("CREATE TABLE %1[%2] ([id] INTEGER PRIMARY KEY)")
       .arg(ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(), QString::fromLatin1(kPendingChangeTable));
+}
+
+QString outboxTableSql(bool ifMissing) {
+  QStringList cols{QStringLiteral("[QuarnelSeq] INTEGER PRIMARY KEY AUTOINCREMENT"),
+                   QStringLiteral("[QuarnelToken] INTEGER NOT NULL UNIQUE"),
+                   QStringLiteral("[QuarnelJournal] TEXT"), QStringLiteral("[QuarnelExportFolder] TEXT"),
+                   QStringLiteral("[QuarnelExportLine] TEXT")};
+  cols << journalRowColumns();
+  return QStringLiteral("CREATE TABLE %1[%2] (\n  %3\n)")
+      .arg(ifMissingText(ifMissing), QString::fromLatin1(kOutboxTable), cols.join(QStringLiteral(",\n  ")));
+}
+
+QString deliveredTableSql(bool ifMissing) {
+  return QStringLiteral("CREATE TABLE %1[%2] ([Token] INTEGER PRIMARY KEY)")
+      .arg(ifMissingText(ifMissing), QString::fromLatin1(kDeliveredTable));
 }
 
 QString fileName(DbFile f) {
@@ -165,6 +186,7 @@ QStringList statements(DbFile f) {
           QStringLiteral("CREATE TABLE Conflict (id INTEGER PRIMARY KEY AUTOINCREMENT, %1, %2)")
               .arg(textColumn("Naam1"), textColumn("Naam2")),
           "CREATE INDEX ix_Conflict_Naam1 ON Conflict(Naam1)",
+          outboxTableSql(),
       };
     case DbFile::Reference:
       return {
@@ -183,7 +205,7 @@ QStringList statements(DbFile f) {
           "CREATE INDEX ix_Tracks_TagAlfa_TagNum ON Tracks(TagAlfa, TagNum)",
       };
     case DbFile::Sync:
-      return {journalTable(), pendingDeleteTableSql(), pendingChangeTableSql()};
+      return {journalTable(), deliveredTableSql()};
     case DbFile::Print:
       // A small index beside the rows, so that a printed list counts its
       // rows without reading the whole table.

@@ -131,6 +131,8 @@ void TrackEditorWindow::load() {
 
   journal_ = syncjournal::open(syncjournal::Writer::Editor, s);
   syncAvailable_ = journal_.isOpen();
+  outbox_ = std::make_unique<outbox::Outbox>(tracks_, journal_,
+                                             outbox::ExportChoice{s.exportNewTracks, s.extendedExport, s.exportFolder});
 
   // New or existing: the hand-over as it stands now. An id the list's query no
   // longer holds (an empty list too) gives a blank new track.
@@ -609,9 +611,7 @@ void TrackEditorWindow::opslaan() {
   tracksave::Environment env;
   env.tracks = &tracks_;
   env.tagBase = [this]() -> const Database& { return tagBase(); };
-  env.journal = syncAvailable_ ? &journal_ : nullptr;
-  env.exportNewTracks = settings().exportNewTracks;
-  env.extendedExport = settings().extendedExport;
+  env.outbox = outbox_.get();
 
   tracksave::Target target;
   target.isNew = newMode_;

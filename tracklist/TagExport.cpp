@@ -1,6 +1,6 @@
 #include "tracklist/TagExport.h"
 
-#include "app/ExportLog.h"
+#include "data/ExportLog.h"
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
 #include "platform/RowStream.h"

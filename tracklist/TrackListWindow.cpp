@@ -94,6 +94,7 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
   runRecordSource(listquery::initialRecordSource());
 
   journal_ = syncjournal::open(syncjournal::Writer::Other, s);
+  outbox_ = std::make_unique<outbox::Outbox>(tracks_, journal_);
   handover::listQuery() = listquery::baseQuery(0);
 }
 

@@ -2,11 +2,13 @@
 // frmLijst "Tracklijst": the program's current selection of tracks. Its record
 // source (a Query with filter and sort) is what the editor browses, the search
 // replaces, and the batch, printing and tag export walk.
+#include "data/Outbox.h"
 #include "platform/Database.h"
 #include "platform/Query.h"
 #include "tracklist/DatabaseCheck.h"
 
 #include <QWidget>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -45,6 +47,8 @@ class TrackListWindow : public QWidget {
   // its folder or file is missing.
   const Database& journal() const { return journal_; }
   bool journalOpen() const { return journal_.isOpen(); }
+  // The journal rows of the list's own changes (the delete) go through it.
+  outbox::Outbox& outbox() const { return *outbox_; }
   // The type filter value, 0..3.
   int typeValue() const;
   // The id of the grid's current row; 0 when there is none.
@@ -99,6 +103,7 @@ class TrackListWindow : public QWidget {
   Database tracks_;
   Database reference_;
   Database journal_;
+  std::unique_ptr<outbox::Outbox> outbox_;
   TrackListModel* model_ = nullptr;
   QToolBar* tlbLijst_ = nullptr;
   QList<QAction*> buttons_;

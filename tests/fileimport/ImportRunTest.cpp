@@ -161,13 +161,16 @@ TEST_F(AudioImportFixture, NamesAreOutsideTextStoredAndWrittenAsTheyAre) {
 }
 
 TEST_F(AudioImportFixture, ADamagedFileImportsWithoutTagOrLengthNeverTheFileBefore) {
+  withJournal("AutoExport=1\r\nLongExport=1\r\n");
   const QString good = mp3("mp3", "a - eerste.mp3");
   ASSERT_TRUE(tagMp3(good, TestTags{"Tag Artiest", "Tag Titel", "Rock", 1975}));
   QFile damaged(folder("mp3") + "/b - tweede.mp3");
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
   damaged.write(QByteArray(8192, '\x33'));
   damaged.close();
-  walkToStart(true, folder("mp3"));
+  StepThree noHours;
+  noHours.hours = QStringLiteral("40000");  // too large to be written
+  walkToStart(true, folder("mp3"), noHours);
   start();
   const QList<Row> rows = tracks();
   ASSERT_EQ(rows.size(), 2);
@@ -179,6 +182,17 @@ TEST_F(AudioImportFixture, ADamagedFileImportsWithoutTagOrLengthNeverTheFileBefo
   EXPECT_EQ(rows[1].integer("Jaartal"), 1999);
   EXPECT_EQ(rows[1].integer("LengteMin"), 0);
   EXPECT_EQ(rows[1].integer("LengteSec"), 0);
+  // Its journal row and long export line say what the track holds: the
+  // table's 0 for the length it could not read and the hours not typed.
+  const QList<Row> journal = journalRows();
+  ASSERT_EQ(journal.size(), 2);
+  for (const char* column : {"LengteMin", "LengteSec", "Uren"}) {
+    EXPECT_FALSE(journal[1].isNull(column)) << column;
+    EXPECT_EQ(journal[1].integer(column), rows[1].integer(column)) << column;
+  }
+  const QStringList lines = exportLines();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[1].endsWith(";0;0")) << lines[1].toStdString();
 }
 
 // --- Duplicates ---
