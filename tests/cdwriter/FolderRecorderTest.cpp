@@ -73,6 +73,7 @@ TEST_F(FolderRecorderTest, WritesNumberedWavFilesAndATocAndThenReadsClosed) {
   EXPECT_EQ(w_->discStatus(), cdwriter::kBlank);
   EXPECT_EQ(w_->usedSpace(), 0);
   EXPECT_EQ(w_->capacity(), 359849LL * 2048);
+  EXPECT_EQ(w_->freeSpace(), 359849LL * 2048);
   w_->addTrack(one_);
   w_->addTrack(two_);
   EXPECT_EQ(w_->estimatedWriteSize(), discBytes(75) + discBytes(76));
@@ -117,6 +118,7 @@ TEST_F(FolderRecorderTest, WritesNumberedWavFilesAndATocAndThenReadsClosed) {
   w_->refreshMedia();
   EXPECT_EQ(w_->discStatus(), cdwriter::kClosed);
   EXPECT_EQ(w_->usedSpace(), discBytes(75) + discBytes(76));
+  EXPECT_EQ(w_->freeSpace(), 0);
   errors_.clear();
   w_->writeDisc(0);  // a closed disc takes nothing more
   EXPECT_EQ(errors_, std::vector<Error>({{-5, "The disc is not blank"}}));
