@@ -314,7 +314,7 @@ class ChartLayout : public Layout {
     if (page == 0) {
       BarChartData data;
       for (int r = 0; r < rows_.size(); ++r) {
-        data.labels << valueText(rows_, r, {QStringLiteral("label")}, Format::Text, {});
+        data.labels << label(r);
         data.counts << rows_.value(r, QStringLiteral("count")).toLongLong();
       }
       data.fontFamily = t_.fontFamily;
@@ -332,11 +332,10 @@ class ChartLayout : public Layout {
     for (int r = 0; r < rows_.size(); ++r) total += rows_.value(r, QStringLiteral("count")).toLongLong();
     for (int i = first; i < std::min(lineCount(), first + count); ++i) {
       const bool isTotal = i == rows_.size();
-      const QString label = isTotal ? QStringLiteral("Totaal")
-                                    : valueText(rows_, i, {QStringLiteral("label")}, Format::Text, {});
+      const QString text = isTotal ? QStringLiteral("Totaal") : label(i);
       const qint64 n = isTotal ? total : rows_.value(i, QStringLiteral("count")).toLongLong();
       if (isTotal) c.rule(content.left(), y + 0.5, labelWidth + countWidth);
-      c.line(isTotal ? bold : value, content.left(), y + (isTotal ? 1 : 0), labelWidth, line, label);
+      c.line(isTotal ? bold : value, content.left(), y + (isTotal ? 1 : 0), labelWidth, line, text);
       c.line(isTotal ? bold : value, content.left() + labelWidth, y + (isTotal ? 1 : 0), countWidth, line,
              QString::number(n), Qt::AlignRight);
       y += line;
@@ -345,6 +344,11 @@ class ChartLayout : public Layout {
   }
 
  private:
+  // A group's label: its value, or the name the template gives that value.
+  QString label(int row) const {
+    return valueText(rows_, row, {QStringLiteral("label")}, t_.chartMap.isEmpty() ? Format::Text : Format::Map,
+                     t_.chartMap);
+  }
   const Template& t_;
   const RowSet& rows_;
   QString printedAt_;
