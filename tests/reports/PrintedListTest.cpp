@@ -86,10 +86,10 @@ class PrintedList : public PrintFixture, public ::testing::WithParamInterface<Li
 
 TEST_P(PrintedList, ValuesStayWholeInTheirColumnsAndApart) {
   const ListCase& c = GetParam();
-  addTrack("THE ELECTRIC GOUDVISSEN", QString::fromUtf8("NUMBER ALTIJD CORAZÓN SUN"),
+  addTrack(QString::fromUtf8("FRANÇOIS VAN LEEUWEN"), QString::fromUtf8("NUMBER ALTIJD CORAZÓN SUN"),
            Row{{"Jaartal", 1999}, {"LengteMin", 12}, {"LengteSec", 59}, {"Taal", "Instrumentaal"},
                {"Genre", "Levenslied"}, {"Tempo", "Zeer snel"}, {"Type", "SAFE"}, {"TrackID", "TZ12345"},
-               {"Componist", "Liesbeth Van leeuwen"}, {"Intro", 99999}, {"Cue", 12000}, {"Outtro", 999999},
+               {"Componist", "Jan Van leeuwen"}, {"Intro", 99999}, {"Cue", 12000}, {"Outtro", 999999},
                {"OuttroMix", 1500}, {"BPM", 128.5}, {"Score", 10}, {"Uren", 168}, {"Aantal_keer_gedraaid", 12345},
                {"Laatst_gedraaid", "2024-11-28T23:59:59"}});
   addTrack("ZZ TOP", kLongTitle, Row{{"Taal", "Engels"}, {"LengteMin", 4}, {"LengteSec", 1}});
@@ -149,12 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, PrintedList,
     ::testing::Values(
         ListCase{"Compact", "optComp", "quarnel-alg.rpt",
-                 {"THE ELECTRIC GOUDVISSEN", QString::fromUtf8("NUMBER ALTIJD CORAZÓN SUN"), "1999", "12:59",
+                 {QString::fromUtf8("FRANÇOIS VAN LEEUWEN"), QString::fromUtf8("NUMBER ALTIJD CORAZÓN SUN"), "1999", "12:59",
                   "Instrumentaal", "Levenslied", "Zeer snel", "Bewaartracks"},
                  1},
         ListCase{"Full", "optFull", "quarnel-all.rpt",
-                 {"TZ12345", "THE ELECTRIC GOUDVISSEN", QString::fromUtf8("NUMBER ALTIJD CORAZÓN SUN"),
-                  "Liesbeth Van leeuwen", "1999", "12:59", "Instrumentaal", "Levenslied", "Zeer snel", "Bewaartracks",
+                 {"TZ12345", QString::fromUtf8("FRANÇOIS VAN LEEUWEN"), QString::fromUtf8("NUMBER ALTIJD CORAZÓN SUN"),
+                  "Jan Van leeuwen", "1999", "12:59", "Instrumentaal", "Levenslied", "Zeer snel", "Bewaartracks",
                   "99999", "12000", "999999", "1500", "128,5", "10", "168", "12345", "28-11-2024 23:59:59"},
                  2}),
     [](const auto& info) { return std::string(info.param.name); });
