@@ -149,13 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, PrintedList,
     ::testing::Values(
         ListCase{"Compact", "optComp", "quarnel-alg.rpt",
-                 {QString::fromUtf8("FRANÇOIS VAN LEEUWEN"), QString::fromUtf8("NUMBER ALTIJD CORAZÓN SUN"), "1999", "12:59",
-                  "Instrumentaal", "Levenslied", "Zeer snel", "Bewaartracks"},
+                 {QString::fromUtf8("FRANÇOIS VAN LEEUWEN"), QString::fromUtf8("NUMBER ALTIJD CORAZÓN SUN"), "1999",
+                  "12:59", "Instrumentaal", "Levenslied", "Zeer snel", "Bewaartracks"},
                  1},
         ListCase{"Full", "optFull", "quarnel-all.rpt",
-                 {"TZ12345", QString::fromUtf8("FRANÇOIS VAN LEEUWEN"), QString::fromUtf8("NUMBER ALTIJD CORAZÓN SUN"),
-                  "Jan Van leeuwen", "1999", "12:59", "Instrumentaal", "Levenslied", "Zeer snel", "Bewaartracks",
-                  "99999", "12000", "999999", "1500", "128,5", "10", "168", "12345", "28-11-2024 23:59:59"},
+                 {"TZ12345", QString::fromUtf8("FRANÇOIS VAN LEEUWEN"),
+                  QString::fromUtf8("NUMBER ALTIJD CORAZÓN SUN"), "Jan Van leeuwen", "1999", "12:59", "Instrumentaal",
+                  "Levenslied", "Zeer snel", "Bewaartracks", "99999", "12000", "999999", "1500", "128,5", "10", "168",
+                  "12345", "28-11-2024 23:59:59"},
                  2}),
     [](const auto& info) { return std::string(info.param.name); });
 

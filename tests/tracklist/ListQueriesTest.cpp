@@ -146,7 +146,8 @@ TEST(ListQueries, MarkedPathsComeInTheListsOrderUpToTheLimit) {
   QVector<qint64> ids;
   for (const char* a : {"E", "C", "A", "D", "B"}) {
     const bool marked = QByteArray("BCE").contains(a);
-    ids << db.insert("Audio", {{"Artiest", a}, {"path", QStringLiteral("/m/%1.wav").arg(a)}, {"Marker", marked ? -1 : 0}});
+    ids << db.insert("Audio",
+                     {{"Artiest", a}, {"path", QStringLiteral("/m/%1.wav").arg(a)}, {"Marker", marked ? -1 : 0}});
   }
   Query byPerformer = initialRecordSource();
   EXPECT_EQ(markedPaths(db, byPerformer, {}, 10), QStringList({"/m/B.wav", "/m/C.wav", "/m/E.wav"}));
