@@ -205,6 +205,14 @@ void TrackListWindow::buildGrid() {
   none->setObjectName(QStringLiteral("mnuDeselectAll"));
   connect(all, &QAction::triggered, this, [this] { guarded([this] { markAll(true); }); });
   connect(none, &QAction::triggered, this, [this] { guarded([this] { markAll(false); }); });
+  // What a drag of a row onto the audio-CD window does, from the keyboard too.
+  mnuSelect_->addSeparator();
+  QAction* audioCd = mnuSelect_->addAction(QStringLiteral("Toevoegen aan Audio CD"));
+  audioCd->setObjectName(QStringLiteral("mnuAddToAudioCd"));
+  audioCd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  audioCd->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(audioCd);  // active wherever the focus is in the list
+  connect(audioCd, &QAction::triggered, this, [this] { guarded([this] { addToAudioCd(); }); });
 }
 
 bool TrackListWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -272,6 +280,10 @@ QVariant TrackListWindow::currentValue(int column) const {
   const int row = dbgLijst_->currentRow();
   return row >= 0 ? model_->value(row, column) : QVariant();
 }
+
+const QObject* TrackListWindow::trackGrid() const { return dbgLijst_; }
+
+QString TrackListWindow::currentPath() const { return currentValue(TrackListModel::ColPath).toString(); }
 
 Query TrackListWindow::currentQuery() const { return model_->query(); }
 
@@ -354,6 +366,17 @@ void TrackListWindow::markAll(bool mark) {
   if (model_->rowCount() == 0) return;
   model_->markAll(mark);
   dbgLijst_->setCurrentRow(0);
+}
+
+void TrackListWindow::addToAudioCd() {
+  WindowRegistry& windows = WindowRegistry::instance();
+  QWidget* w = windows.isLoaded(wnd::kAudioCdWriter) ? windows.window(wnd::kAudioCdWriter)
+                                                      : windows.show(wnd::kAudioCdWriter);
+  auto* taker = dynamic_cast<TrackTaker*>(w);
+  if (!taker) return;
+  QStringList paths = listquery::markedPaths(tracks_, model_->query(), model_->shownOrder(), taker->room());
+  if (paths.isEmpty() && dbgLijst_->currentRow() >= 0) paths << currentPath();
+  taker->takeTracks(paths);
 }
 
 void TrackListWindow::headerClick(int column) {

@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "platform/Query.h"
 #include "tracklist/DatabaseCheck.h"
+#include "tracklist/TrackTaking.h"
 
 #include <QWidget>
 #include <memory>
@@ -22,7 +23,7 @@ class TrackGridView;
 class TrackListModel;
 class DatabaseCheckRun;
 
-class TrackListWindow : public QWidget {
+class TrackListWindow : public QWidget, public TrackListSource {
   Q_OBJECT
  public:
   explicit TrackListWindow(QWidget* parent = nullptr);
@@ -57,6 +58,9 @@ class TrackListWindow : public QWidget {
   // for a drop on the audio-CD window); empty when there is no current row.
   QVariant currentValue(int column) const;
   TrackGridView* grid() const { return dbgLijst_; }
+  // What a window that takes the list's tracks sees of it.
+  const QObject* trackGrid() const override;
+  QString currentPath() const override;
   TrackListModel* model() const { return model_; }
 
   // User actions, as the controls run them.
@@ -64,6 +68,10 @@ class TrackListWindow : public QWidget {
   QAction* button(int index) const;
   void pick();                  // a row pick: the editor on the current row
   void markAll(bool mark);      // "Selecteer Alles" / "De-Selecteer Alles"
+  // "Toevoegen aan Audio CD" (Ctrl+D): the marked tracks of the list, or else
+  // its current track, to the audio CD's compilation, opening its window
+  // when it is not open.
+  void addToAudioCd();
   void headerClick(int column);
   QMenu* selectMenu() const { return mnuSelect_; }
 

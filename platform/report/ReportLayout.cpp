@@ -233,6 +233,18 @@ class ListLayout : public Layout {
     const QRectF content = t_.contentMm();
     const double room = content.height() - t_.titleMm() - 2.5 * t_.lineMm();
     perPage_ = std::max(1, static_cast<int>(std::floor(room / t_.lineMm())));
+    // Each column's text keeps half the gap from its neighbours' (the page's
+    // edges need none), so that a right-aligned value never runs into the
+    // left-aligned one beside it.
+    double x = content.left();
+    const size_t n = t_.listColumns.size();
+    for (size_t i = 0; i < n; ++i) {
+      const double w = t_.listColumns[i].width;
+      const double before = i == 0 ? 0 : kColumnGapMm / 2, after = i + 1 == n ? 0 : kColumnGapMm / 2;
+      cellLeft_.push_back(x + before);
+      cellWidth_.push_back(std::max(0.0, w - before - after));
+      x += w;
+    }
   }
   // Every row a line, and the closing line with the number of rows.
   int lineCount() const { return rows_.size() + (t_.total.isEmpty() ? 0 : 1); }
@@ -246,20 +258,18 @@ class ListLayout : public Layout {
     paintTitle(c, t_, content, printedAt_);
     double y = content.top() + t_.titleMm();
     const QFont heading = c.font(t_, 1, true), value = c.font(t_);
-    double x = content.left();
-    for (const ListColumn& col : t_.listColumns) {
-      c.line(heading, x, y, col.width - 1, line, col.heading, alignOf(col.align));
-      x += col.width;
+    for (size_t i = 0; i < t_.listColumns.size(); ++i) {
+      const ListColumn& col = t_.listColumns[i];
+      c.line(heading, cellLeft_[i], y, cellWidth_[i], line, col.heading, alignOf(col.align));
     }
     y += line;
     c.rule(content.left(), y, content.width());
     const int first = page * perPage_, last = std::min(rows_.size(), first + perPage_);
     for (int r = first; r < last; ++r) {
-      x = content.left();
-      for (const ListColumn& col : t_.listColumns) {
-        c.line(value, x, y, col.width - 1, line, valueText(rows_, r, col.columns, col.format, col.map),
+      for (size_t i = 0; i < t_.listColumns.size(); ++i) {
+        const ListColumn& col = t_.listColumns[i];
+        c.line(value, cellLeft_[i], y, cellWidth_[i], line, valueText(rows_, r, col.columns, col.format, col.map),
                alignOf(col.align));
-        x += col.width;
       }
       y += line;
     }
@@ -273,6 +283,7 @@ class ListLayout : public Layout {
   }
 
  private:
+  static constexpr double kColumnGapMm = 1.6;  // between the texts of two columns
   static Qt::Alignment alignOf(Align a) {
     switch (a) {
       case Align::Right: return Qt::AlignRight;
@@ -285,6 +296,7 @@ class ListLayout : public Layout {
   const RowSet& rows_;
   QString printedAt_;
   int perPage_ = 1;
+  std::vector<double> cellLeft_, cellWidth_;  // mm: where each column's text goes
 };
 
 // A chart: the bars on the first page under the title, then a table with a
@@ -314,7 +326,7 @@ class ChartLayout : public Layout {
     if (page == 0) {
       BarChartData data;
       for (int r = 0; r < rows_.size(); ++r) {
-        data.labels << valueText(rows_, r, {QStringLiteral("label")}, Format::Text, {});
+        data.labels << label(r);
         data.counts << rows_.value(r, QStringLiteral("count")).toLongLong();
       }
       data.fontFamily = t_.fontFamily;
@@ -332,11 +344,10 @@ class ChartLayout : public Layout {
     for (int r = 0; r < rows_.size(); ++r) total += rows_.value(r, QStringLiteral("count")).toLongLong();
     for (int i = first; i < std::min(lineCount(), first + count); ++i) {
       const bool isTotal = i == rows_.size();
-      const QString label = isTotal ? QStringLiteral("Totaal")
-                                    : valueText(rows_, i, {QStringLiteral("label")}, Format::Text, {});
+      const QString text = isTotal ? QStringLiteral("Totaal") : label(i);
       const qint64 n = isTotal ? total : rows_.value(i, QStringLiteral("count")).toLongLong();
       if (isTotal) c.rule(content.left(), y + 0.5, labelWidth + countWidth);
-      c.line(isTotal ? bold : value, content.left(), y + (isTotal ? 1 : 0), labelWidth, line, label);
+      c.line(isTotal ? bold : value, content.left(), y + (isTotal ? 1 : 0), labelWidth, line, text);
       c.line(isTotal ? bold : value, content.left() + labelWidth, y + (isTotal ? 1 : 0), countWidth, line,
              QString::number(n), Qt::AlignRight);
       y += line;
@@ -345,6 +356,11 @@ class ChartLayout : public Layout {
   }
 
  private:
+  // A group's label: its value, or the name the template gives that value.
+  QString label(int row) const {
+    return valueText(rows_, row, {QStringLiteral("label")}, t_.chartMap.isEmpty() ? Format::Text : Format::Map,
+                     t_.chartMap);
+  }
   const Template& t_;
   const RowSet& rows_;
   QString printedAt_;

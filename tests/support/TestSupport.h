@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVector>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -86,3 +87,12 @@ void installTemplate(const TempInstall& inst, const QString& name);
 // The text of a PDF file, page after page (pdftotext), and its page count.
 QString pdfText(const QString& path);
 int pdfPages(const QString& path);
+
+// A word of a PDF as pdftotext finds it: its page (from 1), its box in mm
+// from the page's top left corner, and its text.
+struct PdfWord {
+  int page = 0;
+  double left = 0, top = 0, right = 0, bottom = 0;
+  QString text;
+};
+QVector<PdfWord> pdfWords(const QString& path);
