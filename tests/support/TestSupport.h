@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // A temporary program folder (settings file, temp/, rep/) and database folder
 // (db/) with the four empty databases. The program folder is pointed at it
@@ -86,3 +87,9 @@ void installTemplate(const TempInstall& inst, const QString& name);
 // The text of a PDF file, page after page (pdftotext), and its page count.
 QString pdfText(const QString& path);
 int pdfPages(const QString& path);
+
+// Runs the program's event loop, as the program's main does, and each step in
+// it in turn, once the events of the one before are handled. Returns how many
+// steps had run when the program ended by itself (as it does when its last
+// window closes), or -1 when it still ran after the last step.
+int stepsBeforeTheEnd(const std::vector<std::function<void()>>& steps);
