@@ -1,6 +1,7 @@
 #include "platform/Database.h"
 
 #include "platform/FileSystem.h"
+#include "platform/SystemText.h"
 #include "platform/TextOrderFile.h"
 
 #include <QFile>
@@ -135,21 +136,27 @@ namespace {
   // SQLite's primary result code: the low byte of an extended one.
   const int engine = code.toInt() & 0xff;
   if (text.contains(QLatin1String("UNIQUE constraint"), Qt::CaseInsensitive) || code == "2067" ||
-      code == "1555")
-    throw DbError(DbErrorKind::Duplicate, QStringLiteral("Deze waarde bestaat reeds (%1).").arg(text), engine);
-  if (code == "5" || code == "6" || text.contains(QLatin1String("locked"), Qt::CaseInsensitive))
+      code == "1555") {
+    const QString columns = systemtext::uniqueColumnsOf(text);
+    throw DbError(DbErrorKind::Duplicate,
+                  columns.isEmpty() ? QStringLiteral("Deze waarde bestaat reeds.")
+                                    : QStringLiteral("Deze waarde bestaat reeds in %1.").arg(columns),
+                  engine);
+  }
+  if (engine == SQLITE_BUSY || engine == SQLITE_LOCKED || text.contains(QLatin1String("locked"), Qt::CaseInsensitive))
     throw DbError(DbErrorKind::Busy,
                   QStringLiteral("De database %1 is in gebruik door een ander programma.").arg(path), engine);
-  if (code == "8" || text.contains(QLatin1String("readonly"), Qt::CaseInsensitive))
+  if (engine == SQLITE_READONLY || text.contains(QLatin1String("readonly"), Qt::CaseInsensitive))
     throw DbError(DbErrorKind::ReadOnly,
                   QStringLiteral("De database %1 kan niet beschreven worden.").arg(path), engine);
-  if (code == "26" || code == "11" || text.contains(QLatin1String("not a database")))
+  if (engine == SQLITE_NOTADB || engine == SQLITE_CORRUPT || text.contains(QLatin1String("not a database")))
     throw DbError(DbErrorKind::NotADatabase,
                   QStringLiteral("Het bestand %1 is geen geldige database.").arg(path), engine);
-  if (code == "14")
-    throw DbError(DbErrorKind::Other,
-                  QStringLiteral("De database %1 kan niet geopend worden (%2).").arg(path, e.text()), engine);
-  throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: %2").arg(path, e.text()), engine);
+  const QString why = systemtext::ofSqlError(e);
+  if (engine == SQLITE_CANTOPEN)
+    throw DbError(DbErrorKind::Other, QStringLiteral("De database %1 kan niet geopend worden (%2).").arg(path, why),
+                  engine);
+  throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: %2.").arg(path, why), engine);
 }
 
 // Opens a transaction. One on a file it may write takes the write lock at
