@@ -173,6 +173,24 @@ void beginTransaction(QSqlDatabase& db, const QString& path) {
   if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) throwSql(begin.lastError(), path);
 }
 
+// A file on a network folder that is still in WAL mode after the switch to a
+// rollback journal (another station holds it open so, or a station on the
+// folder's own machine opened it as a local file) is not used: the log's
+// shared memory does not reach over the network, and writing on would damage
+// the file.
+void refuseWalOnNetwork(QSqlDatabase& db, const QString& path) {
+  QSqlQuery now(db);
+  if (!now.exec(QStringLiteral("PRAGMA journal_mode")) || !now.next()) return;
+  if (now.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) return;
+  throw DbError(DbErrorKind::Busy,
+                QStringLiteral("De database %1 ligt in een netwerkmap maar wordt elders nog in WAL-modus gebruikt "
+                               "(door een werkstation op de computer van die map, of door een ander programma). "
+                               "Zo gedeeld kan de database beschadigd raken: ze wordt niet geopend. Sluit het "
+                               "programma op de andere werkstations en probeer opnieuw.")
+                    .arg(path),
+                SQLITE_BUSY);
+}
+
 }  // namespace
 
 QString Database::journalModeFor(const QString& path) {
@@ -236,11 +254,13 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
       throw DbError(DbErrorKind::MissingTable,
                     QStringLiteral("De database %1 bevat geen tabel %2.").arg(path, t));
   }
+  const QString journalMode = journalModeFor(path);
   if (writable) {
     // Stays in its mode where the other cannot be had (another program holds the file).
     QSqlQuery mode(db);
-    mode.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(journalModeFor(path)));
+    mode.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(journalMode));
   }
+  if (journalMode != QLatin1String("WAL")) refuseWalOnNetwork(db, path);
   textorder::bringUpToDate(raw, path, writable);
   return result;
 }
