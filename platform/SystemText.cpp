@@ -156,6 +156,9 @@ QString uniqueColumnsOf(const QString& engineMessage) {
 
 QString ofSqlite(int code, const QString& engineMessage) {
   const QString message = engineMessage.trimmed();
+  // A trigger's refusal is worded by whoever made the trigger (another
+  // program of the station): its own words are the reason.
+  if (code == SQLITE_CONSTRAINT_TRIGGER && !message.isEmpty()) return message;
   const QString columns = uniqueColumnsOf(message);
   if (!columns.isEmpty()) return QStringLiteral("deze waarde staat al in %1").arg(columns);
   if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)

@@ -19,7 +19,8 @@ QString ofFile(const QFileDevice& file);
 
 // SQLite's reason for a result code (primary or extended), in Dutch. The
 // engine's own message, when given, adds the table or column it names
-// ("UNIQUE constraint failed: Genres.Genre", "no such table: Audio").
+// ("UNIQUE constraint failed: Genres.Genre", "no such table: Audio"); a
+// trigger's refusal keeps the words its maker gave it.
 QString ofSqlite(int code, const QString& engineMessage = QString());
 
 // A database error as Qt's SQL layer hands it over, in Dutch.

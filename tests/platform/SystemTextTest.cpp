@@ -108,6 +108,11 @@ TEST(SystemText, DatabaseFailuresAreGivenInDutch) {
   EXPECT_TRUE(stopped.contains("de bewerking werd onderbroken")) << stopped.toStdString();
 
   for (const QString& said : {duplicate, noTable, stopped}) EXPECT_TRUE(saysNoEnglish(said));
+
+  // Another program's trigger refuses in words of its own: those are the reason.
+  names.exec("CREATE TRIGGER weiger BEFORE INSERT ON Talen BEGIN SELECT RAISE(ABORT, 'Talen zijn vergrendeld'); END");
+  const QString refused = failureOf([&] { names.insert("Talen", {{"Taal", "Frans"}}); });
+  EXPECT_TRUE(refused.endsWith(": Talen zijn vergrendeld.")) << refused.toStdString();
 }
 
 TEST(SystemText, QtsOwnWordsForADatabaseFailureAreReplaced) {
