@@ -8,6 +8,7 @@
 #include "data/Outbox.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
+#include "platform/IniFile.h"
 #include "platform/Messages.h"
 #include "platform/ProgramEnd.h"
 
@@ -89,17 +90,30 @@ QAction* MainWindow::button(int index) const {
 }
 
 void MainWindow::load() {
-  settings() = readSettings(settingsFilePath(), fileutil::programFolder());
+  const QString iniPath = settingsFilePath();
+  settings() = readSettings(iniPath, fileutil::programFolder());
   (void)numeralChars();
   WindowRegistry::instance().close(wnd::kSplash);
+
+  // A settings file that is there but cannot be read names no database folder:
+  // that is what the user must hear, not that the folder is wrong.
+  if (IniFile(iniPath).unreadable()) {
+    msg::box(QStringLiteral("Het instellingenbestand %1 kan niet gelezen worden. Herstel de leesrechten of het "
+                            "bestand en start het programma opnieuw.")
+                 .arg(iniPath),
+             msg::Icon::Critical, msg::Buttons::Ok, QStringLiteral("Fout !"));
+    return;
+  }
 
   const QString trackDb = dbfiles::pathIn(settings().databaseFolder, schema::DbFile::Tracks);
   if (fileutil::fileExists(trackDb)) {
     // What a sudden end left undelivered reaches the journal and the export log first.
     if (const int completed = outbox::completeAtStart(settings()); completed > 0)
       statusBar()->showMessage(outbox::completedText(completed));
-    guarded([this] { numbering::checkNum(this); });
-    if (settings().showListAtStartup) WindowRegistry::instance().show(wnd::kList);
+    // A numbering that failed has said why (a folder it cannot write, a damaged
+    // file); the list would only fail on the same file and say it again.
+    const bool numbered = guarded([this] { numbering::checkNum(this); });
+    if (numbered && settings().showListAtStartup) WindowRegistry::instance().show(wnd::kList);
   } else {
     msg::box(QStringLiteral("Path naar databases is onjuist"), msg::Icon::Critical, msg::Buttons::Ok,
              QStringLiteral("Fout !"));

@@ -1,6 +1,7 @@
 #include "data/ExportLog.h"
 
 #include "platform/FileUtility.h"
+#include "platform/SystemText.h"
 
 #include <QFile>
 
@@ -43,7 +44,8 @@ void appendLines(const QString& exportFolder, const QList<QStringList>& lines) {
   // Unbuffered: the lines go out in one write, never a line cut in two by a
   // buffer's edge.
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) || f.write(bytes) != bytes.size())
-    throw ExportError(QStringLiteral("Het exportbestand %1 kan niet geschreven worden: %2").arg(path, f.errorString()));
+    throw ExportError(
+        QStringLiteral("Het exportbestand %1 kan niet geschreven worden: %2").arg(path, systemtext::ofFile(f)));
   if (watcher()) watcher()(false);
 }
 

@@ -4,6 +4,7 @@
 #include "data/TrackColumns.h"
 #include "platform/Database.h"
 #include "platform/FileUtility.h"
+#include "platform/SystemText.h"
 #include "platform/TextOrderFile.h"
 
 #include <QFile>
@@ -100,6 +101,11 @@ QString referenceTable(const QString& table, const QString& nameColumn, const QS
 
 QString uniqueIndex(const QString& table, const QString& column) {
   return QStringLiteral("CREATE UNIQUE INDEX [ux_%1_%2] ON [%1]([%2])").arg(table, column);
+}
+
+// Why the engine refused, in the program's words.
+QString engineReason(sqlite3* db) {
+  return systemtext::ofSqlite(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 }  // namespace
@@ -225,7 +231,7 @@ void createDatabase(const QString& path, DbFile f) {
   sqlite3* db = nullptr;
   const QByteArray p = path.toUtf8();
   if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    QString err = QString::fromUtf8(sqlite3_errmsg(db));
+    const QString err = engineReason(db);
     sqlite3_close(db);
     throw DbError(DbErrorKind::ReadOnly, QStringLiteral("Kan %1 niet aanmaken: %2").arg(path, err));
   }
@@ -234,16 +240,15 @@ void createDatabase(const QString& path, DbFile f) {
     QFile::remove(path);
     return DbError(DbErrorKind::Other, QStringLiteral("Kan %1 niet aanmaken: %2").arg(path, e));
   };
-  if (textorder::registerFunctions(db) != SQLITE_OK) throw failed(QString::fromUtf8(sqlite3_errmsg(db)));
+  if (textorder::registerFunctions(db) != SQLITE_OK) throw failed(engineReason(db));
   QStringList sql = statements(f);
   sql.prepend(QStringLiteral("BEGIN"));
   sql.prepend(QStringLiteral("PRAGMA journal_mode=%1").arg(Database::journalModeFor(path)));
   const QString all = sql.join(QStringLiteral(";\n")) + QStringLiteral(";");
   char* err = nullptr;
   if (sqlite3_exec(db, all.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-    const QString e = QString::fromUtf8(err ? err : "");
     sqlite3_free(err);
-    throw failed(e);
+    throw failed(engineReason(db));
   }
   try {
     textorder::stampNewFile(db, path);
@@ -251,7 +256,7 @@ void createDatabase(const QString& path, DbFile f) {
     throw failed(e.message());
   }
   if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw failed(QString::fromUtf8(sqlite3_errmsg(db)));
+    throw failed(engineReason(db));
   sqlite3_close(db);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/FileCopy.h"
 
 #include "platform/FileUtility.h"
+#include "platform/SystemText.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ constexpr qint64 kChunk = 4 * 1024 * 1024;
 
 QByteArray native(const QString& p) { return QFile::encodeName(p); }
 
-QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString systemError(int err) { return systemtext::ofErrno(err); }
 
 Outcome failed(const QString& text) {
   Outcome o;

@@ -140,17 +140,23 @@ void TrackListWindow::buildToolbar() {
   auto* frame = new QGroupBox(QStringLiteral("Snelzoeker"), tlbLijst_);
   fraSnelzoeker_ = frame;
   frame->setObjectName(QStringLiteral("fraSnelzoeker"));
-  frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  // On a narrow screen (1024 pixels and less) the search box gives up width
+  // before the bar would push any of its controls out of sight.
+  frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(frame);
   row->setContentsMargins(6, 2, 6, 4);
+  row->setSizeConstraint(QLayout::SetMinAndMaxSize);  // the frame grows no wider than its box
   txtFast_ = new QLineEdit(frame);
   txtFast_->setObjectName(QStringLiteral("txtFast"));
-  txtFast_->setFixedWidth(260);
+  txtFast_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  txtFast_->setMinimumWidth(120);
+  txtFast_->setMaximumWidth(260);
   optArtiest_ = new QRadioButton(QStringLiteral("Artiest"), frame);
   optArtiest_->setObjectName(QStringLiteral("optArtiest"));
   optArtiest_->setChecked(true);
   optTitel_ = new QRadioButton(QStringLiteral("Titel"), frame);
   optTitel_->setObjectName(QStringLiteral("optTitel"));
+  for (QRadioButton* option : {optArtiest_, optTitel_}) option->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   row->addWidget(txtFast_);
   row->addWidget(optArtiest_);
   row->addWidget(optTitel_);

@@ -2,6 +2,7 @@
 
 #include "platform/CaseFold.h"
 #include "platform/DisplayText.h"
+#include "platform/SystemText.h"
 
 #include <QDebug>
 #include <QHash>
@@ -89,7 +90,7 @@ QString columnList(const QStringList& columns) {
 
 [[noreturn]] void readFailed(const Database& db, const QSqlQuery& q) {
   throw DbError(DbErrorKind::Other,
-                QStringLiteral("De gegevens van %1 konden niet gelezen worden: %2").arg(db.path(), q.lastError().text()));
+                QStringLiteral("De gegevens van %1 konden niet gelezen worden: %2").arg(db.path(), systemtext::ofSqlError(q.lastError())));
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ RowSet readRows(const Database& db, const QString& table, const QStringList& col
   // preview stays open and whoever writes the file meanwhile.
   if (!conn.transaction())
     throw DbError(DbErrorKind::Other,
-                  QStringLiteral("De gegevens van %1 konden niet gelezen worden: %2").arg(db.path(), conn.lastError().text()));
+                  QStringLiteral("De gegevens van %1 konden niet gelezen worden: %2").arg(db.path(), systemtext::ofSqlError(conn.lastError())));
   auto reader = std::make_shared<RowSet::Reader>();
   reader->db = db;
   reader->query = std::make_unique<QSqlQuery>(conn);

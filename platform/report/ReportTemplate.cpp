@@ -301,7 +301,7 @@ std::optional<Template> parseTemplate(const QByteArray& json, TemplateError* err
   try {
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
-    if (pe.error != QJsonParseError::NoError) refuse(QStringLiteral("Geen geldige JSON: %1.").arg(pe.errorString()));
+    if (pe.error != QJsonParseError::NoError) refuse(QStringLiteral("Geen geldige JSON (fout bij teken %1).").arg(pe.offset));
     if (!doc.isObject()) refuse(QStringLiteral("De template moet een object zijn."));
     const QJsonObject root = doc.object();
     onlyKeys(root, {QStringLiteral("kind"), QStringLiteral("title"), QStringLiteral("table"), QStringLiteral("page"),

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 namespace {
 
@@ -77,14 +78,27 @@ TEST_F(ExportLogTest, TrackRowGivesItsFields) {
   EXPECT_EQ(fileBytes(log()), QByteArray("TC7;Cher;Believe;/music/rock;AC\\DC - Live.wav;1998;90;Engels;;Dance;3;59\r\n"));
 }
 
-TEST_F(ExportLogTest, UnwritableLogGoesBackToTheCaller) {
+// What the writer says when it fails; empty when it wrote.
+QString failureOf(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const exportlog::ExportError& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return QString();
+}
+
+TEST_F(ExportLogTest, UnwritableLogGoesBackToTheCallerWithTheReasonInDutch) {
   // A folder where the log should be: the file cannot be opened.
   QDir().mkpath(log());
-  EXPECT_THROW(write({"TA1", "A", "T", "/m", "a.mp3"}), exportlog::ExportError);
+  const QString folder = failureOf([this] { write({"TA1", "A", "T", "/m", "a.mp3"}); });
+  EXPECT_EQ(folder, QStringLiteral("Het exportbestand %1 kan niet geschreven worden: het is een map").arg(log()));
   QDir().rmdir(log());
   // A full disk: the write fails.
   ASSERT_TRUE(QFile::link("/dev/full", log()));
-  EXPECT_THROW(write({"TA1", "A", "T", "/m", "a.mp3", "", "", "", "", "", "", ""}), exportlog::ExportError);
+  const QString full = failureOf([this] { write({"TA1", "A", "T", "/m", "a.mp3", "", "", "", "", "", "", ""}); });
+  EXPECT_EQ(full,
+            QStringLiteral("Het exportbestand %1 kan niet geschreven worden: geen ruimte meer op het apparaat").arg(log()));
 }
 
 }  // namespace

@@ -117,6 +117,24 @@ TEST_F(MainWindowTest, AChildThatRefusesKeepsTheProgramOpen) {
   EXPECT_EQ(childWindows(main), QStringList{"frmWeigert"});
 }
 
+TEST_F(MainWindowTest, AChildWindowShownAfterTheMainWindowClosedBringsItBack) {
+  auto& reg = WindowRegistry::instance();
+  reg.define("frmEigen", {WindowKind::TopLevel, false, [] { return new QWidget; }});
+  MainWindow main;
+  main.show();
+  reg.show("frmEigen");  // a window of its own keeps the program running
+  EXPECT_TRUE(main.close());
+  settle();
+  ASSERT_FALSE(main.isVisible());
+  // From that window, a child window of the main window is asked for (the
+  // editor's leaving shows the list): it is seen, in the main window.
+  QWidget* child = reg.show("frmBewaart");
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_TRUE(child->isVisible());
+  EXPECT_EQ(childWindows(main), QStringList{"frmBewaart"});
+}
+
 TEST_F(MainWindowTest, ARunningToolStopsAfterItsStepAndThenTheProgramCloses) {
   Database db = inst.open("quarnel.mdb");
   db.transaction([&] {

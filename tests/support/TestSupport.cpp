@@ -4,11 +4,13 @@
 #include "data/Schema.h"
 #include "platform/FileUtility.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/wait.h>
@@ -185,4 +187,26 @@ int pdfPages(const QString& path) {
   if (!p.waitForFinished(30000)) return -1;
   const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
   return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+int stepsBeforeTheEnd(const std::vector<std::function<void()>>& steps) {
+  int ran = 0;
+  bool stillRunning = false;
+  QTimer next, after;
+  next.setSingleShot(true);
+  after.setSingleShot(true);
+  QObject::connect(&next, &QTimer::timeout, [&] {
+    steps[static_cast<size_t>(ran++)]();
+    if (static_cast<size_t>(ran) < steps.size()) next.start(20);
+    else after.start(1000);
+  });
+  // exit(), not quit(): it ends the loop without asking the windows to close.
+  QObject::connect(&after, &QTimer::timeout, [&] {
+    stillRunning = true;
+    QCoreApplication::exit(0);
+  });
+  if (steps.empty()) return 0;
+  next.start(20);
+  QApplication::exec();
+  return stillRunning ? -1 : ran;
 }

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // A temporary program folder (settings file, temp/, rep/) and database folder
 // (db/) with the four empty databases. The program folder is pointed at it
@@ -96,3 +97,9 @@ struct PdfWord {
   QString text;
 };
 QVector<PdfWord> pdfWords(const QString& path);
+
+// Runs the program's event loop, as the program's main does, and each step in
+// it in turn, once the events of the one before are handled. Returns how many
+// steps had run when the program ended by itself (as it does when its last
+// window closes), or -1 when it still ran after the last step.
+int stepsBeforeTheEnd(const std::vector<std::function<void()>>& steps);
