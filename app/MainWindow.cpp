@@ -8,6 +8,7 @@
 #include "data/Outbox.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
+#include "platform/Icons.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
 #include "platform/ProgramEnd.h"
@@ -58,19 +59,20 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
   struct ButtonDef {
     const char* tip;
-    QStyle::StandardPixmap icon;
+    QIcon icon;
   };
+  const auto standard = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
   const ButtonDef defs[] = {
-      {"Tracks bewerken", QStyle::SP_FileDialogDetailedView},
-      {"Conflictdatabase", QStyle::SP_MessageBoxWarning},
-      {"Statistieken", QStyle::SP_FileDialogInfoView},
-      {"Synchronisatie", QStyle::SP_BrowserReload},
-      {"Instellingen", QStyle::SP_FileDialogContentsView},
-      {"Informatie over dit programma", QStyle::SP_MessageBoxInformation},
-      {"Verlaat dit programma", QStyle::SP_DialogCloseButton},
+      {"Tracks bewerken", standard(QStyle::SP_FileDialogDetailedView)},
+      {"Conflictdatabase", standard(QStyle::SP_MessageBoxWarning)},
+      {"Statistieken", icons::chart()},
+      {"Synchronisatie", standard(QStyle::SP_BrowserReload)},
+      {"Instellingen", standard(QStyle::SP_FileDialogContentsView)},
+      {"Informatie over dit programma", standard(QStyle::SP_MessageBoxInformation)},
+      {"Verlaat dit programma", standard(QStyle::SP_DialogCloseButton)},
   };
   for (int i = 0; i < 7; ++i) {
-    auto* a = new QAction(style()->standardIcon(defs[i].icon), QString::fromUtf8(defs[i].tip), this);
+    auto* a = new QAction(defs[i].icon, QString::fromUtf8(defs[i].tip), this);
     a->setObjectName(QStringLiteral("tlbMainButton%1").arg(i + 1));
     a->setToolTip(QString::fromUtf8(defs[i].tip));
     connect(a, &QAction::triggered, this, [this, i] { buttonClick(i + 1); });
