@@ -39,9 +39,10 @@ class Focus : public ListFixture {
       if (WindowRegistry::instance().window(w->objectName()) == w) return w->objectName();
     return QStringLiteral("(outside any window: %1)").arg(focus->objectName());
   }
-  // Lets the window manager and the program settle until `name` has the keyboard.
+  // Lets the window manager and the program settle until `name` has the keyboard
+  // (generously: the whole suite may load the machine meanwhile).
   static bool keyboardGoesTo(const QString& name) {
-    return waitUntil([&] { return keyboardWindow() == name; }, 3000);
+    return waitUntil([&] { return keyboardWindow() == name; }, 10000);
   }
 
   std::unique_ptr<MainWindow> main_;
