@@ -16,6 +16,15 @@ namespace {
 // damaged page chain can make libmdb loop).
 constexpr int kSilenceMs = 30000;
 
+// The caller's environment without libmdb's own settings, which would change
+// how the catalogue's text decodes or how its file is found.
+QProcessEnvironment readerEnvironment() {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : env.keys())
+    if (name.startsWith(QLatin1String("MDB"))) env.remove(name);
+  return env;
+}
+
 }  // namespace
 
 struct JetTable::Impl {
@@ -69,6 +78,7 @@ JetTable::JetTable(const QString& file, const QString& table, const QStringList&
   const QFileInfo info(file);
   if (!info.isFile()) d_->fail(JetErrorKind::NotJet);
   d_->process.setStandardErrorFile(QProcess::nullDevice());
+  d_->process.setProcessEnvironment(readerEnvironment());
   d_->process.setProgram(readerProgram());
   d_->process.setArguments(QStringList{info.absoluteFilePath(), table} + columns);
   d_->process.start(QIODevice::ReadOnly);

@@ -4,7 +4,10 @@
 // (quarnel-catread, beside the program), so that a damaged file ends in a
 // JetError, never in a crash or a hang of the program. Values come typed by
 // their Jet column type: yes/no as -1/0, whole numbers, reals, dates as ISO
-// text, texts. libmdb reads Null and "" alike; both come as Null.
+// text, texts. libmdb reads Null and "" alike; both come as Null. The reader
+// gets none of libmdb's own settings from the environment (MDBICONV,
+// MDB_JET3_CHARSET, MDBOPTS, MDBPATH): a catalogue's text decodes the same
+// for every user.
 #include "platform/Row.h"
 
 #include <QString>

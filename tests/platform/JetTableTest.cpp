@@ -1,6 +1,7 @@
 #include "platform/JetTable.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -91,6 +92,30 @@ TEST(JetTable, RefusesWhatIsNoReadableCatalogue) {
       EXPECT_EQ(int(e.kind()), int(c.kind)) << c.name << ": " << e.message().toStdString();
       EXPECT_TRUE(e.message().contains(QFileInfo(c.file).fileName())) << c.name;
     }
+  }
+}
+
+// libmdb's own settings in the user's environment change nothing: the text
+// of a catalogue decodes the same for every user.
+TEST(JetTable, TextDecodesTheSameWhateverLibmdbSettingsTheEnvironmentHolds) {
+  struct Setting {
+    const char* name;
+    const char* value;
+  } settings[] = {{"MDBICONV", "ISO-8859-1"}, {"MDB_JET3_CHARSET", "CP1251"}, {"MDBOPTS", "debug_all"}};
+  for (const Setting& set : settings) {
+    SCOPED_TRACE(set.name);
+    qputenv(set.name, set.value);
+    const auto unset = qScopeGuard([&] { qunsetenv(set.name); });
+    JetTable old(fixture("old-cd/kelvasto/kelvasto.mdb"), "Tracks", {"artiest", "Titel"});  // Jet 3, Windows-1252
+    const QList<Row> oldRows = readAll(old);
+    ASSERT_EQ(oldRows.size(), 5);
+    EXPECT_EQ(oldRows[2].value("artiest").toString(), QString::fromUtf8("Édith Lambrecht"));
+    EXPECT_EQ(oldRows[2].value("Titel").toString(), QString::fromUtf8("Chanson d'été"));
+    JetTable fresh(fixture("new-cd/index.mdb"), "Audio", {"artiest"});  // Jet 4
+    const QList<Row> newRows = readAll(fresh);
+    ASSERT_EQ(newRows.size(), 3);
+    EXPECT_TRUE(newRows[2].value("artiest").toString().contains(QString::fromUtf8("Édith")))
+        << newRows[2].value("artiest").toString().toStdString();
   }
 }
 
