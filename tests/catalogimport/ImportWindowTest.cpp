@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <sys/stat.h>
 
@@ -242,6 +243,53 @@ TEST_F(ImportWindow, ADamagedCatalogueIsNamedAndChangesNothing) {
   EXPECT_EQ(control<QLineEdit>("txtDoel")->text(), "/muziek");
   EXPECT_EQ(workRows(Format::New, false).size(), 3);
   EXPECT_EQ(catalogImportState().sourceDrive, new_);
+}
+
+// A catalogue that makes the reader hang: the window answers the whole time,
+// and the reading ends with the message for an unreadable catalogue, or at
+// once when the window is closed.
+TEST_F(ImportWindow, AReaderThatHangsEndsAsAnUnreadableCatalogueWhileTheWindowAnswers) {
+  constexpr int kSilence = 1500;
+  const HangingReaderSeam hanging(kSilence);
+
+  ASSERT_NE(openWindow(), nullptr);
+  click("optNieuw");
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(50);
+  int tabDuringTheReading = -1;
+  QTimer::singleShot(300, window_, [&] {
+    showTab(1);  // a click on a tab is handled while the reader is silent
+    tabDuringTheReading = control<QTabWidget>("tabImport")->currentIndex();
+    showTab(0);
+  });
+  QElapsedTimer t;
+  t.start();
+  chooseDrive(drive1(), new_);
+  EXPECT_GE(t.elapsed(), kSilence - 100);
+  EXPECT_GE(ticks, kSilence / 50 / 2) << "the window's timers ran while it read";
+  EXPECT_EQ(tabDuringTheReading, 1);
+  ASSERT_FALSE(messages_->asked().empty());
+  EXPECT_EQ(messages_->asked().back().text, kUnreadable + new_ + "/index.mdb");
+  EXPECT_TRUE(workRows(Format::New, false).isEmpty());
+  EXPECT_TRUE(catalogImportState().sourceDrive.isEmpty());
+  EXPECT_FALSE(control<QPushButton>("cmdStart")->isEnabled());
+  EXPECT_TRUE(drive1()->isEnabled());
+
+  // Closed while the reader is silent: the reading ends at once, without a word.
+  messages_->clear();
+  click("optOud");
+  QPointer<QWidget> window(window_);
+  QTimer::singleShot(200, window_, [&] { window_->close(); });
+  t.restart();
+  chooseDrive(drive1(), old_);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_LT(t.elapsed(), kSilence - 300);
+  EXPECT_TRUE(window.isNull());
+  window_ = nullptr;
+  EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join("|").toStdString();
 }
 
 TEST_F(ImportWindow, AdvancedReadsTheChosenFileAndForgetsItWhenCancelledOrRefused) {

@@ -1,5 +1,8 @@
 #include "platform/JetTable.h"
 
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -117,6 +120,39 @@ TEST(JetTable, TextDecodesTheSameWhateverLibmdbSettingsTheEnvironmentHolds) {
     EXPECT_TRUE(newRows[2].value("artiest").toString().contains(QString::fromUtf8("Édith")))
         << newRows[2].value("artiest").toString().toStdString();
   }
+}
+
+// A reader that hangs (a loop in a damaged file) is awaited in slices, with
+// the caller's hook between them, until its silence counts as damage; the
+// hook may give the reading up before.
+TEST(JetTable, AHangingReaderIsAwaitedInSlicesAndEndsAsADamagedFile) {
+  const HangingReaderSeam hanging(600);
+  const QString file = fixture("new-cd/index.mdb");
+
+  int calls = 0;
+  QElapsedTimer t;
+  t.start();
+  try {
+    JetTable table(file, "Audio", {"artiest"}, [&] {
+      ++calls;
+      return true;
+    });
+    ADD_FAILURE() << "read without error";
+  } catch (const JetError& e) {
+    EXPECT_EQ(int(e.kind()), int(JetErrorKind::Damaged)) << e.message().toStdString();
+  }
+  EXPECT_GE(t.elapsed(), 550);
+  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_GE(calls, 10) << "the hook ran while the reader was silent";
+
+  calls = 0;
+  try {
+    JetTable table(file, "Audio", {"artiest"}, [&] { return ++calls < 3; });
+    ADD_FAILURE() << "read without error";
+  } catch (const JetError& e) {
+    EXPECT_EQ(int(e.kind()), int(JetErrorKind::GivenUp));
+  }
+  EXPECT_EQ(calls, 3);
 }
 
 }  // namespace

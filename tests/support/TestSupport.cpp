@@ -3,6 +3,7 @@
 #include "data/Databases.h"
 #include "data/Schema.h"
 #include "platform/FileUtility.h"
+#include "platform/JetTable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,6 +127,17 @@ void openToOthers(const QString& folder) {
                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup);
   }
 }
+
+HangingReaderSeam::HangingReaderSeam(int silenceLimitMs) {
+  const QString reader = dir_.path() + "/hanging-reader";
+  QFile f(reader);
+  if (f.open(QIODevice::WriteOnly)) f.write("#!/bin/sh\nexec sleep 60\n");
+  f.close();
+  QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  JetTable::setReaderForTests(reader, silenceLimitMs);
+}
+
+HangingReaderSeam::~HangingReaderSeam() { JetTable::setReaderForTests({}, 0); }
 
 PrinterSeam::PrinterSeam(const QString& printers, bool withFolder) {
   qputenv("QUARNEL_PRINTERS", printers.toUtf8());

@@ -82,6 +82,17 @@ class PrinterSeam {
   QTemporaryDir dir_;
 };
 
+// A catalogue reader that never answers (as libmdb looping in a damaged
+// file) in place of the program's own, with the given silence limit, for the
+// life of the object.
+class HangingReaderSeam {
+ public:
+  explicit HangingReaderSeam(int silenceLimitMs);
+  ~HangingReaderSeam();
+ private:
+  QTemporaryDir dir_;
+};
+
 // Copies a report template of the program (rep/ of the source tree) into the
 // temporary program folder's rep/.
 void installTemplate(const TempInstall& inst, const QString& name);
