@@ -470,6 +470,7 @@ CatalogImportWindow::ReadOutcome CatalogImportWindow::readCatalogue(Format f, co
   if (result.stopped) return ReadOutcome::Stopped;
 
   s.sourceDrive = mediumRoot(path);
+  s.listsFrom(f) = s.sourceDrive;
   showReadLists(f);
   if (result.count == 0) c_.barStatus->setValue(c_.barStatus->maximum());
   s.spaceNeeded = static_cast<double>(drives::usedBytes(s.sourceDrive));
@@ -503,7 +504,7 @@ void CatalogImportWindow::preview(Review which, Format f, int row) {
   r.artiest->setText(rows->value(row, WorkListModel::ColArtiest).toString());
   r.titel->setText(rows->value(row, WorkListModel::ColTitel).toString());
   player->stop();
-  const medium::Located file = medium::locate(state().sourceDrive, path,
+  const medium::Located file = medium::locate(state().listsFrom(f), path,
                                               f == Format::Old ? catpath::Form::Old : catpath::Form::New);
   (which == OK ? state().previewFileOK : state().previewFileDupe) = file.path;
   if (!file.found() || !QFileInfo(file.path).isFile() || !player->open(file.path)) {

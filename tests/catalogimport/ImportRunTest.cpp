@@ -330,6 +330,92 @@ TEST_F(ImportRun, ANewCatalogueGoesIntoAChosenFolderWithItsCarriedColumns) {
   EXPECT_EQ(lines[2], "TK1;Kite;Sky;" + folder + "/pop;sky.mp3");
 }
 
+TEST_F(ImportRun, TheFilesComeFromTheMediumTheListsWereReadFromNotTheDriveShownNow) {
+  // Another volume holds files under the catalogue's paths, but no catalogue.
+  const QString decoy = emptyDrive("decoy");
+  for (const char* file : {"pop/nighttrain.mp3", "pop/sky.mp3", "chanson/ete.wav"}) {
+    QDir().mkpath(QFileInfo(decoy + "/" + file).path());
+    QFile f(decoy + "/" + file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not the catalogue's sound");
+  }
+  const QString elsewhere = emptyDrive("elsewhere");  // the catalogue, chosen with "Geavanceerd"
+  QDir().mkpath(elsewhere + "/pop");
+  for (const char* file : {"index.mdb", "pop/nighttrain.mp3", "pop/sky.mp3"})
+    QFile::copy(new_ + "/" + file, elsewhere + "/" + file);
+  setDrives({dest_, old_, new_, decoy, elsewhere});
+
+  struct Case {
+    const char* name;
+    std::function<void()> read;  // fills the lists, leaving Drive1 on the decoy
+    QString medium;              // the medium the files must come from
+  };
+  const Case cases[] = {
+      {"catalogue chosen with Geavanceerd on another volume",
+       [&] {
+         chooseDrive(drive1(), decoy);  // no catalogue there: nothing read
+         messages_->answerText(elsewhere + "/index.mdb");
+         click("cmdAdvanced");
+       },
+       elsewhere},
+      {"drive changed to a volume without a catalogue after the reading",
+       [&] {
+         chooseDrive(drive1(), new_);
+         chooseDrive(drive1(), decoy);
+       },
+       new_},
+      {"the other format read from another volume since",
+       [&] {
+         chooseDrive(drive1(), new_);
+         click("optOud");
+         chooseDrive(drive1(), old_);
+         click("optNieuw");
+         chooseDrive(drive1(), decoy);
+       },
+       new_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(dest_).removeRecursively();
+    QDir().mkpath(dest_);
+    open("quarnel.mdb").exec("DELETE FROM Audio");
+    ASSERT_NE(openWindow(), nullptr);
+    click("optNieuw");
+    c.read();
+    ASSERT_EQ(drive1()->root(), decoy);
+    ASSERT_EQ(workRows(Format::New, false).size(), 3);
+    QDir().mkpath(dest_ + "/muziek");
+    typeDestination(dest_ + "/muziek");
+    messages_->clear();
+    start();
+    EXPECT_EQ(messages_->texts().last(), kDone);
+    EXPECT_TRUE(windowClosed());
+    for (const char* file : {"pop/nighttrain.mp3", "pop/sky.mp3"})
+      EXPECT_EQ(bytesOf(dest_ + "/muziek/" + file), bytesOf(c.medium + "/" + file)) << file;
+    if (c.medium == elsewhere) {
+      // Not on the chosen medium: left out, not taken from the drive shown.
+      EXPECT_FALSE(QFileInfo::exists(dest_ + "/muziek/chanson/ete.wav"));
+      EXPECT_EQ(messages_->texts().first(), QString::fromUtf8("Édith Lambrecht - Chanson d'été: kopiëren mislukt"));
+    }
+  }
+}
+
+TEST_F(ImportRun, AnOldCatalogueKeepsItsMediumWhenTheNewFormatIsReadElsewhereMeanwhile) {
+  ASSERT_NE(openWindow(), nullptr);
+  chooseDrive(drive1(), old_);
+  click("optNieuw");
+  chooseDrive(drive1(), new_);
+  click("optOud");
+  chooseDrive(drive2(), dest_);
+  messages_->clear();
+  start();
+  EXPECT_EQ(messages_->texts(), QStringList{kDone});
+  ASSERT_EQ(tracks("1").size(), 5);
+  for (const char* file :
+       {"1990/zomer.mp2", "1960/chanson.wav", "1970/wallstreet.mp2", "1950/lasttrain.mp2", "1980/nighttrain.mp2"})
+    EXPECT_EQ(bytesOf(dest_ + "/" + file), bytesOf(old_ + "/kelvasto/" + file)) << file;
+}
+
 TEST_F(ImportRun, OnlyTheDatabaseWhenAskedAndNoFileTouched) {
   ASSERT_NE(openWindow(), nullptr);
   click("optNieuw");
