@@ -487,6 +487,10 @@ void CatalogImportWindow::showReadLists(Format f) {
     WorkListModel* rows = f == Format::Old ? r.rowsOld : r.rowsNew;
     TrackGridView* grid = f == Format::Old ? r.gridOld : r.gridNew;
     rows->refresh();
+    // The refresh forgot the list's current row while the view may still hold
+    // the same cell: cleared first, so the first row is made current here and
+    // not by the grid's first focus (which would load a preview).
+    grid->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     if (rows->rowCount() > 0)
       grid->selectionModel()->setCurrentIndex(grid->model()->index(0, WorkListModel::ColKies),
                                               QItemSelectionModel::NoUpdate);

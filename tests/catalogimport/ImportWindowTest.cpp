@@ -400,6 +400,47 @@ TEST_F(ImportWindow, ARowChosenByTheUserIsPreviewedFromTheCatalogueDrive) {
   EXPECT_TRUE(messages_->asked().empty());
 }
 
+// Only a row the user chooses is previewed: not the first rows a reading
+// makes current, whichever way the review tab is then opened.
+TEST_F(ImportWindow, NoPreviewStartsByItselfAfterAReadingAgain) {
+  struct Case {
+    const char* name;
+    bool keyboard;  // Ctrl+PageDown from the drive list, else a click on the tab
+  } cases[] = {{"tab clicked", false}, {"tab by the keyboard", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qsizetype before = players_.size();
+    ASSERT_NE(openWindow(), nullptr);
+    const QList<PlayerLog*> players = players_.mid(before);
+    QApplication::setActiveWindow(window_);
+    click("optNieuw");
+    messages_->answerText(new_ + "/index.mdb");
+    click("cmdAdvanced");
+    chooseDrive(drive1(), old_);  // the chosen catalogue is read again
+    ASSERT_EQ(workRows(Format::New, false).size(), 3);
+    if (c.keyboard) {
+      QApplication::setActiveWindow(window_);
+      drive1()->setFocus();
+      QTest::keyClick(drive1(), Qt::Key_PageDown, Qt::ControlModifier);
+    } else {
+      showTab(1);
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(control<QTabWidget>("tabImport")->currentIndex(), 1);
+    for (PlayerLog* p : players)
+      for (const QString& call : p->calls) EXPECT_FALSE(call.startsWith("open")) << call.toStdString();
+    EXPECT_TRUE(messages_->texts().filter(kNoSound).isEmpty());
+    EXPECT_TRUE(control<QLabel>("lblArtiestOK")->text().isEmpty());
+    EXPECT_EQ(grid("dbgOK2")->currentRow(), 0);
+    // The user's choice still previews.
+    clickCell(grid("dbgOK2"), 1, 1);
+    EXPECT_EQ(players[0]->calls.last(), "open " + new_ + "/pop/sky.mp3");
+    window_->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window_ = nullptr;
+  }
+}
+
 // The program's own player on a sound device with the test's clock.
 TEST_F(ImportWindow, ThePreviewPlaysTheRowsFileWithinItsLength) {
   setPreviewPlayerFactory({});
