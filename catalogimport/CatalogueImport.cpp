@@ -181,7 +181,12 @@ bool CatalogueImport::runPass(const PassProfile& p, const tagcode::TagCodeGiver&
 
 bool CatalogueImport::copyFile(const QString& source, const QString& target) {
   if (source.isEmpty()) return false;  // not on the medium
-  return filecopy::copy(source, target, places_.targetRoot, [this](qint64, qint64) { yield(); }).ok();
+  const auto copy = [&] { return filecopy::copy(source, target, places_.targetRoot, [this](qint64, qint64) { yield(); }); };
+  filecopy::Outcome copied = copy();
+  // The copies made ahead may hold the room this row needs: they go, and the
+  // row is tried again.
+  if (copied.noRoom() && ahead_ && ahead_->makeRoom([this] { yield(); })) copied = copy();
+  return copied.ok();
 }
 
 void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tagcode::TagCodeGiver& giver) {

@@ -26,7 +26,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
+#include <sys/mount.h>
 
 using catalogue::Format;
 
@@ -507,6 +509,42 @@ TEST_F(ImportRun, HostilePathsAreRefusedNamedAndNothingLeavesTheRoots) {
   EXPECT_EQ(QFileInfo(outside + "/secret.mp3").size(), 0);
   EXPECT_EQ(journal().size(), 1);
   EXPECT_EQ(exportLines().size(), 1);
+}
+
+// A destination with room for a row, but not for it and the copy made ahead
+// of the next one: the row is imported; a row is left out only when its own
+// copy does not fit.
+TEST_F(ImportRun, ARowThatFitsIsImportedWhateverTheCopiesMadeAhead) {
+  const QString small = emptyDrive("small");
+  // 56 KB: Wall Street Shuffle (40 KB) fits, Last Train (24 KB) no more after it.
+  if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=56k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here";
+  const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(small).constData(), MNT_DETACH); });
+  setDrives({dest_, old_, small});
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    SCOPED_TRACE(attempt);
+    for (const QString& name : QDir(small).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden))
+      QDir(small + "/" + name).removeRecursively();
+    open("quarnel.mdb").exec("DELETE FROM Audio");
+    ASSERT_NE(openWindow(), nullptr);
+    chooseDrive(drive1(), old_);
+    chooseDrive(drive2(), small);  // warned: the catalogue's drive holds more
+    showTab(1);
+    const QList<Row> work = workRows(Format::Old, false);
+    for (int i = 0; i < work.size(); ++i)
+      if (work[i].text("titel") != "Wall Street Shuffle" && work[i].text("titel") != "Last Train")
+        clickCell(grid("dbgOK"), i, 0);
+    messages_->clear();
+    start();
+    EXPECT_EQ(messages_->texts(), (QStringList{"marble arch - Last Train: kopiëren mislukt", kDone}));
+    const QList<Row> t = tracks("1");
+    ASSERT_EQ(t.size(), 1);
+    EXPECT_EQ(t[0].text("Titel"), "Wall Street Shuffle");
+    EXPECT_EQ(bytesOf(small + "/1970/wallstreet.mp2"), bytesOf(old_ + "/kelvasto/1970/wallstreet.mp2"));
+    EXPECT_FALSE(QFileInfo::exists(small + "/1950/lasttrain.mp2"));
+    for (const char* decade : {"1950", "1970"})
+      EXPECT_TRUE(QDir(small + "/" + decade).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty()) << decade;
+  }
 }
 
 TEST_F(ImportRun, AFailedCopyCancelsItsRowWhole) {
