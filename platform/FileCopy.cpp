@@ -1,10 +1,10 @@
 #include "platform/FileCopy.h"
 
 #include "platform/FileUtility.h"
+#include "platform/NativeName.h"
 #include "platform/SystemText.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <chrono>
@@ -20,7 +20,7 @@ namespace {
 
 constexpr qint64 kChunk = 4 * 1024 * 1024;
 
-QByteArray native(const QString& p) { return QFile::encodeName(p); }
+QByteArray native(const QString& p) { return fileutil::nativeName(p); }
 
 QString systemError(int err) { return systemtext::ofErrno(err); }
 

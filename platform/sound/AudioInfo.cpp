@@ -1,5 +1,7 @@
 #include "platform/sound/AudioInfo.h"
 
+#include "platform/NativeName.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -11,7 +13,9 @@
 #include <wavfile.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 
 namespace sound {
 namespace {
@@ -78,8 +82,13 @@ quint32 id3v2Year(const TagLib::ID3v2::Tag* tag) {
 
 // A RIFF/WAVE header; anything else is read as MPEG audio with its ID3 tags.
 bool looksLikeWav(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
+  QFile f;
+  const int fd = ::open(fileutil::nativeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
   const QByteArray head = f.read(12);
   return head.size() == 12 && (head.startsWith("RIFF") || head.startsWith("RF64")) && head.mid(8, 4) == "WAVE";
 }
@@ -121,7 +130,7 @@ bool AudioInfo::load(const QString& path, FileKind kind) {
   path_ = path;
   kind_ = kind;
   if (!isReadableRegularFile(path)) return false;
-  const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+  const QByteArray native = fileutil::nativeName(QFileInfo(path).absoluteFilePath());
   const bool wav = kind == FileKind::Wav || (kind == FileKind::Any && looksLikeWav(path));
   TagLib::String artist, title, genre;
   if (wav) {

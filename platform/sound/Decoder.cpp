@@ -1,6 +1,7 @@
 #include "platform/sound/Decoder.h"
 
-#include <QFile>
+#include "platform/NativeName.h"
+
 #include <QFileInfo>
 #include <mpg123.h>
 #include <sndfile.h>
@@ -234,14 +235,15 @@ class MpegDecoder : public Decoder {
 
 bool isReadableRegularFile(const QString& path) {
   if (path.isEmpty()) return false;
-  const QFileInfo info(path);
-  return info.exists() && info.isFile() && info.isReadable();
+  const QByteArray native = fileutil::nativeName(path);
+  struct stat st {};
+  return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(native.constData(), R_OK) == 0;
 }
 
 std::unique_ptr<Decoder> Decoder::open(const QString& path, FileKind kind) {
   // Only regular files: a FIFO or a device would block or never end.
   if (!isReadableRegularFile(path)) return nullptr;
-  const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+  const QByteArray native = fileutil::nativeName(QFileInfo(path).absoluteFilePath());
   if (kind != FileKind::Mpeg) {
     if (auto d = WavDecoder::open(native)) return d;
     if (kind == FileKind::Wav) return nullptr;
