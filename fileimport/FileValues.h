@@ -2,7 +2,8 @@
 // The values one sound file gives its track: performer and title from the
 // file name or the file's tag, genre and year from the tag or the wizard's
 // defaults, language and tempo from the defaults. Worked out afresh for every
-// file: nothing carries over from the file before.
+// file: nothing carries over from the file before. A name that is not UTF-8
+// is split in its readable spelling.
 #include "fileimport/RunSettings.h"
 
 #include <QString>

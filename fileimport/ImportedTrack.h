@@ -19,7 +19,8 @@ QString trackPath(const QString& folder, const QString& fileName);
 QString exportFolder(const QString& folder);
 
 // A length that could not be read leaves LengteMin and LengteSec to the table;
-// a year from 2030 on has no year category (Null).
+// a year from 2030 on has no year category (Null). The path names the file by
+// its stored name (a name that is not UTF-8 in its readable spelling).
 Row importedTrackRow(const RunSettings& s, const FileValues& v, const QString& fileName,
                      std::optional<qint64> lengthMs, const QDateTime& now);
 

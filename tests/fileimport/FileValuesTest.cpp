@@ -1,6 +1,7 @@
 // The values a sound file gives its track, from files written and tagged here
 // and read as the import reads them.
 #include "fileimport/FileValues.h"
+#include "platform/NativeName.h"
 #include "platform/sound/AudioInfo.h"
 
 #include "CaseNames.h"
@@ -116,6 +117,15 @@ const ValuesCase kCases[] = {
      "Name", "Song", "Pop", 1999},
 };
 INSTANTIATE_TEST_SUITE_P(Files, PerFileValues, ::testing::ValuesIn(kCases), ReadableName());
+
+// A name written by an older system in Latin-1 is split as it reads.
+TEST(PerFileValuesOfALatin1Name, AreSplitInTheReadableSpelling) {
+  const QString name = fileutil::fromNativeName("Caf\xe9 \x96 Cr\xe8me - Br\xfbl\xe9" "e.wav");
+  ASSERT_TRUE(fileutil::holdsRawBytes(name));
+  const FileValues v = audioimport::fileValues(defaults(Method::Wav), name, {});
+  EXPECT_EQ(v.performer, QString::fromUtf8("Café – Crème"));
+  EXPECT_EQ(v.title, QString::fromUtf8("Brûlée"));
+}
 
 TEST(PerFileValuesOfAnUnreadableFile, AreTheNameAndTheDefaultsNeverAnEarlierTag) {
   QTemporaryDir dir;
