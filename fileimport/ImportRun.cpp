@@ -9,6 +9,7 @@
 #include "fileimport/FileValues.h"
 #include "fileimport/ImportedTrack.h"
 #include "fileimport/InfoAhead.h"
+#include "fileimport/SoundFolder.h"
 #include "platform/FileCopy.h"
 #include "platform/DurableAtEnd.h"
 #include "platform/FileDelete.h"
@@ -153,7 +154,7 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
       return FileResult::Declined;
   }
 
-  const QString target = trackPath(s_.destination, name);
+  const QString target = trackPath(s_.destination, storedName(name));
   bool copied = false;
   if (s_.copy) {
     if (d.copying) d.copying(source, target);
@@ -161,8 +162,8 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
     const filecopy::Outcome o = filecopy::copy(source, target, s_.destination);
     if (!o.ok()) return FileResult::NotImported;
     copied = o.kind == filecopy::Outcome::Kind::Copied;
-  } else if (fileutil::entryAt(source) != fileutil::PathEntry::RegularFile) {
-    return FileResult::NotImported;  // gone since it was listed: no track for a file that is not there
+  } else if (!underStoredName(source)) {
+    return FileResult::NotImported;  // gone since it was listed (or its readable name taken): no track
   }
   const Row written = importedTrackRow(s_, v, name, info.lengthMs(), QDateTime::currentDateTime());
 
@@ -183,7 +184,7 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
   if (outbox_->exportsNewTracks()) {
     line = exportlog::fieldsOf(stored->row, exports_.extended);
     line[3] = exportFolder(s_.destination);
-    line[4] = name;
+    line[4] = storedName(name);
   }
   try {
     outbox_->record(syncjournal::Added, columns, line);

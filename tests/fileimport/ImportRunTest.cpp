@@ -18,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -158,6 +160,81 @@ TEST_F(AudioImportFixture, NamesAreOutsideTextStoredAndWrittenAsTheyAre) {
   EXPECT_EQ(exportLines(), QStringList{"TA1;AC\\DC;100% \"LIVE\" IT'S_1;" + dest + ";AC\\DC - 100% \"Live\" it's_1.wav"});
   EXPECT_TRUE(QFile::exists(dest + "/AC\\DC - 100% \"Live\" it's_1.wav"));
   EXPECT_TRUE(journalRows().isEmpty());
+}
+
+// A file whose name an older system wrote in Latin-1 (not UTF-8) is listed,
+// shown and imported like any other, under its readable name, which opens it.
+struct Latin1Case {
+  const char* name;
+  bool copy;
+};
+void PrintTo(const Latin1Case& c, std::ostream* os) { *os << c.name; }
+
+class Latin1Names : public AudioImportFixture, public ::testing::WithParamInterface<Latin1Case> {};
+
+TEST_P(Latin1Names, AreListedShownImportedAndStoredUnderANameThatOpens) {
+  const Latin1Case& c = GetParam();
+  withJournal("AutoExport=1\r\n");
+  const QString src = folder("bron");
+  wav("bron", "Abba - Waterloo.wav");
+  const QByteArray raw = QFile::encodeName(src) + "/Caf\xe9 - Latin.wav";
+  ASSERT_EQ(::rename(QFile::encodeName(wav("bron", "tmp.wav", 2500)).constData(), raw.constData()), 0);
+  const QString readable = QString::fromUtf8("Café - Latin.wav");
+  const QString dest = c.copy ? folder("doel") : src;
+
+  walkToStart(false, src, {}, c.copy ? dest : QString());
+  ASSERT_EQ(step(), 5);
+  EXPECT_EQ(listedFiles(), (QStringList{"Abba - Waterloo.wav", readable}));
+  EXPECT_EQ(control<QLabel>("lblAantalWav")->text(), "Aantal gevonden bestanden : 2");
+  EXPECT_EQ(control<QLCDNumber>("ledAantal")->intValue(), 2);
+  if (c.copy) messages_->answer(msg::Answer::Yes).answer(msg::Answer::Ok);
+  start();
+
+  const QList<Row> rows = tracks();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[1].text("Artiest"), QString::fromUtf8("CAFÉ"));
+  EXPECT_EQ(rows[1].text("Titel"), "LATIN");
+  EXPECT_EQ(rows[1].text("path"), dest + "/" + readable);
+  EXPECT_EQ(sound::lengthMs(rows[1].text("path")).value_or(-1), 2500);  // the stored path opens the file
+  ASSERT_EQ(journalRows().size(), 2);
+  EXPECT_EQ(journalRows()[1].text("path"), rows[1].text("path"));
+  EXPECT_EQ(exportLines().value(1), "TC1;CAFÉ;LATIN;" + dest + ";" + readable);
+  // The Latin-1 name is gone: renamed in place, or deleted after its copy.
+  struct stat st {};
+  EXPECT_NE(::lstat(raw.constData(), &st), 0);
+  if (c.copy) {
+    EXPECT_EQ(messages_->texts(), (QStringList{"Mogen de ge-importeerde bestanden uit de bron-map verwijderd worden ?",
+                                               "Bestanden zijn gewist"}));
+    EXPECT_TRUE(QDir(src).entryList(QDir::Files).isEmpty());  // the source went by its own bytes
+  } else {
+    EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join(" | ").toStdString();
+    EXPECT_EQ(QDir(src).entryList(QDir::Files, QDir::Name), (QStringList{"Abba - Waterloo.wav", readable}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, Latin1Names,
+                         ::testing::Values(Latin1Case{"left in place", false}, Latin1Case{"copied", true}),
+                         ReadableName());
+
+// Left in place, a Latin-1 name is never renamed over another file: when its
+// readable spelling is taken, the file stays as it is and is not imported.
+TEST_F(AudioImportFixture, ALatin1NameWhoseReadableSpellingIsTakenStaysAsItIs) {
+  const QString src = folder("bron");
+  wav("bron", QString::fromUtf8("Café - Latin.wav"), 1500);
+  const QByteArray raw = QFile::encodeName(src) + "/Caf\xe9 - Latin.wav";
+  ASSERT_EQ(::rename(QFile::encodeName(wav("bron", "tmp.wav", 2500)).constData(), raw.constData()), 0);
+  walkToStart(false, src);
+  ASSERT_EQ(step(), 5);
+  messages_->answer(msg::Answer::Yes).answer(msg::Answer::Ok);  // a second CAFÉ - LATIN: import it all the same
+  start();
+  EXPECT_EQ(messages_->texts(),
+            (QStringList{QString::fromUtf8("Café met Latin Zit reeds in de database, toch importeren ?"),
+                         "Aantal bestanden dat niet ge-importeerd kon worden : 1"}));
+  ASSERT_EQ(tracks().size(), 1);
+  EXPECT_EQ(tracks()[0].integer("LengteSec"), 1);  // the file that had the name already
+  struct stat st {};
+  EXPECT_EQ(::lstat(raw.constData(), &st), 0) << "the Latin-1 file stays under its own name";
+  EXPECT_EQ(sound::lengthMs(src + QString::fromUtf8("/Café - Latin.wav")).value_or(-1), 1500);
 }
 
 TEST_F(AudioImportFixture, ADamagedFileImportsWithoutTagOrLengthNeverTheFileBefore) {
