@@ -145,10 +145,10 @@ void AudioImportWindow::folderChosen(Method m, const QString& folder) {
 void AudioImportWindow::listFolder(const QString& folder) {
   listed_ = folder;
   c_.File1->clear();
-  // Each file shown by its readable name; the name on disk, every byte kept,
-  // beside it.
+  // Each file shown by its readable name on one line; the name on disk, every
+  // byte kept, beside it.
   for (const QString& name : audioimport::soundFiles(folder, method_)) {
-    auto* item = new QListWidgetItem(audioimport::storedName(name), c_.File1);
+    auto* item = new QListWidgetItem(sound::plainText(audioimport::storedName(name)), c_.File1);
     item->setData(Qt::UserRole, name);
   }
 }

@@ -48,6 +48,10 @@ FileValues fileValues(const RunSettings& s, const QString& fileName, const TagVa
     if (s.yearFromTag && tag.year > 0 && tag.year <= std::numeric_limits<qint16>::max())
       v.year = static_cast<qint16>(tag.year);
   }  // WAV files take everything but the names from the wizard
+  // Outside text made plain: a line break, tab or DEL in a file name (or a
+  // tag) is a blank in the stored names.
+  v.performer = sound::plainText(v.performer);
+  v.title = sound::plainText(v.title);
   return v;
 }
 

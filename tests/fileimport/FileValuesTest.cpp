@@ -111,6 +111,11 @@ const ValuesCase kCases[] = {
      [](RunSettings& s) { s.yearFromTag = false; }, "A", "T", "Pop", 1999},
     // MPEG audio under another name is read as MPEG
     {"mpg extension", Method::Mpeg, "Name - Song.mpg", mp3Tag("A", "T", "Rock", 1975), {}, "A", "T", "Rock", 1975},
+    // Control characters of a name or a tag are blanks in the stored names
+    {"line break tab and DEL in the name", Method::Wav, "Art\nist - Ti\ttle\x7f.wav", {}, {}, "Art ist", "Ti tle ",
+     "Pop", 1999},
+    {"control characters in the tag", Method::Mpeg, "Name - Song.mp3", mp3Tag("Tag\tArtist", "Line\nTitle\x7f"), {},
+     "Tag Artist", "Line Title ", "Pop", 1999},
     // WAV files take only their names from the file
     {"wav tags are not looked at", Method::Wav, "Name - Song.wav",
      [](const QString& p) { return tagWavInfo(p, TestTags{"Tag Artist", "Tag Title", "Rock", 1975}); }, {},
