@@ -1,5 +1,7 @@
 #include "platform/NativeName.h"
 
+#include "platform/Windows1252.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -12,12 +14,6 @@ namespace {
 constexpr char16_t kRawBase = 0xDC00;
 
 bool isRawByte(QChar c) { return c.unicode() >= kRawBase + 0x80 && c.unicode() <= kRawBase + 0xFF; }
-
-// Windows-1252 at 0x80-0x9F; the five bytes it leaves unnamed keep their Latin-1 code points.
-constexpr char16_t kWindows1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // The length of the valid UTF-8 sequence at i, or 0 (overlong forms,
 // surrogates and code points beyond U+10FFFF are not valid).
@@ -100,8 +96,7 @@ QString readableName(const QString& text) {
       continue;
     }
     if (!isRawByte(c)) continue;
-    const char16_t byte = c.unicode() - kRawBase;
-    out[i] = QChar(byte < 0xA0 ? kWindows1252[byte - 0x80] : byte);
+    out[i] = encoding::fromWindows1252(static_cast<unsigned char>(c.unicode() - kRawBase));
   }
   return out;
 }

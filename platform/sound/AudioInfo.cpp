@@ -1,6 +1,7 @@
 #include "platform/sound/AudioInfo.h"
 
 #include "platform/NativeName.h"
+#include "platform/Windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,13 +23,6 @@ namespace {
 
 QString fromTag(const TagLib::String& s) { return plainText(QString::fromUtf8(s.toCString(true))); }
 
-// The characters that Windows-1252 puts at 0x80-0x9F; the other bytes are Latin-1.
-// The five places the code page leaves empty stay the control characters they are.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 // RIFF INFO texts: UTF-8 when the bytes are valid UTF-8, else Windows-1252,
 // as the Windows tools that write most INFO chunks store them. A text ends at
 // its first NUL (the chunk pads its values with them).
@@ -41,10 +35,7 @@ class InfoText : public TagLib::RIFF::Info::StringHandler {
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
       text.clear();
-      for (const char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        text.append(QChar(u >= 0x80 && u < 0xA0 ? kCp1252High[u - 0x80] : char16_t(u)));
-      }
+      for (const char b : bytes) text.append(encoding::fromWindows1252(static_cast<unsigned char>(b)));
     }
     return TagLib::String(text.toUtf8().toStdString(), TagLib::String::UTF8);
   }
