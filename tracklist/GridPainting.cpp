@@ -2,28 +2,57 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCache>
+#include <QDataStream>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <memory>
 
 namespace gridpainting {
 namespace {
 
+// A cell's text laid out in one line, ready to draw.
+struct Line {
+  QList<QGlyphRun> runs;  // placed from (0, 0) within the cell's text width
+  int height = 0;         // the height Qt centres the line by
+};
+
+// What the grid keeps of its painting from one paint, and one opening of the
+// list, to the next; it lives as long as the application.
+class Kept : public QObject {
+ public:
+  using QObject::QObject;
+  static Kept& instance() {
+    static QPointer<Kept> kept;
+    if (!kept) kept = new Kept(QCoreApplication::instance());
+    return *kept;
+  }
+  // Laid-out lines by font, width, alignment and text: a few screens of texts.
+  QCache<QString, Line> lines{4096};
+  QFont font;
+  QString fontKey;
+  // A scroll bar's bands by everything its picture depends on.
+  QCache<QByteArray, QVector<QImage>> bars{8};
+};
+
 // Qt's raster painting hands every fill or line of more than 95 spans (a
-// span: a run of pixels on one pixel row; a line across is a span per pixel)
-// to its thread pool and waits until the pool's threads have done it. Handing
-// over costs more than such a paint, and far more while other programs keep
-// the processors busy (the playout program on the same machine). Of the grid,
-// only its scroll bars paint such shapes. Their style (the application's, in
-// an instance of its own) paints them in bands of at most 32 pixels along
-// their length, each band into a picture of its own (the style sets clips of
-// its own, so a clip on the painter would not hold) that is then put in its
-// place. What shows is the same, but for a corner pixel of an outline that a
-// band's edge cuts, which may come out a few levels of grey lighter or darker.
+// span: a run of pixels on one pixel row) to its thread pool and waits until
+// the pool's threads have done it. Handing over costs more than such a paint,
+// and far more while other programs keep the processors busy (the playout
+// program on the same machine). Of the grid, only the vertical scroll bar
+// paints such shapes, being taller than that. Its style (the application's,
+// in an instance of its own) paints it in bands of at most 32 pixel rows,
+// each into a picture of its own (the style sets clips of its own, so a clip
+// on the painter would not hold) that is then put in its place: the same
+// pixels, no span count above 32. The bands are kept for the next paint of a
+// scroll bar that shows the same.
 class BandedScrollBarStyle : public QProxyStyle {
  public:
   using QProxyStyle::QProxyStyle;
@@ -31,18 +60,20 @@ class BandedScrollBarStyle : public QProxyStyle {
                           const QWidget* w) const override {
     constexpr int kBand = 32;
     const QRect r = opt->rect;
-    const bool across = r.width() >= r.height();
-    const int length = across ? r.width() : r.height();
-    if (cc != CC_ScrollBar || length <= kBand || p->transform().type() > QTransform::TxTranslate)
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(opt);
+    if (cc != CC_ScrollBar || !bar || r.height() <= kBand || p->transform().type() > QTransform::TxTranslate)
       return QProxyStyle::drawComplexControl(cc, opt, p, w);
     const qreal ratio = p->device()->devicePixelRatioF();
-    for (int at = 0; at < length; at += kBand) {
-      const int n = qMin(kBand, length - at);
-      const QRect band = across ? QRect(r.left() + at, r.top(), n, r.height()) : QRect(r.left(), r.top() + at, r.width(), n);
-      QImage picture((QSizeF(band.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-      picture.setDevicePixelRatio(ratio);
-      picture.fill(Qt::transparent);
-      {
+    QCache<QByteArray, QVector<QImage>>& kept = Kept::instance().bars;
+    const QByteArray key = barKey(*bar, ratio);
+    const QVector<QImage>* bands = kept.object(key);
+    if (!bands) {
+      auto painted = std::make_unique<QVector<QImage>>();
+      for (int at = 0; at < r.height(); at += kBand) {
+        const QRect band(r.left(), r.top() + at, r.width(), qMin(kBand, r.height() - at));
+        QImage picture((QSizeF(band.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
         QPainter bp(&picture);
         bp.setFont(p->font());
         bp.setPen(p->pen());
@@ -51,9 +82,25 @@ class BandedScrollBarStyle : public QProxyStyle {
         bp.setLayoutDirection(p->layoutDirection());
         bp.translate(-band.topLeft());
         QProxyStyle::drawComplexControl(cc, opt, &bp, w);
+        bp.end();
+        painted->append(picture);
       }
-      p->drawImage(band.topLeft(), picture);
+      bands = painted.get();
+      kept.insert(key, painted.release());
     }
+    for (int i = 0; i < bands->size(); ++i) p->drawImage(QPoint(r.left(), r.top() + i * kBand), bands->at(i));
+  }
+
+ private:
+  // Everything of a scroll bar's option its picture depends on (not where it
+  // stands: the bands are put in place).
+  QByteArray barKey(const QStyleOptionSlider& o, qreal ratio) const {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << baseStyle()->name() << o.rect.size() << int(o.state) << int(o.direction) << o.palette.cacheKey()
+        << int(o.subControls) << int(o.activeSubControls) << int(o.orientation) << o.minimum << o.maximum
+        << o.sliderPosition << o.sliderValue << o.singleStep << o.pageStep << o.upsideDown << ratio;
+    return key;
   }
 };
 
@@ -62,7 +109,11 @@ class BandedScrollBarStyle : public QProxyStyle {
 // it), which made up most of painting a screen of the grid. A cell of the
 // grid that holds one line of text and nothing else has it laid out once
 // here, and placed, shortened and coloured as Qt does; any other cell (the
-// mark's check box, the current cell's focus frame) is left to Qt.
+// mark's check box, the current cell's focus frame) is left to Qt. The texts
+// of a column repeat (languages, genres, years, a performer's rows one under
+// the other), so the laid-out lines are kept for the next cell, and the next
+// paint or opening of the list, showing the same text in a column of the
+// same width.
 class OneLineDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -85,31 +136,60 @@ class OneLineDelegate : public QStyledItemDelegate {
       p->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
       const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
       const QRect box = opt.rect.adjusted(margin, 0, -margin, 0);
-      QTextOption layoutOption;
-      layoutOption.setWrapMode(QTextOption::ManualWrap);
-      layoutOption.setTextDirection(opt.direction);
-      layoutOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
-      QTextLayout layout(opt.text, opt.font);
-      layout.setTextOption(layoutOption);
-      auto layOut = [&] {
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(box.width());
-        line.setPosition(QPointF(0, 0));
-        layout.endLayout();
-        return line.naturalTextWidth();
-      };
-      if (layOut() > box.width()) {
-        layout.setText(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, box.width()));
-        layOut();
-      }
-      const int height = QFontMetrics(opt.font).lineSpacing();
+      const Line& line = lineOf(opt, box.width());
       int y = box.top();
-      if (opt.displayAlignment & Qt::AlignBottom) y = box.top() + box.height() - height;
-      else if (opt.displayAlignment & Qt::AlignVCenter) y = box.top() + (box.height() - height) / 2;
-      layout.draw(p, QPointF(box.left(), y));
+      if (opt.displayAlignment & Qt::AlignBottom) y = box.top() + box.height() - line.height;
+      else if (opt.displayAlignment & Qt::AlignVCenter) y = box.top() + (box.height() - line.height) / 2;
+      for (const QGlyphRun& run : line.runs) p->drawGlyphRun(QPointF(box.left(), y), run);
     }
     p->restore();
+  }
+
+ private:
+  // The cell's text laid out in one line of the given width, shortened as Qt
+  // shortens it when it does not fit. The reference is good until the next call.
+  const Line& lineOf(const QStyleOptionViewItem& opt, int width) const {
+    Kept& kept = Kept::instance();
+    if (!(opt.font == kept.font)) {
+      kept.font = opt.font;
+      kept.fontKey = opt.font.key();
+    }
+    const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+    // The text last: no text can make two keys alike.
+    QString key;
+    key.reserve(kept.fontKey.size() + opt.text.size() + 24);
+    key += kept.fontKey;
+    for (int n : {width, int(align), int(opt.direction), int(opt.textElideMode)})
+      key += QLatin1Char('/') + QString::number(n);
+    key += QLatin1Char('/') + opt.text;
+    if (const Line* line = kept.lines.object(key)) return *line;
+
+    QTextLayout layout(opt.text, opt.font);
+    QTextOption layoutOption;
+    layoutOption.setWrapMode(QTextOption::ManualWrap);
+    layoutOption.setTextDirection(opt.direction);
+    layoutOption.setAlignment(align);
+    layout.setTextOption(layoutOption);
+    auto layOut = [&] {
+      layout.beginLayout();
+      QTextLine textLine = layout.createLine();
+      textLine.setLineWidth(width);
+      textLine.setPosition(QPointF(0, 0));
+      layout.endLayout();
+      return textLine.naturalTextWidth();
+    };
+    auto line = std::make_unique<Line>();
+    const qreal natural = layOut();
+    // Qt places the line by the height of the whole text, before shortening.
+    line->height = layout.boundingRect().size().toSize().height();
+    if (natural > width) {
+      layout.setText(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, width));
+      layOut();
+    }
+    line->runs = layout.glyphRuns();
+    const Line* stored = line.get();
+    kept.lines.insert(key, line.release());
+    return *stored;
   }
 };
 

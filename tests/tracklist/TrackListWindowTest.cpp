@@ -345,14 +345,14 @@ TEST_F(ListFixture, TheMarkColumnIsShownFromTheFirstPaintInTheMainWindow) {
 }
 
 // The grid paints its text cells and its scroll bars in its own, cheaper way;
-// what shows must be what Qt's own item painting and scroll bars show. The
-// scroll bars are painted in bands by an instance of the application's style
-// of their own; where a band's edge cuts an outline, a corner pixel of it may
-// come out a few levels of grey lighter or darker, nothing more.
+// what shows must be, pixel for pixel, what Qt's own item painting and
+// scroll bars show: texts shortened or not, accented, right to left, left
+// and right aligned, the current row, at the top and scrolled both ways.
 TEST_F(ListFixture, TheGridShowsWhatQtsOwnPaintingShows) {
+  const QString performers[] = {"Artiest %1", "Édith Piaf %1", "Σωκράτης %1", "עברית %1", "Cafe\u0301 %1"};
   for (int i = 0; i < 60; ++i)
-    addTrack(i % 3 ? QStringLiteral("Artiest %1").arg(i) : QStringLiteral("Édith Piaf %1").arg(i),
-             QStringLiteral("Een titel die langer is dan haar kolom breed is, nummer %1").arg(i), "HITS",
+    addTrack(performers[i % 5].arg(i), QStringLiteral("Een titel die langer is dan haar kolom breed is, nummer %1").arg(i),
+             "HITS",
              Row{{"Jaartal", 1950 + i}, {"LengteMin", i % 7}, {"LengteSec", i}, {"BPM", 60.5 + i},
                  {"Marker", i % 4 ? 0 : -1}, {"Genre", "Kleinkunst"}, {"Mood", i % 6}});
   ASSERT_NE(openList(), nullptr);
@@ -364,8 +364,19 @@ TEST_F(ListFixture, TheGridShowsWhatQtsOwnPaintingShows) {
   grid->setCurrentRow(3);
   QApplication::processEvents();
   auto shot = [&](QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
-  const QImage cells = shot(grid->viewport());
-  const QImage bars[] = {shot(grid->verticalScrollBar()), shot(grid->horizontalScrollBar())};
+  // The viewport and both scroll bars, at the top and scrolled down and right.
+  auto shots = [&] {
+    QList<QImage> out;
+    for (int step = 0; step < 2; ++step) {
+      grid->setTopRow(step * 25);
+      grid->horizontalScrollBar()->setValue(step * grid->horizontalScrollBar()->maximum() / 2);
+      QApplication::processEvents();
+      out << shot(grid->viewport()) << shot(grid->verticalScrollBar()) << shot(grid->horizontalScrollBar());
+    }
+    return out;
+  };
+  shots();  // once ahead: the grid's focus settles on its current cell
+  const QList<QImage> ours = shots();
 
   grid->setItemDelegate(new QStyledItemDelegate(grid));
   for (QScrollBar* bar : {grid->verticalScrollBar(), grid->horizontalScrollBar()}) {
@@ -373,23 +384,13 @@ TEST_F(ListFixture, TheGridShowsWhatQtsOwnPaintingShows) {
     plain->setParent(grid);
     bar->setStyle(plain);
   }
-  QApplication::processEvents();
-  EXPECT_EQ(cells, shot(grid->viewport()));
-  const QImage plainBars[] = {shot(grid->verticalScrollBar()), shot(grid->horizontalScrollBar())};
-  for (int b = 0; b < 2; ++b) {
-    ASSERT_EQ(bars[b].size(), plainBars[b].size());
-    int differing = 0, most = 0;
-    for (int y = 0; y < bars[b].height(); ++y)
-      for (int x = 0; x < bars[b].width(); ++x) {
-        const QRgb a = bars[b].pixel(x, y), q = plainBars[b].pixel(x, y);
-        const int d = qMax(qMax(qAbs(qRed(a) - qRed(q)), qAbs(qGreen(a) - qGreen(q))), qAbs(qBlue(a) - qBlue(q)));
-        differing += d != 0;
-        most = qMax(most, d);
-      }
-    EXPECT_LE(differing, 4) << "scroll bar " << b;
-    EXPECT_LE(most, 8) << "scroll bar " << b;
-  }
+  const QList<QImage> qts = shots();
+  const char* const what[] = {"the cells", "the vertical scroll bar", "the horizontal scroll bar"};
+  ASSERT_EQ(ours.size(), qts.size());
+  for (int i = 0; i < ours.size(); ++i)
+    EXPECT_TRUE(ours[i] == qts[i]) << what[i % 3] << (i < 3 ? " at the top" : " scrolled");
 }
+
 // On a screen of 1024 by 768, and on a smaller one, the list, maximised in
 // the main window, shows every control of its tool bar: the search box gives
 // up width before anything is pushed behind the bar's overflow.
