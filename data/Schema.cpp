@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <sqlite3.h>
@@ -235,13 +236,22 @@ QStringList statements(DbFile f) {
 void addMissingIndexes(const Database& db, DbFile f) {
   // The plain indexes of the file's schema by name. A unique index is never
   // added to a file that lacks it: it would change which rows the file takes.
-  static const QRegularExpression plainIndex(QStringLiteral("^CREATE INDEX (\\[?)([A-Za-z0-9_]+)\\]? "));
-  QList<QPair<QString, QString>> wanted;  // name, statement
-  for (const QString& sql : statements(f)) {
-    const auto m = plainIndex.match(sql);
-    if (m.hasMatch())
-      wanted.append({m.captured(2), QString(sql).insert(m.capturedStart(1), QStringLiteral("IF NOT EXISTS "))});
-  }
+  using Wanted = QList<QPair<QString, QString>>;  // name, statement
+  static const QHash<int, Wanted> wantedByFile = [] {
+    static const QRegularExpression plainIndex(QStringLiteral("^CREATE INDEX (\\[?)([A-Za-z0-9_]+)\\]? "));
+    QHash<int, Wanted> all;
+    for (DbFile file : {DbFile::Tracks, DbFile::Reference, DbFile::TagBase, DbFile::Sync, DbFile::Work, DbFile::Work2,
+                        DbFile::Print}) {
+      for (const QString& sql : statements(file)) {
+        const auto m = plainIndex.match(sql);
+        if (m.hasMatch())
+          all[int(file)].append({m.captured(2), QString(sql).insert(m.capturedStart(1), QStringLiteral("IF NOT EXISTS "))});
+      }
+    }
+    return all;
+  }();
+  const Wanted wanted = wantedByFile.value(int(f));
+  if (wanted.isEmpty()) return;
   auto missing = [&] {
     QSet<QString> have;
     for (const Row& r : db.rows(QStringLiteral("SELECT [name] FROM sqlite_master WHERE [type] = 'index'")))
