@@ -47,12 +47,13 @@ class Kept : public QObject {
 // the pool's threads have done it. Handing over costs more than such a paint,
 // and far more while other programs keep the processors busy (the playout
 // program on the same machine). Of the grid, only the vertical scroll bar
-// paints such shapes, being taller than that. Its style (the application's,
-// in an instance of its own) paints it in bands of at most 32 pixel rows,
-// each into a picture of its own (the style sets clips of its own, so a clip
-// on the painter would not hold) that is then put in its place: the same
-// pixels, no span count above 32. The bands are kept for the next paint of a
-// scroll bar that shows the same.
+// paints such shapes, being taller than that. The scroll bars' style (the
+// application's, in an instance of its own) paints them in bands of at most
+// 32 pixel rows, each into a picture of its own (the style sets clips of its
+// own, so a clip on the painter would not hold) that is then put in its
+// place: the same pixels, no span count above 32. The pictures are kept for
+// the next paint of a scroll bar that shows the same, which spares the style's
+// painting of its gradients too.
 class BandedScrollBarStyle : public QProxyStyle {
  public:
   using QProxyStyle::QProxyStyle;
@@ -61,7 +62,7 @@ class BandedScrollBarStyle : public QProxyStyle {
     constexpr int kBand = 32;
     const QRect r = opt->rect;
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(opt);
-    if (cc != CC_ScrollBar || !bar || r.height() <= kBand || p->transform().type() > QTransform::TxTranslate)
+    if (cc != CC_ScrollBar || !bar || p->transform().type() > QTransform::TxTranslate)
       return QProxyStyle::drawComplexControl(cc, opt, p, w);
     const qreal ratio = p->device()->devicePixelRatioF();
     QCache<QByteArray, QVector<QImage>>& kept = Kept::instance().bars;
