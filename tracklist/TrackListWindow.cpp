@@ -3,7 +3,6 @@
 #include "app/LedWidgets.h"
 #include "platform/Settings.h"
 #include "app/WindowRegistry.h"
-#include "data/Databases.h"
 #include "data/HandOver.h"
 #include "data/SyncJournal.h"
 #include "platform/ErrorReport.h"
@@ -11,6 +10,7 @@
 #include "platform/Messages.h"
 #include "platform/StandardIcons.h"
 #include "tracklist/DatabaseCheckRun.h"
+#include "tracklist/ListConnections.h"
 #include "tracklist/ListLayout.h"
 #include "tracklist/ListQueries.h"
 #include "tracklist/ListWindowNames.h"
@@ -85,11 +85,11 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
   layoutControls();
 
   const Settings& s = settings();
-  tracks_ = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
+  tracks_ = listconnections::open(s.databaseFolder, schema::DbFile::Tracks);
   // Room for the pages the list reads again and again: a category's part of
   // the category index alone is larger than SQLite's usual 2 MB.
   tracks_.exec(QStringLiteral("PRAGMA cache_size = -16384"));
-  reference_ = dbfiles::open(s.databaseFolder, schema::DbFile::Reference);
+  reference_ = listconnections::open(s.databaseFolder, schema::DbFile::Reference);
   QHash<qint64, QString> voices;
   for (const Row& r : reference_.rows(QStringLiteral("SELECT [id], [Stem] FROM [Stemmen] ORDER BY [Stem]")))
     voices.insert(r.integer(QStringLiteral("id")), r.text(QStringLiteral("Stem")));

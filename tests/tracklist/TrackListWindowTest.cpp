@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QScrollBar>
@@ -50,6 +51,31 @@ TEST_F(ListFixture, OpensWithEveryTrackSortedByPerformer) {
   EXPECT_EQ(handover::listQuery(), listquery::baseQuery(0));
   EXPECT_EQ(list()->currentQuery().orderBy, "[Artiest]");
   EXPECT_FALSE(list()->journalOpen());
+}
+
+// The list keeps its connection to the track file when it closes; opened
+// again it shows the file as it is then: with the tracks another program
+// added meanwhile, and the tracks of a file put in the old one's place.
+TEST_F(ListFixture, OpenedAgainItShowsTheTrackFileAsItIsThen) {
+  addTrack("Zucchero", "Senza una donna");
+  ASSERT_NE(openList(), nullptr);
+  EXPECT_EQ(artists(), (QStringList{"Zucchero"}));
+  WindowRegistry::instance().closeAll();
+
+  addTrack("ABBA", "Waterloo");  // through a connection of its own, as another program
+  ASSERT_NE(openList(), nullptr);
+  EXPECT_EQ(artists(), (QStringList{"ABBA", "Zucchero"}));
+  WindowRegistry::instance().closeAll();
+
+  const QString path = install_->dbFolder() + "/quarnel.mdb";
+  const QString other = install_->path("other.mdb");
+  schema::createDatabase(other, schema::DbFile::Tracks);
+  Database::open(other).insert("Audio", Row{{"Artiest", "Madonna"}, {"Titel", "Vogue"}, {"Type", "HITS"}});
+  db_.close();
+  for (const char* part : {"", "-wal", "-shm"}) QFile::remove(path + part);
+  ASSERT_TRUE(QFile::rename(other, path));
+  ASSERT_NE(openList(), nullptr);
+  EXPECT_EQ(artists(), (QStringList{"Madonna"}));
 }
 
 TEST_F(ListFixture, ToolbarShowsNineButtonsWithTheirTips) {
