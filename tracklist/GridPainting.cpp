@@ -1,5 +1,7 @@
 #include "tracklist/GridPainting.h"
 
+#include "platform/ApplicationOwned.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCache>
@@ -7,7 +9,6 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -29,11 +30,6 @@ struct Line {
 class Kept : public QObject {
  public:
   using QObject::QObject;
-  static Kept& instance() {
-    static QPointer<Kept> kept;
-    if (!kept) kept = new Kept(QCoreApplication::instance());
-    return *kept;
-  }
   // Laid-out lines by font, width, alignment and text: a few screens of texts.
   QCache<QString, Line> lines{4096};
   QFont font;
@@ -65,7 +61,7 @@ class BandedScrollBarStyle : public QProxyStyle {
     if (cc != CC_ScrollBar || !bar || p->transform().type() > QTransform::TxTranslate)
       return QProxyStyle::drawComplexControl(cc, opt, p, w);
     const qreal ratio = p->device()->devicePixelRatioF();
-    QCache<QByteArray, QVector<QImage>>& kept = Kept::instance().bars;
+    QCache<QByteArray, QVector<QImage>>& kept = applicationOwned<Kept>().bars;
     const QByteArray key = barKey(*bar, ratio);
     const QVector<QImage>* bands = kept.object(key);
     if (!bands) {
@@ -150,7 +146,7 @@ class OneLineDelegate : public QStyledItemDelegate {
   // The cell's text laid out in one line of the given width, shortened as Qt
   // shortens it when it does not fit. The reference is good until the next call.
   const Line& lineOf(const QStyleOptionViewItem& opt, int width) const {
-    Kept& kept = Kept::instance();
+    Kept& kept = applicationOwned<Kept>();
     if (!(opt.font == kept.font)) {
       kept.font = opt.font;
       kept.fontKey = opt.font.key();

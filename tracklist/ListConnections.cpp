@@ -1,11 +1,10 @@
 #include "tracklist/ListConnections.h"
 
 #include "data/Databases.h"
+#include "platform/ApplicationOwned.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QPointer>
 #include <sys/stat.h>
 
 namespace listconnections {
@@ -35,18 +34,13 @@ struct KeptConnection {
 class Kept : public QObject {
  public:
   using QObject::QObject;
-  static Kept& instance() {
-    static QPointer<Kept> kept;
-    if (!kept) kept = new Kept(QCoreApplication::instance());
-    return *kept;
-  }
   QHash<int, KeptConnection> byFile;
 };
 
 }  // namespace
 
 Database open(const QString& databaseFolder, schema::DbFile f) {
-  KeptConnection& kept = Kept::instance().byFile[int(f)];
+  KeptConnection& kept = applicationOwned<Kept>().byFile[int(f)];
   const QString path = dbfiles::pathIn(databaseFolder, f);
   FileId now;
   if (kept.db.isOpen() && kept.path == path && idOf(path, now) && now == kept.file) return kept.db;
