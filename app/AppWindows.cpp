@@ -4,7 +4,7 @@
 #include "app/CheckNumWindow.h"
 #include "app/SetupWindow.h"
 #include "app/SplashWindow.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "batch/BatchWindows.h"
 #include "catalogimport/CatalogImportWindows.h"
 #include "editor/EditorWindows.h"

@@ -1,7 +1,7 @@
 #include "app/CddbSetupWindow.h"
 
-#include "app/LedWidgets.h"
-#include "app/PictureButton.h"
+#include "widgets/LedWidgets.h"
+#include "widgets/PictureButton.h"
 #include "platform/Settings.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"

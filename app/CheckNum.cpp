@@ -2,7 +2,7 @@
 
 #include "app/CheckNumWindow.h"
 #include "platform/Settings.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/TrackNumbering.h"
 #include "platform/Messages.h"

@@ -2,7 +2,7 @@
 
 #include "app/CheckNum.h"
 #include "platform/Settings.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
 #include "data/Outbox.h"

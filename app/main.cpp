@@ -2,7 +2,7 @@
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "platform/ButtonKeys.h"
 #include "platform/Translations.h"
 

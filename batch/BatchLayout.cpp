@@ -1,9 +1,9 @@
 #include "batch/BatchLayout.h"
 
-#include "app/PictureButton.h"
+#include "widgets/PictureButton.h"
 #include "batch/ChoiceCombo.h"
 #include "batch/PieGauge.h"
-#include "editor/LookupCombo.h"
+#include "widgets/LookupCombo.h"
 #include "platform/DriveList.h"
 
 #include <QCheckBox>

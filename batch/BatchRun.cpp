@@ -1,13 +1,13 @@
 #include "batch/BatchRun.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "batch/RunWrites.h"
 #include "batch/Sections.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileDelete.h"
 #include "platform/Messages.h"
-#include "tracklist/ListQueries.h"
-#include "tracklist/TrackGridView.h"
+#include "data/ListQueries.h"
+#include "widgets/TrackGridView.h"
 #include "tracklist/TrackListWindow.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // refreshed). None of them may cost more on the large table than on the small
 // one (ratio under 1.5).
 #include "platform/Settings.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "data/HandOver.h"

@@ -26,7 +26,7 @@
 #include "platform/report/ReportData.h"
 #include "platform/report/ReportWindow.h"
 #include "reports/PrintDatabase.h"
-#include "tracklist/ListQueries.h"
+#include "data/ListQueries.h"
 
 #include <QApplication>
 #include <QDir>

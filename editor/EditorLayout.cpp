@@ -1,7 +1,7 @@
 #include "editor/EditorLayout.h"
 
-#include "app/NavigationBar.h"
-#include "editor/LookupCombo.h"
+#include "widgets/NavigationBar.h"
+#include "widgets/LookupCombo.h"
 #include "platform/Icons.h"
 
 #include <QCheckBox>

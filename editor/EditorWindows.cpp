@@ -1,6 +1,6 @@
 #include "editor/EditorWindows.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "editor/TrackEditorWindow.h"
 
 void defineEditorWindows() {

@@ -2,7 +2,7 @@
 
 #include "data/TrackRules.h"
 #include "editor/EditRequest.h"
-#include "editor/TextNumbers.h"
+#include "data/TextNumbers.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 #include "platform/sound/SoundLength.h"

@@ -1,7 +1,7 @@
 #include "editor/SoundFileChoice.h"
 
 #include "data/ReferenceNames.h"
-#include "editor/LookupCombo.h"
+#include "widgets/LookupCombo.h"
 #include "editor/PreviewPanel.h"
 #include "platform/Messages.h"
 #include "platform/sound/AudioInfo.h"

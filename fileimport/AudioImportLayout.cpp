@@ -1,7 +1,7 @@
 #include "fileimport/AudioImportLayout.h"
 
-#include "app/PictureButton.h"
-#include "editor/LookupCombo.h"
+#include "widgets/PictureButton.h"
+#include "widgets/LookupCombo.h"
 #include "fileimport/FolderTree.h"
 #include "fileimport/ImportWizard.h"
 #include "platform/DriveList.h"

@@ -1,14 +1,14 @@
 #include "fileimport/AudioImportWindow.h"
 
-#include "app/ChildFrame.h"
-#include "app/FolderSelect.h"
-#include "app/WindowRegistry.h"
+#include "widgets/ChildFrame.h"
+#include "widgets/FolderSelect.h"
+#include "widgets/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
 #include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"
 #include "data/TrackRules.h"
-#include "editor/LookupCombo.h"
+#include "widgets/LookupCombo.h"
 #include "fileimport/FolderTree.h"
 #include "fileimport/ImportRun.h"
 #include "fileimport/ImportWizard.h"
@@ -21,7 +21,7 @@
 #include "platform/Messages.h"
 #include "platform/NumberKeyFilter.h"
 #include "platform/Settings.h"
-#include "tracklist/ListWindowNames.h"
+#include "widgets/WindowNames.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -29,7 +29,7 @@
 // The child: quarnel-killrun --child OPERATION FOLDER. It reports each
 // finished step as one line in FOLDER/progress.
 #include "data/ExportLog.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "batch/BatchWindows.h"
 #include "catalogimport/CatalogueFiler.h"
 #include "catalogimport/CatalogueImport.h"

@@ -4,7 +4,7 @@
 // itself (with a digit where it has '#').
 #include "FuzzSupport.h"
 #include "platform/TextOrder.h"
-#include "tracklist/JetPattern.h"
+#include "data/JetPattern.h"
 
 #include <sqlite3.h>
 

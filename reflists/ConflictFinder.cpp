@@ -1,6 +1,6 @@
 #include "reflists/ConflictFinder.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/Databases.h"
 #include "platform/ErrorReport.h"
 #include "platform/RowTableModel.h"

@@ -1,7 +1,7 @@
 #include "reflists/MaintenanceWindow.h"
 
-#include "app/NavigationBar.h"
-#include "app/WindowRegistry.h"
+#include "widgets/NavigationBar.h"
+#include "widgets/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
 #include "editor/EditorWindows.h"

@@ -1,6 +1,6 @@
 #include "reflists/RefListWindows.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "reflists/ConflictFinder.h"
 #include "reflists/ConflictNames.h"
 #include "reflists/ConflictWindow.h"

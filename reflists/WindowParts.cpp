@@ -1,7 +1,7 @@
 #include "reflists/WindowParts.h"
 
-#include "app/NavigationBar.h"
-#include "app/WindowRegistry.h"
+#include "widgets/NavigationBar.h"
+#include "widgets/WindowRegistry.h"
 #include "platform/Database.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"

@@ -1,6 +1,6 @@
 #include "reports/AudioCdWindow.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
@@ -9,7 +9,7 @@
 #include "reports/AudioCdSizes.h"
 #include "reports/AudioCdSmallDialogs.h"
 #include "reports/TrackDropList.h"
-#include "tracklist/ListWindowNames.h"
+#include "widgets/WindowNames.h"
 
 #include <QAction>
 #include <QCloseEvent>

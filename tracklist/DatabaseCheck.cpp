@@ -3,7 +3,7 @@
 #include "platform/FileUtility.h"
 #include "platform/Row.h"
 #include "platform/sound/SoundLength.h"
-#include "tracklist/ListQueries.h"
+#include "data/ListQueries.h"
 
 #include <QVector>
 #include <limits>

@@ -1,10 +1,10 @@
 #include "tracklist/DatabaseCheckWindow.h"
 
-#include "app/PictureButton.h"
-#include "app/WindowRegistry.h"
+#include "widgets/PictureButton.h"
+#include "widgets/WindowRegistry.h"
 #include "data/HandOver.h"
 #include "platform/ErrorReport.h"
-#include "tracklist/ListWindowNames.h"
+#include "widgets/WindowNames.h"
 #include "tracklist/TrackListWindow.h"
 
 #include <QCheckBox>

@@ -1,14 +1,14 @@
 #include "tracklist/SearchWindow.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
 #include "data/TrackRules.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
-#include "tracklist/ListQueries.h"
-#include "tracklist/ListWindowNames.h"
+#include "data/ListQueries.h"
+#include "widgets/WindowNames.h"
 #include "tracklist/TrackListWindow.h"
 
 #include <QComboBox>

@@ -6,8 +6,8 @@
 #include "platform/RowStream.h"
 #include "platform/Settings.h"
 #include "platform/SystemText.h"
-#include "tracklist/ListQueries.h"
-#include "tracklist/TrackGridView.h"
+#include "data/ListQueries.h"
+#include "widgets/TrackGridView.h"
 #include "tracklist/TrackListWindow.h"
 
 #include <QApplication>

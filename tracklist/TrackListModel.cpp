@@ -3,7 +3,7 @@
 #include "data/TrackRules.h"
 #include "platform/ErrorReport.h"
 #include "platform/Row.h"
-#include "tracklist/ListQueries.h"
+#include "data/ListQueries.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "tracklist/TrackListWindow.h"
 
-#include "app/LedWidgets.h"
+#include "widgets/LedWidgets.h"
 #include "platform/Settings.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/HandOver.h"
 #include "data/SyncJournal.h"
 #include "platform/ErrorReport.h"
@@ -12,11 +12,11 @@
 #include "tracklist/DatabaseCheckRun.h"
 #include "tracklist/ListConnections.h"
 #include "tracklist/ListLayout.h"
-#include "tracklist/ListQueries.h"
-#include "tracklist/ListWindowNames.h"
+#include "data/ListQueries.h"
+#include "widgets/WindowNames.h"
 #include "tracklist/TagExport.h"
 #include "tracklist/TrackDelete.h"
-#include "tracklist/TrackGridView.h"
+#include "widgets/TrackGridView.h"
 #include "tracklist/TrackListModel.h"
 
 #include <QAction>

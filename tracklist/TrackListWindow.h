@@ -6,7 +6,7 @@
 #include "platform/Database.h"
 #include "platform/Query.h"
 #include "tracklist/DatabaseCheck.h"
-#include "tracklist/TrackTaking.h"
+#include "widgets/TrackTaking.h"
 
 #include <QWidget>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "tracklist/TrackListWindows.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "tracklist/DatabaseCheckWindow.h"
 #include "tracklist/ListChoosers.h"
-#include "tracklist/ListWindowNames.h"
+#include "widgets/WindowNames.h"
 #include "tracklist/SearchWindow.h"
 #include "tracklist/TrackListWindow.h"
 

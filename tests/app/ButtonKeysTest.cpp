@@ -4,7 +4,7 @@
 #include "CaseNames.h"
 
 #include "app/AppWindows.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/Schema.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
 
 #include "app/CddbSetupWindow.h"
-#include "app/LedWidgets.h"
-#include "app/WindowRegistry.h"
+#include "widgets/LedWidgets.h"
+#include "widgets/WindowRegistry.h"
 #include "platform/IniFile.h"
 
 #include <QApplication>

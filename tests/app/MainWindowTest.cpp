@@ -4,7 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "app/SetupWindow.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/ExportLog.h"
 #include "data/Outbox.h"
 #include "data/SyncJournal.h"

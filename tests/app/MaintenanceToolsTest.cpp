@@ -2,7 +2,7 @@
 
 #include "app/MaintenanceTools.h"
 #include "app/SetupWindow.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/TrackNumbering.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "AppTestSupport.h"
 
-#include "app/LedWidgets.h"
+#include "widgets/LedWidgets.h"
 #include "app/MainWindow.h"
 #include "app/SetupWindow.h"
 #include "app/WaveOut.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "platform/IniFile.h"
 
 #include <QAccessible>

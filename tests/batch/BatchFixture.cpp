@@ -1,6 +1,6 @@
 #include "BatchFixture.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "batch/BatchWindows.h"
 #include "data/Schema.h"
 

@@ -2,10 +2,10 @@
 // the journal rows, the deletion, the count of tracks not changed as asked,
 // and what a user may do while it runs.
 #include "BatchFixture.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "batch/PieGauge.h"
 #include "data/Schema.h"
-#include "tracklist/ListQueries.h"
+#include "data/ListQueries.h"
 #include "tracklist/TrackListModel.h"
 
 #include <QApplication>

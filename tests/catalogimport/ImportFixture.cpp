@@ -1,6 +1,6 @@
 #include "ImportFixture.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "catalogimport/CatalogImportWindow.h"
 #include "catalogimport/CatalogImportWindows.h"
 #include "catalogimport/ImportState.h"

@@ -3,12 +3,12 @@
 #include "ImportFixture.h"
 
 #include "ManualAudioOutput.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "catalogimport/ImportState.h"
 #include "platform/DriveList.h"
 #include "platform/Drives.h"
-#include "tracklist/ScreenRows.h"
-#include "tracklist/TrackGridView.h"
+#include "widgets/ScreenRows.h"
+#include "widgets/TrackGridView.h"
 
 #include <QApplication>
 #include <QCheckBox>

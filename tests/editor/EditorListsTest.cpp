@@ -3,7 +3,7 @@
 // their use from the keyboard alone.
 #include "EditorTestSupport.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "editor/EditorWindows.h"
 
 #include <QAbstractItemView>

@@ -3,8 +3,8 @@
 // is sorted on and in either direction.
 #include "EditorTestSupport.h"
 
-#include "app/WindowRegistry.h"
-#include "tracklist/TrackGridView.h"
+#include "widgets/WindowRegistry.h"
+#include "widgets/TrackGridView.h"
 #include "tracklist/TrackListModel.h"
 #include "tracklist/TrackListWindow.h"
 

@@ -17,8 +17,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include "app/WindowRegistry.h"
-#include "tracklist/TrackGridView.h"
+#include "widgets/WindowRegistry.h"
+#include "widgets/TrackGridView.h"
 #include "tracklist/TrackListWindow.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "../sound/WavFile.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/HandOver.h"
 #include "editor/EditorWindows.h"
 #include "tracklist/TrackListWindows.h"

@@ -3,7 +3,7 @@
 #include "EditorTestSupport.h"
 
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/HandOver.h"
 #include "tracklist/TrackListWindow.h"
 

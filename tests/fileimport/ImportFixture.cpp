@@ -2,7 +2,7 @@
 
 #include "TagFiles.h"
 #include "WavFile.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/Schema.h"
 #include "fileimport/AudioImportWindows.h"
 #include "fileimport/FolderTree.h"

@@ -5,7 +5,7 @@
 #include "CaseNames.h"
 #include "TagFiles.h"
 #include "WavFile.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "platform/sound/SoundLength.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 
 #include "CaseNames.h"
 #include "TagFiles.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "fileimport/FolderTree.h"
 #include "tracklist/TrackListWindows.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/Schema.h"
 
 #include <QAction>

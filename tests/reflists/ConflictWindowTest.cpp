@@ -2,7 +2,7 @@
 // added with names chosen in the combos, changed, deleted, found and picked.
 #include "RefListTestSupport.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "reflists/NameCombo.h"
 
 #include <QAbstractItemView>

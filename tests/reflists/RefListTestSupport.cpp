@@ -1,6 +1,6 @@
 #include "RefListTestSupport.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "reflists/RefListWindows.h"
 
 #include <QAbstractItemView>

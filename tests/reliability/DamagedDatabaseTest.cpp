@@ -5,7 +5,7 @@
 
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "tracklist/DatabaseCheck.h"
 
 #include <QCoreApplication>

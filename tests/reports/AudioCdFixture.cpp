@@ -1,10 +1,10 @@
 #include "AudioCdFixture.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "reports/AudioCdWindows.h"
 #include "reports/TrackDropList.h"
 #include "tracklist/ListChoosers.h"
-#include "tracklist/TrackGridView.h"
+#include "widgets/TrackGridView.h"
 #include "tracklist/TrackListWindows.h"
 
 #include <QApplication>

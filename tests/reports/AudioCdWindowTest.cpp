@@ -3,7 +3,7 @@
 #include "AudioCdFixture.h"
 
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "platform/ProgramEnd.h"
 #include "reports/AudioCdRunDialogs.h"
 

@@ -1,6 +1,6 @@
 #include "PrintFixture.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/Schema.h"
 #include "platform/report/ReportWindow.h"
 #include "reports/PrintWindow.h"

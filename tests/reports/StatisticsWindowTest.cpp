@@ -6,7 +6,7 @@
 // no printer; a damaged database or template showing nothing.
 #include "PrintFixture.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "reports/StatisticsWindow.h"
 
 #include <QFile>

@@ -6,9 +6,9 @@
 #include "MpegFile.h"
 #include "WavFile.h"
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/HandOver.h"
-#include "tracklist/ListQueries.h"
+#include "data/ListQueries.h"
 #include "tracklist/TrackListModel.h"
 
 #include <QAction>

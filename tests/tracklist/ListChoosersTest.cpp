@@ -1,6 +1,6 @@
 #include "ListFixture.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "tracklist/ListChoosers.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ListFixture.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/HandOver.h"
 #include "tracklist/TrackListModel.h"
 #include "tracklist/TrackListWindows.h"

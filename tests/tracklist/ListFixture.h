@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "platform/Query.h"
 #include "platform/Row.h"
-#include "tracklist/TrackGridView.h"
+#include "widgets/TrackGridView.h"
 #include "tracklist/TrackListWindow.h"
 
 #include <QStringList>

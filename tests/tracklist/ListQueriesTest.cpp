@@ -2,9 +2,9 @@
 #include "TestSupport.h"
 
 #include "platform/CaseFold.h"
-#include "tracklist/JetPattern.h"
+#include "data/JetPattern.h"
 #include "tracklist/ListLayout.h"
-#include "tracklist/ListQueries.h"
+#include "data/ListQueries.h"
 
 #include <gtest/gtest.h>
 

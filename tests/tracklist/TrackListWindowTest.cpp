@@ -1,12 +1,12 @@
 #include "ListFixture.h"
 #include "CaseNames.h"
 
-#include "app/LedWidgets.h"
+#include "widgets/LedWidgets.h"
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 #include "data/HandOver.h"
 #include "data/Schema.h"
-#include "tracklist/ListQueries.h"
+#include "data/ListQueries.h"
 #include "tracklist/TrackListModel.h"
 
 #include <QAction>
