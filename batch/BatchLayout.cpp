@@ -1,10 +1,10 @@
 #include "batch/BatchLayout.h"
 
-#include "widgets/PictureButton.h"
 #include "batch/ChoiceCombo.h"
 #include "batch/PieGauge.h"
-#include "widgets/LookupCombo.h"
 #include "platform/DriveList.h"
+#include "widgets/LookupCombo.h"
+#include "widgets/PictureButton.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "batch/Sections.h"
 
-#include "data/TrackRules.h"
 #include "data/TextNumbers.h"
+#include "data/TrackRules.h"
 #include "platform/FileUtility.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "catalogimport/ImportLayout.h"
 
-#include "widgets/PictureButton.h"
 #include "catalogimport/WorkListModel.h"
 #include "platform/DriveList.h"
+#include "widgets/PictureButton.h"
 #include "widgets/TrackGridView.h"
 
 #include <QApplication>

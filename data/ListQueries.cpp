@@ -1,8 +1,8 @@
 #include "data/ListQueries.h"
 
+#include "data/JetPattern.h"
 #include "data/ListOrder.h"
 #include "platform/Row.h"
-#include "data/JetPattern.h"
 
 #include <QHash>
 

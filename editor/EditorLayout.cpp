@@ -1,8 +1,8 @@
 #include "editor/EditorLayout.h"
 
-#include "widgets/NavigationBar.h"
-#include "widgets/LookupCombo.h"
 #include "platform/Icons.h"
+#include "widgets/LookupCombo.h"
+#include "widgets/NavigationBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

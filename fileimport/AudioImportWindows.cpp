@@ -1,8 +1,8 @@
 #include "fileimport/AudioImportWindows.h"
 
-#include "widgets/WindowRegistry.h"
 #include "fileimport/AudioImportWindow.h"
 #include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 void defineAudioImportWindows() {
   WindowRegistry::instance().define(wnd::kAudioImport,

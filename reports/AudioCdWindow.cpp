@@ -1,6 +1,5 @@
 #include "reports/AudioCdWindow.h"
 
-#include "widgets/WindowRegistry.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
@@ -10,6 +9,7 @@
 #include "reports/AudioCdSmallDialogs.h"
 #include "reports/TrackDropList.h"
 #include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QCloseEvent>

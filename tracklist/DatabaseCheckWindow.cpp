@@ -1,11 +1,11 @@
 #include "tracklist/DatabaseCheckWindow.h"
 
-#include "widgets/PictureButton.h"
-#include "widgets/WindowRegistry.h"
 #include "data/HandOver.h"
 #include "platform/ErrorReport.h"
-#include "widgets/WindowNames.h"
 #include "tracklist/TrackListWindow.h"
+#include "widgets/PictureButton.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "tracklist/ListChoosers.h"
 
-#include "widgets/WindowRegistry.h"
 #include "platform/ErrorReport.h"
 #include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "AppTestSupport.h"
 
 #include "app/CddbSetupWindow.h"
+#include "platform/IniFile.h"
 #include "widgets/LedWidgets.h"
 #include "widgets/WindowRegistry.h"
-#include "platform/IniFile.h"
 
 #include <QApplication>
 #include <QCheckBox>

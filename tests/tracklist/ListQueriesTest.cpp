@@ -1,10 +1,10 @@
 #include "CaseNames.h"
 #include "TestSupport.h"
 
-#include "platform/CaseFold.h"
 #include "data/JetPattern.h"
-#include "tracklist/ListLayout.h"
 #include "data/ListQueries.h"
+#include "platform/CaseFold.h"
+#include "tracklist/ListLayout.h"
 
 #include <gtest/gtest.h>
 
