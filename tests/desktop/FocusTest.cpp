@@ -10,6 +10,7 @@
 #include "widgets/WindowRegistry.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -23,7 +24,7 @@ class Focus : public ListFixture {
     defineAllWindows();
     main_ = std::make_unique<MainWindow>();
     main_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get(), 20000));
     ASSERT_NE(openList(), nullptr);
   }
   void TearDown() override {
@@ -43,6 +44,12 @@ class Focus : public ListFixture {
   // (generously: the whole suite may load the machine meanwhile).
   static bool keyboardGoesTo(const QString& name) {
     return waitUntil([&] { return keyboardWindow() == name; }, 10000);
+  }
+  // A key pressed on the display's keyboard, as the user presses it. A key
+  // made up inside the program carries no time of the X server, and the
+  // window manager may then refuse the focus the program passes on.
+  static bool pressOnTheDisplay(const char* key) {
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)}) == 0;
   }
 
   std::unique_ptr<MainWindow> main_;
@@ -79,7 +86,7 @@ TEST_F(Focus, TheImportChoosersChoiceHasTheKeyboard) {
   auto* sounds = chooser->findChild<QPushButton*>("cmdSelect1");
   ASSERT_NE(sounds, nullptr);
   sounds->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(sounds, Qt::Key_Space);
+  ASSERT_TRUE(pressOnTheDisplay("space"));
   ASSERT_TRUE(keyboardGoesTo("frmAudioImport")) << keyboardWindow().toStdString();
   EXPECT_EQ(QApplication::activeWindow(), main_.get());
   // The keys reach it: Down picks the second import method.

@@ -14,7 +14,7 @@ openbox >/dev/null 2>&1 &
 wm=$!
 # The program starts once the window manager has taken the display.
 tries=0
-while [ $tries -lt 100 ] && ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+while [ $tries -lt 600 ] && ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
   sleep 0.05
   tries=$((tries + 1))
 done
