@@ -11,6 +11,7 @@
 #include "bench/support/BenchRatios.h"
 #include "catalogimport/CatalogueImport.h"
 #include "catalogimport/CopyAhead.h"
+#include "platform/CopiesAhead.h"
 #include "data/Schema.h"
 #include "platform/FileCopy.h"
 #include "platform/FileUtility.h"
@@ -179,10 +180,12 @@ void BM_CatalogueCopyAhead(benchmark::State& state) {
   const QString sounds = soundFolder();
   const QStringList names = QDir(sounds).entryList(QDir::Files, QDir::Name);
   intoNewFolders(state, [&](const QString& dest) {
-    importrun::CopyAhead ahead(catpath::Form::New, sounds, dest, static_cast<int>(state.range(0)));
+    filecopy::CopiesAhead::Bounds bounds;
+    bounds.workers = static_cast<int>(state.range(0));
+    filecopy::CopiesAhead ahead(dest, importrun::rowPlanner(catpath::Form::New, sounds, dest), bounds);
     for (qint64 i = 0; i < names.size(); ++i) ahead.add(i, names[static_cast<int>(i)]);
     for (qint64 i = 0; i < names.size(); ++i) {
-      std::optional<importrun::PreparedFile> p = ahead.take(i, {});
+      std::optional<filecopy::Prepared> p = ahead.take(i, {});
       if (!p || !p->staged || !filecopy::place(*p->staged).ok()) state.SkipWithError("a copy failed");
     }
   });
