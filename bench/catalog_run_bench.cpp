@@ -206,7 +206,10 @@ double median(std::vector<double> v) {
 // Whether copy mode overlaps its copies with the rows it stores: each round
 // runs copy mode, the same run storing the rows only and the program's copy
 // alone, in a rotating order, so that all three meet the machine as it is
-// at that moment; the medians (milliseconds per run) are the counters.
+// at that moment. The counters: the median of each round's copy mode over
+// the larger of its other two (`paired`, judged: on a machine shared with
+// other work the three series drift apart between rounds, a round's three
+// runs far less), and the medians of the three in milliseconds per run.
 void BM_CatalogueRunOverlap(benchmark::State& state) {
   SoundRuns runs;
   std::vector<double> copyMode, storing, copying;
@@ -310,10 +313,12 @@ const bool kRatios = [] {
     bench::ratio(std::string("the copies ahead alone, ") + workers + " worker(s), vs cp -r",
                  std::string("BM_CatalogueCopyAhead/") + workers, "BM_CatalogueRunCopyCp", 0);
   bench::ratio("the same run storing the rows only vs cp -r", "BM_CatalogueRunNoCopy", "BM_CatalogueRunCopyCp", 0);
-  bench::ratioToLarger("copy mode vs the larger of storing the rows alone and copying the files alone, 400 files "
-                       "(median of 15 rounds of the three in turn)",
+  bench::measuredRatio("copy mode vs the larger of storing the rows alone and copying the files alone, 400 files "
+                       "(median of 15 rounds, each round's three runs in turn)",
+                       {"BM_CatalogueRunOverlap", {"paired"}}, 1.15);
+  bench::ratioToLarger("the same, the median of copy mode vs the larger of the other two medians",
                        {"BM_CatalogueRunOverlap", {"copy_mode_ms"}},
-                       {{"BM_CatalogueRunOverlap", {"storing_ms"}}, {"BM_CatalogueRunOverlap", {"copying_ms"}}}, 1.15);
+                       {{"BM_CatalogueRunOverlap", {"storing_ms"}}, {"BM_CatalogueRunOverlap", {"copying_ms"}}}, 0);
   return true;
 }();
 

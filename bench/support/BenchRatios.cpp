@@ -107,6 +107,7 @@ bool report(const CollectingReporter& rep) {
       b = std::max(b, v);
       if (d.denominators.size() > 1) of += (of.empty() ? "" : ", ") + describe(v, s.measure);
     }
+    if (d.denominators.empty()) b = 1;  // the run measured the ratio itself
     if (measured && b <= 0) {
       measured = false;
       why = "the denominator is 0";
@@ -116,11 +117,18 @@ bool report(const CollectingReporter& rep) {
       allOk = false;
       continue;
     }
-    const Measure& bm = d.denominators.front().measure;
-    const std::string den = of.empty() ? describe(b, bm) : describe(b, bm) + ", the larger of " + of;
     const double r = a / b;
     const bool ok = d.limit <= 0 || r <= d.limit;
     allOk = allOk && ok;
+    if (d.denominators.empty()) {
+      if (d.limit > 0)
+        std::printf("RATIO %s: %.2f (limit %.2f) %s\n", d.title.c_str(), r, d.limit, ok ? "ok" : "TOO HIGH");
+      else
+        std::printf("RATIO %s: %.2f\n", d.title.c_str(), r);
+      continue;
+    }
+    const Measure& bm = d.denominators.front().measure;
+    const std::string den = of.empty() ? describe(b, bm) : describe(b, bm) + ", the larger of " + of;
     if (d.limit > 0)
       std::printf("RATIO %s: %.2f (limit %.2f) %s   [%s / %s]\n", d.title.c_str(), r, d.limit, ok ? "ok" : "TOO HIGH",
                   describe(a, d.numerator.measure).c_str(), den.c_str());
@@ -137,6 +145,11 @@ bool report(const CollectingReporter& rep) {
 bool ratio(const std::string& title, const std::string& numerator, const std::string& denominator,
            double limit, const Measure& measure) {
   ratios().push_back({title, {numerator, measure}, {{denominator, measure}}, limit});
+  return true;
+}
+
+bool measuredRatio(const std::string& title, const Side& ratio, double limit) {
+  ratios().push_back({title, ratio, {}, limit});
   return true;
 }
 

@@ -35,6 +35,10 @@ struct Side {
 bool ratioToLarger(const std::string& title, const Side& numerator, const std::vector<Side>& denominators,
                    double limit);
 
+// A ratio a run measured itself, e.g. the median of each round's own ratio
+// when the rounds measure both sides in turn (limit as above).
+bool measuredRatio(const std::string& title, const Side& ratio, double limit);
+
 // <benchmark>/200000 over <benchmark>/20000: how the cost grows with the table.
 bool growthRatio(const std::string& benchmark, double limit, const Measure& measure = {});
 
