@@ -13,15 +13,15 @@
 // its answers may differ; the quick search here types plain ASCII letters.
 // The same queries through the tool with the project's extension loaded, on
 // the data set itself, are printed beside them.
-#include "app/LedWidgets.h"
-#include "platform/Settings.h"
 #include "bench/support/BenchCli.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
-#include "tracklist/ListQueries.h"
-#include "tracklist/TrackGridView.h"
+#include "data/ListQueries.h"
+#include "platform/Settings.h"
 #include "tracklist/TrackListModel.h"
 #include "tracklist/TrackListWindow.h"
+#include "widgets/LedWidgets.h"
+#include "widgets/TrackGridView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -277,19 +277,26 @@ BENCHMARK(BM_ListMemory)->Apply(bench::bothSizes)->Iterations(1)->Unit(benchmark
 
 std::string large(const char* name) { return std::string(name) + "/200000"; }
 
+// Up to the first screen painted, the list may take at most twice the
+// tool's own time for the query of that screen (its "query only" timer, the
+// process start left out), for every operation and every header sort (each
+// has an index). The sorts on the length, BPM and hours are held to 50 ms too.
 bool registerRatios() {
   for (const char* what : {"Open", "TypeChange", "QuickSearchKey"}) {
     const std::string ours = large((std::string("BM_List") + what).c_str());
     const std::string cli = large((std::string("BM_Cli") + what).c_str());
     bench::ratio(std::string("list vs sqlite3, ") + what, ours, cli, 2.0);
-    bench::ratio(std::string("list vs sqlite3 query only, ") + what, ours, cli, 0, {"query_ms"});
+    bench::ratio(std::string("list vs sqlite3 query only, ") + what, ours, cli, 2.0, {"query_ms"});
   }
   for (int c = 1; c <= 16; ++c) {
     const std::string args = "/200000/" + std::to_string(c);
     bench::ratio("list vs sqlite3, header sort " + std::to_string(c), "BM_ListHeaderSort" + args,
                  "BM_CliHeaderSort" + args, 2.0);
     bench::ratio("list vs sqlite3 query only, header sort " + std::to_string(c), "BM_ListHeaderSort" + args,
-                 "BM_CliHeaderSort" + args, 0, {"query_ms"});
+                 "BM_CliHeaderSort" + args, 2.0, {"query_ms"});
+    if (c == TrackListModel::ColLengteMin || c == TrackListModel::ColLengteSec || c == TrackListModel::ColBPM ||
+        c == TrackListModel::ColUren)
+      bench::atMost("header sort " + std::to_string(c) + " vs 50 ms", "BM_ListHeaderSort" + args, 0.050);
     bench::ratio("sqlite3 with extension vs plain NOCASE, header sort " + std::to_string(c),
                  "BM_CliExtHeaderSort" + args, "BM_CliHeaderSort" + args, 0, {"query_ms"});
   }

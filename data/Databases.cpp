@@ -9,7 +9,9 @@ QString pathIn(const QString& folder, schema::DbFile f) {
 }
 
 Database open(const QString& folder, schema::DbFile f) {
-  return Database::open(pathIn(folder, f), schema::requiredTables(f));
+  Database db = Database::open(pathIn(folder, f), schema::requiredTables(f));
+  schema::addMissingIndexes(db, f);
+  return db;
 }
 
 }  // namespace dbfiles

@@ -4,11 +4,15 @@
 #include "data/TrackColumns.h"
 #include "platform/Database.h"
 #include "platform/FileUtility.h"
+#include "platform/Row.h"
 #include "platform/SystemText.h"
 #include "platform/TextOrderFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace schema {
@@ -189,6 +193,11 @@ QStringList statements(DbFile f) {
           "CREATE INDEX ix_Audio_Stem ON Audio(Stem)",
           "CREATE INDEX ix_Audio_Score ON Audio(Score)",
           "CREATE INDEX ix_Audio_import ON Audio(import)",
+          // The list's header sorts on the length, BPM and hours: the first
+          // screen from the index instead of sorting the whole table.
+          "CREATE INDEX ix_Audio_Lengte ON Audio(LengteMin, LengteSec)",
+          "CREATE INDEX ix_Audio_BPM ON Audio(BPM)",
+          "CREATE INDEX ix_Audio_Uren ON Audio(Uren)",
           QStringLiteral("CREATE TABLE Conflict (id INTEGER PRIMARY KEY AUTOINCREMENT, %1, %2)")
               .arg(textColumn("Naam1"), textColumn("Naam2")),
           "CREATE INDEX ix_Conflict_Naam1 ON Conflict(Naam1)",
@@ -222,6 +231,45 @@ QStringList statements(DbFile f) {
       return {workTable(catalogue::Format::New, false), workTable(catalogue::Format::New, true)};
   }
   return {};
+}
+
+void addMissingIndexes(const Database& db, DbFile f) {
+  // The plain indexes of the file's schema by name. A unique index is never
+  // added to a file that lacks it: it would change which rows the file takes.
+  using Wanted = QList<QPair<QString, QString>>;  // name, statement
+  static const QHash<int, Wanted> wantedByFile = [] {
+    static const QRegularExpression plainIndex(QStringLiteral("^CREATE INDEX (\\[?)([A-Za-z0-9_]+)\\]? "));
+    QHash<int, Wanted> all;
+    for (DbFile file : {DbFile::Tracks, DbFile::Reference, DbFile::TagBase, DbFile::Sync, DbFile::Work, DbFile::Work2,
+                        DbFile::Print}) {
+      for (const QString& sql : statements(file)) {
+        const auto m = plainIndex.match(sql);
+        if (m.hasMatch())
+          all[int(file)].append({m.captured(2), QString(sql).insert(m.capturedStart(1), QStringLiteral("IF NOT EXISTS "))});
+      }
+    }
+    return all;
+  }();
+  const Wanted wanted = wantedByFile.value(int(f));
+  if (wanted.isEmpty()) return;
+  auto missing = [&] {
+    QSet<QString> have;
+    for (const Row& r : db.rows(QStringLiteral("SELECT [name] FROM sqlite_master WHERE [type] = 'index'")))
+      have.insert(r.at(0).toString().toLower());
+    QStringList out;
+    for (const auto& [name, sql] : wanted)
+      if (!have.contains(name.toLower())) out << sql;
+    return out;
+  };
+  if (missing().isEmpty()) return;
+  try {
+    db.transaction([&] {
+      for (const QString& sql : missing()) db.exec(sql);  // looked at again: another program may have added them
+    });
+  } catch (const DbError&) {
+    // A file that cannot be written now (read only, another program writing)
+    // works on without them; a later opening adds them.
+  }
 }
 
 void createDatabase(const QString& path, DbFile f) {

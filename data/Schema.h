@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class Database;
+
 namespace schema {
 
 enum class DbFile {
@@ -45,6 +47,12 @@ QString pendingChangeTableSql(bool ifMissing = false);
 QString fileName(DbFile f);                 // "quarnel.mdb", ...
 QStringList statements(DbFile f);          // CREATE TABLE / CREATE INDEX, in order
 QStringList requiredTables(DbFile f);      // what a file must hold to be one of ours
+
+// Adds to an opened file the plain indexes of its schema that it lacks (a
+// file written by an older program): on every opening one look at the file's
+// index names, the work only the first time. A file that cannot be written
+// at that moment keeps working without them and gets them at a later opening.
+void addMissingIndexes(const Database& db, DbFile f);
 
 // Creates an empty database file; throws DbError when the file already exists
 // (an existing database is never overwritten) or cannot be written.

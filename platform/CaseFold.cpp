@@ -288,10 +288,29 @@ class LikeProgram {
     for (const Token& t : tokens_) {
       if (t.kind == TokenKind::Literal) canonicalOrder(elems_.data(), t.begin, t.end);
     }
+    // "abc%": ASCII letters, then one '%' at the end (the quick search's form).
+    if (ascii_ && !tokens_.empty() && tokens_.back().kind == TokenKind::AnyRun) {
+      const std::size_t letters = tokens_.size() - 1;
+      const bool plain = std::all_of(tokens_.begin(), tokens_.begin() + letters,
+                                     [](const Token& t) { return t.kind == TokenKind::Literal; });
+      if (plain) prefix_ = letters;
+    }
   }
 
   bool matches(const unsigned char* t, std::size_t n) const {
     if (!valid_) return false;
+    if (prefix_ != kNoPrefix) {
+      // While the text starts in ASCII, each byte is one character: the first
+      // plain letter that differs decides, and a plain byte after the prefix
+      // (no accent that would join its last letter) makes it a match. Any
+      // other text takes the whole way below.
+      std::size_t i = 0;
+      for (; i < prefix_ && i < n && !(t[i] & 0x80); ++i) {
+        if (elems_[tokens_[i].begin].cp != asciiLower(t[i])) return false;
+      }
+      if (i == prefix_ && (i == n || !(t[i] & 0x80))) return true;
+      if (i == n) return false;  // shorter than the prefix
+    }
     if (ascii_ && allAscii(t, n)) {
       return wildMatch(tokens_, n, [&](std::size_t p, std::size_t u) {
         return elems_[tokens_[p].begin].cp == asciiLower(t[u]);
@@ -317,10 +336,12 @@ class LikeProgram {
   }
 
  private:
+  static constexpr std::size_t kNoPrefix = SIZE_MAX;
   std::vector<Token> tokens_;
   std::vector<Elem> elems_;
   bool ascii_ = false;
   bool valid_ = true;
+  std::size_t prefix_ = kNoPrefix;  // letters before the closing '%' of an "abc%" pattern
 };
 
 }  // namespace

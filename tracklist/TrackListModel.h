@@ -19,8 +19,10 @@ class TrackListModel : public QAbstractTableModel {
     ColTempo, ColGenre, ColMood, ColScore, ColStem, ColBPM, ColUren, ColImport, ColType, ColPath,
     ColumnCount
   };
-  static constexpr int kPageSize = 128;
-  static constexpr int kMaxPages = 8;
+  // A page holds a screen of rows (the first screen costs one page), and the
+  // pages held make up a thousand rows.
+  static constexpr int kPageSize = 64;
+  static constexpr int kMaxPages = 16;
 
   explicit TrackListModel(QObject* parent = nullptr);
 

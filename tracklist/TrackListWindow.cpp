@@ -1,22 +1,24 @@
 #include "tracklist/TrackListWindow.h"
 
-#include "app/LedWidgets.h"
-#include "platform/Settings.h"
-#include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
+#include "data/ListQueries.h"
 #include "data/SyncJournal.h"
 #include "platform/ErrorReport.h"
 #include "platform/Icons.h"
 #include "platform/Messages.h"
+#include "platform/Settings.h"
+#include "platform/StandardIcons.h"
 #include "tracklist/DatabaseCheckRun.h"
+#include "tracklist/ListConnections.h"
 #include "tracklist/ListLayout.h"
-#include "tracklist/ListQueries.h"
-#include "tracklist/ListWindowNames.h"
 #include "tracklist/TagExport.h"
 #include "tracklist/TrackDelete.h"
-#include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListModel.h"
+#include "widgets/LedWidgets.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -36,7 +38,7 @@
 
 namespace {
 
-// Hides the grid while the list is queried, so that it paints once; shows it
+// Hides the grid while every track of the list is marked; shows it
 // again however the work ends.
 class GridHidden {
  public:
@@ -84,8 +86,11 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
   layoutControls();
 
   const Settings& s = settings();
-  tracks_ = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
-  reference_ = dbfiles::open(s.databaseFolder, schema::DbFile::Reference);
+  tracks_ = listconnections::open(s.databaseFolder, schema::DbFile::Tracks);
+  // Room for the pages the list reads again and again: a category's part of
+  // the category index alone is larger than SQLite's usual 2 MB.
+  tracks_.exec(QStringLiteral("PRAGMA cache_size = -16384"));
+  reference_ = listconnections::open(s.databaseFolder, schema::DbFile::Reference);
   QHash<qint64, QString> voices;
   for (const Row& r : reference_.rows(QStringLiteral("SELECT [id], [Stem] FROM [Stemmen] ORDER BY [Stem]")))
     voices.insert(r.integer(QStringLiteral("id")), r.text(QStringLiteral("Stem")));
@@ -105,7 +110,7 @@ void TrackListWindow::buildToolbar() {
   tlbLijst_->setIconSize(QSize(24, 24));
   tlbLijst_->setMinimumHeight(pixels(listlayout::kToolbarHeight));
   for (int i = 0; i < 11; ++i) {
-    auto* a = new QAction(style()->standardIcon(kButtons[i].icon), QString::fromUtf8(kButtons[i].tip), this);
+    auto* a = new QAction(standardIcon(this, kButtons[i].icon), QString::fromUtf8(kButtons[i].tip), this);
     a->setObjectName(QStringLiteral("tlbLijstButton%1").arg(i + 1));
     a->setToolTip(QString::fromUtf8(kButtons[i].tip));
     a->setVisible(i != 5 && i != 8);  // export chooser and audio CD: never shown
@@ -323,6 +328,8 @@ void TrackListWindow::refresh() {
   if (current >= 0) dbgLijst_->setCurrentRow(current, false);
 }
 
+int TrackListWindow::rowCount() const { return model_->rowCount(); }
+
 void TrackListWindow::positioneer(qint32 trackId) {
   dbgLijst_->setUpdatesEnabled(false);
   dbgLijst_->doItemsLayout();
@@ -389,8 +396,11 @@ void TrackListWindow::headerClick(int column) {
   runRecordSource(listquery::headerSort(model_->query(), handover::listQuery(), column));
 }
 
+// The type change and the quick search replace the grid's rows without
+// hiding it: the grid paints once, when the handler returns, either way, and
+// a hidden grid would have its frame, header and scroll bars painted again
+// and lose the keyboard focus.
 void TrackListWindow::typeChanged() {
-  GridHidden hidden(dbgLijst_);
   const int type = spiType_->value();
   ledType_->setText(listquery::typeDisplay(type));
   handover::listQuery() = listquery::baseQuery(type);
@@ -399,7 +409,6 @@ void TrackListWindow::typeChanged() {
 }
 
 void TrackListWindow::quickSearch() {
-  GridHidden hidden(dbgLijst_);
   const int type = spiType_->value();
   ledType_->setText(listquery::typeDisplay(type));
   const auto column = optArtiest_->isChecked() ? listquery::SearchColumn::Performer : listquery::SearchColumn::Title;

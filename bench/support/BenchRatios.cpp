@@ -15,6 +15,7 @@ struct RatioDef {
   Side numerator;
   std::vector<Side> denominators;  // the larger counts
   double limit;
+  double fixedSeconds = 0;  // > 0: the denominator is this time, not a run
 };
 
 std::vector<RatioDef>& ratios() {
@@ -107,7 +108,7 @@ bool report(const CollectingReporter& rep) {
       b = std::max(b, v);
       if (d.denominators.size() > 1) of += (of.empty() ? "" : ", ") + describe(v, s.measure);
     }
-    if (d.denominators.empty()) b = 1;  // the run measured the ratio itself
+    if (d.denominators.empty()) b = d.fixedSeconds > 0 ? d.fixedSeconds : 1;  // a fixed time, or the run measured the ratio itself
     if (measured && b <= 0) {
       measured = false;
       why = "the denominator is 0";
@@ -120,14 +121,14 @@ bool report(const CollectingReporter& rep) {
     const double r = a / b;
     const bool ok = d.limit <= 0 || r <= d.limit;
     allOk = allOk && ok;
-    if (d.denominators.empty()) {
+    if (d.denominators.empty() && d.fixedSeconds <= 0) {
       if (d.limit > 0)
         std::printf("RATIO %s: %.2f (limit %.2f) %s\n", d.title.c_str(), r, d.limit, ok ? "ok" : "TOO HIGH");
       else
         std::printf("RATIO %s: %.2f\n", d.title.c_str(), r);
       continue;
     }
-    const Measure& bm = d.denominators.front().measure;
+    const Measure bm = d.denominators.empty() ? Measure{} : d.denominators.front().measure;
     const std::string den = of.empty() ? describe(b, bm) : describe(b, bm) + ", the larger of " + of;
     if (d.limit > 0)
       std::printf("RATIO %s: %.2f (limit %.2f) %s   [%s / %s]\n", d.title.c_str(), r, d.limit, ok ? "ok" : "TOO HIGH",
@@ -156,6 +157,11 @@ bool measuredRatio(const std::string& title, const Side& ratio, double limit) {
 bool ratioToLarger(const std::string& title, const Side& numerator, const std::vector<Side>& denominators,
                    double limit) {
   ratios().push_back({title, numerator, denominators, limit});
+  return true;
+}
+
+bool atMost(const std::string& title, const std::string& run, double seconds, double limit) {
+  ratios().push_back({title, {run, {}}, {}, limit, seconds});
   return true;
 }
 

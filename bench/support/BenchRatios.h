@@ -39,6 +39,10 @@ bool ratioToLarger(const std::string& title, const Side& numerator, const std::v
 // when the rounds measure both sides in turn (limit as above).
 bool measuredRatio(const std::string& title, const Side& ratio, double limit);
 
+// A run's wall time per iteration over a fixed time in seconds (a limit of
+// 1 holds the run to that time), printed as "<title>" with both.
+bool atMost(const std::string& title, const std::string& run, double seconds, double limit = 1.0);
+
 // <benchmark>/200000 over <benchmark>/20000: how the cost grows with the table.
 bool growthRatio(const std::string& benchmark, double limit, const Measure& measure = {});
 

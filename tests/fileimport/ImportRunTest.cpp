@@ -3,12 +3,12 @@
 #include "ImportFixture.h"
 
 #include "CaseNames.h"
+#include "platform/sound/SoundLength.h"
 #include "TagFiles.h"
 #include "WavFile.h"
-#include "app/WindowRegistry.h"
 #include "fileimport/ImportRun.h"
 #include "fileimport/SoundFolder.h"
-#include "platform/sound/SoundLength.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

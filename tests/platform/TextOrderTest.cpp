@@ -103,6 +103,15 @@ const LikeCase kLikeCases[] = {
     {"AnyRunMatchesEmptyText", "%", "", true},
     {"OneCharacterNeedsOne", "_", "", false},
     {"BacktracksOverRepeats", "%ab%ab", "xxabyyabab", true},
+    {"StartMatchesPlainText", "mar%", "Marco Borsato", true},
+    {"StartIsTheWholeText", "mar%", "MAR", true},
+    {"StartLongerThanTheText", "mar%", "Ma", false},
+    {"StartAgainstAnAccentedLetter", "mar%", "MÀRIO", false},
+    {"StartWhoseLastLetterCarriesADecomposedAccent", "mar%", "MAR\xcc\x81IA", false},
+    {"StartFollowedByAnAccentedLetter", "mar%", "MARÍA", true},
+    {"StartFollowedByAnAccentedLetterDecomposed", "mar%", "MARI\xcc\x81" "A", true},
+    {"StartWithAnEscapedPercent", "10\\%%", "10% Pure", true},
+    {"StartWithAnyOneCharacterInIt", "a_c%", "ABCD", true},
 };
 
 class TextOrderLike : public ::testing::TestWithParam<LikeCase> {};

@@ -1,17 +1,18 @@
 #include "ListFixture.h"
 #include "CaseNames.h"
 
-#include "app/LedWidgets.h"
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
 #include "data/HandOver.h"
+#include "data/ListQueries.h"
 #include "data/Schema.h"
-#include "tracklist/ListQueries.h"
 #include "tracklist/TrackListModel.h"
+#include "widgets/LedWidgets.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QScrollBar>
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolBar>
 
@@ -48,6 +51,31 @@ TEST_F(ListFixture, OpensWithEveryTrackSortedByPerformer) {
   EXPECT_EQ(handover::listQuery(), listquery::baseQuery(0));
   EXPECT_EQ(list()->currentQuery().orderBy, "[Artiest]");
   EXPECT_FALSE(list()->journalOpen());
+}
+
+// The list keeps its connection to the track file when it closes; opened
+// again it shows the file as it is then: with the tracks another program
+// added meanwhile, and the tracks of a file put in the old one's place.
+TEST_F(ListFixture, OpenedAgainItShowsTheTrackFileAsItIsThen) {
+  addTrack("Zucchero", "Senza una donna");
+  ASSERT_NE(openList(), nullptr);
+  EXPECT_EQ(artists(), (QStringList{"Zucchero"}));
+  WindowRegistry::instance().closeAll();
+
+  addTrack("ABBA", "Waterloo");  // through a connection of its own, as another program
+  ASSERT_NE(openList(), nullptr);
+  EXPECT_EQ(artists(), (QStringList{"ABBA", "Zucchero"}));
+  WindowRegistry::instance().closeAll();
+
+  const QString path = install_->dbFolder() + "/quarnel.mdb";
+  const QString other = install_->path("other.mdb");
+  schema::createDatabase(other, schema::DbFile::Tracks);
+  Database::open(other).insert("Audio", Row{{"Artiest", "Madonna"}, {"Titel", "Vogue"}, {"Type", "HITS"}});
+  db_.close();
+  for (const char* part : {"", "-wal", "-shm"}) QFile::remove(path + part);
+  ASSERT_TRUE(QFile::rename(other, path));
+  ASSERT_NE(openList(), nullptr);
+  EXPECT_EQ(artists(), (QStringList{"Madonna"}));
 }
 
 TEST_F(ListFixture, ToolbarShowsNineButtonsWithTheirTips) {
@@ -340,6 +368,53 @@ TEST_F(ListFixture, TheMarkColumnIsShownFromTheFirstPaintInTheMainWindow) {
   EXPECT_EQ(header->logicalIndexAt(2), TrackListModel::ColMarker);
   reg.closeAll();
   reg.setMdiArea(nullptr);
+}
+
+// The grid paints its text cells and its scroll bars in its own, cheaper way;
+// what shows must be, pixel for pixel, what Qt's own item painting and
+// scroll bars show: texts shortened or not, accented, right to left, left
+// and right aligned, the current row, at the top and scrolled both ways.
+TEST_F(ListFixture, TheGridShowsWhatQtsOwnPaintingShows) {
+  const QString performers[] = {"Artiest %1", "Édith Piaf %1", "Σωκράτης %1", "עברית %1", "Cafe\u0301 %1"};
+  for (int i = 0; i < 60; ++i)
+    addTrack(performers[i % 5].arg(i), QStringLiteral("Een titel die langer is dan haar kolom breed is, nummer %1").arg(i),
+             "HITS",
+             Row{{"Jaartal", 1950 + i}, {"LengteMin", i % 7}, {"LengteSec", i}, {"BPM", 60.5 + i},
+                 {"Marker", i % 4 ? 0 : -1}, {"Genre", "Kleinkunst"}, {"Mood", i % 6}});
+  ASSERT_NE(openList(), nullptr);
+  TrackGridView* grid = list()->grid();
+  grid->setColumnWidth(TrackListModel::ColTitel, 90);  // shortened with an ellipsis
+  grid->setColumnWidth(TrackListModel::ColGenre, 45);
+  list()->activateWindow();
+  grid->setFocus();
+  grid->setCurrentRow(3);
+  QApplication::processEvents();
+  auto shot = [&](QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  // The viewport and both scroll bars, at the top and scrolled down and right.
+  auto shots = [&] {
+    QList<QImage> out;
+    for (int step = 0; step < 2; ++step) {
+      grid->setTopRow(step * 25);
+      grid->horizontalScrollBar()->setValue(step * grid->horizontalScrollBar()->maximum() / 2);
+      QApplication::processEvents();
+      out << shot(grid->viewport()) << shot(grid->verticalScrollBar()) << shot(grid->horizontalScrollBar());
+    }
+    return out;
+  };
+  shots();  // once ahead: the grid's focus settles on its current cell
+  const QList<QImage> ours = shots();
+
+  grid->setItemDelegate(new QStyledItemDelegate(grid));
+  for (QScrollBar* bar : {grid->verticalScrollBar(), grid->horizontalScrollBar()}) {
+    auto* plain = QStyleFactory::create(grid->style()->name());
+    plain->setParent(grid);
+    bar->setStyle(plain);
+  }
+  const QList<QImage> qts = shots();
+  const char* const what[] = {"the cells", "the vertical scroll bar", "the horizontal scroll bar"};
+  ASSERT_EQ(ours.size(), qts.size());
+  for (int i = 0; i < ours.size(); ++i)
+    EXPECT_TRUE(ours[i] == qts[i]) << what[i % 3] << (i < 3 ? " at the top" : " scrolled");
 }
 
 // On a screen of 1024 by 768, and on a smaller one, the list, maximised in

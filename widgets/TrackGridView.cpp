@@ -1,8 +1,10 @@
-#include "tracklist/TrackGridView.h"
+#include "widgets/TrackGridView.h"
 
-#include "tracklist/ScreenRows.h"
+#include "widgets/GridPainting.h"
+#include "widgets/ScreenRows.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -28,6 +30,8 @@ TrackGridView::TrackGridView(QAbstractItemModel* rows, QWidget* parent)
   setModel(screen_);
   setVerticalScrollMode(ScrollPerItem);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setItemDelegate(gridpainting::oneLineDelegate(this));
+  gridpainting::paintScrollBarsInBands(this);
   // A row can be dragged (onto the audio-CD window): Qt's own drag of the current row.
   setDragEnabled(true);
   setDragDropMode(QAbstractItemView::DragOnly);

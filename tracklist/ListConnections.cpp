@@ -1,0 +1,53 @@
+#include "tracklist/ListConnections.h"
+
+#include "data/Databases.h"
+#include "platform/ApplicationOwned.h"
+
+#include <QFile>
+#include <QHash>
+#include <sys/stat.h>
+
+namespace listconnections {
+namespace {
+
+// Which file a path names now: its device and file number.
+struct FileId {
+  dev_t device = 0;
+  ino_t number = 0;
+  bool operator==(const FileId& o) const { return device == o.device && number == o.number; }
+};
+
+bool idOf(const QString& path, FileId& id) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  id = {st.st_dev, st.st_ino};
+  return true;
+}
+
+struct KeptConnection {
+  QString path;
+  FileId file;
+  Database db;
+};
+
+// Closed with the application, before the database driver goes.
+class Kept : public QObject {
+ public:
+  using QObject::QObject;
+  QHash<int, KeptConnection> byFile;
+};
+
+}  // namespace
+
+Database open(const QString& databaseFolder, schema::DbFile f) {
+  KeptConnection& kept = applicationOwned<Kept>().byFile[int(f)];
+  const QString path = dbfiles::pathIn(databaseFolder, f);
+  FileId now;
+  if (kept.db.isOpen() && kept.path == path && idOf(path, now) && now == kept.file) return kept.db;
+  kept = {};
+  Database db = dbfiles::open(databaseFolder, f);
+  if (idOf(path, now)) kept = {path, now, db};
+  return db;
+}
+
+}  // namespace listconnections

@@ -1,0 +1,20 @@
+#pragma once
+// The list's connections to the track file and the reference file stay open
+// when the list closes, for its next opening. A connection keeps what it has
+// read of its file (the engine's own cache follows every change made by
+// others), so that the list's first count reads it from memory instead of
+// from the disk: that count reads a whole index. A file that is no longer the
+// one kept (another folder, or a file put in its place) gets a new connection,
+// opened in the program's usual way.
+#include "data/Schema.h"
+#include "platform/Database.h"
+
+#include <QString>
+
+namespace listconnections {
+
+// The connection to file f of the database folder; throws DbError as
+// dbfiles::open does.
+Database open(const QString& databaseFolder, schema::DbFile f);
+
+}  // namespace listconnections
