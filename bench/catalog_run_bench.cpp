@@ -5,21 +5,29 @@
 // - the run copying a folder of generated sound files, against cp -r of the
 //   same files: at least 0.8 of cp's throughput (time ratio under 1.25), on
 //   400 files of a few seconds (the cost per file) and on 100 files the size
-//   of a catalogue track (the cost per byte).
+//   of a catalogue track (the cost per byte);
+// - the copies overlapping the rows stored: copy mode on the 400 files at
+//   most 1.15 times the larger of the same run storing the rows only and the
+//   program's copy of the files alone, the three measured in turn.
 #include "bench/generator/SoundFiles.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "catalogimport/CatalogueImport.h"
 #include "catalogimport/CopyAhead.h"
+#include "platform/CopiesAhead.h"
 #include "data/Schema.h"
 #include "platform/FileCopy.h"
 #include "platform/FileUtility.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -108,43 +116,127 @@ QString soundFolder(const SoundSet& set = kShortSounds) {
   return folder;
 }
 
-// Copy mode: every file of the folder named by a new-format row; with
-// copying false the same run stores the rows only (what the run adds beyond
-// its copies, printed beside the ratio).
-void runOverSounds(benchmark::State& state, bool copying, const SoundSet& set = kShortSounds) {
-  const QString sounds = soundFolder(set);
-  bench::WorkingCopy copy(bench::dataSet(bench::kSmall));
-  QList<Row> rows;
-  for (const QString& name : QDir(sounds).entryList(QDir::Files, QDir::Name))
-    rows << Row{{"Marker", -1}, {"artiest", name.section(" - ", 0, 0)}, {"titel", name.section(" - ", 1)},
-                {"path", name}, {"jaartal", 1990}, {"taal", "Engels"}, {"tempo", "Medium"}, {"genre", "Pop"},
-                {"type", "HITS"}};
-  const QString work = workFile(copy.folder(), Format::New, rows);
-  importrun::Databases dbs{Database::open(work), copy.open(schema::DbFile::Tracks), copy.open(schema::DbFile::Reference),
-                           copy.open(schema::DbFile::TagBase), copy.open(schema::DbFile::Sync)};
-  QTemporaryDir targets;
-  int round = 0;
-  for (auto _ : state) {
-    const QString dest = fileutil::join(targets.path(), QString::number(++round));
-    QDir().mkpath(dest);
-    const importrun::Report r = importrun::CatalogueImport(Format::New, dbs, {sounds, dest, copying}, {}, {}).run();
-    if (r.imported != rows.size())
-      state.SkipWithError((QStringLiteral("left out: ") + r.problems.value(0)).toStdString().c_str());
-    state.PauseTiming();
-    QDir(dest).removeRecursively();
-    state.ResumeTiming();
+// Runs over a folder of sound files: every file named by a new-format row
+// of a work file written once. Each run starts from a fresh copy of the data
+// set and copies into a new folder (both made and removed untimed): runs
+// that piled their tracks into one database would slow each other, and the
+// faster kind, with more runs, would pay the most.
+class SoundRuns {
+ public:
+  explicit SoundRuns(const SoundSet& set = kShortSounds) : sounds_(soundFolder(set)) {
+    for (const QString& name : QDir(sounds_).entryList(QDir::Files, QDir::Name)) {
+      names_ << name;
+      rows_ << Row{{"Marker", -1}, {"artiest", name.section(" - ", 0, 0)}, {"titel", name.section(" - ", 1)},
+                   {"path", name}, {"jaartal", 1990}, {"taal", "Engels"}, {"tempo", "Medium"}, {"genre", "Pop"},
+                   {"type", "HITS"}};
+    }
+    work_ = workFile(workFolder_.path(), Format::New, rows_);
   }
-  perTrack(state, static_cast<int>(rows.size()));
+  int rows() const { return static_cast<int>(rows_.size()); }
+
+  // The seconds of one run, copying the files or storing the rows only;
+  // empty `*why` when every row was imported.
+  double run(bool copying, QString* why) {
+    std::optional<bench::WorkingCopy> copy(std::in_place, bench::dataSet(bench::kSmall));
+    std::optional<importrun::Databases> dbs(std::in_place, importrun::Databases{
+        Database::open(work_), copy->open(schema::DbFile::Tracks), copy->open(schema::DbFile::Reference),
+        copy->open(schema::DbFile::TagBase), copy->open(schema::DbFile::Sync)});
+    const QString dest = newFolder();
+    QElapsedTimer clock;
+    clock.start();
+    const importrun::Report r = importrun::CatalogueImport(Format::New, *dbs, {sounds_, dest, copying}, {}, {}).run();
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    *why = r.imported == rows_.size() ? QString() : QStringLiteral("left out: ") + r.problems.value(0) + r.fatal;
+    dbs.reset();
+    copy.reset();
+    QDir(dest).removeRecursively();
+    return seconds;
+  }
+  // The seconds of the program's copy alone of the same files.
+  double copyAlone() {
+    const QString dest = newFolder();
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& name : names_) filecopy::copy(sounds_ + "/" + name, dest + "/" + name, dest);
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    QDir(dest).removeRecursively();
+    return seconds;
+  }
+
+ private:
+  QString newFolder() {
+    const QString dest = fileutil::join(targets_.path(), QString::number(++round_));
+    QDir().mkpath(dest);
+    return dest;
+  }
+  QString sounds_;
+  QStringList names_;
+  QList<Row> rows_;
+  QTemporaryDir workFolder_, targets_;
+  QString work_;
+  int round_ = 0;
+};
+
+// Copy mode against cp -r; with copying false the same run stores the rows
+// only (what the run adds beyond its copies, printed beside the ratio).
+void runOverSounds(benchmark::State& state, bool copying, const SoundSet& set = kShortSounds) {
+  SoundRuns runs(set);
+  for (auto _ : state) {
+    QString why;
+    state.SetIterationTime(runs.run(copying, &why));
+    if (!why.isEmpty()) state.SkipWithError(why.toStdString().c_str());
+  }
+  perTrack(state, runs.rows());
 }
 
 void BM_CatalogueRunCopy(benchmark::State& state) { runOverSounds(state, true); }
-BENCHMARK(BM_CatalogueRunCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CatalogueRunCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 void BM_CatalogueRunNoCopy(benchmark::State& state) { runOverSounds(state, false); }
-BENCHMARK(BM_CatalogueRunNoCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CatalogueRunNoCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 void BM_CatalogueRunCopyTracks(benchmark::State& state) { runOverSounds(state, true, kTrackSounds); }
-BENCHMARK(BM_CatalogueRunCopyTracks)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CatalogueRunCopyTracks)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Whether copy mode overlaps its copies with the rows it stores: each round
+// runs copy mode, the same run storing the rows only and the program's copy
+// alone, in a rotating order, so that all three meet the machine as it is
+// at that moment. The counters: the median of each round's copy mode over
+// the larger of its other two (`paired`, judged: on a machine shared with
+// other work the three series drift apart between rounds, a round's three
+// runs far less), and the medians of the three in milliseconds per run.
+void BM_CatalogueRunOverlap(benchmark::State& state) {
+  SoundRuns runs;
+  std::vector<double> copyMode, storing, copying;
+  int round = 0;
+  for (auto _ : state) {
+    double total = 0;
+    for (int k = 0; k < 3; ++k) {
+      QString why;
+      switch ((round + k) % 3) {
+        case 0: copyMode.push_back(runs.run(true, &why)); total += copyMode.back(); break;
+        case 1: storing.push_back(runs.run(false, &why)); total += storing.back(); break;
+        default: copying.push_back(runs.copyAlone()); total += copying.back(); break;
+      }
+      if (!why.isEmpty()) state.SkipWithError(why.toStdString().c_str());
+    }
+    ++round;
+    state.SetIterationTime(total);
+  }
+  std::vector<double> paired;  // each round's copy mode over the larger of its other two
+  for (std::size_t i = 0; i < copyMode.size() && i < storing.size() && i < copying.size(); ++i)
+    paired.push_back(copyMode[i] / std::max(storing[i], copying[i]));
+  state.counters["paired"] = median(paired);
+  state.counters["copy_mode_ms"] = median(copyMode) * 1e3;
+  state.counters["storing_ms"] = median(storing) * 1e3;
+  state.counters["copying_ms"] = median(copying) * 1e3;
+}
+BENCHMARK(BM_CatalogueRunOverlap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 // Runs `body` once per iteration into a new empty folder, removed untimed after.
 template <typename Body>
@@ -179,10 +271,12 @@ void BM_CatalogueCopyAhead(benchmark::State& state) {
   const QString sounds = soundFolder();
   const QStringList names = QDir(sounds).entryList(QDir::Files, QDir::Name);
   intoNewFolders(state, [&](const QString& dest) {
-    importrun::CopyAhead ahead(catpath::Form::New, sounds, dest, static_cast<int>(state.range(0)));
+    filecopy::CopiesAhead::Bounds bounds;
+    bounds.workers = static_cast<int>(state.range(0));
+    filecopy::CopiesAhead ahead(dest, importrun::rowPlanner(catpath::Form::New, sounds, dest), bounds);
     for (qint64 i = 0; i < names.size(); ++i) ahead.add(i, names[static_cast<int>(i)]);
     for (qint64 i = 0; i < names.size(); ++i) {
-      std::optional<importrun::PreparedFile> p = ahead.take(i, {});
+      std::optional<filecopy::Prepared> p = ahead.take(i, {});
       if (!p || !p->staged || !filecopy::place(*p->staged).ok()) state.SkipWithError("a copy failed");
     }
   });
@@ -219,6 +313,12 @@ const bool kRatios = [] {
     bench::ratio(std::string("the copies ahead alone, ") + workers + " worker(s), vs cp -r",
                  std::string("BM_CatalogueCopyAhead/") + workers, "BM_CatalogueRunCopyCp", 0);
   bench::ratio("the same run storing the rows only vs cp -r", "BM_CatalogueRunNoCopy", "BM_CatalogueRunCopyCp", 0);
+  bench::measuredRatio("copy mode vs the larger of storing the rows alone and copying the files alone, 400 files "
+                       "(median of 15 rounds, each round's three runs in turn)",
+                       {"BM_CatalogueRunOverlap", {"paired"}}, 1.15);
+  bench::ratioToLarger("the same, the median of copy mode vs the larger of the other two medians",
+                       {"BM_CatalogueRunOverlap", {"copy_mode_ms"}},
+                       {{"BM_CatalogueRunOverlap", {"storing_ms"}}, {"BM_CatalogueRunOverlap", {"copying_ms"}}}, 0);
   return true;
 }();
 

@@ -11,10 +11,9 @@
 #include "data/TagCode.h"
 #include "platform/CaseFold.h"
 #include "platform/DurableAtEnd.h"
-#include "platform/FileCopy.h"
+#include "platform/CopiesAhead.h"
 #include "platform/WriteBatch.h"
 
-#include <QScopeGuard>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -50,6 +49,8 @@ QString statusText(qint32 row, qint32 count) {
 
 CatalogueImport::CatalogueImport(catalogue::Format f, Databases dbs, Places places, ExportChoice exports, Hooks hooks)
     : format_(f), db_(std::move(dbs)), places_(std::move(places)), exports_(std::move(exports)), hooks_(std::move(hooks)) {}
+
+CatalogueImport::~CatalogueImport() = default;
 
 void CatalogueImport::yield() const {
   // Within a batch only a repaint: a click could start another window's save
@@ -91,26 +92,51 @@ Report CatalogueImport::run() {
     const tagcode::TagCodeGiver giver(db_.tags);  // one for the whole run
     if (runPass(passProfile(format_, false), giver)) runPass(passProfile(format_, true), giver);
   } catch (const std::exception& e) {
-    // The rows stored before the error stay, with their lines.
+    // The rows stored before the error stay, with their lines (and their
+    // files, placed first).
     const QString error = messageOf(e);
     endBatch();
     report_.fatal = error;
   }
+  // What was copied ahead and not placed goes.
+  ahead_.reset();
   batch_ = nullptr;
   outbox_ = nullptr;
   return report_;
 }
 
+void CatalogueImport::placeCopies() {
+  if (!ahead_) return;
+  for (const filecopy::CopiesAhead::Unplaced& u : ahead_->placeQueued([this] { yield(); })) {
+    for (Pending& r : pending_) {
+      if (r.key != u.key || !r.leftOut.isEmpty()) continue;
+      // Its file could not be put in place: the track and what would
+      // follow it are taken back, its TAG code stays used.
+      db_.tracks.remove(QStringLiteral("Audio"), QStringLiteral("id"), r.trackId);
+      outbox_->withdraw(r.token);
+      r.leftOut = reasonCopyFailed();
+    }
+  }
+}
+
 bool CatalogueImport::endBatch() {
+  // The batch's rows are stored with their files in place.
+  QString lost;
+  try {
+    placeCopies();
+  } catch (const std::exception& e) {
+    lost = messageOf(e);
+    batch_->rollback();
+  }
   const WriteBatch::Outcome stored = batch_->commit();
   const QList<Pending> rows = std::exchange(pending_, {});
   bool ok = true;
   qint32 lines = 0;
   for (const Pending& r : rows) lines += r.leftOut.isEmpty() ? 1 : 0;
   const bool tracksStored = stored.holds(&db_.tracks);
-  if (!tracksStored && (lines > 0 || !stored.complete)) {
+  if (!tracksStored && (lines > 0 || !stored.complete || !lost.isEmpty())) {
     // Nothing of the batch's tracks is there: the run ends with the cause.
-    report_.fatal = stored.error;
+    report_.fatal = lost.isEmpty() ? stored.error : lost;
     ok = false;
   }
   // The rows and lines of the stored tracks; a part that fails now is named
@@ -142,12 +168,11 @@ bool CatalogueImport::runPass(const PassProfile& p, const tagcode::TagCodeGiver&
   const QString next = QStringLiteral("SELECT * FROM %1 WHERE Marker <> 0 AND id > ? ORDER BY id LIMIT %2").arg(table).arg(kBatch);
   qint64 after = std::numeric_limits<qint64>::min();
   passDone_ = shownDone_ = 0;
-  // The next rows' files are copied while a row is stored; what is not placed
-  // when the pass ends is removed.
-  std::optional<CopyAhead> ahead;
-  if (places_.copyFiles) ahead.emplace(p.pathForm, sourceRoot_, targetRoot_);
-  ahead_ = ahead ? &*ahead : nullptr;
-  const auto noAhead = qScopeGuard([this] { ahead_ = nullptr; });
+  // The next rows' files are copied while a row is stored; the copies of the
+  // last pass that were not placed go with it.
+  ahead_.reset();
+  if (places_.copyFiles)
+    ahead_ = std::make_unique<filecopy::CopiesAhead>(places_.targetRoot, rowPlanner(p.pathForm, sourceRoot_, targetRoot_));
   // Every marked row's path at once, so the copies ahead run on over the
   // ends of the batches read below.
   if (ahead_)
@@ -179,21 +204,12 @@ bool CatalogueImport::runPass(const PassProfile& p, const tagcode::TagCodeGiver&
   }
 }
 
-bool CatalogueImport::copyFile(const QString& source, const QString& target) {
-  if (source.isEmpty()) return false;  // not on the medium
-  const auto copy = [&] { return filecopy::copy(source, target, places_.targetRoot, [this](qint64, qint64) { yield(); }); };
-  filecopy::Outcome copied = copy();
-  // The copies made ahead may hold the room this row needs: they go, and the
-  // row is tried again.
-  if (copied.noRoom() && ahead_ && ahead_->makeRoom([this] { yield(); })) copied = copy();
-  return copied.ok();
-}
-
 void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tagcode::TagCodeGiver& giver) {
-  std::optional<PreparedFile> prepared;
-  if (ahead_) prepared = ahead_->take(work.integer(QStringLiteral("id")), [this] { yield(); });
+  const qint64 rowKey = work.integer(QStringLiteral("id"));
+  std::optional<filecopy::Prepared> prepared;
+  if (ahead_) prepared = ahead_->take(rowKey, [this] { yield(); });
   const PlacedFile file =
-      prepared ? prepared->file
+      prepared ? placedFile(prepared->plan)
                : placeFile(work.text(QStringLiteral("path")), p.pathForm, sourceRoot_, targetRoot_, places_.copyFiles);
   const auto leaveOut = [&](const QString& reason) {
     if (batch_->isOpen())
@@ -203,10 +219,11 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
   };
   if (!file.ok()) return leaveOut(reasonInvalidPath());
   if (places_.copyFiles) {
-    // A copy made ahead is placed now, at its row's turn.
-    const bool copied = prepared && prepared->staged ? filecopy::place(*prepared->staged).ok()
-                                                     : copyFile(file.source, file.target);
-    if (!copied) return leaveOut(reasonCopyFailed());
+    if (file.source.isEmpty()) return leaveOut(reasonCopyFailed());  // not on the medium
+    // A copy made ahead is put in place from now on, before the row's batch
+    // is stored; else the file is copied now.
+    if (!prepared) prepared = filecopy::Prepared{planOf(file), {}};
+    if (!ahead_->atTurn(rowKey, *prepared, [this] { yield(); }).ok()) return leaveOut(reasonCopyFailed());
   }
   yield();
 
@@ -225,7 +242,7 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
     listed_[i].insert(key);
   }
   const newtrack::Stored stored = store(given, giver);
-  Pending row{work, {}, stored.row, 0};
+  Pending row{work, {}, stored.row, 0, rowKey, stored.id};
   // What follows the track is recorded with it: a track the outbox cannot
   // take is not kept.
   try {

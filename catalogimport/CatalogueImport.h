@@ -19,9 +19,11 @@
 // batch's commit. The window only repaints within a batch (hook repaint) and
 // takes input between batches (hook yield).
 //
-// When it copies, the next rows' files are checked and copied on a worker
-// thread while a row is stored (CopyAhead.h); each is renamed into place only
-// at its own row's turn, and what was not placed is removed at the end.
+// When it copies, the next rows' files are checked and copied on worker
+// threads while a row is stored (CopyAhead.h); each is put in place only
+// from its own row's turn, in the rows' order, and before its row's batch is
+// stored (a row whose file cannot be placed then is taken back out of the
+// batch), and what was not placed is thrown away at the end.
 #include "catalogimport/ImportRowFill.h"
 #include "catalogimport/PassProfile.h"
 #include "platform/Database.h"
@@ -31,6 +33,7 @@
 #include <QSet>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class WriteBatch;
 
@@ -44,10 +47,11 @@ class Outbox;
 namespace tagcode {
 class TagCodeGiver;
 }
+namespace filecopy {
+class CopiesAhead;
+}
 
 namespace importrun {
-
-class CopyAhead;
 
 struct Databases {
   Database work;       // work.mdb or work2.mdb
@@ -100,6 +104,7 @@ QString statusText(qint32 row, qint32 count);
 class CatalogueImport {
  public:
   CatalogueImport(catalogue::Format f, Databases dbs, Places places, ExportChoice exports, Hooks hooks);
+  ~CatalogueImport();
   Report run();
 
  private:
@@ -111,12 +116,16 @@ class CatalogueImport {
     QString leftOut;  // the reason a row was left out; empty for a stored one
     Row stored;
     qint64 token = 0;  // its record in the outbox
+    qint64 key = 0;      // the work row's id
+    qint64 trackId = 0;  // the stored track's id
   };
 
   bool runPass(const PassProfile& p, const tagcode::TagCodeGiver& giver);
   void importRow(const PassProfile& p, const Row& work, const tagcode::TagCodeGiver& giver);
-  bool copyFile(const QString& source, const QString& target);
   newtrack::Stored store(Row& given, const tagcode::TagCodeGiver& giver);
+  // Puts the copies of the rows handled in place; a row whose copy cannot be
+  // placed is taken back out of the batch.
+  void placeCopies();
   bool endBatch();
   void yield() const;
   // Now as the track and journal store it, read again only when the second
@@ -131,7 +140,7 @@ class CatalogueImport {
   Report report_;
   WriteBatch* batch_ = nullptr;  // while run() runs
   outbox::Outbox* outbox_ = nullptr;  // while run() runs
-  CopyAhead* ahead_ = nullptr;  // while a pass that copies runs
+  std::unique_ptr<filecopy::CopiesAhead> ahead_;  // while a pass that copies runs
   QList<Pending> pending_;
   bool pendingExtended_ = false;
   catpath::Root sourceRoot_{QString()};

@@ -287,6 +287,12 @@ qint64 Outbox::record(int action, const Row& journalRow, const QStringList& expo
   return token;
 }
 
+void Outbox::withdraw(qint64 token) {
+  if (token == 0) return;
+  tracks_.remove(kOutbox, QStringLiteral("QuarnelToken"), token);
+  pending_.removeOne(token);
+}
+
 const Database::Statement& Outbox::copiesStatement(int action) {
   auto it = copies_.find(action);
   if (it != copies_.end()) return it.value();

@@ -75,6 +75,10 @@ class Outbox {
   // Returns the record's token (0: nothing to record). Throws DbError; the
   // caller's transaction must then not keep the change.
   qint64 record(int action, const Row& journalRow, const QStringList& exportFields = {});
+  // Within the same transaction, before its commit: the record of a change
+  // the writer takes back (its track is not kept after all); nothing of it
+  // follows.
+  void withdraw(qint64 token);
   // The same for many tracks with one statement: each a copy of the track as
   // the transaction holds it (syncjournal::copiedColumns), in the order of ids.
   void recordCopies(int action, const QVector<qint64>& ids, const QDateTime& now);

@@ -10,7 +10,7 @@
 #include "fileimport/ImportedTrack.h"
 #include "fileimport/InfoAhead.h"
 #include "fileimport/SoundFolder.h"
-#include "platform/FileCopy.h"
+#include "platform/CopiesAhead.h"
 #include "platform/DurableAtEnd.h"
 #include "platform/FileDelete.h"
 #include "platform/Messages.h"
@@ -58,6 +58,18 @@ bool ImportRun::run(const RunDisplay& d) {
     for (const QString& name : files_) sources << trackPath(s_.sourceFolder, name);
     InfoAhead infos(sources, s_.method == Method::Mpeg ? sound::FileKind::Mpeg : sound::FileKind::Any);
     infos_ = &infos;
+    // In copy mode the next files are copied while a file is stored; each
+    // is put in place from its turn on, before its batch is stored, and
+    // what was not placed goes with the copies.
+    std::unique_ptr<filecopy::CopiesAhead> copies;
+    if (s_.copy) {
+      copies = std::make_unique<filecopy::CopiesAhead>(
+          s_.destination, [from = s_.sourceFolder, to = s_.destination](const QString& name) {
+            return filecopy::Plan{trackPath(from, name), trackPath(to, storedName(name)), 0};
+          });
+      for (int i = 0; i < files_.size(); ++i) copies->add(i, files_.at(i));
+    }
+    copies_ = copies.get();
     for (int i = 0; i < files_.size(); ++i) {
       if ((stopped = stopRequested_)) break;  // before a file's turn, never within one
       FileResult r = FileResult::NotImported;
@@ -77,6 +89,7 @@ bool ImportRun::run(const RunDisplay& d) {
     endBatch(d);
     batch_ = nullptr;
     infos_ = nullptr;
+    copies_ = nullptr;
     outbox_ = nullptr;
   }
   giver_.reset();
@@ -96,13 +109,37 @@ void ImportRun::yield(const RunDisplay& d) const {
   }
 }
 
+void ImportRun::placeCopies(const RunDisplay& d) {
+  if (!copies_) return;
+  for (const filecopy::CopiesAhead::Unplaced& u : copies_->placeQueued([&] { yield(d); })) {
+    for (Pending& f : pending_) {
+      if (f.index != u.key || f.takenBack) continue;
+      // Its file could not be put in place: the track and what would follow
+      // it are taken back, its TAG code stays used.
+      db_.tracks->remove(QStringLiteral("Audio"), QStringLiteral("id"), f.trackId);
+      outbox_->withdraw(f.token);
+      f.takenBack = true;
+    }
+  }
+}
+
 void ImportRun::endBatch(const RunDisplay& d) {
+  // The batch's tracks are stored with their files in place.
+  try {
+    placeCopies(d);
+  } catch (const std::exception&) {
+    batch_->rollback();
+  }
   const WriteBatch::Outcome stored = batch_->commit();
   const QList<Pending> files = std::exchange(pending_, {});
   // The stored tracks' rows and lines; what fails follows later or at the next start.
   outbox_->deliver();
   if (stored.holds(db_.tracks)) {
     for (const Pending& f : files) {
+      if (f.takenBack) {
+        ++notImported_;
+        continue;
+      }
       ++imported_;
       if (!f.copiedSource.isEmpty()) copied_ << f.copiedSource;
     }
@@ -150,8 +187,10 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
     // The question takes input: nothing may be open while it is asked.
     endBatch(d);
     if (msg::box(v.performer + QStringLiteral(" met ") + v.title + QStringLiteral(" Zit reeds in de database, toch importeren ?"),
-                 msg::Icon::Question, msg::Buttons::YesNo, QStringLiteral("Track reeds in database")) != msg::Answer::Yes)
+                 msg::Icon::Question, msg::Buttons::YesNo, QStringLiteral("Track reeds in database")) != msg::Answer::Yes) {
+      if (copies_) copies_->take(index, [&] { yield(d); });  // its copy made ahead goes
       return FileResult::Declined;
+    }
   }
 
   const QString target = trackPath(s_.destination, storedName(name));
@@ -159,7 +198,11 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
   if (s_.copy) {
     if (d.copying) d.copying(source, target);
     yield(d);
-    const filecopy::Outcome o = filecopy::copy(source, target, s_.destination);
+    // The copy made ahead is put in place from now on, before the batch is
+    // stored; without one the file is copied now.
+    std::optional<filecopy::Prepared> item = copies_->take(index, [&] { yield(d); });
+    if (!item) item = filecopy::Prepared{{source, target, 0}, {}};
+    const filecopy::Outcome o = copies_->atTurn(index, *item, [&] { yield(d); });
     if (!o.ok()) return FileResult::NotImported;
     copied = o.kind == filecopy::Outcome::Kind::Copied;
   } else if (!underStoredName(source)) {
@@ -186,13 +229,15 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
     line[3] = exportFolder(s_.destination);
     line[4] = storedName(name);
   }
+  Pending file;
   try {
-    outbox_->record(syncjournal::Added, columns, line);
+    file.token = outbox_->record(syncjournal::Added, columns, line);
   } catch (const std::exception&) {
     quietly([&] { db_.tracks->remove(QStringLiteral("Audio"), QStringLiteral("id"), stored->id); });
     return FileResult::NotImported;
   }
-  Pending file;
+  file.index = index;
+  file.trackId = stored->id;
   if (copied) file.copiedSource = source;
   pending_ << file;
   return FileResult::Imported;

@@ -8,6 +8,11 @@
 // reports the files it could not import and, in copy mode, offers to delete
 // the sources it copied.
 //
+// In copy mode the next files are copied on worker threads while a file is
+// stored (platform/CopiesAhead.h); a file's copy is put in place from its
+// turn on, in the files' order and before its batch is stored (a file whose
+// copy cannot be placed then is taken back out of the batch, not imported).
+//
 // The files are stored in batches of about a quarter second (platform/
 // WriteBatch.h); a file's journal row and export line (recorded with it,
 // data/Outbox.h), its count on the window and its offer for deletion follow
@@ -29,6 +34,9 @@ class Outbox;
 
 namespace sound {
 class AudioInfo;
+}
+namespace filecopy {
+class CopiesAhead;
 }
 namespace tagcode {
 class TagCodeGiver;
@@ -90,10 +98,17 @@ class ImportRun {
   // A file stored in the open batch, with what follows its commit.
   struct Pending {
     QString copiedSource;  // empty when nothing was copied
+    int index = 0;         // in the run's list
+    qint64 trackId = 0;    // the stored track's id
+    qint64 token = 0;      // its record in the outbox
+    bool takenBack = false;  // its copy could not be put in place
   };
 
   FileResult importFile(int index, const RunDisplay& display);
   bool isDuplicate(const QString& performer, const QString& title) const;
+  // Puts the copies of the files handled in place; a file whose copy cannot
+  // be placed is taken back out of the batch.
+  void placeCopies(const RunDisplay& display);
   void endBatch(const RunDisplay& display);
   void yield(const RunDisplay& display) const;
   void end(const RunDisplay& display);
@@ -109,6 +124,7 @@ class ImportRun {
   WriteBatch* batch_ = nullptr;  // while run() runs
   outbox::Outbox* outbox_ = nullptr;  // while run() runs
   InfoAhead* infos_ = nullptr;  // while run() runs
+  filecopy::CopiesAhead* copies_ = nullptr;  // while a run in copy mode runs
   std::unique_ptr<tagcode::TagCodeGiver> giver_;
   QList<Pending> pending_;
   int counted_ = 0;  // files handled in the open batch, shown at its commit

@@ -1,5 +1,7 @@
 #include "fileimport/InfoAhead.h"
 
+#include <algorithm>
+
 namespace audioimport {
 
 FileInfo readFileInfo(const QString& path, sound::FileKind kind) {
@@ -10,18 +12,19 @@ FileInfo readFileInfo(const QString& path, sound::FileKind kind) {
 }
 
 FileInfo InfoAhead::take(int index) {
+  // Files skipped before it: their readings are not used.
+  while (!ahead_.empty() && ahead_.begin()->first < index) ahead_.erase(ahead_.begin());
   FileInfo info;
-  if (aheadIndex_ == index && ahead_.valid()) {
-    info = ahead_.get();
+  const auto it = ahead_.find(index);
+  if (it != ahead_.end()) {
+    info = it->second.get();
+    ahead_.erase(it);
   } else {
-    if (ahead_.valid()) ahead_.wait();  // a file skipped: its reading is not used
     info = readFileInfo(paths_.value(index), kind_);
   }
-  aheadIndex_ = -1;
-  if (index + 1 < paths_.size()) {
-    aheadIndex_ = index + 1;
-    ahead_ = std::async(std::launch::async, readFileInfo, paths_.at(index + 1), kind_);
-  }
+  next_ = std::max(next_, index + 1);
+  for (; next_ < paths_.size() && next_ <= index + kAhead; ++next_)
+    ahead_.emplace(next_, std::async(std::launch::async, readFileInfo, paths_.at(next_), kind_));
   return info;
 }
 

@@ -1,8 +1,10 @@
 #include "platform/CataloguePath.h"
 
 #include "platform/FileUtility.h"
+#include "platform/NativeName.h"
 
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace catpath {
 namespace {
@@ -98,9 +100,15 @@ std::optional<QString> placeUnder(const Root& root, const QStringList& names, Us
   const int followed = use == Use::Read ? names.size() : names.size() - 1;
   QString at = canonicalRoot;
   for (int i = 0; i < followed; ++i) {
-    const QFileInfo next(at + QLatin1Char('/') + names[i]);
-    if (!next.exists() && !next.isSymLink()) break;  // what follows does not exist yet
-    const QString resolved = next.canonicalFilePath();
+    const QString next = at + QLatin1Char('/') + names[i];
+    struct stat st {};
+    if (::lstat(fileutil::nativeName(next).constData(), &st) != 0) break;  // what follows does not exist yet
+    // Below a folder without links, a name that is no link is one too.
+    if (!S_ISLNK(st.st_mode)) {
+      at = next;
+      continue;
+    }
+    const QString resolved = QFileInfo(next).canonicalFilePath();
     if (resolved.isEmpty() || !fileutil::isWithin(canonicalRoot, resolved)) return std::nullopt;  // a broken link or one leading out
     at = resolved;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The program's one file copy (catalogue copies, sound files of the imports).
-// A copy goes to a new temporary file in the target folder, created exclusively
-// (a name that exists, a link included, is never opened), and is renamed into
+// A copy goes to a new file in the target folder, without a name where the
+// file system allows it, else under a new temporary name created exclusively
+// (a name that exists, a link included, is never opened), and is put in
 // place once complete, so the target is either the old file or the whole new
 // one and a link at the target is replaced, never written through. A copy onto
 // its own source copies nothing. On an error the temporary file is removed and
@@ -47,21 +48,44 @@ Outcome copyAside(const QString& source, const QString& target, const QString& t
                   const std::function<bool(qint64 copied, qint64 total)>& whileWaiting);
 
 // The same copy in two steps, for a run that copies the next files while it
-// stores the one before: the whole file under its temporary name, then, at
-// its turn, renamed into place or thrown away. A staged copy that is neither
-// placed nor discarded leaves its temporary file behind.
+// stores the one before: the whole file waiting in the target folder, then,
+// at its turn, placed under its name or thrown away. Where the file system
+// has them (a local Linux file system) the copy waits as a file without a
+// name, so that nothing of it stays however the program ends; elsewhere it
+// waits under a new hidden temporary name. A staged copy that goes without
+// being placed is thrown away.
 struct Staged {
-  Outcome outcome;       // Copied (a temporary to place), SameFile or Failed
-  QByteArray temporary;  // the temporary file; empty when there is none
+  Outcome outcome;  // Copied (a copy to place), SameFile or Failed
   QString source, target;
+  qint64 size = 0;        // the bytes copied
+  QString root;           // the target root
+  bool foldersMissing = false;  // the target's folder is made as the copy is placed
+  int unnamed = -1;       // the open file without a name; -1 when there is none
+  QByteArray temporary;   // else the temporary name; empty when there is none
+
+  Staged() = default;
+  Staged(Staged&& other) noexcept;
+  Staged& operator=(Staged&& other) noexcept;
+  Staged(const Staged&) = delete;
+  Staged& operator=(const Staged&) = delete;
+  ~Staged();
+  // Holds a copy that is neither placed nor thrown away.
+  bool waiting() const { return unnamed >= 0 || !temporary.isEmpty(); }
 };
-// Everything of copy() but the rename, into a target folder that exists
-// (none is made: a missing one fails). Stops with an error when *cancel is
-// set between chunks.
+// Everything of copy() but the placing. No folder is made: while the
+// target's folder is not there the copy waits in the nearest folder above it
+// under targetRoot, and the folders are made as it is placed. Stops with an
+// error when *cancel is set between chunks.
 Staged stage(const QString& source, const QString& target, const QString& targetRoot,
              const std::atomic_bool* cancel = nullptr);
-// Renames a staged copy into place; on an error the temporary is removed.
+// Puts a staged copy in place under its target name (replacing what is
+// there, a link included), making the folders it lacks; on an error the copy
+// is thrown away.
 Outcome place(Staged& staged);
 void discard(Staged& staged);
+
+// For tests: whether copies may wait as files without a name (true unless
+// set), so that the hidden temporary names are tried on any file system.
+void allowUnnamedFiles(bool allowed);
 
 }  // namespace filecopy

@@ -1,18 +1,16 @@
 #include "platform/MediumPath.h"
 
 #include "platform/CaseFold.h"
+#include "platform/FileDelete.h"
 #include "platform/FileUtility.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace medium {
 namespace {
 
-bool present(const QString& path) {
-  const QFileInfo i(path);
-  return i.exists() || i.isSymLink();
-}
+// An entry of any kind, a link that leads nowhere included.
+bool present(const QString& path) { return fileutil::entryAt(path) != fileutil::PathEntry::Nothing; }
 
 // The one entry of folder that equals name without regard to case.
 std::optional<QString> caseBlindEntry(const QString& folder, const QString& name) {

@@ -11,9 +11,10 @@ namespace bench {
 namespace {
 
 struct RatioDef {
-  std::string title, numerator, denominator;
+  std::string title;
+  Side numerator;
+  std::vector<Side> denominators;  // the larger counts
   double limit;
-  Measure measure;
   double fixedSeconds = 0;  // > 0: the denominator is this time, not a run
 };
 
@@ -77,20 +78,42 @@ std::string describe(double v, const Measure& m) {
   return buf;
 }
 
+// The value of one side; false (with why) when it cannot be had.
+bool sideValue(const CollectingReporter& rep, const Side& side, double& out, std::string& why) {
+  const auto* runs = rep.find(side.run);
+  if (!runs) {
+    why = side.run + " did not run";
+    return false;
+  }
+  return valueOf(*runs, side.measure, out, why);
+}
+
 // Prints every ratio whose runs took place; returns false when one is too high.
 bool report(const CollectingReporter& rep) {
   bool allOk = true;
   for (const RatioDef& d : ratios()) {
-    const auto* num = rep.find(d.numerator);
-    const bool fixed = d.fixedSeconds > 0;
-    const auto* den = fixed ? num : rep.find(d.denominator);
-    if (!num && !den) continue;  // filtered out of this run
-    double a = 0, b = d.fixedSeconds;
+    bool anyRan = rep.find(d.numerator.run) != nullptr;
+    for (const Side& s : d.denominators) anyRan = anyRan || rep.find(s.run) != nullptr;
+    if (!anyRan) continue;  // filtered out of this run
+    double a = 0, b = 0;
     std::string why;
-    if (!num || !den || !valueOf(*num, d.measure, a, why) || (!fixed && !valueOf(*den, d.measure, b, why)) ||
-        b <= 0) {
-      if (why.empty())
-        why = !num ? d.numerator + " did not run" : !den ? d.denominator + " did not run" : "the denominator is 0";
+    bool measured = sideValue(rep, d.numerator, a, why);
+    std::string of;  // the denominators, when there are several
+    for (const Side& s : d.denominators) {
+      double v = 0;
+      if (!measured || !sideValue(rep, s, v, why)) {
+        measured = false;
+        break;
+      }
+      b = std::max(b, v);
+      if (d.denominators.size() > 1) of += (of.empty() ? "" : ", ") + describe(v, s.measure);
+    }
+    if (d.denominators.empty()) b = d.fixedSeconds > 0 ? d.fixedSeconds : 1;  // a fixed time, or the run measured the ratio itself
+    if (measured && b <= 0) {
+      measured = false;
+      why = "the denominator is 0";
+    }
+    if (!measured) {
       std::printf("RATIO %s: not measured (%s)\n", d.title.c_str(), why.c_str());
       allOk = false;
       continue;
@@ -98,12 +121,21 @@ bool report(const CollectingReporter& rep) {
     const double r = a / b;
     const bool ok = d.limit <= 0 || r <= d.limit;
     allOk = allOk && ok;
+    if (d.denominators.empty() && d.fixedSeconds <= 0) {
+      if (d.limit > 0)
+        std::printf("RATIO %s: %.2f (limit %.2f) %s\n", d.title.c_str(), r, d.limit, ok ? "ok" : "TOO HIGH");
+      else
+        std::printf("RATIO %s: %.2f\n", d.title.c_str(), r);
+      continue;
+    }
+    const Measure bm = d.denominators.empty() ? Measure{} : d.denominators.front().measure;
+    const std::string den = of.empty() ? describe(b, bm) : describe(b, bm) + ", the larger of " + of;
     if (d.limit > 0)
-      std::printf("RATIO %s: %.2f (limit %.2f) %s   [%s / %s]\n", d.title.c_str(), r, d.limit,
-                  ok ? "ok" : "TOO HIGH", describe(a, d.measure).c_str(), describe(b, d.measure).c_str());
+      std::printf("RATIO %s: %.2f (limit %.2f) %s   [%s / %s]\n", d.title.c_str(), r, d.limit, ok ? "ok" : "TOO HIGH",
+                  describe(a, d.numerator.measure).c_str(), den.c_str());
     else
-      std::printf("RATIO %s: %.2f   [%s / %s]\n", d.title.c_str(), r, describe(a, d.measure).c_str(),
-                  describe(b, d.measure).c_str());
+      std::printf("RATIO %s: %.2f   [%s / %s]\n", d.title.c_str(), r, describe(a, d.numerator.measure).c_str(),
+                  den.c_str());
   }
   std::fflush(stdout);
   return allOk;
@@ -113,14 +145,23 @@ bool report(const CollectingReporter& rep) {
 
 bool ratio(const std::string& title, const std::string& numerator, const std::string& denominator,
            double limit, const Measure& measure) {
-  ratios().push_back({title, numerator, denominator, limit, measure});
+  ratios().push_back({title, {numerator, measure}, {{denominator, measure}}, limit});
+  return true;
+}
+
+bool measuredRatio(const std::string& title, const Side& ratio, double limit) {
+  ratios().push_back({title, ratio, {}, limit});
+  return true;
+}
+
+bool ratioToLarger(const std::string& title, const Side& numerator, const std::vector<Side>& denominators,
+                   double limit) {
+  ratios().push_back({title, numerator, denominators, limit});
   return true;
 }
 
 bool atMost(const std::string& title, const std::string& run, double seconds, double limit) {
-  RatioDef d{title, run, describe(seconds, {}), limit, {}};
-  d.fixedSeconds = seconds;
-  ratios().push_back(d);
+  ratios().push_back({title, {run, {}}, {}, limit, seconds});
   return true;
 }
 

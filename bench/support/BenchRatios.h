@@ -5,6 +5,7 @@
 // "<function>/<args>", e.g. "BM_ShellStart/200000".
 #include <benchmark/benchmark.h>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -20,6 +21,23 @@ struct Measure {
 //   static const bool r = bench::ratio("list vs sqlite3", "BM_List/200000", "BM_Cli/200000", 2.0);
 bool ratio(const std::string& title, const std::string& numerator, const std::string& denominator,
            double limit, const Measure& measure = {});
+
+// One side of a ratio: a run and what of it is compared.
+struct Side {
+  std::string run;
+  Measure measure = {};
+};
+
+// numerator over the larger of the denominators: a run that does two kinds
+// of work at once against the slower of the two done alone (limit as above):
+//   static const bool r = bench::ratioToLarger("overlap", {"BM_X", {"both"}},
+//                                              {{"BM_X", {"one"}}, {"BM_X", {"other"}}}, 1.15);
+bool ratioToLarger(const std::string& title, const Side& numerator, const std::vector<Side>& denominators,
+                   double limit);
+
+// A ratio a run measured itself, e.g. the median of each round's own ratio
+// when the rounds measure both sides in turn (limit as above).
+bool measuredRatio(const std::string& title, const Side& ratio, double limit);
 
 // A run's wall time per iteration over a fixed time in seconds (a limit of
 // 1 holds the run to that time), printed as "<title>" with both.

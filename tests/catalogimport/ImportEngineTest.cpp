@@ -120,7 +120,7 @@ class ImportCopy : public ::testing::Test {
     }
   }
   bool copiesWaiting() const {
-    return !QDir(dest_ + "/pop").entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty();
+    return copiesWaitingIn(dest_ + "/pop") > 0;
   }
   // Waits until copies of later rows wait at the target (they are made on
   // another thread).
@@ -216,6 +216,63 @@ TEST_F(ImportCopy, AStopLeavesNoCopyOfARowNotReached) {
   EXPECT_TRUE(sawCopiesAhead) << "the later rows' files were being copied";
   EXPECT_EQ(entries(dest_ + "/pop"), (QStringList{"1.mp3", "2.mp3"}));
   EXPECT_EQ(read(dest_ + "/pop/2.mp3"), QByteArray(64 * 1024, '2'));
+  EXPECT_EQ(copiesWaitingIn(dest_ + "/pop"), 0);
+}
+
+// Each row's file is put in place from its row's turn on (the status of a
+// row is shown as its turn begins), in the rows' order.
+TEST_F(ImportCopy, EachRowsFileIsPlacedFromItsTurnOnInTheRowsOrder) {
+  sixRows();
+  FolderAppearances appeared(dest_ + "/pop");
+  int turn = 0;
+  QStringList early;
+  importrun::Hooks hooks;
+  hooks.status = [&](const QString&) {
+    ++turn;
+    for (int later = turn; later <= 6; ++later)
+      if (QFileInfo::exists(dest_ + QStringLiteral("/pop/%1.mp3").arg(later))) early << QString::number(later);
+  };
+  const importrun::Report r = run(dest_, hooks);
+  EXPECT_EQ(r.imported, 6);
+  EXPECT_TRUE(early.isEmpty()) << "placed before their turn: " << early.join(", ").toStdString();
+  EXPECT_EQ(appeared.names(), (QStringList{"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3", "6.mp3"}));
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(read(dest_ + QStringLiteral("/pop/%1.mp3").arg(i)), QByteArray(64 * 1024, char('0' + i)));
+  EXPECT_EQ(copiesWaitingIn(dest_ + "/pop"), 0);
+}
+
+// A row whose copy cannot be put in place after its turn (a folder took its
+// name meanwhile) is taken back out of its batch: no track, journal row or
+// export line; the rows around it are imported.
+TEST_F(ImportCopy, ARowWhoseCopyCannotBePlacedIsTakenBackWhole) {
+  sixRows();
+  bool copiesMade = false;
+  importrun::Hooks hooks;
+  hooks.status = [&](const QString& text) {
+    if (!text.startsWith("Copieert track 1 ")) return;
+    for (int i = 0; i < 1000 && copiesWaitingIn(dest_ + "/pop") < 6; ++i) QThread::msleep(5);
+    copiesMade = copiesWaitingIn(dest_ + "/pop") == 6;
+    QDir().mkpath(dest_ + "/pop/3.mp3/in de weg");
+  };
+  const Database journal = install_.open("quarsync.mdb");
+  importrun::Databases dbs{Database::open(work_), install_.open("quarnel.mdb"), install_.open("data.mdb"),
+                           install_.open("tagbase.mdb"), journal};
+  const importrun::Report r =
+      importrun::CatalogueImport(Format::New, dbs, {medium_, dest_, true}, {true, false, install_.exportFolder()}, hooks)
+          .run();
+  EXPECT_TRUE(copiesMade) << "the later rows' files were copied ahead";
+  EXPECT_EQ(r.imported, 5);
+  EXPECT_EQ(r.problems, QStringList{QString::fromUtf8("A3 - T: kopiëren mislukt")});
+  EXPECT_TRUE(r.fatal.isEmpty()) << r.fatal.toStdString();
+  QStringList stored, journalled;
+  for (const Row& t : install_.open("quarnel.mdb").rows("SELECT Artiest FROM Audio ORDER BY id")) stored << t.text("Artiest");
+  for (const Row& j : journal.rows("SELECT Artiest FROM Audio ORDER BY rowid")) journalled << j.text("Artiest");
+  EXPECT_EQ(stored, (QStringList{"A1", "A2", "A4", "A5", "A6"}));
+  EXPECT_EQ(journalled, stored);
+  const QString log = QString::fromUtf8(read(install_.exportFolder() + "/quarnelexport.log"));
+  EXPECT_EQ(log.count("\r\n"), 5);
+  EXPECT_FALSE(log.contains(";A3;"));
+  EXPECT_TRUE(QFileInfo(dest_ + "/pop/3.mp3").isDir());
+  EXPECT_EQ(copiesWaitingIn(dest_ + "/pop"), 0);
 }
 
 TEST_F(ImportCopy, ARunEndedByTheDatabaseLeavesNoCopyOfALaterRow) {
@@ -233,7 +290,7 @@ TEST_F(ImportCopy, ARunEndedByTheDatabaseLeavesNoCopyOfALaterRow) {
   EXPECT_TRUE(sawCopiesAhead);
   const QStringList left = entries(dest_ + "/pop");
   for (const char* later : {"4.mp3", "5.mp3", "6.mp3"}) EXPECT_FALSE(left.contains(later)) << later;
-  EXPECT_TRUE(QDir(dest_ + "/pop").entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_EQ(copiesWaitingIn(dest_ + "/pop"), 0);
 }
 
 // --- Progress past the 16-bit counters ---

@@ -543,7 +543,7 @@ TEST_F(ImportRun, ARowThatFitsIsImportedWhateverTheCopiesMadeAhead) {
     EXPECT_EQ(bytesOf(small + "/1970/wallstreet.mp2"), bytesOf(old_ + "/kelvasto/1970/wallstreet.mp2"));
     EXPECT_FALSE(QFileInfo::exists(small + "/1950/lasttrain.mp2"));
     for (const char* decade : {"1950", "1970"})
-      EXPECT_TRUE(QDir(small + "/" + decade).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty()) << decade;
+      EXPECT_EQ(copiesWaitingIn(small + "/" + decade), 0) << decade;
   }
 }
 

@@ -6,6 +6,8 @@
 #include "platform/sound/SoundLength.h"
 #include "TagFiles.h"
 #include "WavFile.h"
+#include "fileimport/ImportRun.h"
+#include "fileimport/SoundFolder.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <sys/stat.h>
@@ -443,6 +446,12 @@ TEST_P(StopDuringARun, EndsItAfterTheFileAtHand) {
   QTimer::singleShot(0, window_, [this] { click("cmdStop"); });  // at the run's first yield
   start();
   EXPECT_EQ(tracks().size(), 1);
+  if (copy) {
+    // The later files' copies made ahead are gone: only the file at hand.
+    EXPECT_EQ(QDir(folder("doel")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
+              QStringList{"a - een.wav"});
+    EXPECT_EQ(copiesWaitingIn(folder("doel")), 0);
+  }
   EXPECT_TRUE(messages_->asked().empty());
   EXPECT_EQ(control<QLCDNumber>("ledAantal")->intValue(), 2);
   EXPECT_NE(control<QLabel>("lblBronBestand")->text(), "KLAAR !");
@@ -526,6 +535,102 @@ TEST_F(AudioImportFixture, AFileGoneSinceItWasListedIsNotImported) {
   EXPECT_EQ(messages_->texts(), (QStringList{kNotImported, kDelete, kDeleted}));
   EXPECT_TRUE(tracks().isEmpty());
   EXPECT_TRUE(tagRows().isEmpty());
+}
+
+// --- Copies made ahead ---
+
+// The run itself in copy mode (the window's run without the window), with
+// its display hooks, so that a test sees each file's turn.
+class CopyAheadRun : public AudioImportFixture {
+ protected:
+  struct Result {
+    int imported = 0, notImported = 0;
+    QStringList copiedSources;
+  };
+  Result runCopying(const QString& src, const QString& dest, const audioimport::RunDisplay& display) {
+    audioimport::RunSettings rs;
+    rs.method = audioimport::Method::Wav;
+    rs.sourceFolder = src + "/";
+    rs.separator = QStringLiteral("-");
+    rs.language = QStringLiteral("Nederlands");
+    rs.tempo = QStringLiteral("Medium");
+    rs.genre = QStringLiteral("Pop");
+    rs.year = 1999;
+    rs.category = QStringLiteral("SAFE");
+    rs.copy = true;
+    rs.destination = dest + "/";
+    const Database tracks = install_->open("quarnel.mdb");
+    const Database reference = install_->open("data.mdb");
+    const Database tagBase = install_->open("tagbase.mdb");
+    const Database journal = Database::open(install_->path("sync/data/quarsync.mdb"));
+    audioimport::ImportRun run(rs, audioimport::soundFiles(rs.sourceFolder, rs.method),
+                               {&tracks, &reference, &tagBase, &journal}, {true, false});
+    run.run(display);
+    return {run.importedCount(), run.notImportedCount(), run.copiedSources()};
+  }
+  // Polls until `count` copies wait at the destination (made on other threads).
+  static bool waitForCopies(const QString& dest, int count) {
+    for (int i = 0; i < 1000 && copiesWaitingIn(dest) < count; ++i) QThread::msleep(5);
+    return copiesWaitingIn(dest) >= count;
+  }
+};
+
+TEST_F(CopyAheadRun, EachFileIsPlacedFromItsTurnOnInTheFilesOrder) {
+  withJournal("AutoExport=1\r\n");
+  QStringList names;
+  for (int i = 1; i <= 6; ++i) names << QStringLiteral("artiest %1 - titel.wav").arg(i);
+  for (const QString& n : names) wav("bron", n);
+  const QString src = folder("bron"), dest = folder("doel");
+  FolderAppearances appeared(dest);
+  QStringList early;
+  int turn = 0;
+  audioimport::RunDisplay display;
+  display.copying = [&](const QString&, const QString& target) {
+    EXPECT_EQ(target, dest + "/" + names.value(turn));
+    for (int later = turn + 1; later < names.size(); ++later)
+      if (QFileInfo::exists(dest + "/" + names[later])) early << names[later];
+    ++turn;
+  };
+  const Result r = runCopying(src, dest, display);
+  EXPECT_EQ(r.imported, 6);
+  EXPECT_TRUE(early.isEmpty()) << "placed before their turn: " << early.join(", ").toStdString();
+  EXPECT_EQ(appeared.names(), names);
+  for (const QString& n : names) EXPECT_EQ(QFileInfo(dest + "/" + n).size(), QFileInfo(src + "/" + n).size()) << n.toStdString();
+  EXPECT_EQ(copiesWaitingIn(dest), 0);
+  EXPECT_EQ(journalRows().size(), 6);
+  EXPECT_EQ(exportLines().size(), 6);
+}
+
+// A file whose copy cannot be put in place after its turn (a folder took
+// its name meanwhile) is taken back: no track, journal row, export line or
+// offer to delete its source; the others are imported.
+TEST_F(CopyAheadRun, AFileWhoseCopyCannotBePlacedIsTakenBackWhole) {
+  withJournal("AutoExport=1\r\n");
+  for (const QString& f : {"a - een.wav", "b - twee.wav", "c - drie.wav"}) wav("bron", f);
+  const QString src = folder("bron"), dest = folder("doel");
+  bool copiesMade = false;
+  audioimport::RunDisplay display;
+  display.copying = [&](const QString&, const QString& target) {
+    if (!target.endsWith("a - een.wav")) return;
+    copiesMade = waitForCopies(dest, 3);
+    QDir().mkpath(dest + "/b - twee.wav/in de weg");
+  };
+  const Result r = runCopying(src, dest, display);
+  EXPECT_TRUE(copiesMade) << "the later files were copied ahead";
+  EXPECT_EQ(r.imported, 2);
+  EXPECT_EQ(r.notImported, 1);
+  EXPECT_EQ(r.copiedSources, (QStringList{src + "/a - een.wav", src + "/c - drie.wav"}));
+  QStringList stored;
+  for (const Row& t : tracks()) stored << t.text("Titel");
+  EXPECT_EQ(stored, (QStringList{"EEN", "DRIE"}));
+  QStringList journal;
+  for (const Row& j : journalRows()) journal << j.text("Titel");
+  EXPECT_EQ(journal, (QStringList{"EEN", "DRIE"}));
+  ASSERT_EQ(exportLines().size(), 2);
+  EXPECT_FALSE(exportLines().join('|').contains("TWEE"));
+  EXPECT_EQ(tagRows().size(), 3) << "its TAG code was given before it was taken back, and stays used";
+  EXPECT_TRUE(QFileInfo(dest + "/b - twee.wav").isDir());
+  EXPECT_EQ(copiesWaitingIn(dest), 0);
 }
 
 }  // namespace

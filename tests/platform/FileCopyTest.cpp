@@ -1,10 +1,14 @@
+#include "CaseNames.h"
+#include "TestSupport.h"
 #include "platform/FileCopy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -113,35 +117,97 @@ TEST_F(FileCopy, ReportsProgressBetweenChunks) {
 }
 
 // The copy in two steps: nothing under the final name before it is placed,
-// nothing at all after it is thrown away.
-TEST_F(FileCopy, AStagedCopyWaitsUnderItsTemporaryNameUntilPlaced) {
+// nothing at all after it is thrown away. Where the file system has files
+// without a name the copy waits as one, else under a hidden temporary name.
+enum class Waiting { Unnamed, Named };
+void PrintTo(Waiting w, std::ostream* os) { *os << (w == Waiting::Unnamed ? "without a name" : "under a temporary name"); }
+
+class StagedCopy : public FileCopy, public ::testing::WithParamInterface<Waiting> {
+ protected:
+  void SetUp() override {
+    FileCopy::SetUp();
+    filecopy::allowUnnamedFiles(GetParam() == Waiting::Unnamed);
+  }
+  void TearDown() override { filecopy::allowUnnamedFiles(true); }
+  QStringList everything(const QString& folder) const {
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System);
+  }
+};
+
+TEST_P(StagedCopy, WaitsUntilPlacedAndReplacesTheOldFile) {
   const QString target = root_ + "/a.mp2";
   write(target, "old");
   filecopy::Staged st = filecopy::stage(source_, target, root_);
   ASSERT_EQ(st.outcome.kind, filecopy::Outcome::Kind::Copied) << st.outcome.error.toStdString();
+  EXPECT_TRUE(st.waiting());
+  EXPECT_EQ(st.size, 10);
   EXPECT_EQ(read(target), "old");
-  EXPECT_EQ(leftovers(root_).size(), 1);
+  EXPECT_EQ(copiesWaitingIn(root_), 1);
+  EXPECT_EQ(leftovers(root_).size(), GetParam() == Waiting::Named ? 1 : 0);
   ASSERT_TRUE(filecopy::place(st).ok());
+  EXPECT_FALSE(st.waiting());
   EXPECT_EQ(read(target), "sound data");
-  EXPECT_TRUE(leftovers(root_).isEmpty());
+  EXPECT_EQ(everything(root_), QStringList{"a.mp2"});
+  EXPECT_EQ(copiesWaitingIn(root_), 0);
 }
 
-TEST_F(FileCopy, ADiscardedStagedCopyLeavesTheFolderAsItWas) {
+TEST_P(StagedCopy, ThrownAwayOrGoneItLeavesTheFolderAsItWas) {
   filecopy::Staged st = filecopy::stage(source_, root_ + "/a.mp2", root_);
   ASSERT_TRUE(st.outcome.ok());
   filecopy::discard(st);
-  EXPECT_TRUE(QDir(root_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty());
+  EXPECT_TRUE(everything(root_).isEmpty());
+  EXPECT_EQ(copiesWaitingIn(root_), 0);
   EXPECT_FALSE(filecopy::place(st).ok() && QFileInfo::exists(root_ + "/a.mp2")) << "nothing left to place";
+  {
+    const filecopy::Staged dropped = filecopy::stage(source_, root_ + "/b.mp2", root_);
+    ASSERT_TRUE(dropped.waiting());
+  }
+  EXPECT_TRUE(everything(root_).isEmpty()) << "a staged copy that goes unplaced is thrown away";
+  EXPECT_EQ(copiesWaitingIn(root_), 0);
 }
 
-TEST_F(FileCopy, AStagedCopyMakesNoFolderAndStopsWhenCancelled) {
-  filecopy::Staged missing = filecopy::stage(source_, root_ + "/pop/a.mp2", root_);
-  EXPECT_FALSE(missing.outcome.ok());
-  EXPECT_FALSE(QFileInfo::exists(root_ + "/pop"));
+TEST_P(StagedCopy, MakesItsFoldersOnlyAsItIsPlaced) {
+  const QString target = root_ + "/pop/new/a.mp2";
+  filecopy::Staged st = filecopy::stage(source_, target, root_);
+  ASSERT_EQ(st.outcome.kind, filecopy::Outcome::Kind::Copied) << st.outcome.error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(root_ + "/pop")) << "no folder before it is placed";
+  EXPECT_EQ(copiesWaitingIn(root_), 1) << "it waits in the folder above";
+  ASSERT_TRUE(filecopy::place(st).ok());
+  EXPECT_EQ(read(target), "sound data");
+  EXPECT_EQ(everything(root_ + "/pop/new"), QStringList{"a.mp2"});
+  EXPECT_EQ(copiesWaitingIn(root_), 0);
+}
+
+TEST_P(StagedCopy, AFolderAtTheTargetOrAStopEndsItWithNothingLeft) {
+  QDir().mkpath(root_ + "/folder.mp2");
+  filecopy::Staged folder = filecopy::stage(source_, root_ + "/folder.mp2", root_);
+  EXPECT_FALSE(folder.outcome.ok()) << "a folder is never replaced";
+  EXPECT_EQ(folder.outcome.errorNumber, EISDIR);
   const std::atomic_bool cancel{true};
   filecopy::Staged cancelled = filecopy::stage(source_, root_ + "/a.mp2", root_, &cancel);
   EXPECT_FALSE(cancelled.outcome.ok());
-  EXPECT_TRUE(cancelled.temporary.isEmpty());
+  EXPECT_FALSE(cancelled.waiting());
+  EXPECT_EQ(everything(root_), QStringList{"folder.mp2"});
+  EXPECT_EQ(copiesWaitingIn(root_), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StagedCopy, ::testing::Values(Waiting::Unnamed, Waiting::Named), ReadableName());
+
+// A copy without a name leaves nothing behind however the program ends: a
+// process killed while its copy waits leaves the folder empty.
+TEST_F(FileCopy, ACopyWaitingWithoutANameLeavesNothingWhenTheProgramIsKilled) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    filecopy::Staged st = filecopy::stage(source_, root_ + "/a.mp2", root_);
+    if (st.unnamed < 0) ::_exit(3);  // this file system has no files without a name
+    ::raise(SIGKILL);
+    ::_exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no files without a name here";
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   EXPECT_TRUE(QDir(root_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty());
 }
 

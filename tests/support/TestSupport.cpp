@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -221,4 +222,38 @@ int stepsBeforeTheEnd(const std::vector<std::function<void()>>& steps) {
   next.start(20);
   QApplication::exec();
   return stillRunning ? -1 : ran;
+}
+
+int copiesWaitingIn(const QString& folder) {
+  int n = static_cast<int>(QDir(folder).entryList({"*.part"}, QDir::Files | QDir::Hidden | QDir::System).size());
+  // An open file without a name shows in /proc as "<folder>/#<inode> (deleted)".
+  const QString prefix = QDir(folder).canonicalPath() + QStringLiteral("/#");
+  for (const QFileInfo& fd :
+       QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    const QString target = fd.symLinkTarget();
+    if (target.startsWith(prefix) && target.endsWith(QStringLiteral(" (deleted)"))) ++n;
+  }
+  return n;
+}
+
+FolderAppearances::FolderAppearances(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+  ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+}
+
+FolderAppearances::~FolderAppearances() { ::close(fd_); }
+
+QStringList FolderAppearances::names() {
+  QStringList seen;
+  alignas(inotify_event) char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+      const QString name = e->len ? QFile::decodeName(e->name) : QString();
+      if (!name.isEmpty() && !name.startsWith(QLatin1Char('.'))) seen << name;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  return seen;
 }

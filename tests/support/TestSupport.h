@@ -114,3 +114,23 @@ QVector<PdfWord> pdfWords(const QString& path);
 // steps had run when the program ended by itself (as it does when its last
 // window closes), or -1 when it still ran after the last step.
 int stepsBeforeTheEnd(const std::vector<std::function<void()>>& steps);
+
+// The copies that wait in a folder to be placed, as this process holds
+// them: files without a name open in it, and hidden temporary names
+// (".name.xxxxxxxx.part") where the file system has no unnamed files.
+int copiesWaitingIn(const QString& folder);
+
+// The names that appear in a folder (made or renamed into it), in the order
+// they appear, hidden names (temporary ones) left out.
+class FolderAppearances {
+ public:
+  explicit FolderAppearances(const QString& folder);
+  ~FolderAppearances();
+  FolderAppearances(const FolderAppearances&) = delete;
+  FolderAppearances& operator=(const FolderAppearances&) = delete;
+  // What appeared since the last call.
+  QStringList names();
+
+ private:
+  int fd_;
+};
