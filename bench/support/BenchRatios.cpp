@@ -92,7 +92,7 @@ bool report(const CollectingReporter& rep) {
       if (why.empty())
         why = !num ? d.numerator + " did not run" : !den ? d.denominator + " did not run" : "the denominator is 0";
       std::printf("RATIO %s: not measured (%s)\n", d.title.c_str(), why.c_str());
-      allOk = false;
+      if (d.limit > 0) allOk = false;  // one that is only printed fails nothing
       continue;
     }
     const double r = a / b;
