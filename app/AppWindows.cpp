@@ -4,7 +4,6 @@
 #include "app/CheckNumWindow.h"
 #include "app/SetupWindow.h"
 #include "app/SplashWindow.h"
-#include "app/WindowRegistry.h"
 #include "batch/BatchWindows.h"
 #include "catalogimport/CatalogImportWindows.h"
 #include "editor/EditorWindows.h"
@@ -13,6 +12,7 @@
 #include "reports/AudioCdWindows.h"
 #include "reports/PrintWindows.h"
 #include "tracklist/TrackListWindows.h"
+#include "widgets/WindowRegistry.h"
 
 void defineAppWindows() {
   auto& reg = WindowRegistry::instance();

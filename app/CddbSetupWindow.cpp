@@ -1,10 +1,10 @@
 #include "app/CddbSetupWindow.h"
 
-#include "app/LedWidgets.h"
-#include "app/PictureButton.h"
-#include "platform/Settings.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
+#include "platform/Settings.h"
+#include "widgets/LedWidgets.h"
+#include "widgets/PictureButton.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

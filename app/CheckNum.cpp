@@ -1,11 +1,11 @@
 #include "app/CheckNum.h"
 
 #include "app/CheckNumWindow.h"
-#include "platform/Settings.h"
-#include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/TrackNumbering.h"
 #include "platform/Messages.h"
+#include "platform/Settings.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QProgressBar>

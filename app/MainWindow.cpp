@@ -1,8 +1,6 @@
 #include "app/MainWindow.h"
 
 #include "app/CheckNum.h"
-#include "platform/Settings.h"
-#include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
 #include "data/Outbox.h"
@@ -12,6 +10,8 @@
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
 #include "platform/ProgramEnd.h"
+#include "platform/Settings.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

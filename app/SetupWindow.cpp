@@ -1,15 +1,15 @@
 #include "app/SetupWindow.h"
 
-#include "app/ChildFrame.h"
-#include "app/FolderSelect.h"
-#include "app/LedWidgets.h"
-#include "app/PictureButton.h"
-#include "platform/Settings.h"
 #include "app/WaveOut.h"
-#include "app/WindowRegistry.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
+#include "platform/Settings.h"
+#include "widgets/ChildFrame.h"
+#include "widgets/FolderSelect.h"
+#include "widgets/LedWidgets.h"
+#include "widgets/PictureButton.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
-#include "app/WindowRegistry.h"
 #include "platform/ButtonKeys.h"
 #include "platform/Translations.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,10 +1,10 @@
 #include "batch/BatchLayout.h"
 
-#include "app/PictureButton.h"
 #include "batch/ChoiceCombo.h"
 #include "batch/PieGauge.h"
-#include "editor/LookupCombo.h"
 #include "platform/DriveList.h"
+#include "widgets/LookupCombo.h"
+#include "widgets/PictureButton.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

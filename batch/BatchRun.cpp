@@ -1,14 +1,14 @@
 #include "batch/BatchRun.h"
 
-#include "app/WindowRegistry.h"
 #include "batch/RunWrites.h"
 #include "batch/Sections.h"
+#include "data/ListQueries.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileDelete.h"
 #include "platform/Messages.h"
-#include "tracklist/ListQueries.h"
-#include "tracklist/TrackGridView.h"
-#include "tracklist/TrackListWindow.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/TrackListAccess.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,7 +33,7 @@ constexpr qint64 kBatchMs = 400;
 constexpr double kFirstWriteMsPerTrack = 0.1;
 
 // The list's tracks as its grid shows them.
-QVector<qint64> idsOf(const TrackListWindow& list) {
+QVector<qint64> idsOf(const TrackListAccess& list) {
   const QVector<qint64> kept = list.shownOrder();
   if (!kept.isEmpty()) return kept;
   Query q = list.currentQuery();
@@ -68,13 +68,15 @@ void BatchRun::start() {
   QPointer<BatchRun> self(this);
 
   site_.keepOnTop(true);
-  QPointer<TrackListWindow> list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList);
+  // The list's window may close while a message waits: it is checked after each.
+  QPointer<QWidget> listWindow = WindowRegistry::instance().load(wnd::kList);
+  TrackListAccess* list = dynamic_cast<TrackListAccess*>(listWindow.data());
   if (!list) return;
   if (site_.allShown()) {
     site_.keepOnTop(false);
     const bool yes = msg::askYesNo(
         QStringLiteral("Opgelet ! Deze actie zal alle tracks die in de lijst staan aanpassen, bent U zeker ?"), kTitle);
-    if (!self || !list) return;
+    if (!self || !listWindow) return;
     if (!yes) {
       list->grid()->show();
       site_.keepOnTop(true);
@@ -90,7 +92,7 @@ void BatchRun::start() {
     site_.keepOnTop(false);
     msg::info(QStringLiteral("Geen tracks geselecteerd !"), QStringLiteral("Mededeling"));
     if (!self) return;
-    if (list) list->grid()->show();
+    if (listWindow) list->grid()->show();
     site_.keepOnTop(true);
     return;
   }
@@ -105,7 +107,7 @@ void BatchRun::start() {
   }
   if (!self) return;  // the window went during the run
 
-  if (list && list->isVisible()) {
+  if (listWindow && listWindow->isVisible()) {
     list->setRecordSource(list->currentQuery());
     list->grid()->show();
   }

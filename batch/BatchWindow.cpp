@@ -1,21 +1,21 @@
 #include "batch/BatchWindow.h"
 
-#include "app/WindowRegistry.h"
 #include "batch/ChoiceCombo.h"
 #include "batch/PieGauge.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
 #include "data/SyncJournal.h"
 #include "data/TrackRules.h"
-#include "editor/LookupCombo.h"
 #include "platform/CaseFold.h"
 #include "platform/DriveList.h"
 #include "platform/ErrorReport.h"
 #include "platform/NumberKeyFilter.h"
 #include "platform/Settings.h"
-#include "tracklist/ListWindowNames.h"
-#include "tracklist/TrackGridView.h"
-#include "tracklist/TrackListWindow.h"
+#include "widgets/LookupCombo.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/TrackListAccess.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -208,7 +208,7 @@ void BatchWindow::start() {
 }
 
 void BatchWindow::allShownChosen() {
-  auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList);
+  auto* list = WindowRegistry::instance().get<TrackListAccess>(wnd::kList);
   if (!list) return;
   list->refresh();
   list->grid()->show();

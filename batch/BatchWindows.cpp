@@ -1,8 +1,8 @@
 #include "batch/BatchWindows.h"
 
-#include "app/WindowRegistry.h"
 #include "batch/BatchWindow.h"
-#include "tracklist/ListWindowNames.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 void defineBatchWindows() {
   WindowRegistry::instance().define(wnd::kBatch, {WindowKind::TopLevel, false, [] { return new BatchWindow; }});

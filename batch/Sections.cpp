@@ -1,7 +1,7 @@
 #include "batch/Sections.h"
 
+#include "data/TextNumbers.h"
 #include "data/TrackRules.h"
-#include "editor/TextNumbers.h"
 #include "platform/FileUtility.h"
 
 #include <QDir>

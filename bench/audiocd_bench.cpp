@@ -3,17 +3,17 @@
 // place, then the table of contents) against `cp` of the same files; and a
 // drop of a track from the track list's grid on 20,000 and 200,000 tracks,
 // up to the window painted.
-#include "app/WindowRegistry.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
-#include "platform/Messages.h"
 #include "platform/cdwriter/FolderRecorder.h"
+#include "platform/Messages.h"
 #include "reports/AudioCdWindow.h"
-#include "tracklist/ListWindowNames.h"
-#include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListModel.h"
 #include "tracklist/TrackListWindow.h"
 #include "tracklist/TrackListWindows.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,19 +3,19 @@
 // 20,000 and 200,000 tracks: the cost per track against the track count, and
 // the whole run against the sqlite3 tool making the same change as one
 // UPDATE and one INSERT ... SELECT into the journal.
-#include "bench/support/BenchCli.h"
-#include "bench/support/BenchData.h"
-#include "bench/support/BenchRatios.h"
-#include "app/WindowRegistry.h"
 #include "batch/BatchWindow.h"
 #include "batch/BatchWindows.h"
 #include "batch/ChoiceCombo.h"
+#include "bench/support/BenchCli.h"
+#include "bench/support/BenchData.h"
+#include "bench/support/BenchRatios.h"
+#include "data/ListQueries.h"
 #include "data/SyncJournal.h"
 #include "data/TrackColumns.h"
 #include "platform/Messages.h"
-#include "tracklist/ListQueries.h"
 #include "tracklist/TrackListWindow.h"
 #include "tracklist/TrackListWindows.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>

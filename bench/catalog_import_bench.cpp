@@ -5,7 +5,6 @@
 //   the sqlite3 tool needs for the same look-ups and inserts as one script;
 // - the catalogue copy of 100 MB against cp (under 1.5);
 // - the window's load, which reads no track row (200k/20k under 1.5).
-#include "app/WindowRegistry.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "catalogimport/CatalogImportWindows.h"
@@ -16,6 +15,7 @@
 #include "platform/FileCopy.h"
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDir>

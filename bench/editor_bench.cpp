@@ -4,16 +4,16 @@
 // track (checks, row, TAG code, number, export line, journal row, the list
 // refreshed). None of them may cost more on the large table than on the small
 // one (ratio under 1.5).
-#include "platform/Settings.h"
-#include "app/WindowRegistry.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "data/HandOver.h"
 #include "editor/EditorWindows.h"
 #include "editor/TrackEditorWindow.h"
 #include "platform/Messages.h"
+#include "platform/Settings.h"
 #include "tracklist/TrackListWindow.h"
 #include "tracklist/TrackListWindows.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>

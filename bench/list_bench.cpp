@@ -13,15 +13,15 @@
 // its answers may differ; the quick search here types plain ASCII letters.
 // The same queries through the tool with the project's extension loaded, on
 // the data set itself, are printed beside them.
-#include "app/LedWidgets.h"
-#include "platform/Settings.h"
 #include "bench/support/BenchCli.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
-#include "tracklist/ListQueries.h"
-#include "tracklist/TrackGridView.h"
+#include "data/ListQueries.h"
+#include "platform/Settings.h"
 #include "tracklist/TrackListModel.h"
 #include "tracklist/TrackListWindow.h"
+#include "widgets/LedWidgets.h"
+#include "widgets/TrackGridView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

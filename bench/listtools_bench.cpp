@@ -8,19 +8,19 @@
 // - A search of each key kind, up to the list's first screen painted, against
 //   the tool fetching that first screen.
 // - The length phase per file, 10,000 against 1,000 generated sound files.
+#include "bench/support/BenchCli.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
-#include "bench/support/BenchCli.h"
-#include "app/WindowRegistry.h"
+#include "data/ListQueries.h"
 #include "data/Schema.h"
 #include "tracklist/DatabaseCheck.h"
-#include "tracklist/ListQueries.h"
 #include "tracklist/SearchWindow.h"
 #include "tracklist/TagExport.h"
 #include "tracklist/TrackDelete.h"
-#include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListWindow.h"
 #include "tracklist/TrackListWindows.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>

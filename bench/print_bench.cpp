@@ -21,12 +21,12 @@
 #include "bench/support/BenchCli.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
+#include "data/ListQueries.h"
 #include "data/TrackColumns.h"
 #include "platform/FileUtility.h"
 #include "platform/report/ReportData.h"
 #include "platform/report/ReportWindow.h"
 #include "reports/PrintDatabase.h"
-#include "tracklist/ListQueries.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,7 +8,6 @@
 // with the most tracks, up to the statistics grid holding its first page,
 // against the sqlite3 tool fetching that page with the same query from the
 // same file (ratio under 2).
-#include "app/WindowRegistry.h"
 #include "bench/support/BenchCli.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
@@ -18,6 +17,7 @@
 #include "editor/TrackEditorWindow.h"
 #include "platform/Messages.h"
 #include "platform/report/ReportRun.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,6 @@
 // against copying the same file as cp does: under 3 times the copy. The Yes
 // to its tags (performer and genre found or added, the lists read again) on
 // 20,000 and 200,000 tracks: no dearer on the large set (ratio under 1.5).
-#include "app/WindowRegistry.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "data/HandOver.h"
@@ -11,6 +10,7 @@
 #include "editor/PreviewPanel.h"
 #include "editor/TrackEditorWindow.h"
 #include "platform/Messages.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,5 @@
 #include "catalogimport/CatalogImportWindow.h"
 
-#include "app/FolderSelect.h"
 #include "catalogimport/CatalogueReading.h"
 #include "catalogimport/PreviewPlayer.h"
 #include "catalogimport/WorkListModel.h"
@@ -16,9 +15,10 @@
 #include "platform/MediumPath.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
-#include "tracklist/ListWindowNames.h"
-#include "tracklist/ScreenRows.h"
-#include "tracklist/TrackGridView.h"
+#include "widgets/FolderSelect.h"
+#include "widgets/ScreenRows.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/WindowNames.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "catalogimport/CatalogImportWindows.h"
 
-#include "app/WindowRegistry.h"
 #include "catalogimport/CatalogImportWindow.h"
 #include "catalogimport/ImportRuns.h"
-#include "tracklist/ListWindowNames.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 void defineCatalogImportWindows() {
   CatalogImportWindow::setImportRuns(&importrun::oudeImport, &importrun::nieuweImport);

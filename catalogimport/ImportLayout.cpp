@@ -1,9 +1,9 @@
 #include "catalogimport/ImportLayout.h"
 
-#include "app/PictureButton.h"
 #include "catalogimport/WorkListModel.h"
 #include "platform/DriveList.h"
-#include "tracklist/TrackGridView.h"
+#include "widgets/PictureButton.h"
+#include "widgets/TrackGridView.h"
 
 #include <QApplication>
 #include <QButtonGroup>

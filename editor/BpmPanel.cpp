@@ -1,7 +1,7 @@
 #include "editor/BpmPanel.h"
 
+#include "data/TextNumbers.h"
 #include "editor/EditRequest.h"
-#include "editor/TextNumbers.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 

@@ -1,8 +1,8 @@
 #include "editor/EditorLayout.h"
 
-#include "app/NavigationBar.h"
-#include "editor/LookupCombo.h"
 #include "platform/Icons.h"
+#include "widgets/LookupCombo.h"
+#include "widgets/NavigationBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "editor/EditorWindows.h"
 
-#include "app/WindowRegistry.h"
 #include "editor/TrackEditorWindow.h"
+#include "widgets/WindowRegistry.h"
 
 void defineEditorWindows() {
   // A top-level window of its own, beside the main window and not owned by
@@ -9,9 +9,4 @@ void defineEditorWindows() {
   // and the program runs on until the editor closes too.
   WindowRegistry::instance().define(wnd::kEditor,
                                     {WindowKind::TopLevel, false, [] { return new TrackEditorWindow(nullptr); }});
-}
-
-void requeryEditorList(const QString& table) {
-  if (auto* editor = qobject_cast<TrackEditorWindow*>(WindowRegistry::instance().window(wnd::kEditor)))
-    editor->reloadList(table);
 }

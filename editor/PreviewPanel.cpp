@@ -1,8 +1,8 @@
 #include "editor/PreviewPanel.h"
 
+#include "data/TextNumbers.h"
 #include "data/TrackRules.h"
 #include "editor/EditRequest.h"
-#include "editor/TextNumbers.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 #include "platform/sound/SoundLength.h"

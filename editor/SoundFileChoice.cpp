@@ -1,10 +1,10 @@
 #include "editor/SoundFileChoice.h"
 
 #include "data/ReferenceNames.h"
-#include "editor/LookupCombo.h"
 #include "editor/PreviewPanel.h"
 #include "platform/Messages.h"
 #include "platform/sound/AudioInfo.h"
+#include "widgets/LookupCombo.h"
 
 #include <QDir>
 #include <QFileInfo>

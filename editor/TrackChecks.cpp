@@ -1,6 +1,6 @@
 #include "editor/TrackChecks.h"
 
-#include "editor/TextNumbers.h"
+#include "data/TextNumbers.h"
 #include "platform/FileUtility.h"
 #include "platform/sound/SoundLength.h"
 

@@ -1,14 +1,11 @@
 #include "editor/TrackEditorWindow.h"
 
-#include "platform/Settings.h"
-#include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
 #include "data/SyncJournal.h"
 #include "data/TrackRules.h"
 #include "editor/BpmPanel.h"
 #include "editor/EditRequest.h"
-#include "editor/LookupCombo.h"
 #include "editor/PreviewPanel.h"
 #include "editor/QuickAdd.h"
 #include "editor/SoundFileChoice.h"
@@ -19,8 +16,11 @@
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 #include "platform/NumberKeyFilter.h"
+#include "platform/Settings.h"
 #include "platform/sound/SoundLength.h"
-#include "tracklist/TrackListWindow.h"
+#include "widgets/LookupCombo.h"
+#include "widgets/TrackListAccess.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -101,7 +101,7 @@ void TrackEditorWindow::load() {
   Query listQuery = handover::listQuery();
   if (listQuery.orderBy.isEmpty()) listQuery.orderBy = QStringLiteral("Artiest");
   QVector<qint64> shownOrder;
-  if (auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)) {
+  if (auto* list = WindowRegistry::instance().get<TrackListAccess>(wnd::kList)) {
     listQuery = list->currentQuery();
     shownOrder = list->shownOrder();
   }
@@ -631,7 +631,7 @@ void TrackEditorWindow::opslaan() {
   const QStringList failures = tracksave::save(env, v, target, hooks);
 
   // The track is stored: the list shows it whatever failed after the store, and then that is reported.
-  if (auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().window(wnd::kList)))
+  if (auto* list = WindowRegistry::instance().find<TrackListAccess>(wnd::kList))
     guarded([list] { list->refresh(); });
   handover::newTrackMode() = false;
   for (const QString& failure : failures) reportError(failure);
@@ -643,7 +643,7 @@ void TrackEditorWindow::verlaten() {
   std::optional<qint64> id = shownId_;
   if (!id && !newMode_) id = cursor_.currentId();
   if (id) {
-    if (auto* list = reg.get<TrackListWindow>(wnd::kList)) list->positioneer(static_cast<qint32>(*id));
+    if (auto* list = reg.get<TrackListAccess>(wnd::kList)) list->positioneer(static_cast<qint32>(*id));
   }
   close();
 }

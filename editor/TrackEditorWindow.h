@@ -5,14 +5,15 @@
 // it shows. Whether it holds a new track or a stored one is its own state,
 // taken when it loads, when it shows a track and after each save, so that a
 // hand-over of the list while it is open never changes what a save writes to.
+#include "data/Outbox.h"
+#include "data/RowCursor.h"
 #include "editor/BpmCounter.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorValues.h"
-#include "data/Outbox.h"
-#include "data/RowCursor.h"
 #include "editor/QuickAdd.h"
-#include "platform/RowTableModel.h"
 #include "platform/Database.h"
+#include "platform/RowTableModel.h"
+#include "widgets/EditorAccess.h"
 
 #include <QWidget>
 #include <memory>
@@ -24,7 +25,7 @@ namespace filechoice {
 class SoundFileChoice;
 }
 
-class TrackEditorWindow : public QWidget {
+class TrackEditorWindow : public QWidget, public EditorAccess {
   Q_OBJECT
  public:
   explicit TrackEditorWindow(QWidget* parent = nullptr);
@@ -52,7 +53,7 @@ class TrackEditorWindow : public QWidget {
   BpmCounter& bpmCounter();
 
   // A reference list was changed elsewhere: read it again in name order.
-  void reloadList(const QString& table);
+  void reloadList(const QString& table) override;
 
   bool isNewTrack() const { return newMode_; }
   std::optional<qint64> shownTrackId() const { return shownId_; }

@@ -1,7 +1,7 @@
 #include "editor/TrackFill.h"
 
+#include "data/TextNumbers.h"
 #include "data/TrackRules.h"
-#include "editor/TextNumbers.h"
 
 namespace trackfill {
 namespace {

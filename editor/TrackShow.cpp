@@ -1,7 +1,7 @@
 #include "editor/TrackShow.h"
 
+#include "data/TextNumbers.h"
 #include "data/TrackRules.h"
-#include "editor/TextNumbers.h"
 #include "editor/TrackChecks.h"
 #include "platform/DisplayText.h"
 

@@ -1,10 +1,10 @@
 #include "fileimport/AudioImportLayout.h"
 
-#include "app/PictureButton.h"
-#include "editor/LookupCombo.h"
 #include "fileimport/FolderTree.h"
 #include "fileimport/ImportWizard.h"
 #include "platform/DriveList.h"
+#include "widgets/LookupCombo.h"
+#include "widgets/PictureButton.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,14 +1,10 @@
 #include "fileimport/AudioImportWindow.h"
 
-#include "app/ChildFrame.h"
-#include "app/FolderSelect.h"
-#include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
 #include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"
 #include "data/TrackRules.h"
-#include "editor/LookupCombo.h"
 #include "fileimport/FolderTree.h"
 #include "fileimport/ImportRun.h"
 #include "fileimport/ImportWizard.h"
@@ -17,11 +13,15 @@
 #include "platform/DriveList.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
-#include "platform/NativeName.h"
 #include "platform/Messages.h"
+#include "platform/NativeName.h"
 #include "platform/NumberKeyFilter.h"
 #include "platform/Settings.h"
-#include "tracklist/ListWindowNames.h"
+#include "widgets/ChildFrame.h"
+#include "widgets/FolderSelect.h"
+#include "widgets/LookupCombo.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "fileimport/AudioImportWindows.h"
 
-#include "app/WindowRegistry.h"
 #include "fileimport/AudioImportWindow.h"
-#include "tracklist/ListWindowNames.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 void defineAudioImportWindows() {
   WindowRegistry::instance().define(wnd::kAudioImport,

@@ -28,27 +28,27 @@
 //
 // The child: quarnel-killrun --child OPERATION FOLDER. It reports each
 // finished step as one line in FOLDER/progress.
-#include "data/ExportLog.h"
-#include "app/WindowRegistry.h"
 #include "batch/BatchWindows.h"
 #include "catalogimport/CatalogueFiler.h"
 #include "catalogimport/CatalogueImport.h"
 #include "catalogimport/CatalogueReading.h"
 #include "data/CatalogueColumns.h"
 #include "data/Databases.h"
+#include "data/ExportLog.h"
+#include "data/Outbox.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
-#include "data/Outbox.h"
 #include "editor/EditorValues.h"
 #include "editor/TrackSave.h"
 #include "fileimport/ImportRun.h"
-#include "platform/Messages.h"
 #include "platform/IniFile.h"
+#include "platform/Messages.h"
 #include "platform/Settings.h"
 #include "tracklist/DatabaseCheck.h"
 #include "tracklist/TrackDelete.h"
 #include "tracklist/TrackListWindow.h"
 #include "tracklist/TrackListWindows.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -3,8 +3,8 @@
 // into SQLite with the program's text order, all three must take the text
 // itself (with a digit where it has '#').
 #include "FuzzSupport.h"
+#include "data/JetPattern.h"
 #include "platform/TextOrder.h"
-#include "tracklist/JetPattern.h"
 
 #include <sqlite3.h>
 

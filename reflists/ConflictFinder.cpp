@@ -1,6 +1,5 @@
 #include "reflists/ConflictFinder.h"
 
-#include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "platform/ErrorReport.h"
 #include "platform/RowTableModel.h"
@@ -9,6 +8,7 @@
 #include "reflists/ConflictWindow.h"
 #include "reflists/NameFilter.h"
 #include "reflists/WindowParts.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -1,7 +1,5 @@
 #include "reflists/ConflictWindow.h"
 
-#include "app/NavigationBar.h"
-#include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
@@ -12,6 +10,8 @@
 #include "reflists/NameCombo.h"
 #include "reflists/RefLists.h"
 #include "reflists/WindowParts.h"
+#include "widgets/NavigationBar.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

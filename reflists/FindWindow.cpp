@@ -1,6 +1,5 @@
 #include "reflists/FindWindow.h"
 
-#include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "platform/ErrorReport.h"
 #include "platform/RowTableModel.h"
@@ -8,6 +7,7 @@
 #include "reflists/MaintenanceWindow.h"
 #include "reflists/NameFilter.h"
 #include "reflists/WindowParts.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

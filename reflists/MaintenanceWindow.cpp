@@ -1,16 +1,16 @@
 #include "reflists/MaintenanceWindow.h"
 
-#include "app/NavigationBar.h"
-#include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
-#include "editor/EditorWindows.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 #include "platform/NumberKeyFilter.h"
 #include "platform/Settings.h"
 #include "reflists/DataControl.h"
 #include "reflists/WindowParts.h"
+#include "widgets/EditorAccess.h"
+#include "widgets/NavigationBar.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "reflists/RefListWindows.h"
 
-#include "app/WindowRegistry.h"
 #include "reflists/ConflictFinder.h"
 #include "reflists/ConflictNames.h"
 #include "reflists/ConflictWindow.h"
 #include "reflists/FindWindow.h"
 #include "reflists/MaintenanceWindow.h"
 #include "reflists/RefLists.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QMdiArea>
 

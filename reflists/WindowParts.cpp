@@ -1,12 +1,12 @@
 #include "reflists/WindowParts.h"
 
-#include "app/NavigationBar.h"
-#include "app/WindowRegistry.h"
 #include "platform/Database.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 #include "reflists/DataControl.h"
 #include "reflists/RefLists.h"
+#include "widgets/NavigationBar.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QTableView>
 #include <QAction>

@@ -1,6 +1,5 @@
 #include "reports/AudioCdWindow.h"
 
-#include "app/WindowRegistry.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
@@ -9,7 +8,8 @@
 #include "reports/AudioCdSizes.h"
 #include "reports/AudioCdSmallDialogs.h"
 #include "reports/TrackDropList.h"
-#include "tracklist/ListWindowNames.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QCloseEvent>

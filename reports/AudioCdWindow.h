@@ -7,7 +7,7 @@
 #include "platform/cdwriter/CdWriter.h"
 #include "reports/AudioCdCompilation.h"
 #include "reports/AudioCdLayout.h"
-#include "tracklist/TrackTaking.h"
+#include "widgets/TrackTaking.h"
 
 #include <QMainWindow>
 #include <memory>

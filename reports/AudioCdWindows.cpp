@@ -1,8 +1,8 @@
 #include "reports/AudioCdWindows.h"
 
-#include "app/WindowRegistry.h"
 #include "reports/AudioCdWindow.h"
-#include "tracklist/ListWindowNames.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 void defineAudioCdWindows() {
   WindowRegistry::instance().define(wnd::kAudioCdWriter,

@@ -1,9 +1,7 @@
 #include "reports/PrintWindow.h"
 
-#include "app/ChildFrame.h"
-#include "app/PictureButton.h"
-#include "app/WindowRegistry.h"
 #include "data/Databases.h"
+#include "data/ListQueries.h"
 #include "platform/ErrorReport.h"
 #include "platform/Icons.h"
 #include "platform/Messages.h"
@@ -11,11 +9,12 @@
 #include "reports/ListCopy.h"
 #include "reports/PrintDatabase.h"
 #include "reports/RunReport.h"
-#include "tracklist/ListQueries.h"
-#include "tracklist/ListWindowNames.h"
-#include "tracklist/TrackGridView.h"
-#include "tracklist/TrackListModel.h"
-#include "tracklist/TrackListWindow.h"
+#include "widgets/ChildFrame.h"
+#include "widgets/PictureButton.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/TrackListAccess.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -102,7 +101,7 @@ void PrintWindow::printRequest() {
   // Otherwise the request goes on when the copy has ended.
 }
 
-TrackListWindow* PrintWindow::trackList(QString* cause) const {
+TrackListAccess* PrintWindow::trackList(QString* cause) const {
   auto& reg = WindowRegistry::instance();
   if (!reg.isLoaded(wnd::kList)) {
     // The list opens as at its start; a track database it cannot open is told here, once.
@@ -113,19 +112,19 @@ TrackListWindow* PrintWindow::trackList(QString* cause) const {
       return nullptr;
     }
   }
-  auto* list = reg.get<TrackListWindow>(wnd::kList);
+  auto* list = reg.get<TrackListAccess>(wnd::kList);
   if (!list) *cause = QStringLiteral("De tracklijst kon niet geopend worden.");
   return list;
 }
 
 bool PrintWindow::copieerData() {
   QString cause;
-  TrackListWindow* list = trackList(&cause);
+  TrackListAccess* list = trackList(&cause);
   if (!list) {
     copyFailed(cause);
     return false;
   }
-  if (list->model()->rowCount() == 0) {
+  if (list->rowCount() == 0) {
     msg::box(QStringLiteral("Er zijn geen gegevens af te drukken !"), msg::Icon::Exclamation, msg::Buttons::Ok,
              QStringLiteral("Mededeling"));
     closeWindow();
@@ -156,7 +155,7 @@ void PrintWindow::copyEnded(bool copied, const QString& cause) {
     return;
   }
   // The list stands on its first row, as after it was walked.
-  if (auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().window(wnd::kList)))
+  if (auto* list = WindowRegistry::instance().find<TrackListAccess>(wnd::kList))
     list->grid()->setCurrentRow(0);
   lblStatus_->clear();
   runReport();

@@ -10,7 +10,7 @@ class ListCopy;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class TrackListWindow;
+class TrackListAccess;
 
 class PrintWindow : public QWidget {
   Q_OBJECT
@@ -36,7 +36,7 @@ class PrintWindow : public QWidget {
   // CopieerData: starts the copy; false when there is nothing to copy (the
   // window then closes) or the list cannot be had.
   bool copieerData();
-  TrackListWindow* trackList(QString* cause) const;
+  TrackListAccess* trackList(QString* cause) const;
   void copyEnded(bool copied, const QString& cause);
   void copyFailed(const QString& cause);
   void runReport();

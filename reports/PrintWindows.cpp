@@ -1,9 +1,9 @@
 #include "reports/PrintWindows.h"
 
-#include "app/WindowRegistry.h"
 #include "reports/PrintWindow.h"
 #include "reports/StatisticsWindow.h"
-#include "tracklist/ListWindowNames.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 void definePrintWindows() {
   auto& reg = WindowRegistry::instance();

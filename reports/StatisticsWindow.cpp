@@ -1,13 +1,13 @@
 #include "reports/StatisticsWindow.h"
 
-#include "app/ChildFrame.h"
-#include "app/PictureButton.h"
-#include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "platform/ErrorReport.h"
 #include "platform/Icons.h"
 #include "platform/Settings.h"
 #include "reports/RunReport.h"
+#include "widgets/ChildFrame.h"
+#include "widgets/PictureButton.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

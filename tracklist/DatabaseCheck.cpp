@@ -1,9 +1,9 @@
 #include "tracklist/DatabaseCheck.h"
 
+#include "data/ListQueries.h"
 #include "platform/FileUtility.h"
 #include "platform/Row.h"
 #include "platform/sound/SoundLength.h"
-#include "tracklist/ListQueries.h"
 
 #include <QVector>
 #include <limits>

@@ -1,11 +1,11 @@
 #include "tracklist/DatabaseCheckWindow.h"
 
-#include "app/PictureButton.h"
-#include "app/WindowRegistry.h"
 #include "data/HandOver.h"
 #include "platform/ErrorReport.h"
-#include "tracklist/ListWindowNames.h"
 #include "tracklist/TrackListWindow.h"
+#include "widgets/PictureButton.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

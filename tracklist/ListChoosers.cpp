@@ -1,8 +1,8 @@
 #include "tracklist/ListChoosers.h"
 
-#include "app/WindowRegistry.h"
 #include "platform/ErrorReport.h"
-#include "tracklist/ListWindowNames.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "tracklist/SearchKeys.h"
 
-#include "tracklist/ListQueries.h"
+#include "data/ListQueries.h"
 
 #include <QRegularExpression>
 

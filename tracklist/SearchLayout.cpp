@@ -1,6 +1,6 @@
 #include "tracklist/SearchLayout.h"
 
-#include "app/PictureButton.h"
+#include "widgets/PictureButton.h"
 
 #include <QComboBox>
 #include <QCompleter>

@@ -1,15 +1,15 @@
 #include "tracklist/SearchWindow.h"
 
-#include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
+#include "data/ListQueries.h"
 #include "data/TrackRules.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
-#include "tracklist/ListQueries.h"
-#include "tracklist/ListWindowNames.h"
 #include "tracklist/TrackListWindow.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,14 +1,14 @@
 #include "tracklist/TagExport.h"
 
 #include "data/ExportLog.h"
+#include "data/ListQueries.h"
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
 #include "platform/RowStream.h"
 #include "platform/Settings.h"
 #include "platform/SystemText.h"
-#include "tracklist/ListQueries.h"
-#include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListWindow.h"
+#include "widgets/TrackGridView.h"
 
 #include <QApplication>
 #include <QFile>

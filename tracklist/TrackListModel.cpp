@@ -1,9 +1,9 @@
 #include "tracklist/TrackListModel.h"
 
+#include "data/ListQueries.h"
 #include "data/TrackRules.h"
 #include "platform/ErrorReport.h"
 #include "platform/Row.h"
-#include "tracklist/ListQueries.h"
 
 #include <QDateTime>
 #include <QLocale>

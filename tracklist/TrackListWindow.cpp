@@ -1,23 +1,24 @@
 #include "tracklist/TrackListWindow.h"
 
-#include "app/LedWidgets.h"
-#include "platform/Settings.h"
-#include "app/WindowRegistry.h"
+#include "data/Databases.h"
 #include "data/HandOver.h"
+#include "data/ListQueries.h"
 #include "data/SyncJournal.h"
 #include "platform/ErrorReport.h"
 #include "platform/Icons.h"
 #include "platform/Messages.h"
+#include "platform/Settings.h"
 #include "platform/StandardIcons.h"
 #include "tracklist/DatabaseCheckRun.h"
 #include "tracklist/ListConnections.h"
 #include "tracklist/ListLayout.h"
-#include "tracklist/ListQueries.h"
-#include "tracklist/ListWindowNames.h"
 #include "tracklist/TagExport.h"
 #include "tracklist/TrackDelete.h"
-#include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListModel.h"
+#include "widgets/LedWidgets.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -326,6 +327,8 @@ void TrackListWindow::refresh() {
   dbgLijst_->setTopRow(top);
   if (current >= 0) dbgLijst_->setCurrentRow(current, false);
 }
+
+int TrackListWindow::rowCount() const { return model_->rowCount(); }
 
 void TrackListWindow::positioneer(qint32 trackId) {
   dbgLijst_->setUpdatesEnabled(false);

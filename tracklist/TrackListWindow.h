@@ -6,7 +6,8 @@
 #include "platform/Database.h"
 #include "platform/Query.h"
 #include "tracklist/DatabaseCheck.h"
-#include "tracklist/TrackTaking.h"
+#include "widgets/TrackListAccess.h"
+#include "widgets/TrackTaking.h"
 
 #include <QWidget>
 #include <memory>
@@ -23,27 +24,28 @@ class TrackGridView;
 class TrackListModel;
 class DatabaseCheckRun;
 
-class TrackListWindow : public QWidget, public TrackListSource {
+class TrackListWindow : public QWidget, public TrackListSource, public TrackListAccess {
   Q_OBJECT
  public:
   explicit TrackListWindow(QWidget* parent = nullptr);
 
   // The list's query with its filter and sort (its record source).
-  Query currentQuery() const;
+  Query currentQuery() const override;
   // The ids of the rows in their places while the list keeps an order of its
   // own until its next query (marks written while it reads them); empty while
   // the rows follow the query's order.
-  QVector<qint64> shownOrder() const;
+  QVector<qint64> shownOrder() const override;
   // Runs the list's query again, e.g. after the editor stored a track.
-  void refresh();
+  void refresh() override;
   // Puts the grid's cursor on the first row on screen whose id is trackId;
   // nothing when none matches.
-  void positioneer(qint32 trackId);
-  const Database& tracks() const { return tracks_; }
+  void positioneer(qint32 trackId) override;
+  const Database& tracks() const override { return tracks_; }
+  int rowCount() const override;
 
   // Replaces the record source and runs it; the list query (the base of the
   // header sort) stays as it was.
-  void setRecordSource(const Query& q);
+  void setRecordSource(const Query& q) override;
   // The sync journal opened at load; not open when synchronisation is off or
   // its folder or file is missing.
   const Database& journal() const { return journal_; }
@@ -57,7 +59,7 @@ class TrackListWindow : public QWidget, public TrackListSource {
   // A column of the grid's current row by number (17: the sound file's path,
   // for a drop on the audio-CD window); empty when there is no current row.
   QVariant currentValue(int column) const;
-  TrackGridView* grid() const { return dbgLijst_; }
+  TrackGridView* grid() const override { return dbgLijst_; }
   // What a window that takes the list's tracks sees of it.
   const QObject* trackGrid() const override;
   QString currentPath() const override;

@@ -1,11 +1,11 @@
 #include "tracklist/TrackListWindows.h"
 
-#include "app/WindowRegistry.h"
 #include "tracklist/DatabaseCheckWindow.h"
 #include "tracklist/ListChoosers.h"
-#include "tracklist/ListWindowNames.h"
 #include "tracklist/SearchWindow.h"
 #include "tracklist/TrackListWindow.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
 
 void defineTrackListWindows() {
   auto& reg = WindowRegistry::instance();

@@ -2,7 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "app/WaveOut.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "CaseNames.h"
 
 #include "app/AppWindows.h"
-#include "app/WindowRegistry.h"
 #include "data/Schema.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>

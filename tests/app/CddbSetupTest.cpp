@@ -1,9 +1,9 @@
 #include "AppTestSupport.h"
 
 #include "app/CddbSetupWindow.h"
-#include "app/LedWidgets.h"
-#include "app/WindowRegistry.h"
 #include "platform/IniFile.h"
+#include "widgets/LedWidgets.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QSqlDatabase>

@@ -4,10 +4,10 @@
 
 #include "app/MainWindow.h"
 #include "app/SetupWindow.h"
-#include "app/WindowRegistry.h"
 #include "data/ExportLog.h"
 #include "data/Outbox.h"
 #include "data/SyncJournal.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "app/MaintenanceTools.h"
 #include "app/SetupWindow.h"
-#include "app/WindowRegistry.h"
 #include "data/TrackNumbering.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QFile>
 #include <QProgressBar>

@@ -1,11 +1,11 @@
 #include "AppTestSupport.h"
 
-#include "app/LedWidgets.h"
 #include "app/MainWindow.h"
 #include "app/SetupWindow.h"
 #include "app/WaveOut.h"
-#include "app/WindowRegistry.h"
 #include "platform/IniFile.h"
+#include "widgets/LedWidgets.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

@@ -1,8 +1,8 @@
 #include "BatchFixture.h"
 
-#include "app/WindowRegistry.h"
 #include "batch/BatchWindows.h"
 #include "data/Schema.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "batch/ChoiceCombo.h"
 #include "batch/PieGauge.h"
 #include "data/Schema.h"
-#include "editor/LookupCombo.h"
+#include "widgets/LookupCombo.h"
 
 #include <QCheckBox>
 #include <QComboBox>

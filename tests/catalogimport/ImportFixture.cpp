@@ -1,6 +1,5 @@
 #include "ImportFixture.h"
 
-#include "app/WindowRegistry.h"
 #include "catalogimport/CatalogImportWindow.h"
 #include "catalogimport/CatalogImportWindows.h"
 #include "catalogimport/ImportState.h"
@@ -8,6 +7,7 @@
 #include "platform/DriveList.h"
 #include "platform/Drives.h"
 #include "platform/JetTable.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

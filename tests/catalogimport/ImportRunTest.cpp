@@ -5,13 +5,13 @@
 #include "CaseNames.h"
 #include "ImportFixture.h"
 
-#include "app/WindowRegistry.h"
 #include "catalogimport/ImportState.h"
 #include "data/Schema.h"
 #include "platform/DriveList.h"
 #include "platform/Drives.h"
-#include "tracklist/ScreenRows.h"
-#include "tracklist/TrackGridView.h"
+#include "widgets/ScreenRows.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>

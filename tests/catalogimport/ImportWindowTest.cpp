@@ -2,13 +2,13 @@
 // the lists, options clicked, cells ticked, rows previewed.
 #include "ImportFixture.h"
 
-#include "ManualAudioOutput.h"
-#include "app/WindowRegistry.h"
 #include "catalogimport/ImportState.h"
+#include "ManualAudioOutput.h"
 #include "platform/DriveList.h"
 #include "platform/Drives.h"
-#include "tracklist/ScreenRows.h"
-#include "tracklist/TrackGridView.h"
+#include "widgets/ScreenRows.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QPushButton>

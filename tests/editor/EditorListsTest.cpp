@@ -3,8 +3,8 @@
 // their use from the keyboard alone.
 #include "EditorTestSupport.h"
 
-#include "app/WindowRegistry.h"
 #include "editor/EditorWindows.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

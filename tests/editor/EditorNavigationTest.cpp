@@ -3,10 +3,10 @@
 // is sorted on and in either direction.
 #include "EditorTestSupport.h"
 
-#include "app/WindowRegistry.h"
-#include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListModel.h"
 #include "tracklist/TrackListWindow.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -17,9 +17,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include "app/WindowRegistry.h"
-#include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListWindow.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/WindowRegistry.h"
 
 namespace {
 

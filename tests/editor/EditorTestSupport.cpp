@@ -1,10 +1,10 @@
 #include "EditorTestSupport.h"
 
 #include "../sound/WavFile.h"
-#include "app/WindowRegistry.h"
 #include "data/HandOver.h"
 #include "editor/EditorWindows.h"
 #include "tracklist/TrackListWindows.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -2,10 +2,10 @@
 // A temporary installation with reference lists, the editor and the track
 // list defined in the window registry, and helpers that drive the editor as a
 // user does: typing into boxes, picking list entries, clicking buttons.
-#include "TestSupport.h"
-#include "editor/LookupCombo.h"
 #include "editor/TrackEditorWindow.h"
 #include "platform/Row.h"
+#include "TestSupport.h"
+#include "widgets/LookupCombo.h"
 
 #include <QKeyCombination>
 #include <QList>

@@ -3,9 +3,9 @@
 #include "EditorTestSupport.h"
 
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
 #include "data/HandOver.h"
 #include "tracklist/TrackListWindow.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "ImportFixture.h"
 
-#include "TagFiles.h"
-#include "WavFile.h"
-#include "app/WindowRegistry.h"
 #include "data/Schema.h"
 #include "fileimport/AudioImportWindows.h"
 #include "fileimport/FolderTree.h"
 #include "platform/Drives.h"
+#include "TagFiles.h"
+#include "WavFile.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>

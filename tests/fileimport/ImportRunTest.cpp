@@ -3,10 +3,10 @@
 #include "ImportFixture.h"
 
 #include "CaseNames.h"
+#include "platform/sound/SoundLength.h"
 #include "TagFiles.h"
 #include "WavFile.h"
-#include "app/WindowRegistry.h"
-#include "platform/sound/SoundLength.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

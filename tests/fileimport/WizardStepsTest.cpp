@@ -3,10 +3,10 @@
 #include "ImportFixture.h"
 
 #include "CaseNames.h"
-#include "TagFiles.h"
-#include "app/WindowRegistry.h"
 #include "fileimport/FolderTree.h"
+#include "TagFiles.h"
 #include "tracklist/TrackListWindows.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDir>

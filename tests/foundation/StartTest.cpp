@@ -2,8 +2,8 @@
 
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
 #include "data/Schema.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,8 +2,8 @@
 // added with names chosen in the combos, changed, deleted, found and picked.
 #include "RefListTestSupport.h"
 
-#include "app/WindowRegistry.h"
 #include "reflists/NameCombo.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

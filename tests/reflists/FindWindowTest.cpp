@@ -2,7 +2,7 @@
 // maintenance window on the entry, and the performer filter as one types.
 #include "RefListTestSupport.h"
 
-#include "app/WindowRegistry.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -3,11 +3,11 @@
 // writes when the user moves on or closes the window.
 #include "RefListTestSupport.h"
 
-#include "app/WindowRegistry.h"
 #include "data/HandOver.h"
 #include "data/Schema.h"
 #include "editor/EditorWindows.h"
-#include "editor/LookupCombo.h"
+#include "widgets/LookupCombo.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "RefListTestSupport.h"
 
-#include "app/WindowRegistry.h"
 #include "reflists/RefListWindows.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -5,8 +5,8 @@
 
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
 #include "tracklist/DatabaseCheck.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>

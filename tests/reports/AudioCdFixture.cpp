@@ -1,11 +1,11 @@
 #include "AudioCdFixture.h"
 
-#include "app/WindowRegistry.h"
 #include "reports/AudioCdWindows.h"
 #include "reports/TrackDropList.h"
 #include "tracklist/ListChoosers.h"
-#include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListWindows.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,9 +2,9 @@
 // limit, the moves and deletes, and the order the write hands to the writer.
 #include "AudioCdFixture.h"
 
-#include "app/WindowRegistry.h"
 #include "reports/TrackDropList.h"
-#include "tracklist/TrackGridView.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "AudioCdFixture.h"
 
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
 #include "platform/ProgramEnd.h"
 #include "reports/AudioCdRunDialogs.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

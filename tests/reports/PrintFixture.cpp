@@ -1,12 +1,12 @@
 #include "PrintFixture.h"
 
-#include "app/WindowRegistry.h"
 #include "data/Schema.h"
 #include "platform/report/ReportWindow.h"
 #include "reports/PrintWindow.h"
 #include "reports/PrintWindows.h"
 #include "reports/StatisticsWindow.h"
 #include "tracklist/TrackListWindows.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,13 +4,13 @@
 // column or is not there, the closed list, no printer, a close during the copy.
 #include "PrintFixture.h"
 
-#include "app/LedWidgets.h"
-#include "app/WindowRegistry.h"
 #include "data/Schema.h"
 #include "data/TrackColumns.h"
 #include "reports/PrintWindow.h"
-#include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListModel.h"
+#include "widgets/LedWidgets.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 // no printer; a damaged database or template showing nothing.
 #include "PrintFixture.h"
 
-#include "app/WindowRegistry.h"
 #include "reports/StatisticsWindow.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QFile>
 #include <QPushButton>

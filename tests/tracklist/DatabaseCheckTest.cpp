@@ -3,13 +3,13 @@
 // MP2 and MP3 files, and the list shown again however the check ends.
 #include "ListFixture.h"
 
-#include "MpegFile.h"
-#include "WavFile.h"
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
 #include "data/HandOver.h"
-#include "tracklist/ListQueries.h"
+#include "data/ListQueries.h"
+#include "MpegFile.h"
 #include "tracklist/TrackListModel.h"
+#include "WavFile.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "ListFixture.h"
 
-#include "app/WindowRegistry.h"
 #include "tracklist/ListChoosers.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QPushButton>

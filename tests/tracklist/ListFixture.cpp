@@ -1,9 +1,9 @@
 #include "ListFixture.h"
 
-#include "app/WindowRegistry.h"
 #include "data/HandOver.h"
 #include "tracklist/TrackListModel.h"
 #include "tracklist/TrackListWindows.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 #pragma once
 // A program folder with tracks, and the track list window opened on it as the
 // main toolbar opens it.
-#include "TestSupport.h"
 #include "platform/Query.h"
 #include "platform/Row.h"
-#include "tracklist/TrackGridView.h"
+#include "TestSupport.h"
 #include "tracklist/TrackListWindow.h"
+#include "widgets/TrackGridView.h"
 
 #include <QStringList>
 #include <functional>

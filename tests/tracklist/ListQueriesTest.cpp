@@ -1,10 +1,10 @@
 #include "CaseNames.h"
 #include "TestSupport.h"
 
+#include "data/JetPattern.h"
+#include "data/ListQueries.h"
 #include "platform/CaseFold.h"
-#include "tracklist/JetPattern.h"
 #include "tracklist/ListLayout.h"
-#include "tracklist/ListQueries.h"
 
 #include <gtest/gtest.h>
 

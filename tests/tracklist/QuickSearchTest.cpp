@@ -2,7 +2,7 @@
 #include "CaseNames.h"
 
 #include "data/HandOver.h"
-#include "tracklist/ListQueries.h"
+#include "data/ListQueries.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

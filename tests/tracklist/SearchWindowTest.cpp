@@ -3,11 +3,11 @@
 // that refuse a row with their message and the focus in its box.
 #include "ListFixture.h"
 
-#include "app/WindowRegistry.h"
 #include "data/HandOver.h"
-#include "tracklist/ListQueries.h"
+#include "data/ListQueries.h"
 #include "tracklist/SearchWindow.h"
 #include "tracklist/TrackListModel.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 #include "ListFixture.h"
 #include "CaseNames.h"
 
-#include "app/LedWidgets.h"
 #include "app/MainWindow.h"
-#include "app/WindowRegistry.h"
 #include "data/HandOver.h"
+#include "data/ListQueries.h"
 #include "data/Schema.h"
-#include "tracklist/ListQueries.h"
 #include "tracklist/TrackListModel.h"
+#include "widgets/LedWidgets.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

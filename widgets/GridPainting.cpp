@@ -1,4 +1,4 @@
-#include "tracklist/GridPainting.h"
+#include "widgets/GridPainting.h"
 
 #include "platform/ApplicationOwned.h"
 

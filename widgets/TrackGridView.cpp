@@ -1,7 +1,7 @@
-#include "tracklist/TrackGridView.h"
+#include "widgets/TrackGridView.h"
 
-#include "tracklist/GridPainting.h"
-#include "tracklist/ScreenRows.h"
+#include "widgets/GridPainting.h"
+#include "widgets/ScreenRows.h"
 
 #include <QHeaderView>
 #include <QStyledItemDelegate>

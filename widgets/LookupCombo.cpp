@@ -1,4 +1,4 @@
-#include "editor/LookupCombo.h"
+#include "widgets/LookupCombo.h"
 
 #include "platform/CaseFold.h"
 

@@ -1,8 +1,8 @@
-#include "tracklist/ListQueries.h"
+#include "data/ListQueries.h"
 
+#include "data/JetPattern.h"
 #include "data/ListOrder.h"
 #include "platform/Row.h"
-#include "tracklist/JetPattern.h"
 
 #include <QHash>
 

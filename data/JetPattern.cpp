@@ -1,4 +1,4 @@
-#include "tracklist/JetPattern.h"
+#include "data/JetPattern.h"
 
 namespace jetpattern {
 

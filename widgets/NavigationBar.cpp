@@ -1,4 +1,4 @@
-#include "app/NavigationBar.h"
+#include "widgets/NavigationBar.h"
 
 #include <QHBoxLayout>
 #include <QStyle>

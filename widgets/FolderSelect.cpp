@@ -1,4 +1,4 @@
-#include "app/FolderSelect.h"
+#include "widgets/FolderSelect.h"
 
 #include "platform/Messages.h"
 

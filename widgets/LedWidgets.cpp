@@ -1,4 +1,4 @@
-#include "app/LedWidgets.h"
+#include "widgets/LedWidgets.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

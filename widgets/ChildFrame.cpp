@@ -1,4 +1,4 @@
-#include "app/ChildFrame.h"
+#include "widgets/ChildFrame.h"
 
 #include <QMdiSubWindow>
 

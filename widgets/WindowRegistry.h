@@ -4,6 +4,8 @@
 // showing one that is loaded brings it to the front without loading it again.
 // Windows whose code comes later are simply not defined yet: showing them does
 // nothing.
+#include "widgets/WindowNames.h"
+
 #include <QHash>
 #include <QMdiArea>
 #include <QPointer>
@@ -51,9 +53,17 @@ class WindowRegistry {
   // Closes a loaded window (its close handling runs).
   void close(const QString& name);
 
+  // The window as its class or as one of the small interfaces it offers (a
+  // window of another folder is reached only through such an interface);
+  // nullptr when it cannot load or does not offer it.
   template <class T>
   T* get(const QString& name) {
-    return qobject_cast<T*>(load(name));
+    return dynamic_cast<T*>(load(name));
+  }
+  // The same for a window that is loaded; one that is not stays unloaded.
+  template <class T>
+  T* find(const QString& name) const {
+    return dynamic_cast<T*>(window(name));
   }
 
   // Closes and deletes every loaded window at once (tests, program end).
@@ -65,21 +75,3 @@ class WindowRegistry {
   QHash<QString, WindowDefinition> defs_;
   QHash<QString, QPointer<QWidget>> loaded_;
 };
-
-// Window names, as objectNames.
-namespace wnd {
-inline const QString kMain = QStringLiteral("frmMain");
-inline const QString kSplash = QStringLiteral("frmSplash");
-inline const QString kList = QStringLiteral("frmLijst");
-inline const QString kEditor = QStringLiteral("frmBewerk");
-inline const QString kConflict = QStringLiteral("frmConflict");
-inline const QString kStats = QStringLiteral("frmStat");
-inline const QString kSetup = QStringLiteral("frmSetup");
-inline const QString kCddbSetup = QStringLiteral("frmCddBSetup");
-inline const QString kCheckNum = QStringLiteral("frmCheckNum");
-
-// A window that cannot close at once (a run in progress) ignores the close,
-// sets this property to true and closes itself after its current step; a
-// close of the main window waiting for it then goes on.
-inline constexpr char kCloseDeferred[] = "closeDeferred";
-}  // namespace wnd

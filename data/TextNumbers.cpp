@@ -1,4 +1,4 @@
-#include "editor/TextNumbers.h"
+#include "data/TextNumbers.h"
 
 #include "platform/DisplayText.h"
 

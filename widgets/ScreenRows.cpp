@@ -1,4 +1,4 @@
-#include "tracklist/ScreenRows.h"
+#include "widgets/ScreenRows.h"
 
 ScreenRows::ScreenRows(QAbstractItemModel* source, QObject* parent) : QAbstractTableModel(parent), source_(source) {
   connect(source, &QAbstractItemModel::modelReset, this, &ScreenRows::sourceReset);
