@@ -115,7 +115,7 @@ bool report(const CollectingReporter& rep) {
     }
     if (!measured) {
       std::printf("RATIO %s: not measured (%s)\n", d.title.c_str(), why.c_str());
-      allOk = false;
+      if (d.limit > 0) allOk = false;  // one that is only printed fails nothing
       continue;
     }
     const double r = a / b;
