@@ -11,9 +11,10 @@ namespace bench {
 namespace {
 
 struct RatioDef {
-  std::string title, numerator, denominator;
+  std::string title, numerator, denominator;  // no denominator: a figure against its limit
   double limit;
   Measure measure;
+  std::string unit;  // a figure's unit
 };
 
 std::vector<RatioDef>& ratios() {
@@ -76,10 +77,34 @@ std::string describe(double v, const Measure& m) {
   return buf;
 }
 
+// A figure against its limit; skipped when its run was filtered out.
+bool reportFigure(const CollectingReporter& rep, const RatioDef& d) {
+  const auto* runs = rep.find(d.numerator);
+  if (!runs) return true;
+  double v = 0;
+  std::string why;
+  if (!valueOf(*runs, d.measure, v, why)) {
+    std::printf("RATIO %s: not measured (%s)\n", d.title.c_str(), why.c_str());
+    return false;
+  }
+  if (d.limit < 0) {
+    std::printf("RATIO %s: %.1f %s\n", d.title.c_str(), v, d.unit.c_str());
+    return true;
+  }
+  const bool ok = v <= d.limit;
+  std::printf("RATIO %s: %.1f %s (limit %.1f) %s\n", d.title.c_str(), v, d.unit.c_str(), d.limit,
+              ok ? "ok" : "TOO HIGH");
+  return ok;
+}
+
 // Prints every ratio whose runs took place; returns false when one is too high.
 bool report(const CollectingReporter& rep) {
   bool allOk = true;
   for (const RatioDef& d : ratios()) {
+    if (d.denominator.empty()) {
+      allOk = reportFigure(rep, d) && allOk;
+      continue;
+    }
     const auto* num = rep.find(d.numerator);
     const auto* den = rep.find(d.denominator);
     if (!num && !den) continue;  // filtered out of this run
@@ -110,7 +135,13 @@ bool report(const CollectingReporter& rep) {
 
 bool ratio(const std::string& title, const std::string& numerator, const std::string& denominator,
            double limit, const Measure& measure) {
-  ratios().push_back({title, numerator, denominator, limit, measure});
+  ratios().push_back({title, numerator, denominator, limit, measure, {}});
+  return true;
+}
+
+bool figure(const std::string& title, const std::string& run, const std::string& counter, double limit,
+            const std::string& unit) {
+  ratios().push_back({title, run, {}, limit, Measure{counter}, unit});
   return true;
 }
 

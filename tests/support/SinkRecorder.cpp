@@ -1,0 +1,214 @@
+#include "SinkRecorder.h"
+
+#include <QAudioDevice>
+#include <QCoreApplication>
+#include <QFile>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QThread>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace sinkrec {
+namespace {
+
+constexpr int kChannels = 2;
+constexpr long kLowSpan = 16384;
+
+QString pactl(const QStringList& args, bool* ok) {
+  QProcess p;
+  p.start(QStringLiteral("pactl"), args);
+  *ok = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+bool writeNumberedWav(const QString& path, long frames) {
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = kChannels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+  if (!f) return false;
+  std::vector<short> buf(static_cast<size_t>(4096) * kChannels);
+  for (long done = 0; done < frames;) {
+    const long n = std::min<long>(4096, frames - done);
+    for (long i = 0; i < n; ++i) {
+      buf[static_cast<size_t>(2 * i)] = static_cast<short>(1 + (done + i) % kLowSpan);
+      buf[static_cast<size_t>(2 * i + 1)] = static_cast<short>(1 + (done + i) / kLowSpan);
+    }
+    if (sf_writef_short(f, buf.data(), n) != n) {
+      sf_close(f);
+      return false;
+    }
+    done += n;
+  }
+  return sf_close(f) == 0;
+}
+
+long frameNumber(int16_t left, int16_t right) {
+  if (left < 1 || left > kLowSpan || right < 1) return -1;
+  return (static_cast<long>(right) - 1) * kLowSpan + (left - 1);
+}
+
+NullSink::NullSink() {
+  static std::atomic<int> made{0};
+  name_ = QStringLiteral("quarnel_rec_%1_%2").arg(::getpid()).arg(made++);
+  bool ok = false;
+  const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                QStringLiteral("sink_name=") + name_, QStringLiteral("format=s16le"),
+                                QStringLiteral("rate=%1").arg(kRate), QStringLiteral("channels=%1").arg(kChannels),
+                                QStringLiteral("sink_properties=device.description=") + name_},
+                               &ok);
+  bool number = false;
+  const int m = module.toInt(&number);
+  if (ok && number) module_ = m;
+}
+
+NullSink::~NullSink() {
+  if (module_ < 0) return;
+  bool ok = false;
+  pactl({QStringLiteral("unload-module"), QString::number(module_)}, &ok);
+}
+
+int NullSink::deviceNumber(int waitMs) const {
+  if (!ok()) return -1;
+  const auto until = Clock::now() + std::chrono::milliseconds(waitMs);
+  do {
+    const QList<QAudioDevice> all = QMediaDevices::audioOutputs();
+    for (int i = 0; i < all.size(); ++i)
+      if (QString::fromUtf8(all.at(i).id()) == name_) return i;
+    QCoreApplication::processEvents();
+    QThread::msleep(10);
+  } while (Clock::now() < until);
+  return -1;
+}
+
+Recorder::Recorder(const QString& sink) {
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  const QByteArray device = "--device=" + sink.toUtf8() + ".monitor";
+  const QByteArray rate = "--rate=" + QByteArray::number(kRate);
+  // A short fragment: each block comes in within a few milliseconds of being
+  // played, and the null sink plays in blocks as short.
+  const char* argv[] = {"parec", "--raw", device.constData(), "--format=s16le", rate.constData(),
+                        "--channels=2", "--latency-msec=4", nullptr};
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, "parec", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  if (rc != 0) {
+    ::close(pipeFds[0]);
+    return;
+  }
+  pid_ = pid;
+  fd_ = pipeFds[0];
+  reader_ = std::thread([this] { readLoop(); });
+  // Up when a quarter second of the monitor came in.
+  const auto until = Clock::now() + std::chrono::seconds(5);
+  while (Clock::now() < until && size() < kRate / 4) QThread::msleep(5);
+  ok_ = size() >= kRate / 4;
+}
+
+Recorder::~Recorder() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (reader_.joinable()) reader_.join();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void Recorder::readLoop() {
+  std::vector<char> buf(64 * 1024);
+  std::vector<char> partial;  // the start of a frame cut by the pipe
+  for (;;) {
+    const ssize_t n = ::read(fd_, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    const auto now = Clock::now();
+    partial.insert(partial.end(), buf.data(), buf.data() + n);
+    const size_t whole = partial.size() / (kChannels * sizeof(int16_t)) * (kChannels * sizeof(int16_t));
+    std::lock_guard<std::mutex> lock(mutex_);
+    const size_t at = samples_.size();
+    samples_.resize(at + whole / sizeof(int16_t));
+    std::memcpy(samples_.data() + at, partial.data(), whole);
+    partial.erase(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(whole));
+    // A block is played before it comes in: the earliest arrival relative to
+    // its place in the recording is the nearest to when the sink played it.
+    const long frames = static_cast<long>(samples_.size() / kChannels);
+    const auto origin = now - std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(static_cast<double>(frames) / kRate));
+    if (origin < origin_) origin_ = origin;
+  }
+}
+
+long Recorder::size() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<long>(samples_.size() / kChannels);
+}
+
+long Recorder::heard(long i) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (i < 0 || static_cast<size_t>(i) * kChannels >= samples_.size()) return -1;
+  return frameNumber(samples_[static_cast<size_t>(i) * kChannels], samples_[static_cast<size_t>(i) * kChannels + 1]);
+}
+
+std::vector<long> Recorder::heard(long from, long to) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<long> out;
+  to = std::min(to, static_cast<long>(samples_.size() / kChannels));
+  for (long i = std::max<long>(from, 0); i < to; ++i)
+    out.push_back(frameNumber(samples_[static_cast<size_t>(i) * kChannels], samples_[static_cast<size_t>(i) * kChannels + 1]));
+  return out;
+}
+
+long Recorder::indexAt(Clock::time_point t) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (origin_ == Clock::time_point::max()) return 0;
+  const double s = std::chrono::duration<double>(t - origin_).count();
+  return std::max<long>(0, static_cast<long>(std::ceil(s * kRate)));
+}
+
+Clock::time_point Recorder::timeOf(long i) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return origin_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(i) / kRate));
+}
+
+std::optional<long> Recorder::find(long from, long low, long high) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const long frames = static_cast<long>(samples_.size() / kChannels);
+  for (long i = std::max<long>(from, 0); i < frames; ++i) {
+    const long f = frameNumber(samples_[static_cast<size_t>(i) * kChannels], samples_[static_cast<size_t>(i) * kChannels + 1]);
+    if (f >= low && f <= high) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<long> Recorder::waitFor(long from, long low, long high, int ms) const {
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const long end = size();
+    if (auto i = find(from, low, high)) return i;
+    from = std::max(from, end);  // what was looked at already is not looked at again
+    if (Clock::now() >= until) return std::nullopt;
+    QCoreApplication::processEvents();
+    QThread::msleep(1);
+  }
+}
+
+}  // namespace sinkrec
