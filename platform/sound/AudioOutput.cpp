@@ -3,50 +3,280 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <mutex>
 #include <vector>
 
 namespace sound {
 namespace {
 
-// Qt's audio output pulls its bytes from a device; this one reads them from
-// the player's source and counts what it handed over.
-class SourceDevice : public QIODevice {
+using Clock = std::chrono::steady_clock;
+
+// Frames read from the source at a time. The window thread's stop waits for
+// at most one such read.
+constexpr qint64 kReadFrames = 1024;
+// How far ahead of the sink the feeder keeps the sound decoded.
+constexpr qint64 kAheadMs = 1000;
+// The feeder's round: top up the sink, decode ahead, note what was heard.
+constexpr int kRoundMs = 5;
+// Time spent decoding ahead in one round before the sink is topped up again.
+constexpr auto kDecodeBudget = std::chrono::milliseconds(3);
+// The position goes on from the last count of the sink by the clock, never
+// further than this past it (a sink that stopped counting is not run past).
+constexpr qint64 kRunOnMs = 250;
+// The least the sound server is given to hold, whatever the settings say: a
+// player whose thread is kept waiting this long by a busy machine still plays
+// on without a break. A start or a jump does not wait for it (the sink is
+// filled at once from what was decoded), and a stop or a jump drops it.
+constexpr qint64 kLeastBufferMs = 500;
+// A sink that stopped counting holds the end of the sound back no longer than this.
+constexpr auto kEndStall = std::chrono::milliseconds(1500);
+// How long the window thread waits for the sound server to open a stream.
+constexpr auto kOpenWait = std::chrono::seconds(3);
+// Qt's PulseAudio sink can still be called back by the sound server after it
+// stopped (a drain of the stream's end completes later, on the server's
+// thread); deleting it at once let such a late call land on freed memory. A
+// stopped sink is therefore kept this long before it goes.
+constexpr int kRetireMs = 5000;
+
+// The thread on which every player's sound is decoded and handed to Qt's
+// sinks: started with the first playback, ended with the application.
+class SoundThread : public QThread {
  public:
-  void reset(PcmSource* source, int channels) {
-    source_ = source;
-    frameBytes_ = channels * static_cast<int>(sizeof(qint16));
-    delivered_ = 0;
-    ended_ = false;
-    if (!isOpen()) open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  static SoundThread* instance() {
+    static SoundThread* t = [] {
+      auto* s = new SoundThread;
+      s->setObjectName(QStringLiteral("sound"));
+      s->start(QThread::TimeCriticalPriority);
+      qAddPostRoutine([] {
+        SoundThread* me = instance();
+        me->quit();
+        me->wait();
+      });
+      return s;
+    }();
+    return t;
   }
-  bool isSequential() const override { return true; }
-  bool atEnd() const override { return ended_; }
-  qint64 delivered() const { return delivered_; }
+  // Keeps a stopped sink a while, then deletes it (on this thread).
+  void retire(QAudioSink* sink) {
+    retired_.push_back(sink);
+    QTimer::singleShot(kRetireMs, sink, [this, sink] {
+      retired_.erase(std::remove(retired_.begin(), retired_.end(), sink), retired_.end());
+      delete sink;
+    });
+  }
 
  protected:
-  qint64 readData(char* data, qint64 maxSize) override {
-    if (!source_ || ended_ || frameBytes_ <= 0) return 0;
-    const qint64 frames = maxSize / frameBytes_;
-    if (frames <= 0) return 0;
-    const qint64 n = source_->readFrames(reinterpret_cast<qint16*>(data), frames);
-    if (n <= 0) {
-      ended_ = true;
-      return 0;
-    }
-    delivered_ += n;
-    return n * frameBytes_;
+  void run() override {
+    exec();
+    for (QAudioSink* s : retired_) delete s;
+    retired_.clear();
   }
-  qint64 writeData(const char*, qint64) override { return -1; }
 
  private:
-  PcmSource* source_ = nullptr;
+  std::vector<QAudioSink*> retired_;  // used on this thread only
+};
+
+// What one playback shares between the player's thread and the sound thread.
+struct Stream {
+  int generation = 0;
+  int rate = 0;
+  int channels = 0;
+  // The source, read on the sound thread while this is held; cleared by stop,
+  // after which the sound thread never reads it again.
+  std::mutex sourceMutex;
+  PcmSource* source = nullptr;
+  // Frames heard, as the sink last counted them, and when.
+  std::mutex clockMutex;
+  qint64 heard = 0;
+  qint64 sourceFrames = 0;        // frames of the source handed to the sink
+  Clock::time_point countedAt{};  // none yet: the sink has not started counting
+  bool held = false;              // paused: the position stands
+};
+
+// Lives on the sound thread: reads the source ahead into a buffer of its own,
+// hands it to the sink as the sink has room, and counts what was heard.
+class Feeder : public QObject {
+  Q_OBJECT
+ public:
+  Feeder() {
+    round_.setTimerType(Qt::PreciseTimer);
+    round_.setInterval(kRoundMs);
+    connect(&round_, &QTimer::timeout, this, [this] { pump(); });
+  }
+  ~Feeder() override { close(); }
+
+  // Opens a stream on the device and starts feeding it; the promise tells the
+  // player's thread whether the sound server took it.
+  void open(std::shared_ptr<Stream> stream, const QAudioDevice& device, const QAudioFormat& format, int bufferBytes,
+            std::promise<bool>* opened) {
+    close();
+    stream_ = std::move(stream);
+    frameBytes_ = stream_->channels * static_cast<int>(sizeof(qint16));
+    sink_ = new QAudioSink(device, format);
+    if (bufferBytes > 0) sink_->setBufferSize(bufferBytes);
+    io_ = sink_->start();
+    if (!io_ || sink_->state() == QAudio::StoppedState) {
+      close();
+      opened->set_value(false);
+      return;
+    }
+    connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State s) {
+      if (s == QAudio::StoppedState && sink_ && sink_->error() != QAudio::NoError) fail();
+    });
+    opened->set_value(true);
+    // The sink is filled at once (it starts playing when full); the rest
+    // follows round by round.
+    fill(room(), Clock::now());
+    feed();
+    round_.start();
+  }
+
+  void close() {
+    round_.stop();
+    if (sink_) {
+      sink_->disconnect(this);
+      sink_->stop();
+      static_cast<SoundThread*>(thread())->retire(sink_);
+    }
+    sink_ = nullptr;
+    io_ = nullptr;
+    stream_.reset();
+    ahead_.clear();
+    aheadAt_ = 0;
+    sourceEnded_ = false;
+    endReported_ = false;
+    lastHeard_ = -1;
+  }
+
+  void suspend() {
+    if (sink_) sink_->suspend();
+  }
+  void resume() {
+    if (!sink_) return;
+    sink_->resume();
+    pump();
+  }
+
+ signals:
+  void drained(int generation);
+  void failed(int generation);
+
+ private:
+  qint64 aheadFrames() const { return static_cast<qint64>(ahead_.size() - aheadAt_) / stream_->channels; }
+
+  qint64 room() const { return sink_->bytesFree() / frameBytes_; }
+
+  void pump() {
+    if (!sink_) return;
+    feed();
+    fill(room(), Clock::now() + kDecodeBudget);
+    feed();
+    count();
+  }
+
+  // Reads the source ahead until a second is buffered or the source ends;
+  // beyond `atLeast` frames only while the time allows.
+  void fill(qint64 atLeast, Clock::time_point until) {
+    const qint64 target = std::max(stream_->rate * kAheadMs / 1000, atLeast);
+    block_.resize(static_cast<size_t>(kReadFrames * stream_->channels));
+    while (!sourceEnded_ && aheadFrames() < target && (aheadFrames() < atLeast || Clock::now() < until)) {
+      qint64 n = 0;
+      {
+        std::lock_guard<std::mutex> lock(stream_->sourceMutex);
+        n = stream_->source ? stream_->source->readFrames(block_.data(), kReadFrames) : 0;
+      }
+      if (n <= 0) {
+        sourceEnded_ = true;
+        break;
+      }
+      if (aheadAt_ > 0 && aheadAt_ * 2 > ahead_.size()) {
+        ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(aheadAt_));
+        aheadAt_ = 0;
+      }
+      ahead_.insert(ahead_.end(), block_.begin(), block_.begin() + n * stream_->channels);
+    }
+  }
+
+  // Hands the sink as much as it has room for. After the end of the source
+  // the sink gets silence, so that a sound shorter than the sink's buffer
+  // starts too, and the end is heard before the stream goes.
+  void feed() {
+    qint64 room = this->room();
+    qint64 handed = 0;
+    while (room > 0) {
+      const qint64 have = aheadFrames();
+      if (have > 0) {
+        const qint64 n = std::min(room, have);
+        const qint64 wrote = io_->write(reinterpret_cast<const char*>(ahead_.data() + aheadAt_), n * frameBytes_) / frameBytes_;
+        if (wrote <= 0) break;
+        aheadAt_ += static_cast<size_t>(wrote * stream_->channels);
+        handed += wrote;
+        room -= wrote;
+      } else if (sourceEnded_) {
+        const std::vector<char> silence(static_cast<size_t>(room * frameBytes_), 0);
+        const qint64 wrote = io_->write(silence.data(), static_cast<qint64>(silence.size())) / frameBytes_;
+        if (wrote <= 0) break;
+        room -= wrote;
+      } else {
+        break;
+      }
+    }
+    if (handed > 0) {
+      std::lock_guard<std::mutex> lock(stream_->clockMutex);
+      stream_->sourceFrames += handed;
+    }
+  }
+
+  // Notes what the sink has played; reports the end once everything was heard.
+  void count() {
+    const qint64 heard = sink_->processedUSecs() * stream_->rate / 1000000;
+    const auto now = Clock::now();
+    qint64 sourceFrames = 0;
+    {
+      std::lock_guard<std::mutex> lock(stream_->clockMutex);
+      sourceFrames = stream_->sourceFrames;
+      if (!stream_->held && (heard > 0 || stream_->countedAt != Clock::time_point{})) {
+        stream_->heard = std::min(heard, sourceFrames);
+        stream_->countedAt = now;
+      }
+    }
+    if (heard != lastHeard_) {
+      lastHeard_ = heard;
+      lastProgress_ = now;
+    }
+    if (!sourceEnded_ || aheadFrames() > 0 || endReported_) return;
+    if (heard >= sourceFrames || now - lastProgress_ > kEndStall) {
+      endReported_ = true;
+      emit drained(stream_->generation);
+    }
+  }
+
+  void fail() {
+    const int generation = stream_ ? stream_->generation : 0;
+    close();
+    emit failed(generation);
+  }
+
+  QTimer round_{this};
+  std::shared_ptr<Stream> stream_;
+  QAudioSink* sink_ = nullptr;
+  QIODevice* io_ = nullptr;
   int frameBytes_ = 0;
-  qint64 delivered_ = 0;
-  bool ended_ = false;
+  std::vector<qint16> block_;  // one read
+  std::vector<qint16> ahead_;  // decoded, not yet handed to the sink, from aheadAt_ on
+  size_t aheadAt_ = 0;
+  bool sourceEnded_ = false;
+  bool endReported_ = false;
+  qint64 lastHeard_ = -1;
+  Clock::time_point lastProgress_{};
 };
 
 QAudioDevice deviceNumber(int device) {
@@ -55,22 +285,29 @@ QAudioDevice deviceNumber(int device) {
   return device < all.size() ? all.at(device) : QAudioDevice();
 }
 
-// Qt's PulseAudio sink can still be called back by the sound server after it
-// stopped (a drain of the stream's end completes later, on the server's
-// thread); deleting it at once let such a late call land on freed memory. A
-// stopped sink is therefore kept a while before it goes.
-void retire(std::unique_ptr<QAudioSink> sink) {
-  QAudioSink* s = sink.release();
-  QTimer::singleShot(5000, s, [s] { s->deleteLater(); });
-}
-
 class QtAudioOutput : public AudioOutput {
  public:
   QtAudioOutput(int device, int bufferBytes) : device_(device), bufferBytes_(bufferBytes) {
-    drainTimer_.setInterval(20);
-    connect(&drainTimer_, &QTimer::timeout, this, [this] { checkDrained(); });
+    feeder_ = new Feeder;
+    feeder_->moveToThread(SoundThread::instance());
+    connect(feeder_, &Feeder::drained, this, [this](int g) {
+      if (stream_ && active_ && g == stream_->generation) {
+        active_ = false;
+        emit drained();
+      }
+    });
+    connect(feeder_, &Feeder::failed, this, [this](int g) {
+      if (stream_ && active_ && g == stream_->generation) {
+        active_ = false;
+        emit failed();
+      }
+    });
   }
-  ~QtAudioOutput() override { stop(); }
+  ~QtAudioOutput() override {
+    stop();
+    feeder_->disconnect(this);
+    feeder_->deleteLater();  // on the sound thread, after what was asked of it
+  }
 
   bool start(PcmSource* source, PcmFormat format) override {
     stop();
@@ -81,14 +318,21 @@ class QtAudioOutput : public AudioOutput {
     f.setChannelCount(format.channels);
     f.setSampleFormat(QAudioFormat::Int16);
     if (!dev.isFormatSupported(f)) return false;
-    rate_ = format.sampleRate;
-    sink_ = std::make_unique<QAudioSink>(dev, f);
-    if (bufferBytes_ > 0) sink_->setBufferSize(bufferBytes_);
-    connect(sink_.get(), &QAudioSink::stateChanged, this, [this](QAudio::State s) { stateChanged(s); });
-    pull_.reset(source, format.channels);
+    const int least = static_cast<int>(qint64(format.sampleRate) * format.channels * 2 * kLeastBufferMs / 1000);
+    auto stream = std::make_shared<Stream>();
+    stream->generation = ++generation_;
+    stream->rate = format.sampleRate;
+    stream->channels = format.channels;
+    stream->source = source;
+    // The sound thread opens the stream; only whether the server took it is waited for.
+    auto opened = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = opened->get_future();
+    QMetaObject::invokeMethod(feeder_, [feeder = feeder_, stream, dev, f, bytes = std::max(bufferBytes_, least), opened] {
+      feeder->open(stream, dev, f, bytes, opened.get());
+    });
+    stream_ = std::move(stream);
     active_ = true;
-    sink_->start(&pull_);
-    if (sink_->state() == QAudio::StoppedState || sink_->error() == QAudio::OpenError) {
+    if (answer.wait_for(kOpenWait) != std::future_status::ready || !answer.get()) {
       stop();
       return false;
     }
@@ -97,63 +341,57 @@ class QtAudioOutput : public AudioOutput {
 
   void stop() override {
     active_ = false;
-    drainTimer_.stop();
-    if (sink_) {
-      sink_->disconnect(this);
-      sink_->stop();
-      retire(std::move(sink_));
+    if (!stream_) return;
+    {
+      std::lock_guard<std::mutex> lock(stream_->sourceMutex);
+      stream_->source = nullptr;
     }
+    QMetaObject::invokeMethod(feeder_, [feeder = feeder_] { feeder->close(); });
+    stream_.reset();
   }
+
   void suspend() override {
-    if (sink_) sink_->suspend();
+    if (!stream_) return;
+    {
+      std::lock_guard<std::mutex> lock(stream_->clockMutex);
+      stream_->heard = heardNow(*stream_);
+      stream_->held = true;
+    }
+    QMetaObject::invokeMethod(feeder_, [feeder = feeder_] { feeder->suspend(); });
   }
+
   void resume() override {
-    if (sink_) sink_->resume();
+    if (!stream_) return;
+    {
+      std::lock_guard<std::mutex> lock(stream_->clockMutex);
+      stream_->held = false;
+      if (stream_->countedAt != Clock::time_point{}) stream_->countedAt = Clock::now();
+    }
+    QMetaObject::invokeMethod(feeder_, [feeder = feeder_] { feeder->resume(); });
   }
+
   qint64 playedFrames() const override {
-    if (!sink_ || rate_ <= 0) return 0;
-    const qint64 heard = sink_->processedUSecs() * rate_ / 1000000;
-    return qMin(heard, pull_.delivered());
+    if (!stream_) return 0;
+    std::lock_guard<std::mutex> lock(stream_->clockMutex);
+    return heardNow(*stream_);
   }
 
  private:
-  void stateChanged(QAudio::State s) {
-    if (!active_ || !sink_) return;
-    if (s == QAudio::IdleState && pull_.atEnd()) {
-      // What was handed over is still in the server's buffer: wait until it is heard.
-      lastHeard_ = -1;
-      if (!drainTimer_.isActive()) drainTimer_.start();
-      checkDrained();
-    } else if (s == QAudio::StoppedState && sink_->error() != QAudio::NoError) {
-      stop();
-      emit failed();
-    }
-  }
-
-  void checkDrained() {
-    if (!active_) return;
-    const qint64 heard = playedFrames();
-    if (heard != lastHeard_) {
-      lastHeard_ = heard;
-      sinceProgress_.start();
-    }
-    // A server that stops counting never holds the end back for long.
-    if (heard >= pull_.delivered() || sinceProgress_.elapsed() > 1500) {
-      drainTimer_.stop();
-      active_ = false;
-      emit drained();
-    }
+  // What the sink counted last, gone on by the clock since then (while the
+  // sink counts, and not past what it was given).
+  static qint64 heardNow(const Stream& s) {
+    if (s.held || s.countedAt == Clock::time_point{}) return s.heard;
+    const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - s.countedAt).count();
+    const qint64 on = std::min<qint64>(us, kRunOnMs * 1000) * s.rate / 1000000;
+    return std::min(s.heard + on, s.sourceFrames);
   }
 
   int device_;
   int bufferBytes_;
-  int rate_ = 0;
+  Feeder* feeder_;
+  std::shared_ptr<Stream> stream_;
+  int generation_ = 0;
   bool active_ = false;
-  std::unique_ptr<QAudioSink> sink_;
-  SourceDevice pull_;
-  QTimer drainTimer_;
-  QElapsedTimer sinceProgress_;
-  qint64 lastHeard_ = -1;
 };
 
 OutputFactory& factory() {
@@ -170,4 +408,17 @@ std::unique_ptr<AudioOutput> makeOutput(int device, int bufferBytes) {
   return std::make_unique<QtAudioOutput>(device, bufferBytes);
 }
 
+void prepareOutput() {
+  if (factory()) return;
+  static const bool prepared = [] {
+    // The sound server's device list and the sound thread, ready before the first Start.
+    QMediaDevices::defaultAudioOutput();
+    SoundThread::instance();
+    return true;
+  }();
+  (void)prepared;
+}
+
 }  // namespace sound
+
+#include "AudioOutput.moc"

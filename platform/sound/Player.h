@@ -23,7 +23,7 @@ class Player : public QObject {
  public:
   enum class StartResult { Playing, NoFile, NoDevice };
   struct Peaks {
-    float left = 0;   // 0..1, the loudest sample of the last block handed to the device
+    float left = 0;   // 0..1, the loudest sample of the block being heard
     float right = 0;  // the same as left for a mono file
   };
 

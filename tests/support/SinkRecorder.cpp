@@ -69,7 +69,10 @@ NullSink::NullSink() {
   const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                                 QStringLiteral("sink_name=") + name_, QStringLiteral("format=s16le"),
                                 QStringLiteral("rate=%1").arg(kRate), QStringLiteral("channels=%1").arg(kChannels),
-                                QStringLiteral("sink_properties=device.description=") + name_},
+                                QStringLiteral("sink_properties=device.description=") + name_,
+                                // What the sink renders ahead is never rendered again: the monitor
+                                // then holds exactly what was played, in order.
+                                QStringLiteral("norewinds=1")},
                                &ok);
   bool number = false;
   const int m = module.toInt(&number);
