@@ -133,8 +133,11 @@ struct Session {
   void step() {
     QApplication::processEvents();
     if (player().playing()) {
+      // A sample whose reading was held up by the scheduler says nothing.
+      const auto before = Clock::now();
       const qint64 pos = player().position();
-      shown.push_back({Clock::now(), pos});
+      const auto after = Clock::now();
+      if (after - before < std::chrono::milliseconds(1)) shown.push_back({before + (after - before) / 2, pos});
     }
     QThread::msleep(2);
   }
@@ -201,7 +204,10 @@ void BM_PlayerReaction(benchmark::State& state) {
       return;
     }
     std::optional<BusyCores> cores;
-    if (busy) cores.emplace();
+    if (busy) {
+      cores.emplace();
+      s.run(1000);  // the spinners under way (and this process's pages copied after the forks)
+    }
     auto* cue = s.editor->findChild<QSpinBox*>(QStringLiteral("ledCue"));
     std::vector<double> start, jump, test, bepaal;
     bool missed = false;
@@ -256,6 +262,7 @@ void BM_PlayerSixtySecondsBusy(benchmark::State& state) {
       return;
     }
     BusyCores cores;
+    s.run(1000);
     if (!s.clickAndHear("cmdStart", 0, 2000)) {
       state.SkipWithError("the sink never played the file");
       return;
