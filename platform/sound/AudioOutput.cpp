@@ -28,9 +28,6 @@ constexpr qint64 kAheadMs = 1000;
 constexpr int kRoundMs = 5;
 // Time spent decoding ahead in one round before the sink is topped up again.
 constexpr auto kDecodeBudget = std::chrono::milliseconds(3);
-// The position goes on from the last count of the sink by the clock, never
-// further than this past it (a sink that stopped counting is not run past).
-constexpr qint64 kRunOnMs = 250;
 // The least the sound server is given to hold, whatever the settings say: a
 // player whose thread is kept waiting this long by a busy machine still plays
 // on without a break. A start or a jump does not wait for it (the sink is
@@ -93,11 +90,15 @@ struct Stream {
   // after which the sound thread never reads it again.
   std::mutex sourceMutex;
   PcmSource* source = nullptr;
-  // Frames heard, as the sink last counted them, and when.
+  // Frames heard, as the sink last counted them, and when; between counts
+  // the position goes on by the clock (the sink plays on from its buffer
+  // while the sound thread waits for the processor), never past what the
+  // sink was given.
   std::mutex clockMutex;
   qint64 heard = 0;
   qint64 sourceFrames = 0;        // frames of the source handed to the sink
-  Clock::time_point countedAt{};  // none yet: the sink has not started counting
+  Clock::time_point handedAt{};   // when the sink was first given sound
+  Clock::time_point countedAt{};  // none yet: the sink has not counted
   bool held = false;              // paused: the position stands
 };
 
@@ -120,6 +121,9 @@ class Feeder : public QObject {
     close();
     stream_ = std::move(stream);
     frameBytes_ = stream_->channels * static_cast<int>(sizeof(qint16));
+    // What fills the sink is decoded first: the sink starts playing once it
+    // is full, and nothing stands between its opening and that.
+    fill(bufferBytes / frameBytes_, Clock::now());
     sink_ = new QAudioSink(device, format);
     if (bufferBytes > 0) sink_->setBufferSize(bufferBytes);
     io_ = sink_->start();
@@ -131,11 +135,12 @@ class Feeder : public QObject {
     connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State s) {
       if (s == QAudio::StoppedState && sink_ && sink_->error() != QAudio::NoError) fail();
     });
+    // The server starts playing once it holds nearly its whole buffer, and
+    // asks for that in steps: it gets it all at once.
+    const qint64 whole = std::max<qint64>(room(), sink_->bufferSize() / frameBytes_);
+    fill(whole, Clock::now());
+    feed(whole);
     opened->set_value(true);
-    // The sink is filled at once (it starts playing when full); the rest
-    // follows round by round.
-    fill(room(), Clock::now());
-    feed();
     round_.start();
   }
 
@@ -154,14 +159,23 @@ class Feeder : public QObject {
     sourceEnded_ = false;
     endReported_ = false;
     lastHeard_ = -1;
+    everPlayed_ = false;
+    playingSince_ = {};
+    playedBefore_ = {};
   }
 
   void suspend() {
-    if (sink_) sink_->suspend();
+    if (!sink_) return;
+    sink_->suspend();
+    if (playingSince_ != Clock::time_point{}) {
+      playedBefore_ += Clock::now() - playingSince_;
+      playingSince_ = {};
+    }
   }
   void resume() {
     if (!sink_) return;
     sink_->resume();
+    if (everPlayed_) playingSince_ = Clock::now();
     pump();
   }
 
@@ -205,12 +219,11 @@ class Feeder : public QObject {
     }
   }
 
-  // Hands the sink as much as it has room for. After the end of the source
-  // the sink gets silence, so that a sound shorter than the sink's buffer
-  // starts too, and the end is heard before the stream goes.
-  void feed() {
-    qint64 room = this->room();
-    qint64 handed = 0;
+  // Hands the sink as much as it has room for, or `atLeast` frames. After
+  // the end of the source the sink gets silence, so that a sound shorter than
+  // the sink's buffer starts too, and the end is heard before the stream goes.
+  void feed(qint64 atLeast = 0) {
+    qint64 room = std::max(this->room(), atLeast);
     while (room > 0) {
       const qint64 have = aheadFrames();
       if (have > 0) {
@@ -218,8 +231,17 @@ class Feeder : public QObject {
         const qint64 wrote = io_->write(reinterpret_cast<const char*>(ahead_.data() + aheadAt_), n * frameBytes_) / frameBytes_;
         if (wrote <= 0) break;
         aheadAt_ += static_cast<size_t>(wrote * stream_->channels);
-        handed += wrote;
         room -= wrote;
+        const auto now = Clock::now();
+        {
+          std::lock_guard<std::mutex> lock(stream_->clockMutex);
+          stream_->sourceFrames += wrote;
+          if (stream_->handedAt == Clock::time_point{}) stream_->handedAt = now;
+        }
+        if (!everPlayed_) {
+          everPlayed_ = true;
+          playingSince_ = now;
+        }
       } else if (sourceEnded_) {
         const std::vector<char> silence(static_cast<size_t>(room * frameBytes_), 0);
         const qint64 wrote = io_->write(silence.data(), static_cast<qint64>(silence.size())) / frameBytes_;
@@ -229,16 +251,17 @@ class Feeder : public QObject {
         break;
       }
     }
-    if (handed > 0) {
-      std::lock_guard<std::mutex> lock(stream_->clockMutex);
-      stream_->sourceFrames += handed;
-    }
   }
 
   // Notes what the sink has played; reports the end once everything was heard.
+  // Qt's count goes on by the clock from the sink's last report, also from
+  // one made before the sound reached it: never more is heard than the time
+  // the sink has had the sound, corks left out.
   void count() {
-    const qint64 heard = sink_->processedUSecs() * stream_->rate / 1000000;
     const auto now = Clock::now();
+    const auto had = playedBefore_ + (playingSince_ != Clock::time_point{} ? now - playingSince_ : Clock::duration{});
+    const qint64 hadFrames = std::chrono::duration_cast<std::chrono::microseconds>(had).count() * stream_->rate / 1000000;
+    const qint64 heard = std::min(sink_->processedUSecs() * stream_->rate / 1000000, hadFrames);
     qint64 sourceFrames = 0;
     {
       std::lock_guard<std::mutex> lock(stream_->clockMutex);
@@ -277,6 +300,9 @@ class Feeder : public QObject {
   bool endReported_ = false;
   qint64 lastHeard_ = -1;
   Clock::time_point lastProgress_{};
+  bool everPlayed_ = false;             // the sink has had sound
+  Clock::time_point playingSince_{};    // since then, or since the last resume (none while corked)
+  Clock::duration playedBefore_{};      // the time it had it before the last cork
 };
 
 QAudioDevice deviceNumber(int device) {
@@ -355,6 +381,7 @@ class QtAudioOutput : public AudioOutput {
     {
       std::lock_guard<std::mutex> lock(stream_->clockMutex);
       stream_->heard = heardNow(*stream_);
+      stream_->countedAt = Clock::now();
       stream_->held = true;
     }
     QMetaObject::invokeMethod(feeder_, [feeder = feeder_] { feeder->suspend(); });
@@ -365,7 +392,7 @@ class QtAudioOutput : public AudioOutput {
     {
       std::lock_guard<std::mutex> lock(stream_->clockMutex);
       stream_->held = false;
-      if (stream_->countedAt != Clock::time_point{}) stream_->countedAt = Clock::now();
+      stream_->countedAt = Clock::now();
     }
     QMetaObject::invokeMethod(feeder_, [feeder = feeder_] { feeder->resume(); });
   }
@@ -377,13 +404,14 @@ class QtAudioOutput : public AudioOutput {
   }
 
  private:
-  // What the sink counted last, gone on by the clock since then (while the
-  // sink counts, and not past what it was given).
+  // What the sink counted last, gone on by the clock since then (before its
+  // first count: since it was first given sound), never past what it was given.
   static qint64 heardNow(const Stream& s) {
-    if (s.held || s.countedAt == Clock::time_point{}) return s.heard;
-    const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - s.countedAt).count();
-    const qint64 on = std::min<qint64>(us, kRunOnMs * 1000) * s.rate / 1000000;
-    return std::min(s.heard + on, s.sourceFrames);
+    if (s.held) return s.heard;
+    const Clock::time_point from = s.countedAt != Clock::time_point{} ? s.countedAt : s.handedAt;
+    if (from == Clock::time_point{}) return 0;
+    const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - from).count();
+    return std::min(s.heard + us * s.rate / 1000000, s.sourceFrames);
   }
 
   int device_;
