@@ -141,9 +141,14 @@ struct Session {
     }
     QThread::msleep(2);
   }
+  // A click and the first frame of the file's new place that the sink played after it.
+  struct Reaction {
+    Clock::time_point clicked;
+    long heard;  // recorded frame
+  };
   // Clicks a button and waits until the sink plays a frame of [lowMs, highMs]
-  // of the file; the time from the click to it (ms), or nullopt when it never came.
-  std::optional<double> clickAndHear(const char* name, qint64 lowMs, qint64 highMs) {
+  // of the file; nullopt when it never came.
+  std::optional<Reaction> clickAndHear(const char* name, qint64 lowMs, qint64 highMs) {
     const auto clicked = Clock::now();
     const long from = recorder.indexAt(clicked);
     button(name)->click();
@@ -151,12 +156,15 @@ struct Session {
     while (Clock::now() < until) {
       if (auto i = recorder.find(from, framesOfMs(lowMs), framesOfMs(highMs))) {
         heardFrom.push_back(*i);
-        return msBetween(clicked, recorder.timeOf(*i));
+        return Reaction{clicked, *i};
       }
       step();
     }
     return std::nullopt;
   }
+  // From the click to the frame at the sink (ms); asked once the recording
+  // has gone on past it, as the time of a frame is told by what came in after it.
+  double msOf(const Reaction& r) const { return msBetween(r.clicked, recorder.timeOf(r.heard)); }
   // The end of what plays since the last clickAndHear (a stop or a jump follows).
   void segmentEnds() { segmentEnd.push_back(Clock::now()); }
 
@@ -166,8 +174,11 @@ struct Session {
     double worst = 0;
     for (size_t s = 0; s < heardFrom.size() && s < segmentEnd.size(); ++s) {
       const auto begin = recorder.timeOf(heardFrom[s]);
+      // Up to a little before the click that ends the segment: the sound of
+      // the next one may follow that click within the recording's own error.
+      const auto end = segmentEnd[s] - std::chrono::milliseconds(15);
       for (const Shown& p : shown) {
-        if (p.at < begin || p.at > segmentEnd[s]) continue;
+        if (p.at < begin || p.at > end) continue;
         const long heard = recorder.heard(recorder.indexAt(p.at));
         if (heard < 0) continue;  // the end of the recording
         worst = std::max(worst, std::abs(double(p.ms) - sinkrec::msOfFrames(heard)));
@@ -209,16 +220,17 @@ void BM_PlayerReaction(benchmark::State& state) {
       s.run(1000);  // the spinners under way (and this process's pages copied after the forks)
     }
     auto* cue = s.editor->findChild<QSpinBox*>(QStringLiteral("ledCue"));
-    std::vector<double> start, jump, test, bepaal;
+    std::vector<Session::Reaction> start, jump, test;
+    std::vector<double> bepaal;
     bool missed = false;
-    auto note = [&](std::vector<double>& into, std::optional<double> ms) {
-      if (ms) into.push_back(*ms);
+    auto note = [&](std::vector<Session::Reaction>& into, std::optional<Session::Reaction> r) {
+      if (r) into.push_back(*r);
       else missed = true;
     };
     for (int trial = 0; trial < kTrials && !missed; ++trial) {
-      const auto started = Clock::now();
       note(start, s.clickAndHear("cmdStart", 0, 2000));
-      s.run(700 - static_cast<int>(msBetween(started, Clock::now())));
+      if (missed) break;
+      s.run(700 - static_cast<int>(msBetween(start.back().clicked, Clock::now())));
       const auto before = Clock::now();
       s.button("cmdStartCue")->click();  // BEPAAL
       bepaal.push_back(msBetween(before, Clock::now()));
@@ -242,10 +254,15 @@ void BM_PlayerReaction(benchmark::State& state) {
       state.SkipWithError("the sink never played the file's new place");
       return;
     }
-    state.counters["start_ms"] = worst(start);
-    state.counters["start_median_ms"] = median(start);
-    state.counters["jump_ms"] = worst(jump);
-    state.counters["test_ms"] = worst(test);
+    auto ms = [&](const std::vector<Session::Reaction>& rs) {
+      std::vector<double> out;
+      for (const Session::Reaction& r : rs) out.push_back(s.msOf(r));
+      return out;
+    };
+    state.counters["start_ms"] = worst(ms(start));
+    state.counters["start_median_ms"] = median(ms(start));
+    state.counters["jump_ms"] = worst(ms(jump));
+    state.counters["test_ms"] = worst(ms(test));
     state.counters["bepaal_ms"] = worst(bepaal);
     state.counters["position_error_ms"] = s.worstPositionError();
   }

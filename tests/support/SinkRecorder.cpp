@@ -110,8 +110,14 @@ Recorder::Recorder(const QString& sink) {
   // played, and the null sink plays in blocks as short.
   const char* argv[] = {"parec", "--raw", device.constData(), "--format=s16le", rate.constData(),
                         "--channels=2", "--latency-msec=4", nullptr};
+  // A session of its own: whatever keeps this process's threads busy does not
+  // hold up the recording.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, "parec", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  const int rc = posix_spawnp(&pid, "parec", &actions, &attr, const_cast<char* const*>(argv), environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[1]);
   if (rc != 0) {
@@ -151,12 +157,7 @@ void Recorder::readLoop() {
     samples_.resize(at + whole / sizeof(int16_t));
     std::memcpy(samples_.data() + at, partial.data(), whole);
     partial.erase(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(whole));
-    // A block is played before it comes in: the earliest arrival relative to
-    // its place in the recording is the nearest to when the sink played it.
-    const long frames = static_cast<long>(samples_.size() / kChannels);
-    const auto origin = now - std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(static_cast<double>(frames) / kRate));
-    if (origin < origin_) origin_ = origin;
+    arrivals_.push_back({static_cast<long>(samples_.size() / kChannels), now});
   }
 }
 
@@ -180,16 +181,43 @@ std::vector<long> Recorder::heard(long from, long to) const {
   return out;
 }
 
-long Recorder::indexAt(Clock::time_point t) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (origin_ == Clock::time_point::max()) return 0;
-  const double s = std::chrono::duration<double>(t - origin_).count();
-  return std::max<long>(0, static_cast<long>(std::ceil(s * kRate)));
+// A frame comes in after the sink played it, and the sink plays as the clock
+// goes: of the blocks that came in within a second after frame i, the one
+// that came in earliest for its place tells best when i was played. (Only
+// nearby blocks: the sink may have stood still at times, before a stream
+// asked it for a short latency.)
+Clock::time_point Recorder::timeOfLocked(long i) const {
+  constexpr long kWindow = kRate;
+  auto it = std::lower_bound(arrivals_.begin(), arrivals_.end(), i + 1,
+                             [](const Arrival& a, long frame) { return a.end < frame; });
+  if (it == arrivals_.end()) {
+    if (arrivals_.empty()) return Clock::now();
+    it = arrivals_.end() - 1;  // not recorded yet: on from the last block
+  }
+  auto best = Clock::time_point::max();
+  for (; it != arrivals_.end(); ++it) {
+    const auto played = it->at - std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(double(it->end - i) / kRate));
+    best = std::min(best, played);
+    if (it->end > i + kWindow) break;
+  }
+  return best;
 }
 
 Clock::time_point Recorder::timeOf(long i) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return origin_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(i) / kRate));
+  return timeOfLocked(i);
+}
+
+long Recorder::indexAt(Clock::time_point t) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  long low = 0, high = static_cast<long>(samples_.size() / kChannels);
+  while (low < high) {
+    const long mid = low + (high - low) / 2;
+    if (timeOfLocked(mid) < t) low = mid + 1;
+    else high = mid;
+  }
+  return low;
 }
 
 std::optional<long> Recorder::find(long from, long low, long high) const {

@@ -78,13 +78,20 @@ class Recorder {
  private:
   void readLoop();
 
+  Clock::time_point timeOfLocked(long i) const;
+
   int pid_ = -1;
   int fd_ = -1;
   bool ok_ = false;
   std::thread reader_;
   mutable std::mutex mutex_;
-  std::vector<int16_t> samples_;        // interleaved left, right
-  Clock::time_point origin_ = Clock::time_point::max();  // when recorded frame 0 was played
+  std::vector<int16_t> samples_;  // interleaved left, right
+  // Every block that came in: the recorded frames up to its end, and when.
+  struct Arrival {
+    long end;
+    Clock::time_point at;
+  };
+  std::vector<Arrival> arrivals_;
 };
 
 }  // namespace sinkrec
