@@ -13,11 +13,8 @@
 // - The position the player shows against the frame the sink plays at that
 //   moment, sampled every few milliseconds while the sound plays: limit 30 ms.
 // - BEPAAL 0.7 s after Start: the click's handling, printed beside the others.
-#include "app/WindowRegistry.h"
-#include "bench/support/BenchData.h"
+#include "bench/support/BenchEditor.h"
 #include "bench/support/BenchRatios.h"
-#include "data/HandOver.h"
-#include "editor/EditorWindows.h"
 #include "editor/PreviewPanel.h"
 #include "editor/TrackEditorWindow.h"
 #include "platform/Messages.h"
@@ -32,7 +29,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <csignal>
-#include <deque>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,31 +79,11 @@ void holdWindowThread(int ms) {
 // The editor open on a new track of a data set with a numbered WAV chosen, on
 // the benchmark's own null sink, recorded.
 struct Session {
-  Session() : copy(bench::dataSet(bench::kSmall)), program(copy.folder()), recorder(sink.name()) {
-    msg::setTestHandler([this](const msg::Asked&) {
-      if (replies.empty()) return msg::Reply{msg::Answer::Cancel, std::nullopt};
-      msg::Reply r = replies.front();
-      replies.pop_front();
-      return r;
-    });
-    static const bool defined = [] {
-      defineEditorWindows();
-      return true;
-    }();
-    (void)defined;
+  Session() : recorder(sink.name()) {
     settings().playerDevice = static_cast<qint16>(sink.deviceNumber());
-    handover::newTrackMode() = true;
-    editor = qobject_cast<TrackEditorWindow*>(WindowRegistry::instance().show(wnd::kEditor));
-    QApplication::processEvents();
-    const QString path = program.folder() + "/genummerd.wav";
-    if (!sinkrec::writeNumberedWav(path, framesOfMs(kFileMs))) return;
-    replies = {msg::Reply{msg::Answer::Ok, path}, msg::Reply{msg::Answer::No, std::nullopt}};
-    button("cmdFile")->click();
-  }
-  ~Session() {
-    msg::clearTestHandler();
-    WindowRegistry::instance().closeAll();
-    QApplication::processEvents();
+    editor = ed.editor;
+    const QString path = ed.program.folder() + "/genummerd.wav";
+    if (sinkrec::writeNumberedWav(path, framesOfMs(kFileMs))) ed.choose(path, msg::Answer::No);
   }
   // Why nothing can be measured, or empty.
   std::string problem() const {
@@ -188,11 +164,9 @@ struct Session {
   }
 
   sinkrec::NullSink sink;
-  bench::WorkingCopy copy;
-  bench::ProgramFolder program;
+  bench::EditorSession ed{bench::kSmall};
   sinkrec::Recorder recorder;
   TrackEditorWindow* editor = nullptr;
-  std::deque<msg::Reply> replies;
   std::vector<Shown> shown;
   std::vector<long> heardFrom;                  // first frame heard of each segment
   std::vector<Clock::time_point> segmentEnd;    // when each segment stopped counting
