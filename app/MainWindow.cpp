@@ -5,9 +5,11 @@
 #include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
-#include "data/TrackDeletion.h"
+#include "data/Outbox.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
+#include "platform/Icons.h"
+#include "platform/IniFile.h"
 #include "platform/Messages.h"
 #include "platform/ProgramEnd.h"
 
@@ -18,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSet>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -56,19 +59,20 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
   struct ButtonDef {
     const char* tip;
-    QStyle::StandardPixmap icon;
+    QIcon icon;
   };
+  const auto standard = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
   const ButtonDef defs[] = {
-      {"Tracks bewerken", QStyle::SP_FileDialogDetailedView},
-      {"Conflictdatabase", QStyle::SP_MessageBoxWarning},
-      {"Statistieken", QStyle::SP_FileDialogInfoView},
-      {"Synchronisatie", QStyle::SP_BrowserReload},
-      {"Instellingen", QStyle::SP_FileDialogContentsView},
-      {"Informatie over dit programma", QStyle::SP_MessageBoxInformation},
-      {"Verlaat dit programma", QStyle::SP_DialogCloseButton},
+      {"Tracks bewerken", standard(QStyle::SP_FileDialogDetailedView)},
+      {"Conflictdatabase", standard(QStyle::SP_MessageBoxWarning)},
+      {"Statistieken", icons::chart()},
+      {"Synchronisatie", standard(QStyle::SP_BrowserReload)},
+      {"Instellingen", standard(QStyle::SP_FileDialogContentsView)},
+      {"Informatie over dit programma", standard(QStyle::SP_MessageBoxInformation)},
+      {"Verlaat dit programma", standard(QStyle::SP_DialogCloseButton)},
   };
   for (int i = 0; i < 7; ++i) {
-    auto* a = new QAction(style()->standardIcon(defs[i].icon), QString::fromUtf8(defs[i].tip), this);
+    auto* a = new QAction(defs[i].icon, QString::fromUtf8(defs[i].tip), this);
     a->setObjectName(QStringLiteral("tlbMainButton%1").arg(i + 1));
     a->setToolTip(QString::fromUtf8(defs[i].tip));
     connect(a, &QAction::triggered, this, [this, i] { buttonClick(i + 1); });
@@ -88,16 +92,30 @@ QAction* MainWindow::button(int index) const {
 }
 
 void MainWindow::load() {
-  settings() = readSettings(settingsFilePath(), fileutil::programFolder());
+  const QString iniPath = settingsFilePath();
+  settings() = readSettings(iniPath, fileutil::programFolder());
   (void)numeralChars();
   WindowRegistry::instance().close(wnd::kSplash);
 
+  // A settings file that is there but cannot be read names no database folder:
+  // that is what the user must hear, not that the folder is wrong.
+  if (IniFile(iniPath).unreadable()) {
+    msg::box(QStringLiteral("Het instellingenbestand %1 kan niet gelezen worden. Herstel de leesrechten of het "
+                            "bestand en start het programma opnieuw.")
+                 .arg(iniPath),
+             msg::Icon::Critical, msg::Buttons::Ok, QStringLiteral("Fout !"));
+    return;
+  }
+
   const QString trackDb = dbfiles::pathIn(settings().databaseFolder, schema::DbFile::Tracks);
   if (fileutil::fileExists(trackDb)) {
-    // A track delete a sudden end cut off between its two files is completed first.
-    trackdeletion::completeAtStart(settings());
-    guarded([this] { numbering::checkNum(this); });
-    if (settings().showListAtStartup) WindowRegistry::instance().show(wnd::kList);
+    // What a sudden end left undelivered reaches the journal and the export log first.
+    if (const int completed = outbox::completeAtStart(settings()); completed > 0)
+      statusBar()->showMessage(outbox::completedText(completed));
+    // A numbering that failed has said why (a folder it cannot write, a damaged
+    // file); the list would only fail on the same file and say it again.
+    const bool numbered = guarded([this] { numbering::checkNum(this); });
+    if (numbered && settings().showListAtStartup) WindowRegistry::instance().show(wnd::kList);
   } else {
     msg::box(QStringLiteral("Path naar databases is onjuist"), msg::Icon::Critical, msg::Buttons::Ok,
              QStringLiteral("Fout !"));

@@ -3,6 +3,7 @@
 #include "data/Databases.h"
 #include "data/TagCode.h"
 #include "platform/Messages.h"
+#include "platform/SystemText.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -137,7 +138,8 @@ Outcome rebuildTagCodes(const Database& tracks, const Database& tagDb, const Pro
     QSqlQuery q(tracks.connection());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT id, Artiest FROM Audio ORDER BY Artiest, id")))
-      throw DbError(DbErrorKind::Other, q.lastError().text());
+      throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: %2.")
+                                             .arg(tracks.path(), systemtext::ofSqlError(q.lastError())));
     while (q.next()) {
       ids << q.value(0).toLongLong();
       performers << q.value(1).toString();

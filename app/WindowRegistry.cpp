@@ -72,7 +72,17 @@ QWidget* WindowRegistry::show(const QString& name) {
       if (sub->isMinimized()) sub->showNormal();
       sub->show();
     }
-    if (mdi_) mdi_->setActiveSubWindow(sub);
+    if (mdi_) {
+      // The main window comes forward with it and takes the keyboard (a child
+      // shown from a window of its own, as the import chooser); one the user
+      // closed while another window kept the program running opens again.
+      QWidget* main = mdi_->window();
+      if (main->isHidden()) main->show();
+      if (main->isMinimized()) main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+      main->raise();
+      main->activateWindow();
+      mdi_->setActiveSubWindow(sub);
+    }
   } else {
     if (!frame->isVisible()) {
       if (def.maximized) frame->showMaximized(); else frame->show();

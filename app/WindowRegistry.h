@@ -41,7 +41,8 @@ class WindowRegistry {
   // Loads the window when it is not loaded (a child window then shows at once,
   // a top-level one stays hidden). An error in the load is reported; nullptr.
   QWidget* load(const QString& name);
-  // Loads when needed, shows, and brings to the front.
+  // Loads when needed, shows, and brings to the front, active with the
+  // keyboard focus in it (a child window with the main window around it).
   QWidget* show(const QString& name);
   // Shows a window that is not open modally and returns when it has closed;
   // one that is open already is only brought forward (a window on screen

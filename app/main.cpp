@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
 #include "app/WindowRegistry.h"
+#include "platform/ButtonKeys.h"
 #include "platform/Translations.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quarnel"));
   installDutch(app);
+  installButtonKeys(app);
   defineAllWindows();
 
   WindowRegistry::instance().show(wnd::kSplash);

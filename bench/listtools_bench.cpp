@@ -63,13 +63,14 @@ void BM_Delete(benchmark::State& state) {
   QVector<qint32> ids;
   for (const Row& r : tracks.rows(QStringLiteral("SELECT id FROM Audio WHERE id % 61 = 3 ORDER BY (id * 7919) % 10007")))
     ids << static_cast<qint32>(r.integer(QStringLiteral("id")));
+  outbox::Outbox box(tracks, journal);
   int next = 0;
   for (auto _ : state) {
     if (next >= ids.size()) {
       state.SkipWithError("out of tracks to delete");
       break;
     }
-    benchmark::DoNotOptimize(trackdelete::deleteRecord(tracks, journal, ids[next++], QDateTime::currentDateTime()));
+    benchmark::DoNotOptimize(trackdelete::deleteRecord(tracks, box, ids[next++], QDateTime::currentDateTime()));
   }
 }
 BENCHMARK(BM_Delete)->Apply(bench::bothSizes)->Iterations(300)->Unit(benchmark::kMillisecond);

@@ -10,8 +10,9 @@
 // under 2 times the tool.
 //
 // BM_Graph/<graph>: a statistics graph's run up to its counted groups (the
-// template, the file, the one GROUP BY, the order), against the tool running
-// the same GROUP BY on the same file (BM_CliGraph, text order loaded).
+// template, the file, the one counting statement, the order), against the
+// tool running the same statement on the same file (BM_CliGraph, text order
+// loaded).
 // Limit: under 2 for each graph on 200k.
 //
 // BM_CompactFirstPage: the compact list's run over a print database holding
@@ -22,6 +23,7 @@
 #include "bench/support/BenchRatios.h"
 #include "data/TrackColumns.h"
 #include "platform/FileUtility.h"
+#include "platform/report/ReportData.h"
 #include "platform/report/ReportWindow.h"
 #include "reports/PrintDatabase.h"
 #include "tracklist/ListQueries.h"
@@ -153,7 +155,7 @@ BENCHMARK(BM_Graph)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 void BM_CliGraph(benchmark::State& state) {
   const QString data = bench::dataSet(bench::kLarge);
   const Graph& g = kGraphs[state.range(0)];
-  const QString sql = QStringLiteral("SELECT MIN([%1] || ''), COUNT(*) FROM [Audio] GROUP BY [%1];\n").arg(QLatin1String(g.column));
+  const QString sql = report::groupCountSql(QStringLiteral("Audio"), QLatin1String(g.column), QString()) + ";\n";
   double totalMs = 0;
   for (auto _ : state) {
     const double ms = runCliScript(state, data + QStringLiteral("/quarnel.mdb"), sql);

@@ -9,6 +9,7 @@
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "data/Databases.h"
+#include "data/Outbox.h"
 #include "data/TrackNumbering.h"
 #include "platform/FileUtility.h"
 
@@ -39,9 +40,12 @@ bool numberingUsesIndex(benchmark::State& state, const Database& db) {
 }
 
 // The steps of the main window's load after the settings, without windows.
+// The completion of what a sudden end left finds nothing and must cost little.
 void startChecks() {
   const QString path = dbfiles::pathIn(settings().databaseFolder, DbFile::Tracks);
-  if (fileutil::fileExists(path)) numbering::checkNum(nullptr);
+  if (!fileutil::fileExists(path)) return;
+  outbox::completeAtStart(settings());
+  numbering::checkNum(nullptr);
 }
 
 void BM_ShellStart(benchmark::State& state) {

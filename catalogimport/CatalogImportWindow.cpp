@@ -422,10 +422,19 @@ CatalogImportWindow::ReadOutcome CatalogImportWindow::readCatalogue(Format f, co
   RunGuard::Scope work(guard_, RunGuard::Work::Reading);
   if (!work.started()) return ReadOutcome::Missing;
 
-  // Only a copy on the program's own disk is read, and only for reading.
+  // Only a copy on the program's own disk is read, and only for reading. A
+  // slow medium is copied while the window answers; the gauge shows how far.
   const QString copy =
       fileutil::join(tempFolder(), f == Format::Old ? QStringLiteral("kelvasto.mdb") : QStringLiteral("index.mdb"));
-  if (!filecopy::copy(path, copy, tempFolder()).ok()) {
+  c_.barStatus->setRange(0, 100);
+  c_.barStatus->setValue(0);
+  const filecopy::Outcome copied = filecopy::copyAside(path, copy, tempFolder(), [this](qint64 done, qint64 total) {
+    if (total > 0) c_.barStatus->setValue(static_cast<int>(done * 100 / total));
+    QCoreApplication::processEvents();
+    return !guard_.stopRequested();
+  });
+  if (guard_.stopRequested()) return ReadOutcome::Stopped;
+  if (!copied.ok()) {
     unreadable(path);
     return ReadOutcome::Unreadable;
   }
@@ -433,7 +442,11 @@ CatalogImportWindow::ReadOutcome CatalogImportWindow::readCatalogue(Format f, co
 
   ReadingResult result;
   try {
-    const std::unique_ptr<CatalogueRows> rows = openCatalogueRows(copy, f);
+    // The reader's reply is awaited in slices with the window answering in between.
+    const std::unique_ptr<CatalogueRows> rows = openCatalogueRows(copy, f, [this] {
+      QCoreApplication::processEvents();
+      return !guard_.stopRequested();
+    });
     CatalogueFiler filer(reference_, tracks_, work_[slot(f)], f, QDate::currentDate().year());
     ReadingSteps steps;
     steps.counted = [&](qint32 n) {
@@ -449,13 +462,15 @@ CatalogImportWindow::ReadOutcome CatalogImportWindow::readCatalogue(Format f, co
       return !guard_.stopRequested();
     };
     result = fileCatalogue(*rows, filer, work_[slot(f)], steps);
-  } catch (const JetError&) {
+  } catch (const JetError& e) {
+    if (e.kind() == JetErrorKind::GivenUp) return ReadOutcome::Stopped;
     unreadable(path);
     return ReadOutcome::Unreadable;
   }
   if (result.stopped) return ReadOutcome::Stopped;
 
   s.sourceDrive = mediumRoot(path);
+  s.listsFrom(f) = s.sourceDrive;
   showReadLists(f);
   if (result.count == 0) c_.barStatus->setValue(c_.barStatus->maximum());
   s.spaceNeeded = static_cast<double>(drives::usedBytes(s.sourceDrive));
@@ -472,6 +487,10 @@ void CatalogImportWindow::showReadLists(Format f) {
     WorkListModel* rows = f == Format::Old ? r.rowsOld : r.rowsNew;
     TrackGridView* grid = f == Format::Old ? r.gridOld : r.gridNew;
     rows->refresh();
+    // The refresh forgot the list's current row while the view may still hold
+    // the same cell: cleared first, so the first row is made current here and
+    // not by the grid's first focus (which would load a preview).
+    grid->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     if (rows->rowCount() > 0)
       grid->selectionModel()->setCurrentIndex(grid->model()->index(0, WorkListModel::ColKies),
                                               QItemSelectionModel::NoUpdate);
@@ -489,7 +508,7 @@ void CatalogImportWindow::preview(Review which, Format f, int row) {
   r.artiest->setText(rows->value(row, WorkListModel::ColArtiest).toString());
   r.titel->setText(rows->value(row, WorkListModel::ColTitel).toString());
   player->stop();
-  const medium::Located file = medium::locate(state().sourceDrive, path,
+  const medium::Located file = medium::locate(state().listsFrom(f), path,
                                               f == Format::Old ? catpath::Form::Old : catpath::Form::New);
   (which == OK ? state().previewFileOK : state().previewFileDupe) = file.path;
   if (!file.found() || !QFileInfo(file.path).isFile() || !player->open(file.path)) {

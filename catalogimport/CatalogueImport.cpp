@@ -1,10 +1,11 @@
 #include "catalogimport/CatalogueImport.h"
 
-#include "app/ExportLog.h"
+#include "data/ExportLog.h"
 #include "catalogimport/CopyAhead.h"
 #include "catalogimport/ImportPaths.h"
 #include "catalogimport/ImportRowFill.h"
 #include "data/NewTrack.h"
+#include "data/Outbox.h"
 #include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"
 #include "data/TagCode.h"
@@ -79,8 +80,12 @@ Report CatalogueImport::run() {
   targetRoot_ = catpath::Root(places_.targetRoot);
   // The disk holds the batches once, at the end.
   const DurableAtEnd durable{&db_.tracks, &db_.reference, &db_.tags, &db_.journal};
-  // A TAG code is stored before its track, a track before its journal row.
-  WriteBatch batch{&db_.reference, &db_.tags, &db_.tracks, &db_.journal};
+  // A track's journal row and export line are recorded with it and follow
+  // its batch's commit (data/Outbox.h).
+  outbox::Outbox box(db_.tracks, db_.journal, {exports_.newTracks, exports_.extended, exports_.folder});
+  outbox_ = &box;
+  // A TAG code is stored before its track.
+  WriteBatch batch{&db_.reference, &db_.tags, &db_.tracks};
   batch_ = &batch;
   try {
     const tagcode::TagCodeGiver giver(db_.tags);  // one for the whole run
@@ -92,6 +97,7 @@ Report CatalogueImport::run() {
     report_.fatal = error;
   }
   batch_ = nullptr;
+  outbox_ = nullptr;
   return report_;
 }
 
@@ -107,18 +113,9 @@ bool CatalogueImport::endBatch() {
     report_.fatal = stored.error;
     ok = false;
   }
-  bool exported = true;
-  if (tracksStored && exports_.newTracks && lines > 0) {
-    QList<QStringList> fields;
-    for (const Pending& r : rows)
-      if (r.leftOut.isEmpty()) fields << exportlog::fieldsOf(r.stored, pendingExtended_);
-    try {
-      exportlog::appendLines(exports_.folder, fields);
-    } catch (const std::exception&) {
-      exported = false;
-    }
-  }
-  const bool journalStored = !db_.journal.isOpen() || stored.holds(&db_.journal);
+  // The rows and lines of the stored tracks; a part that fails now is named
+  // and follows later (or at the next start).
+  const outbox::Delivery delivered = outbox_->deliver();
   for (const Pending& r : rows) {
     if (!r.leftOut.isEmpty()) {
       report_.problems << problemLine(r.work, r.leftOut);
@@ -126,8 +123,8 @@ bool CatalogueImport::endBatch() {
     }
     if (!tracksStored) continue;
     ++report_.imported;
-    if (r.journalFailed || !journalStored) report_.problems << problemLine(r.work, reasonNoJournalRow());
-    if (!exported) report_.problems << problemLine(r.work, reasonNoExportLine());
+    if (delivered.withoutRow.contains(r.token)) report_.problems << problemLine(r.work, reasonNoJournalRow());
+    if (delivered.withoutLine.contains(r.token)) report_.problems << problemLine(r.work, reasonNoExportLine());
   }
   if (!ok) return false;
   if (shownDone_ != passDone_ && hooks_.rowDone) hooks_.rowDone(passDone_);
@@ -184,7 +181,12 @@ bool CatalogueImport::runPass(const PassProfile& p, const tagcode::TagCodeGiver&
 
 bool CatalogueImport::copyFile(const QString& source, const QString& target) {
   if (source.isEmpty()) return false;  // not on the medium
-  return filecopy::copy(source, target, places_.targetRoot, [this](qint64, qint64) { yield(); }).ok();
+  const auto copy = [&] { return filecopy::copy(source, target, places_.targetRoot, [this](qint64, qint64) { yield(); }); };
+  filecopy::Outcome copied = copy();
+  // The copies made ahead may hold the room this row needs: they go, and the
+  // row is tried again.
+  if (copied.noRoom() && ahead_ && ahead_->makeRoom([this] { yield(); })) copied = copy();
+  return copied.ok();
 }
 
 void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tagcode::TagCodeGiver& giver) {
@@ -195,7 +197,7 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
                : placeFile(work.text(QStringLiteral("path")), p.pathForm, sourceRoot_, targetRoot_, places_.copyFiles);
   const auto leaveOut = [&](const QString& reason) {
     if (batch_->isOpen())
-      pending_ << Pending{work, reason, {}, false};
+      pending_ << Pending{work, reason, {}, 0};
     else
       report_.problems << problemLine(work, reason);
   };
@@ -222,17 +224,17 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
     refnames::addUnlessListed(db_.reference, listOf(i), text);
     listed_[i].insert(key);
   }
-  Pending row{work, {}, store(given, giver), false};
-
-  // Each step after the store stands on its own: the track is there either
-  // way. The journal row goes into the batch, stored after the track; the
-  // export line waits for the commit.
-  if (db_.journal.isOpen()) {
-    try {
-      syncjournal::append(db_.journal, syncjournal::Added, journalRow(given, row.stored, work, p, stamp()));
-    } catch (const std::exception&) {
-      row.journalFailed = true;
-    }
+  const newtrack::Stored stored = store(given, giver);
+  Pending row{work, {}, stored.row, 0};
+  // What follows the track is recorded with it: a track the outbox cannot
+  // take is not kept.
+  try {
+    QStringList line;
+    if (outbox_->exportsNewTracks()) line = exportlog::fieldsOf(stored.row, pendingExtended_);
+    row.token = outbox_->record(syncjournal::Added, journalRow(given, stored.row, work, p, stamp()), line);
+  } catch (const DbError&) {
+    db_.tracks.remove(QStringLiteral("Audio"), QStringLiteral("id"), stored.id);
+    throw;
   }
   pending_ << row;
 }
@@ -240,7 +242,7 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
 // The number, the TAG code and the row in one transaction of quarnel.mdb, so
 // that no other writer takes the number in between and a refused row keeps
 // neither. given gets the number and the code; returns the row as stored.
-Row CatalogueImport::store(Row& given, const tagcode::TagCodeGiver& giver) {
+newtrack::Stored CatalogueImport::store(Row& given, const tagcode::TagCodeGiver& giver) {
   // Read back only what follows the store: the export line's fields and the
   // journal's columns taken from the stored row.
   static const QStringList kReadBack{"tracknr", "TrackID", "Artiest", "Titel",  "path",  "Jaartal", "Jaarcat",
@@ -248,7 +250,7 @@ Row CatalogueImport::store(Row& given, const tagcode::TagCodeGiver& giver) {
   const newtrack::Stored s = newtrack::store(db_.tracks, db_.tags, giver, given, kReadBack);
   // The journal row takes the number and code the track was given.
   for (const QString column : {QStringLiteral("tracknr"), QStringLiteral("TrackID")}) given.set(column, s.row.value(column));
-  return s.row;
+  return s;
 }
 
 }  // namespace importrun

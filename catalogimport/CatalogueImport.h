@@ -7,15 +7,17 @@
 //
 // A row whose path fails its check, or whose file cannot be copied, is left
 // out whole and named in the report. The number, the TAG code and the track
-// row are stored together; a database that cannot be read or written ends the
-// run there, with that row unstored. A journal row or export line that fails
-// is named in the report; its track stays.
+// row are stored together, with the record of its journal row and export
+// line (data/Outbox.h); a database that cannot be read or written ends the
+// run there, with that row unstored. A journal row or export line that
+// cannot be written after the commit is named in the report; its track
+// stays, and the row or line follows later or at the next start.
 //
 // The rows are stored in batches of about a quarter second (platform/
 // WriteBatch.h): a row the database refuses takes back only itself, and the
-// export lines and the rows shown as done follow their batch's commit. The
-// window only repaints within a batch (hook repaint) and takes input between
-// batches (hook yield).
+// journal rows, the export lines and the rows shown as done follow their
+// batch's commit. The window only repaints within a batch (hook repaint) and
+// takes input between batches (hook yield).
 //
 // When it copies, the next rows' files are checked and copied on a worker
 // thread while a row is stored (CopyAhead.h); each is renamed into place only
@@ -31,6 +33,13 @@
 #include <functional>
 
 class WriteBatch;
+
+namespace newtrack {
+struct Stored;
+}
+namespace outbox {
+class Outbox;
+}
 
 namespace tagcode {
 class TagCodeGiver;
@@ -101,13 +110,13 @@ class CatalogueImport {
     Row work;
     QString leftOut;  // the reason a row was left out; empty for a stored one
     Row stored;
-    bool journalFailed = false;
+    qint64 token = 0;  // its record in the outbox
   };
 
   bool runPass(const PassProfile& p, const tagcode::TagCodeGiver& giver);
   void importRow(const PassProfile& p, const Row& work, const tagcode::TagCodeGiver& giver);
   bool copyFile(const QString& source, const QString& target);
-  Row store(Row& given, const tagcode::TagCodeGiver& giver);
+  newtrack::Stored store(Row& given, const tagcode::TagCodeGiver& giver);
   bool endBatch();
   void yield() const;
   // Now as the track and journal store it, read again only when the second
@@ -121,6 +130,7 @@ class CatalogueImport {
   Hooks hooks_;
   Report report_;
   WriteBatch* batch_ = nullptr;  // while run() runs
+  outbox::Outbox* outbox_ = nullptr;  // while run() runs
   CopyAhead* ahead_ = nullptr;  // while a pass that copies runs
   QList<Pending> pending_;
   bool pendingExtended_ = false;

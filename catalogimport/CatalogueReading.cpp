@@ -6,8 +6,8 @@ namespace {
 
 class JetRows : public CatalogueRows {
  public:
-  JetRows(const QString& file, catalogue::Format f)
-      : table_(file, catalogue::catalogueTable(f), catalogue::catalogueColumns(f)) {}
+  JetRows(const QString& file, catalogue::Format f, JetTable::Waiting whileWaiting)
+      : table_(file, catalogue::catalogueTable(f), catalogue::catalogueColumns(f), std::move(whileWaiting)) {}
   qint32 count() const override { return table_.count(); }
   bool next(Row& row) override { return table_.next(row); }
 
@@ -24,9 +24,10 @@ CatalogueOpener& opener() {
 
 }  // namespace
 
-std::unique_ptr<CatalogueRows> openCatalogueRows(const QString& file, catalogue::Format f) {
+std::unique_ptr<CatalogueRows> openCatalogueRows(const QString& file, catalogue::Format f,
+                                                 std::function<bool()> whileWaiting) {
   if (opener()) return opener()(file, f);
-  return std::make_unique<JetRows>(file, f);
+  return std::make_unique<JetRows>(file, f, std::move(whileWaiting));
 }
 
 void setCatalogueOpener(CatalogueOpener o) { opener() = std::move(o); }

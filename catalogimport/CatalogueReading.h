@@ -25,8 +25,11 @@ class CatalogueRows {
 
 // The catalogue table of a file (a copy on the program's own disk), its
 // columns found by name; throws JetError when it is not a catalogue of the
-// format or cannot be read.
-std::unique_ptr<CatalogueRows> openCatalogueRows(const QString& file, catalogue::Format f);
+// format or cannot be read. While the reader has not answered, whileWaiting
+// is called every few tens of milliseconds; false gives the reading up
+// (JetErrorKind::GivenUp).
+std::unique_ptr<CatalogueRows> openCatalogueRows(const QString& file, catalogue::Format f,
+                                                 std::function<bool()> whileWaiting = {});
 
 // Tests give the window rows of their own in place of the file's; an empty
 // opener restores the file reader.

@@ -25,7 +25,8 @@ CopyAhead::CopyAhead(catpath::Form form, catpath::Root sourceRoot, catpath::Root
 CopyAhead::~CopyAhead() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;  // also ends the copies under way, between their chunks
+    stop_ = true;
+    noMoreAhead_ = true;  // ends the copies under way, between their chunks
   }
   work_.notify_all();
   for (std::thread& w : workers_) w.join();
@@ -55,6 +56,10 @@ std::optional<PreparedFile> CopyAhead::take(qint64 key, const std::function<void
       PreparedFile prepared = std::move(it->second);
       done_.erase(it);
       wanted_.reset();
+      // A copy ahead that failed (out of room beside the others, or stopped
+      // when the room ran short) is made again at the row's turn: only its
+      // own copy decides whether a row is left out.
+      if (prepared.staged && !prepared.staged->outcome.ok()) prepared.staged.reset();
       // Waking a thread costs the caller more than taking a row: the
       // workers resume only once half the places ahead are free.
       const bool wake = idle_ > 0 && !queue_.empty() && held() <= ahead_ / 2;
@@ -90,13 +95,41 @@ bool CopyAhead::mayBegin() const {
 
 int CopyAhead::held() const { return static_cast<int>(working_.size() + done_.size()); }
 
-PreparedFile CopyAhead::prepare(const QString& catalogueText) const {
+bool CopyAhead::makeRoom(const std::function<void()>& whileWaiting) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  noMoreAhead_ = true;
+  bool removed = !working_.empty();
+  // The copies under way end between their chunks; then every copy waiting
+  // goes, and its row is copied at its own turn.
+  draining_ = true;
+  while (!working_.empty()) {
+    if (ready_.wait_for(lock, kYieldEvery, [this] { return working_.empty(); })) break;
+    if (whileWaiting) {
+      lock.unlock();
+      whileWaiting();
+      lock.lock();
+    }
+  }
+  draining_ = false;
+  for (auto& [key, prepared] : done_) {
+    if (!prepared.staged) continue;
+    removed = removed || !prepared.staged->temporary.isEmpty();
+    filecopy::discard(*prepared.staged);
+    prepared.staged.reset();
+  }
+  return removed;
+}
+
+PreparedFile CopyAhead::prepare(const QString& catalogueText) {
   PreparedFile prepared;
   prepared.file = placeFile(catalogueText, form_, sourceRoot_, targetRoot_, true);
   // Only into a folder that is there: a folder is made at its row's turn.
-  if (prepared.file.ok() && !prepared.file.source.isEmpty() &&
-      QFileInfo(QFileInfo(QDir::cleanPath(prepared.file.target)).path()).isDir())
-    prepared.staged = filecopy::stage(prepared.file.source, prepared.file.target, targetRoot_.path(), &stop_);
+  if (!noMoreAhead_ && prepared.file.ok() && !prepared.file.source.isEmpty() &&
+      QFileInfo(QFileInfo(QDir::cleanPath(prepared.file.target)).path()).isDir()) {
+    prepared.staged = filecopy::stage(prepared.file.source, prepared.file.target, targetRoot_.path(), &noMoreAhead_);
+    // Out of room: the copies ahead stop, the others under way with them.
+    if (prepared.staged->outcome.noRoom()) noMoreAhead_ = true;
+  }
   return prepared;
 }
 
@@ -127,7 +160,10 @@ void CopyAhead::work() {
     lock.lock();
     working_.erase(key);
     done_.emplace(key, std::move(prepared));
-    if (wanted_ == key) ready_.notify_one();
+    if (draining_)
+      ready_.notify_all();
+    else if (wanted_ == key)
+      ready_.notify_one();
   }
 }
 

@@ -9,6 +9,12 @@
 //
 // The workers start the rows in the order they were queued, the row the run
 // waits for before any other, so the row taken next is ready first.
+//
+// Copies made ahead never cost a row its place on the destination: a row
+// whose copy ahead failed is handed over without one, to be copied at its
+// turn; once a copy runs out of room no more are made ahead, and a row whose
+// own copy runs out of room may have the copies waiting ahead removed
+// (makeRoom) and be copied again.
 #include "catalogimport/ImportPaths.h"
 #include "platform/FileCopy.h"
 
@@ -56,12 +62,19 @@ class CopyAhead {
   // The prepared file of a queued row, at once when it is ready, else
   // waiting for it with `whileWaiting` called every few milliseconds;
   // nothing when the row was not queued (or was taken before).
-  // The staged copy is the caller's to place or discard.
+  // The staged copy is the caller's to place or discard; a row without one
+  // is the caller's to copy at its turn, with the room made for it.
   std::optional<PreparedFile> take(qint64 key, const std::function<void()>& whileWaiting);
+
+  // A row's own copy ran out of room: no more copies are made ahead, those
+  // under way end (with `whileWaiting` called while they do), and every copy
+  // waiting is removed, its row to be copied at its turn. True when one was
+  // under way or waiting, so that the row may fit now.
+  bool makeRoom(const std::function<void()>& whileWaiting);
 
  private:
   void work();
-  PreparedFile prepare(const QString& catalogueText) const;
+  PreparedFile prepare(const QString& catalogueText);
   // Whether a worker may begin a row now; the lock is held.
   bool mayBegin() const;
   int held() const;  // rows under way or prepared and not taken
@@ -79,6 +92,10 @@ class CopyAhead {
   std::optional<qint64> wanted_;  // the row take waits for
   int idle_ = 0;                  // workers waiting for a row or for room
   std::atomic_bool stop_{false};
+  // No more copies ahead (the copies stop, or the room ran short); copies
+  // under way end between their chunks.
+  std::atomic_bool noMoreAhead_{false};
+  bool draining_ = false;  // makeRoom waits for the copies under way to end
   std::vector<std::thread> workers_;
 };
 

@@ -38,7 +38,7 @@ std::optional<Places> entryCheck(CatalogImportWindow& w, Format f) {
       return std::nullopt;
     }
     s.destinationRoot = to;
-    places.sourceRoot = s.sourceDrive;
+    places.sourceRoot = s.listsFrom(f);
     places.targetRoot = to;
   } else {
     // Taken as typed: " " or a relative text names no destination.
@@ -49,7 +49,9 @@ std::optional<Places> entryCheck(CatalogImportWindow& w, Format f) {
       return std::nullopt;
     }
     s.destinationRoot = folder;
-    places.sourceRoot = c.drive1->root();  // also when the catalogue was chosen elsewhere
+    // The medium the lists were read from, also when the catalogue was chosen
+    // with "Geavanceerd" on another drive than the source drive list shows.
+    places.sourceRoot = s.listsFrom(f);
     places.targetRoot = folder;
   }
   places.copyFiles = !c.chkBestanden->isChecked();

@@ -3,6 +3,8 @@
 // readings and the two import runs. It lives outside the window, so it keeps
 // its values when the window closes and opens again; a load sets only
 // syncOpen and importType.
+#include "data/CatalogueColumns.h"
+
 #include <QString>
 
 struct CatalogImportState {
@@ -13,7 +15,12 @@ struct CatalogImportState {
   QString previewFileOK;            // the files last loaded into the two preview players
   QString previewFileDupe;
   qint32 catalogueRowCount = 0;
-  QString sourceDrive;              // root of the drive holding the catalogue the lists came from
+  QString sourceDrive;              // root of the drive holding the catalogue read last
+  // Per format, the root of the medium whose catalogue its lists hold: the
+  // runs copy and the previews play the sound files from there, whatever the
+  // source drive list or the other format's reading shows since.
+  QString oldListsFrom, newListsFrom;
+  QString& listsFrom(catalogue::Format f) { return f == catalogue::Format::Old ? oldListsFrom : newListsFrom; }
   qint32 lastYear = 0;              // year and year category of the track a run imported before
   qint32 lastYearCategory = 0;
   double spaceNeeded = 0;           // bytes in use on the catalogue's drive, from the last reading

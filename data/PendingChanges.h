@@ -1,10 +1,11 @@
 #pragma once
-// The completion at start of a batch whose two files a sudden end cut apart.
+// The completion at start of a batch run of an earlier version whose two
+// files a sudden end cut apart.
 //
-// A batch run stores the journal's rows of its changed tracks first, with the
-// tracks' ids in table QuarnelPendingChange of quarsync.mdb
-// (batch/RunWrites.h); a batch whose track database never committed leaves
-// rows that report values the tracks do not hold. The start gives each
+// That version stored the journal's rows of a batch's changed tracks first,
+// with the tracks' ids in table QuarnelPendingChange of quarsync.mdb; a batch
+// whose track database never committed left rows that report values the
+// tracks do not hold. The start gives each
 // pending track that is still there one more changed-track row, a copy of
 // the track as it is now: the playout side's last word on it is then what
 // the database holds, and a later edit of another station is never undone.

@@ -4,6 +4,7 @@
 #include "data/TrackColumns.h"
 #include "platform/Database.h"
 #include "platform/FileUtility.h"
+#include "platform/SystemText.h"
 #include "platform/TextOrderFile.h"
 
 #include <QFile>
@@ -51,16 +52,22 @@ QString audioTable() {
   return QStringLiteral("CREATE TABLE Audio (\n  %1\n)").arg(cols.join(QStringLiteral(",\n  ")));
 }
 
-// The journal: Action, then every track column but id, no defaults (a column
-// a writer does not name stays Null).
-QString journalTable() {
+// A journal row's columns: Action, then every track column but id, no
+// defaults (a column a writer does not name stays Null).
+QStringList journalRowColumns() {
   QStringList cols{QStringLiteral("[Action] INTEGER")};
   for (const TrackColumn& c : trackColumns()) {
     if (c.type == ColumnType::AutoNumber) continue;
     cols << QStringLiteral("[%1] %2").arg(QString::fromLatin1(c.name), sqlType(c.type));
   }
-  return QStringLiteral("CREATE TABLE Audio (\n  %1\n)").arg(cols.join(QStringLiteral(",\n  ")));
+  return cols;
 }
+
+QString journalTable() {
+  return QStringLiteral("CREATE TABLE Audio (\n  %1\n)").arg(journalRowColumns().join(QStringLiteral(",\n  ")));
+}
+
+QString ifMissingText(bool ifMissing) { return ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(); }
 
 ColumnType trackColumnType(const QString& name) {
   for (const TrackColumn& c : trackColumns())
@@ -96,6 +103,11 @@ QString uniqueIndex(const QString& table, const QString& column) {
   return QStringLiteral("CREATE UNIQUE INDEX [ux_%1_%2] ON [%1]([%2])").arg(table, column);
 }
 
+// Why the engine refused, in the program's words.
+QString engineReason(sqlite3* db) {
+  return systemtext::ofSqlite(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
 }  // namespace
 
 QString pendingDeleteTableSql(bool ifMissing) {
@@ -107,6 +119,21 @@ QString pendingDeleteTableSql(bool ifMissing) {
 QString pendingChangeTableSql(bool ifMissing) {
   return QStringLiteral("CREATE TABLE %1[%2] ([id] INTEGER PRIMARY KEY)")
       .arg(ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(), QString::fromLatin1(kPendingChangeTable));
+}
+
+QString outboxTableSql(bool ifMissing) {
+  QStringList cols{QStringLiteral("[QuarnelSeq] INTEGER PRIMARY KEY AUTOINCREMENT"),
+                   QStringLiteral("[QuarnelToken] INTEGER NOT NULL UNIQUE"),
+                   QStringLiteral("[QuarnelJournal] TEXT"), QStringLiteral("[QuarnelExportFolder] TEXT"),
+                   QStringLiteral("[QuarnelExportLine] TEXT")};
+  cols << journalRowColumns();
+  return QStringLiteral("CREATE TABLE %1[%2] (\n  %3\n)")
+      .arg(ifMissingText(ifMissing), QString::fromLatin1(kOutboxTable), cols.join(QStringLiteral(",\n  ")));
+}
+
+QString deliveredTableSql(bool ifMissing) {
+  return QStringLiteral("CREATE TABLE %1[%2] ([Token] INTEGER PRIMARY KEY)")
+      .arg(ifMissingText(ifMissing), QString::fromLatin1(kDeliveredTable));
 }
 
 QString fileName(DbFile f) {
@@ -165,6 +192,7 @@ QStringList statements(DbFile f) {
           QStringLiteral("CREATE TABLE Conflict (id INTEGER PRIMARY KEY AUTOINCREMENT, %1, %2)")
               .arg(textColumn("Naam1"), textColumn("Naam2")),
           "CREATE INDEX ix_Conflict_Naam1 ON Conflict(Naam1)",
+          outboxTableSql(),
       };
     case DbFile::Reference:
       return {
@@ -183,7 +211,7 @@ QStringList statements(DbFile f) {
           "CREATE INDEX ix_Tracks_TagAlfa_TagNum ON Tracks(TagAlfa, TagNum)",
       };
     case DbFile::Sync:
-      return {journalTable(), pendingDeleteTableSql(), pendingChangeTableSql()};
+      return {journalTable(), deliveredTableSql()};
     case DbFile::Print:
       // A small index beside the rows, so that a printed list counts its
       // rows without reading the whole table.
@@ -203,7 +231,7 @@ void createDatabase(const QString& path, DbFile f) {
   sqlite3* db = nullptr;
   const QByteArray p = path.toUtf8();
   if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    QString err = QString::fromUtf8(sqlite3_errmsg(db));
+    const QString err = engineReason(db);
     sqlite3_close(db);
     throw DbError(DbErrorKind::ReadOnly, QStringLiteral("Kan %1 niet aanmaken: %2").arg(path, err));
   }
@@ -212,16 +240,15 @@ void createDatabase(const QString& path, DbFile f) {
     QFile::remove(path);
     return DbError(DbErrorKind::Other, QStringLiteral("Kan %1 niet aanmaken: %2").arg(path, e));
   };
-  if (textorder::registerFunctions(db) != SQLITE_OK) throw failed(QString::fromUtf8(sqlite3_errmsg(db)));
+  if (textorder::registerFunctions(db) != SQLITE_OK) throw failed(engineReason(db));
   QStringList sql = statements(f);
   sql.prepend(QStringLiteral("BEGIN"));
   sql.prepend(QStringLiteral("PRAGMA journal_mode=%1").arg(Database::journalModeFor(path)));
   const QString all = sql.join(QStringLiteral(";\n")) + QStringLiteral(";");
   char* err = nullptr;
   if (sqlite3_exec(db, all.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-    const QString e = QString::fromUtf8(err ? err : "");
     sqlite3_free(err);
-    throw failed(e);
+    throw failed(engineReason(db));
   }
   try {
     textorder::stampNewFile(db, path);
@@ -229,7 +256,7 @@ void createDatabase(const QString& path, DbFile f) {
     throw failed(e.message());
   }
   if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw failed(QString::fromUtf8(sqlite3_errmsg(db)));
+    throw failed(engineReason(db));
   sqlite3_close(db);
 }
 

@@ -21,14 +21,24 @@ enum class DbFile {
 QString textType();
 QString textColumn(const QString& name);  // "[name] TEXT COLLATE ..."
 
-// quarsync.mdb's record of the track deletes under way (data/TrackDeletion.h):
-// the track's id, number and TAG code and the rowid of its journal row.
-// Older journal files get it at their first delete.
+// quarnel.mdb's records of what must follow a stored track change (its
+// journal row, its export line) until it is delivered (data/Outbox.h): the
+// order, a random token, the journal file and export folder it goes to, the
+// line, then the journal row's own columns. Older files get it at their
+// first change.
+inline constexpr const char* kOutboxTable = "QuarnelOutbox";
+QString outboxTableSql(bool ifMissing = false);
+// quarsync.mdb's tokens of the records whose rows it holds, written in the
+// transaction that appends the rows: a record delivered again after a sudden
+// end adds nothing. Older journal files get it at their first delivery.
+inline constexpr const char* kDeliveredTable = "QuarnelDelivered";
+QString deliveredTableSql(bool ifMissing = false);
+
+// Records an earlier version kept in quarsync.mdb for track deletes and batch
+// changes under way; the start still completes what such a file holds
+// (data/TrackDeletion.h, data/PendingChanges.h). No writer adds to them now.
 inline constexpr const char* kPendingDeleteTable = "QuarnelPendingDelete";
 QString pendingDeleteTableSql(bool ifMissing = false);
-// quarsync.mdb's record of the tracks a batch run changes while its batch is
-// under way (batch/RunWrites.h, completed by data/TrackDeletion.h): their ids.
-// Older journal files get it at their first batch run.
 inline constexpr const char* kPendingChangeTable = "QuarnelPendingChange";
 QString pendingChangeTableSql(bool ifMissing = false);
 

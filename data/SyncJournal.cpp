@@ -127,43 +127,19 @@ QVariant fixedInCopiedRow(const QString& c, const QDateTime& now) {
   return {};
 }
 
-QString bracketed(const QString& name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
-
 }  // namespace
+
+QVector<CopiedColumn> copiedColumns(const QDateTime& now) {
+  QVector<CopiedColumn> out;
+  out.reserve(fullJournalColumns().size());
+  for (const QString& c : fullJournalColumns()) out.push_back({c, fixedInCopiedRow(c, now)});
+  return out;
+}
 
 Row copiedRow(const Row& track, const QDateTime& now) {
   Row r;
-  for (const QString& c : fullJournalColumns()) {
-    const QVariant fixed = fixedInCopiedRow(c, now);
-    r.set(c, fixed.isValid() ? fixed : track.value(c));
-  }
+  for (const CopiedColumn& c : copiedColumns(now)) r.set(c.name, c.fixed.isValid() ? c.fixed : track.value(c.name));
   return r;
-}
-
-CopiedRowStatement copiedRowStatement(const QString& journalSchema, int action, const QDateTime& now, bool manyTracks,
-                                      const QString& tracksSchema) {
-  QStringList into{QStringLiteral("[Action]")}, from{QStringLiteral("?")};
-  CopiedRowStatement st;
-  st.binds << action;
-  for (const QString& c : fullJournalColumns()) {
-    into << bracketed(c);
-    const QVariant fixed = fixedInCopiedRow(c, now);
-    if (fixed.isValid()) {
-      from << QStringLiteral("?");
-      st.binds << fixed;
-    } else {
-      from << QStringLiteral("[track].") + bracketed(c);
-    }
-  }
-  // The ids lead (CROSS JOIN keeps them outside): each finds its track by its key.
-  const QString audio = bracketed(tracksSchema) + QStringLiteral(".[Audio] AS [track]");
-  const QString tracks = manyTracks ? QStringLiteral("json_each(?) AS [ids] CROSS JOIN %1 ON [track].[id] = "
-                                                    "[ids].[value] ORDER BY [ids].[key]")
-                                          .arg(audio)
-                                    : audio + QStringLiteral(" WHERE [track].[id] = ?");
-  st.sql = QStringLiteral("INSERT INTO %1.[Audio] (%2) SELECT %3 FROM %4")
-               .arg(bracketed(journalSchema), into.join(QLatin1Char(',')), from.join(QLatin1Char(',')), tracks);
-  return st;
 }
 
 }  // namespace syncjournal

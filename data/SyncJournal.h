@@ -41,19 +41,14 @@ Row placeholderRow(const QVariant& tracknr, const QDateTime& now);
 // The batch: every column copied from the track as it stands, except path "-",
 // Marker False and import the current date and time.
 Row copiedRow(const Row& track, const QDateTime& now);
-// The same row as one statement on a connection that holds both files, the
-// journal as journalSchema and the track database as tracksSchema: the
-// track's columns as they stand in that connection, written without passing
-// through the program. Bind binds, then the track's id; for many tracks,
-// their ids as idList() gives them, one row each in that order. The text of
-// the statement does not depend on now or action, only the values bound.
-struct CopiedRowStatement {
-  QString sql;
-  QVariantList binds;
+// The columns of that row in their order, each with its fixed value or,
+// when `fixed` is invalid, to be copied from the track's own column: what a
+// statement needs that copies many tracks at once (data/Outbox.h).
+struct CopiedColumn {
+  QString name;
+  QVariant fixed;
 };
-CopiedRowStatement copiedRowStatement(const QString& journalSchema, int action, const QDateTime& now,
-                                      bool manyTracks = false,
-                                      const QString& tracksSchema = QStringLiteral("main"));
+QVector<CopiedColumn> copiedColumns(const QDateTime& now);
 // Ids as one value to bind: a JSON array.
 QString idList(const QVector<qint64>& ids);
 

@@ -3,6 +3,7 @@
 #include "data/Databases.h"
 #include "data/PendingChanges.h"
 #include "data/Schema.h"
+#include "data/Outbox.h"
 #include "data/SyncJournal.h"
 #include "platform/FileUtility.h"
 
@@ -17,54 +18,16 @@ void clearPending(const Database& journal, qint64 id) {
 
 }  // namespace
 
-std::optional<Row> remove(const Database& tracks, const Database& journal, qint64 id, const QDateTime& now) {
-  const std::optional<Row> held = tracks.first(Query{QStringLiteral("Audio"), QStringLiteral("[id] = ?"), {id}, {}});
-  if (!held) return std::nullopt;
-
-  bool deleted = false;
-  qint64 journalRow = 0;
-  bool journalStored = false;
-  try {
-    // The record's delete holds the track file's write lock while the
-    // journal's row commits, so that little can keep it from following.
-    tracks.transaction([&] {
-      deleted = tracks.remove(QStringLiteral("Audio"), QStringLiteral("id"), id) > 0;
-      if (!deleted || !journal.isOpen()) return;
-      journal.transaction([&] {
-        journal.exec(schema::pendingDeleteTableSql(true));
-        journalRow = syncjournal::append(journal, syncjournal::Deleted,
-                                         syncjournal::placeholderRow(held->value(QStringLiteral("tracknr")), now));
-        journal.exec(QStringLiteral("INSERT OR REPLACE INTO [%1] ([id], [tracknr], [TrackID], [JournalRow]) "
-                                    "VALUES (?, ?, ?, ?)")
-                         .arg(kPending),
-                     {id, held->value(QStringLiteral("tracknr")), held->value(QStringLiteral("TrackID")), journalRow});
-      });
-      journalStored = true;
-    });
-  } catch (...) {
-    // The record delete did not commit after its row was stored: the row
-    // must not report a track that is still there. Should this fail too, the
-    // pending record stays and the next start completes the delete the user
-    // asked for.
-    if (journalStored) {
-      try {
-        journal.transaction([&] {
-          journal.exec(QStringLiteral("DELETE FROM [Audio] WHERE rowid = ?"), {journalRow});
-          clearPending(journal, id);
-        });
-      } catch (...) {
-      }
+std::optional<Row> remove(const Database& tracks, outbox::Outbox& box, qint64 id, const QDateTime& now) {
+  std::optional<Row> held;
+  tracks.transaction([&] {
+    held = tracks.first(Query{QStringLiteral("Audio"), QStringLiteral("[id] = ?"), {id}, {}});
+    if (!held || tracks.remove(QStringLiteral("Audio"), QStringLiteral("id"), id) == 0) {
+      held.reset();
+      return;
     }
-    throw;
-  }
-  if (!deleted) return std::nullopt;
-  if (journalStored) {
-    try {
-      clearPending(journal, id);
-    } catch (const DbError&) {
-      // Left for the next start, which finds the track gone and clears it.
-    }
-  }
+    box.record(syncjournal::Deleted, syncjournal::placeholderRow(held->value(QStringLiteral("tracknr")), now));
+  });
   return held;
 }
 
@@ -87,19 +50,21 @@ int completeInterrupted(const Database& tracks, const Database& journal) {
   return completed;
 }
 
-void completeAtStart(const Settings& s) {
+int completeAtStart(const Settings& s) {
+  int completed = 0;
   try {
     const QString journalPath = syncjournal::pathFor(syncjournal::Writer::Other, s);
-    if (!fileutil::fileExists(journalPath)) return;
+    if (!fileutil::fileExists(journalPath)) return 0;
     const Database journal = Database::open(journalPath, schema::requiredTables(schema::DbFile::Sync));
     const QString changes = QString::fromLatin1(schema::kPendingChangeTable);
-    if (!journal.hasTable(kPending) && !journal.hasTable(changes)) return;
+    if (!journal.hasTable(kPending) && !journal.hasTable(changes)) return 0;
     const Database tracks = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
     // The deletes first: a changed track that went since needs no row.
-    completeInterrupted(tracks, journal);
-    pendingchanges::completeInterrupted(tracks, journal);
+    completed += completeInterrupted(tracks, journal);
+    completed += pendingchanges::completeInterrupted(tracks, journal);
   } catch (const DbError&) {
   }
+  return completed;
 }
 
 }  // namespace trackdeletion

@@ -2,6 +2,7 @@
 
 #include "app/NavigationBar.h"
 #include "editor/LookupCombo.h"
+#include "platform/Icons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -521,8 +522,7 @@ EditorControls buildEditorLayout(QWidget* window) {
 
   auto* buttons = new QHBoxLayout;
   QStyle* s = window->style();
-  const QIcon printIcon = QIcon::fromTheme(QStringLiteral("document-print"), s->standardIcon(QStyle::SP_FileDialogDetailedView));
-  c.cmdPrint = pictureButton("cmdPrint", printIcon, QStringLiteral("Druk de gegevens van deze track af"), window);
+  c.cmdPrint = pictureButton("cmdPrint", icons::printer(), QStringLiteral("Druk de gegevens van deze track af"), window);
   c.cmdSave = pictureButton("cmdSave", s->standardIcon(QStyle::SP_DialogSaveButton),
                             QStringLiteral("Bewaar de gegevens voor deze track"), window);
   c.cmdExit = pictureButton("cmdExit", s->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Verlaat dit scherm"),

@@ -1,8 +1,12 @@
 #include "editor/EditorValues.h"
 
 #include <algorithm>
+#include <limits>
 
-qint32 cueShown(qint64 stored) { return static_cast<qint32>(std::clamp<qint64>(stored, 0, kCueMax)); }
+qint32 cueShown(qint64 stored) {
+  return static_cast<qint32>(
+      std::clamp<qint64>(stored, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
 
 EditorValues blankTrack() {
   EditorValues v;

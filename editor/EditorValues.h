@@ -53,8 +53,8 @@ struct EditorValues {
   int hoedIndex = -1;           // cobHoed
 
   // Stored values the controls cannot show: a mood, score or capacity outside
-  // its list (shown as nothing chosen) and a cue point outside 0..999999
-  // (shown as the nearest end). The fill writes each back as it was stored
+  // its list (shown as nothing chosen) and a cue point that is no whole 32-bit
+  // number (shown as the nearest such number). The fill writes each back as it was stored
   // while its control still shows what the show gave it; the window drops an
   // entry as soon as the user changes that control.
   struct Kept {
@@ -63,8 +63,10 @@ struct EditorValues {
   } kept;
 };
 
-// The cue-point boxes hold 0 to 999999 milliseconds; a stored point outside
-// that range shows as the nearest end.
+// The cue-point boxes take 0 to 999999 milliseconds from the user; a stored
+// point outside that range shows as it is stored (marked as out of range), so
+// that TEST plays what a save keeps. Only a point beyond 32 bits shows as the
+// nearest end.
 constexpr qint32 kCueMax = 999999;
 qint32 cueShown(qint64 stored);
 

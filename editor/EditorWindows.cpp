@@ -3,14 +3,12 @@
 #include "app/WindowRegistry.h"
 #include "editor/TrackEditorWindow.h"
 
-#include <QMdiArea>
-
 void defineEditorWindows() {
-  // A top-level window of its own, kept beside (above) the main window.
-  WindowRegistry::instance().define(wnd::kEditor, {WindowKind::TopLevel, false, [] {
-    QMdiArea* mdi = WindowRegistry::instance().mdiArea();
-    return new TrackEditorWindow(mdi ? mdi->window() : nullptr);
-  }});
+  // A top-level window of its own, beside the main window and not owned by
+  // it: closing the main window leaves the editor open, with what it holds,
+  // and the program runs on until the editor closes too.
+  WindowRegistry::instance().define(wnd::kEditor,
+                                    {WindowKind::TopLevel, false, [] { return new TrackEditorWindow(nullptr); }});
 }
 
 void requeryEditorList(const QString& table) {

@@ -26,6 +26,9 @@ constexpr qint64 kLongJump = 30000;
 
 int clampToInt(qint64 v) { return static_cast<int>(std::clamp<qint64>(v, 0, INT_MAX)); }
 
+// The LED style a cue-point box has by design, kept on the box.
+constexpr char kLedSheet[] = "ledSheet";
+
 }  // namespace
 
 PreviewPanel::PreviewPanel(const EditorControls& ui, QWidget* window)
@@ -48,8 +51,8 @@ PreviewPanel::PreviewPanel(const EditorControls& ui, QWidget* window)
       {&ui_.mix, true, "geef de Mix-waarde", "Mix bepaling"},
   };
   for (const CuePoint& p : points) connectCuePoint(p);
-  connect(ui_.cmdIntro2Cue, &QPushButton::clicked, this, [this] { setPoint(ui_.cue.led, ui_.intro.led->value()); });
-  connect(ui_.cmdOuttro2Mix, &QPushButton::clicked, this, [this] { setPoint(ui_.outtro.led, ui_.mix.led->value()); });
+  connect(ui_.cmdIntro2Cue, &QPushButton::clicked, this, [this] { copyPoint(ui_.cue.led, ui_.intro.led); });
+  connect(ui_.cmdOuttro2Mix, &QPushButton::clicked, this, [this] { copyPoint(ui_.outtro.led, ui_.mix.led); });
 }
 
 void PreviewPanel::connectTransport() {
@@ -86,6 +89,10 @@ void PreviewPanel::connectCuePoint(const CuePoint& p) {
   // The value changes by the arrows (and the arrow keys) or by a typed value
   // asked for in an input box; nothing is typed into the box itself.
   if (auto* text = box->findChild<QLineEdit*>()) text->setReadOnly(true);
+  // A point shown outside 0 to 999999 keeps its box's range around it until
+  // the user brings it back within; the arrows never take it further out.
+  box->setProperty(kLedSheet, box->styleSheet());
+  connect(box, &QSpinBox::valueChanged, this, [this, box] { fitRange(box); });
   onEditRequest(box, [this, p] { guarded([this, p] { typeValue(p); }); });
   connect(p.c->bepaal, &QPushButton::clicked, this, [this, p] { guarded([this, p] { take(p); }); });
   connect(p.c->test, &QPushButton::clicked, this, [this, p] { guarded([this, p] { test(p); }); });
@@ -93,8 +100,30 @@ void PreviewPanel::connectCuePoint(const CuePoint& p) {
 }
 
 void PreviewPanel::setPoint(QSpinBox* box, qint64 value) {
-  box->setValue(clampToInt(value));
+  box->setValue(static_cast<int>(std::clamp<qint64>(value, 0, track::kMaxCuePoint)));
   emit pointSet(box);
+}
+
+void PreviewPanel::copyPoint(QSpinBox* to, QSpinBox* from) {
+  showPoint(to, from->value());
+  emit pointSet(to);
+}
+
+void PreviewPanel::showPoint(QSpinBox* box, qint32 value) {
+  box->setRange(std::min<qint32>(0, value), std::max<qint32>(track::kMaxCuePoint, value));
+  box->setValue(value);
+  fitRange(box);
+}
+
+void PreviewPanel::fitRange(QSpinBox* box) {
+  const int v = box->value();
+  const bool outside = v < 0 || v > track::kMaxCuePoint;
+  box->setRange(std::min(0, v), std::max(static_cast<int>(track::kMaxCuePoint), v));
+  const QString base = box->property(kLedSheet).toString();
+  const QString sheet = outside ? base + QStringLiteral(" color: #ff5050;") : base;
+  if (box->styleSheet() == sheet) return;
+  box->setStyleSheet(sheet);
+  box->setToolTip(outside ? QStringLiteral("Bewaard buiten het bereik van 0 tot 999999") : QString());
 }
 
 std::optional<qint64> PreviewPanel::load(const QString& path) {

@@ -26,6 +26,9 @@ class PreviewPanel : public QObject {
   void unload();
   // The window closes: playback ends and the file is released.
   void shutDown();
+  // A stored cue point into its box as it is: outside 0 to 999999 too, then
+  // marked, so that TEST plays what a save keeps.
+  void showPoint(QSpinBox* box, qint32 value);
 
  signals:
   // The user gave a cue point a value (BEPAAL, RESET, a copy or a typed
@@ -54,6 +57,8 @@ class PreviewPanel : public QObject {
   void test(const CuePoint& p);
   void typeValue(const CuePoint& p);
   void setPoint(QSpinBox* box, qint64 value);
+  void copyPoint(QSpinBox* to, QSpinBox* from);
+  void fitRange(QSpinBox* box);
 
   EditorControls ui_;
   sound::Player* player_;

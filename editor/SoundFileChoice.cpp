@@ -17,7 +17,7 @@ QString question(const QString& artist, const QString& title, qint64 year, const
   return QStringList{QStringLiteral("Gevonden gegevens : "),
                      QStringLiteral("Artiest :") + artist,
                      QStringLiteral("Titel : ") + title,
-                     QStringLiteral("Jaartal : ") + QString::number(year),
+                     QStringLiteral("Jaartal : ") + (year == 0 ? QString() : QString::number(year)),
                      QStringLiteral("Genre : ") + genre,
                      QStringLiteral("Mogen deze gegevens in de database ingevuld worden ?")}
       .join(QLatin1Char('\n'));
@@ -61,7 +61,8 @@ void SoundFileChoice::fillFromTags(const sound::AudioInfo& info) {
   hooks_.listChanged(refnames::tableOf(refnames::List::Performers));
   ui_.dbcUitvoerders->setText(performer);
   ui_.txtTitel->setText(info.title().toUpper());
-  ui_.txtJaar->setText(QString::number(info.year()));
+  // A tag without a year leaves the year shown as it was.
+  if (info.year() != 0) ui_.txtJaar->setText(QString::number(info.year()));
   // A genre without a name adds nothing and leaves the track's genre as it was.
   const QString genre = info.genre();
   if (genre.isEmpty()) return;

@@ -19,7 +19,8 @@ class AudioInfo;
 
 namespace filechoice {
 
-// The question asked before the tags fill the editor, its six lines joined by "\n".
+// The question asked before the tags fill the editor, its six lines joined by
+// "\n"; a year of 0 (the tag has none) leaves its line without a number.
 QString question(const QString& artist, const QString& title, qint64 year, const QString& genre);
 
 struct Hooks {

@@ -131,6 +131,8 @@ void TrackEditorWindow::load() {
 
   journal_ = syncjournal::open(syncjournal::Writer::Editor, s);
   syncAvailable_ = journal_.isOpen();
+  outbox_ = std::make_unique<outbox::Outbox>(tracks_, journal_,
+                                             outbox::ExportChoice{s.exportNewTracks, s.extendedExport, s.exportFolder});
 
   // New or existing: the hand-over as it stands now. An id the list's query no
   // longer holds (an empty list too) gives a blank new track.
@@ -171,11 +173,15 @@ void TrackEditorWindow::reloadList(const QString& table) {
   } else if (table.compare(QLatin1String("Genres"), Qt::CaseInsensitive) == 0) {
     ui_.cobGenre->requery();
   } else if (table.compare(QLatin1String("Stemmen"), Qt::CaseInsensitive) == 0) {
+    // The track holds the voice by its id: the list shows that id's name as it
+    // is now, or none when the voice is gone (the id itself stays the track's).
     ui_.cobStem->setLoader(byName("Stemmen", "Stem", true));
     ui_.cobStem->requery();
+    ui_.cobStem->ensureLoaded();
   } else if (table.compare(QLatin1String("Fades"), Qt::CaseInsensitive) == 0) {
     ui_.cobFade->setLoader(byName("Fades", "Desc", true));
     ui_.cobFade->requery();
+    ui_.cobFade->ensureLoaded();
   }
 }
 
@@ -455,13 +461,13 @@ void TrackEditorWindow::setValues(const EditorValues& v) {
   c.sliPlay->setRange(0, static_cast<int>(qMin<qint64>(v.lengthMs, INT_MAX)));
   c.sliPlay->setValue(0);
   setLengthDisplay(v.lengthMs);
-  c.intro.led->setValue(v.intro);
-  c.cue.led->setValue(v.cue);
-  c.outtro.led->setValue(v.outtro);
-  c.mix.led->setValue(v.mix);
-  c.autoStart.led->setValue(v.autoStart);
-  c.startRef.led->setValue(v.startRef);
-  c.stopRef.led->setValue(v.stopRef);
+  preview_->showPoint(c.intro.led, v.intro);
+  preview_->showPoint(c.cue.led, v.cue);
+  preview_->showPoint(c.outtro.led, v.outtro);
+  preview_->showPoint(c.mix.led, v.mix);
+  preview_->showPoint(c.autoStart.led, v.autoStart);
+  preview_->showPoint(c.startRef.led, v.startRef);
+  preview_->showPoint(c.stopRef.led, v.stopRef);
   c.ledBPM->setText(v.bpm);
   for (int i = 0; i < 12; ++i) c.chkMonths[i]->setChecked(v.months[i]);
   for (int i = 0; i < 7; ++i) c.chkDays[i]->setChecked(v.days[i]);
@@ -605,9 +611,7 @@ void TrackEditorWindow::opslaan() {
   tracksave::Environment env;
   env.tracks = &tracks_;
   env.tagBase = [this]() -> const Database& { return tagBase(); };
-  env.journal = syncAvailable_ ? &journal_ : nullptr;
-  env.exportNewTracks = settings().exportNewTracks;
-  env.extendedExport = settings().extendedExport;
+  env.outbox = outbox_.get();
 
   tracksave::Target target;
   target.isNew = newMode_;

@@ -8,6 +8,7 @@
 #include "editor/BpmCounter.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorValues.h"
+#include "data/Outbox.h"
 #include "data/RowCursor.h"
 #include "editor/QuickAdd.h"
 #include "platform/RowTableModel.h"
@@ -86,6 +87,7 @@ class TrackEditorWindow : public QWidget {
   Database reference_;
   Database tagBase_;
   Database journal_;
+  std::unique_ptr<outbox::Outbox> outbox_;  // the journal rows and export lines of the saves
   RowCursor cursor_;
 
   bool syncAvailable_ = false;

@@ -46,7 +46,7 @@ Row fillTrackRow(const EditorValues& v) {
   r.set("path", text(v.path));
   r.set("LengteMin", need(textnum::toInt16(v.lengteMin), "LengteMin", v.lengteMin));
   r.set("LengteSec", need(textnum::toInt16(v.lengteSec), "LengteSec", v.lengteSec));
-  // A cue point beyond what its box holds goes back as it was while the box shows its nearest end.
+  // A cue point its box cannot show goes back as it was while the box shows its nearest value.
   auto cue = [](const std::optional<QVariant>& stored, qint32 shown) {
     return stored && shown == cueShown(stored->toLongLong()) ? *stored : QVariant(shown);
   };

@@ -1,6 +1,6 @@
 #include "editor/TrackSave.h"
 
-#include "app/ExportLog.h"
+#include "data/ExportLog.h"
 #include "data/SyncJournal.h"
 #include "data/TagCode.h"
 #include "data/TrackNumbering.h"
@@ -56,38 +56,24 @@ QStringList save(const Environment& env, const EditorValues& v, const Target& ta
   }
 
   qint64 id = target.id;
-  if (target.isNew) {
-    // Number and row in one transaction, so that no other writer takes the number in between.
-    tracks.transaction([&] {
+  Row stored;
+  outbox::Outbox& box = *env.outbox;
+  // The row, its number and what must follow it in one transaction: no other
+  // writer takes the number in between, and a stored track always has them.
+  tracks.transaction([&] {
+    if (target.isNew) {
       fill.set(QStringLiteral("tracknr"), numbering::nextTrackNumber(tracks));
       id = tracks.insert(kAudio, fill);
-    });
-  } else {
-    const Row before = storedRow(tracks, id);
-    tracks.update(kAudio, QStringLiteral("id"), id, changedColumns(fill, before));
-  }
-  const Row stored = storedRow(tracks, id);
-  if (hooks.stored) hooks.stored(id, stored);
-
-  // After the store each step stands on its own: the journal row first, then
-  // the export line of a new track (only a stored track gets one), so that a
-  // failing export log never costs the journal row, nor the other way round.
-  QStringList failures;
-  auto step = [&failures](const std::function<void()>& work) {
-    try {
-      work();
-    } catch (const DbError& e) {
-      failures << e.message();
-    } catch (const std::exception& e) {
-      failures << QString::fromStdString(e.what());
+    } else {
+      tracks.update(kAudio, QStringLiteral("id"), id, changedColumns(fill, storedRow(tracks, id)));
     }
-  };
-  if (env.journal && env.journal->isOpen())
-    step([&] {
-      syncjournal::append(*env.journal, actionFor(target, v.path), syncjournal::editorRow(stored, trackIdBox));
-    });
-  if (target.isNew && env.exportNewTracks) step([&] { exportlog::writeTrack(stored, env.extendedExport); });
-  return failures;
+    stored = storedRow(tracks, id);
+    QStringList line;
+    if (target.isNew && box.exportsNewTracks()) line = exportlog::fieldsOf(stored, box.extendedLines());
+    box.record(actionFor(target, v.path), syncjournal::editorRow(stored, trackIdBox), line);
+  });
+  if (hooks.stored) hooks.stored(id, stored);
+  return box.deliver().failures;
 }
 
 }  // namespace tracksave

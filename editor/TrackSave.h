@@ -2,9 +2,10 @@
 // Storing the track the editor shows, after its checks have passed: the track
 // row filled from the values, a TAG code when the box is empty, the next track
 // number for a new track, the row stored (a new row, or only the columns whose
-// value changes on the shown track), then the journal row and the export-log
-// line of a new track. Each step runs after the one before it has finished;
-// nothing is undone when a later step fails.
+// value changes on the shown track) together with what must follow it (its
+// journal row, the export-log line of a new track: data/Outbox.h), which is
+// then delivered. A TAG code given stays when a later step fails.
+#include "data/Outbox.h"
 #include "editor/EditorValues.h"
 #include "platform/Database.h"
 #include "platform/Row.h"
@@ -24,9 +25,7 @@ struct Target {
 struct Environment {
   const Database* tracks = nullptr;
   std::function<const Database&()> tagBase;  // opened when a code is needed
-  const Database* journal = nullptr;         // nullptr or unopened: no journal
-  bool exportNewTracks = false;
-  bool extendedExport = false;
+  outbox::Outbox* outbox = nullptr;          // on tracks: the journal and the export log
 };
 
 struct Hooks {
@@ -41,9 +40,9 @@ struct Hooks {
 int actionFor(const Target& t, const QString& pathBox);
 
 // Runs the save. Throws on the first failing step up to the store of the
-// track row (the hooks tell how far it got). The steps after the store (the
-// journal row, then the export line) each run whatever the other did; their
-// failures come back as texts to report, empty when both went well.
+// track row (the hooks tell how far it got). The delivery of the journal row
+// and the export line follows the store; its failures come back as texts to
+// report (what failed is delivered later), empty when all went well.
 QStringList save(const Environment& env, const EditorValues& values, const Target& target, const Hooks& hooks);
 
 // The columns of `fill` whose value differs from the stored row's (a changed

@@ -17,6 +17,7 @@
 #include "platform/DriveList.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
+#include "platform/NativeName.h"
 #include "platform/Messages.h"
 #include "platform/NumberKeyFilter.h"
 #include "platform/Settings.h"
@@ -144,12 +145,19 @@ void AudioImportWindow::folderChosen(Method m, const QString& folder) {
 void AudioImportWindow::listFolder(const QString& folder) {
   listed_ = folder;
   c_.File1->clear();
-  c_.File1->addItems(audioimport::soundFiles(folder, method_));
+  // Each file shown by its readable name on one line; the name on disk, every
+  // byte kept, beside it.
+  for (const QString& name : audioimport::soundFiles(folder, method_)) {
+    auto* item = new QListWidgetItem(sound::plainText(audioimport::storedName(name)), c_.File1);
+    item->setData(Qt::UserRole, name);
+  }
 }
+
+QString AudioImportWindow::fileName(int row) const { return c_.File1->item(row)->data(Qt::UserRole).toString(); }
 
 void AudioImportWindow::preview(int row) {
   if (row < 0 || row >= fileCount()) return;
-  ainfo_.load(fileutil::join(listed_, c_.File1->item(row)->text()), kindOf(method_));
+  ainfo_.load(fileutil::join(listed_, fileName(row)), kindOf(method_));
   showTag(ainfo_);
 }
 
@@ -247,7 +255,7 @@ void AudioImportWindow::start() {
   if (started_) return;  // one run per window
   if (!c_.optCopy->isChecked()) c_.txtDest->setText(sourceFolder_);
   QStringList files;
-  for (int i = 0; i < fileCount(); ++i) files << c_.File1->item(i)->text();
+  for (int i = 0; i < fileCount(); ++i) files << fileName(i);
   const Settings& s = settings();
   run_ = std::make_unique<audioimport::ImportRun>(runSettings(), files,
                                                   audioimport::RunDatabases{&tracks_, &reference_, &tagBase_, &journal_},
@@ -265,8 +273,8 @@ void AudioImportWindow::start() {
     showTag(info);
   };
   show.copying = [this](const QString& source, const QString& target) {
-    c_.lblBronBestand->setText(source);
-    c_.lblDoelbestand->setText(target);
+    c_.lblBronBestand->setText(fileutil::readableName(source));
+    c_.lblDoelbestand->setText(fileutil::readableName(target));
   };
   show.fileCounted = [this] {
     c_.ledAantal->display(c_.ledAantal->intValue() - 1);

@@ -34,6 +34,7 @@ class AudioImportWindow : public QWidget {
   void methodChosen(audioimport::Method m);
   void folderChosen(audioimport::Method m, const QString& folder);
   void listFolder(const QString& folder);
+  QString fileName(int row) const;  // the listed file's name on disk
   void preview(int row);
   void showTag(const sound::AudioInfo& info);
   void stepChange(int step);

@@ -1,5 +1,6 @@
 #include "fileimport/FileValues.h"
 
+#include "fileimport/SoundFolder.h"
 #include "platform/sound/AudioInfo.h"
 
 #include <limits>
@@ -32,20 +33,25 @@ FileValues fileValues(const RunSettings& s, const QString& fileName, const TagVa
   v.tempo = s.tempo;
   v.genre = s.genre;
   v.year = s.year;
-  const NameSplit byName = splitName(fileName, s.separator);
+  // The name as it is shown: a name that is not UTF-8 in its readable spelling.
+  const NameSplit byName = splitName(storedName(fileName), s.separator);
   v.performer = byName.performer;
   v.title = byName.title;
-  if (s.method != Method::Mpeg) return v;  // WAV files take everything but the names from the wizard
-
-  // A tag counts for the names only when it has both.
-  if (s.namesFromTag && !tag.artist.isEmpty() && !tag.title.isEmpty()) {
-    v.performer = tag.artist;
-    v.title = tag.title;
-  }
-  if (s.genreFromTag && tagNamesGenre(tag.genre)) v.genre = tag.genre;
-  // Any year the tag gives, unchecked, as long as the column can hold it.
-  if (s.yearFromTag && tag.year > 0 && tag.year <= std::numeric_limits<qint16>::max())
-    v.year = static_cast<qint16>(tag.year);
+  if (s.method == Method::Mpeg) {
+    // A tag counts for the names only when it has both.
+    if (s.namesFromTag && !tag.artist.isEmpty() && !tag.title.isEmpty()) {
+      v.performer = tag.artist;
+      v.title = tag.title;
+    }
+    if (s.genreFromTag && tagNamesGenre(tag.genre)) v.genre = tag.genre;
+    // Any year the tag gives, unchecked, as long as the column can hold it.
+    if (s.yearFromTag && tag.year > 0 && tag.year <= std::numeric_limits<qint16>::max())
+      v.year = static_cast<qint16>(tag.year);
+  }  // WAV files take everything but the names from the wizard
+  // Outside text made plain: a line break, tab or DEL in a file name (or a
+  // tag) is a blank in the stored names.
+  v.performer = sound::plainText(v.performer);
+  v.title = sound::plainText(v.title);
   return v;
 }
 

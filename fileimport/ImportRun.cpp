@@ -1,13 +1,15 @@
 #include "fileimport/ImportRun.h"
 
-#include "app/ExportLog.h"
+#include "data/ExportLog.h"
 #include "data/NewTrack.h"
+#include "data/Outbox.h"
 #include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"
 #include "data/TagCode.h"
 #include "fileimport/FileValues.h"
 #include "fileimport/ImportedTrack.h"
 #include "fileimport/InfoAhead.h"
+#include "fileimport/SoundFolder.h"
 #include "platform/FileCopy.h"
 #include "platform/DurableAtEnd.h"
 #include "platform/FileDelete.h"
@@ -43,8 +45,14 @@ bool ImportRun::run(const RunDisplay& d) {
   DurableAtEnd durable{db_.tracks, db_.reference, db_.tagBase, db_.journal};
   bool stopped = false;
   {
-    // A TAG code is stored before its track, a track before its journal row.
-    WriteBatch batch{db_.reference, db_.tagBase, db_.tracks, db_.journal};
+    // A track's journal row and export line are recorded with it and follow
+    // its batch's commit (data/Outbox.h).
+    const Database none;
+    outbox::Outbox box(*db_.tracks, db_.journal ? *db_.journal : none,
+                       {exports_.newTracks, exports_.extended, settings().exportFolder});
+    outbox_ = &box;
+    // A TAG code is stored before its track.
+    WriteBatch batch{db_.reference, db_.tagBase, db_.tracks};
     batch_ = &batch;
     QStringList sources;
     for (const QString& name : files_) sources << trackPath(s_.sourceFolder, name);
@@ -69,6 +77,7 @@ bool ImportRun::run(const RunDisplay& d) {
     endBatch(d);
     batch_ = nullptr;
     infos_ = nullptr;
+    outbox_ = nullptr;
   }
   giver_.reset();
   durable.flush();
@@ -90,14 +99,13 @@ void ImportRun::yield(const RunDisplay& d) const {
 void ImportRun::endBatch(const RunDisplay& d) {
   const WriteBatch::Outcome stored = batch_->commit();
   const QList<Pending> files = std::exchange(pending_, {});
+  // The stored tracks' rows and lines; what fails follows later or at the next start.
+  outbox_->deliver();
   if (stored.holds(db_.tracks)) {
-    QList<QStringList> lines;
     for (const Pending& f : files) {
       ++imported_;
       if (!f.copiedSource.isEmpty()) copied_ << f.copiedSource;
-      if (!f.exportFields.isEmpty()) lines << f.exportFields;
     }
-    quietly([&] { exportlog::appendLines(settings().exportFolder, lines); });
   } else {
     notImported_ += static_cast<int>(files.size());  // nothing of the batch's tracks is there
   }
@@ -146,7 +154,7 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
       return FileResult::Declined;
   }
 
-  const QString target = trackPath(s_.destination, name);
+  const QString target = trackPath(s_.destination, storedName(name));
   bool copied = false;
   if (s_.copy) {
     if (d.copying) d.copying(source, target);
@@ -154,8 +162,8 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
     const filecopy::Outcome o = filecopy::copy(source, target, s_.destination);
     if (!o.ok()) return FileResult::NotImported;
     copied = o.kind == filecopy::Outcome::Kind::Copied;
-  } else if (fileutil::entryAt(source) != fileutil::PathEntry::RegularFile) {
-    return FileResult::NotImported;  // gone since it was listed: no track for a file that is not there
+  } else if (!underStoredName(source)) {
+    return FileResult::NotImported;  // gone since it was listed (or its readable name taken): no track
   }
   const Row written = importedTrackRow(s_, v, name, info.lengthMs(), QDateTime::currentDateTime());
 
@@ -168,21 +176,24 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
     return FileResult::NotImported;
   }
 
-  // The export line and the journal row carry what was stored.
-  Row columns = written;
-  columns.set(QStringLiteral("TrackID"), QVariant());
-  columns.set(QStringLiteral("tracknr"), QVariant());
-  columns = newtrack::storedColumns(stored->row, columns);
+  // The export line and the journal row carry what was stored, recorded with
+  // the track: a track the outbox cannot take is not kept.
+  Row columns;
+  for (const QString& c : journalColumns()) columns.set(c, stored->row.value(c));
+  QStringList line;
+  if (outbox_->exportsNewTracks()) {
+    line = exportlog::fieldsOf(stored->row, exports_.extended);
+    line[3] = exportFolder(s_.destination);
+    line[4] = storedName(name);
+  }
+  try {
+    outbox_->record(syncjournal::Added, columns, line);
+  } catch (const std::exception&) {
+    quietly([&] { db_.tracks->remove(QStringLiteral("Audio"), QStringLiteral("id"), stored->id); });
+    return FileResult::NotImported;
+  }
   Pending file;
   if (copied) file.copiedSource = source;
-  if (exports_.newTracks) {
-    file.exportFields = exportlog::fieldsOf(columns, exports_.extended);
-    file.exportFields[3] = exportFolder(s_.destination);
-    file.exportFields[4] = name;
-  }
-  // Into the batch, stored after the track.
-  if (db_.journal && db_.journal->isOpen())
-    quietly([&] { syncjournal::append(*db_.journal, syncjournal::Added, columns); });
   pending_ << file;
   return FileResult::Imported;
 }

@@ -9,8 +9,9 @@
 // the sources it copied.
 //
 // The files are stored in batches of about a quarter second (platform/
-// WriteBatch.h); a file's export line, its count on the window and its offer
-// for deletion follow its batch's commit. Within a batch the window only
+// WriteBatch.h); a file's journal row and export line (recorded with it,
+// data/Outbox.h), its count on the window and its offer for deletion follow
+// its batch's commit. Within a batch the window only
 // repaints; it takes input between batches, and the open batch is stored
 // before the duplicate question is asked.
 #include "fileimport/RunSettings.h"
@@ -21,6 +22,10 @@
 #include <memory>
 
 class WriteBatch;
+
+namespace outbox {
+class Outbox;
+}
 
 namespace sound {
 class AudioInfo;
@@ -84,8 +89,7 @@ class ImportRun {
  private:
   // A file stored in the open batch, with what follows its commit.
   struct Pending {
-    QString copiedSource;       // empty when nothing was copied
-    QStringList exportFields;   // empty when no line is written
+    QString copiedSource;  // empty when nothing was copied
   };
 
   FileResult importFile(int index, const RunDisplay& display);
@@ -103,6 +107,7 @@ class ImportRun {
   int notImported_ = 0;
   QStringList copied_;  // sources copied for an imported track, in copy order
   WriteBatch* batch_ = nullptr;  // while run() runs
+  outbox::Outbox* outbox_ = nullptr;  // while run() runs
   InfoAhead* infos_ = nullptr;  // while run() runs
   std::unique_ptr<tagcode::TagCodeGiver> giver_;
   QList<Pending> pending_;

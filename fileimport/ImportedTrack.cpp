@@ -2,6 +2,7 @@
 
 #include "data/SyncJournal.h"
 #include "data/TrackRules.h"
+#include "fileimport/SoundFolder.h"
 #include "platform/FileUtility.h"
 
 namespace audioimport {
@@ -23,7 +24,7 @@ Row importedTrackRow(const RunSettings& s, const FileValues& v, const QString& f
   r.set("Artiest", v.performer.toUpper());
   r.set("Titel", v.title.toUpper());
   r.set("Componist", QStringLiteral("-"));
-  r.set("path", trackPath(s.destination, fileName));
+  r.set("path", trackPath(s.destination, storedName(fileName)));
   r.set("Jaartal", static_cast<qint32>(v.year));
   const std::optional<int> category = track::yearCategory(v.year);
   r.set("Jaarcat", category ? QVariant(*category) : QVariant());
@@ -51,6 +52,17 @@ Row importedTrackRow(const RunSettings& s, const FileValues& v, const QString& f
   r.set("Opener", yes);
   r.set("AfterPromo", yes);
   return r;
+}
+
+const QStringList& journalColumns() {
+  static const QStringList cols = [] {
+    RunSettings every;
+    every.hours = 0;
+    QStringList c = importedTrackRow(every, FileValues{}, QString(), 0, QDateTime()).columns();
+    c << QStringLiteral("TrackID") << QStringLiteral("tracknr");
+    return c;
+  }();
+  return cols;
 }
 
 }  // namespace audioimport

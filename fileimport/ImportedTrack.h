@@ -19,8 +19,15 @@ QString trackPath(const QString& folder, const QString& fileName);
 QString exportFolder(const QString& folder);
 
 // A length that could not be read leaves LengteMin and LengteSec to the table;
-// a year from 2030 on has no year category (Null).
+// a year from 2030 on has no year category (Null). The path names the file by
+// its stored name (a name that is not UTF-8 in its readable spelling).
 Row importedTrackRow(const RunSettings& s, const FileValues& v, const QString& fileName,
                      std::optional<qint64> lengthMs, const QDateTime& now);
+
+// The columns of the journal row of an imported track: every column the
+// import can write, in its order, then TAG code and track number. The row
+// takes their values from the stored track, so that a column left to the
+// table (an unread length, hours not typed) says what the track holds.
+const QStringList& journalColumns();
 
 }  // namespace audioimport

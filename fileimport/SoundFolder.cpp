@@ -3,8 +3,8 @@
 #include "platform/CaseFold.h"
 #include "platform/FileDelete.h"
 #include "platform/FileUtility.h"
+#include "platform/NativeName.h"
 
-#include <QDir>
 #include <algorithm>
 
 namespace audioimport {
@@ -20,17 +20,27 @@ bool matchesMethod(const QString& fileName, Method m) {
 QStringList soundFiles(const QString& folder, Method m) {
   QStringList out;
   if (folder.isEmpty()) return out;
-  const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-  for (const QString& name : names) {
+  for (const QString& name : fileutil::namesIn(folder)) {
     if (name.startsWith(QLatin1Char('.')) || !matchesMethod(name, m)) continue;
     if (fileutil::entryAt(fileutil::join(folder, name)) != fileutil::PathEntry::RegularFile) continue;
     out << name;
   }
+  // In the order the names are shown.
   std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
-    const int c = casefold::compare(a, b);
-    return c != 0 ? c < 0 : a < b;
+    const QString shownA = storedName(a), shownB = storedName(b);
+    const int c = casefold::compare(shownA, shownB);
+    return c != 0 ? c < 0 : shownA != shownB ? shownA < shownB : a < b;
   });
   return out;
+}
+
+QString storedName(const QString& fileName) { return fileutil::readableName(fileName); }
+
+bool underStoredName(const QString& source) {
+  if (fileutil::entryAt(source) != fileutil::PathEntry::RegularFile) return false;  // gone since it was listed
+  const QString name = fileutil::fileNameOf(source);
+  const QString stored = storedName(name);
+  return stored == name || fileutil::renameNoReplace(source, source.left(source.size() - name.size()) + stored);
 }
 
 }  // namespace audioimport

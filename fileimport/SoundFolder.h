@@ -4,6 +4,10 @@
 // without regard to case ("*.wav" for WAV files; "*.mp*" for MPEG files, so
 // .mp2, .mp3, .mpg and .mpeg), sorted by name in the program's case-blind
 // order.
+//
+// Every such file is listed, also one whose name is not UTF-8 (an older
+// system's Latin-1): its name keeps every byte (platform/NativeName.h), and
+// the import shows and stores it in its readable spelling.
 #include "fileimport/RunSettings.h"
 
 #include <QString>
@@ -13,5 +17,15 @@ namespace audioimport {
 
 bool matchesMethod(const QString& fileName, Method m);
 QStringList soundFiles(const QString& folder, Method m);
+
+// The name a listed file is shown and stored under: its readable spelling.
+QString storedName(const QString& fileName);
+
+// A file left in its place is imported under its stored name: a name that is
+// not UTF-8 is renamed in its folder to its readable spelling, never over
+// another file, so that the track's path opens it. True when the file is
+// there under that name (now); false when it is gone, or another file has
+// its readable name.
+bool underStoredName(const QString& source);
 
 }  // namespace audioimport

@@ -2,28 +2,33 @@
 //
 // Starts one of the program's own operations in a child process, over and
 // over, and kills it with SIGKILL at a random moment; after every kill it
-// checks what a sudden end must never leave behind:
+// runs the program's start on the folder (which delivers what the kill left
+// undelivered) and checks what a sudden end must never leave behind:
 //   - PRAGMA integrity_check says "ok" on every database (with the program's
 //     text order loaded), and every database opens as the next start opens it;
 //   - no track number or TAG code is given twice, no track row is half
 //     written, no export line is cut off;
-//   - what the child reported finished before the kill is kept.
+//   - what the child reported finished before the kill is kept;
+//   - what the playout side relies on: every stored change has its journal
+//     row and (a new track) its export line exactly once, and no change that
+//     was not stored has either; nothing is left undelivered after the start.
+// Only the harness's own SIGKILL counts as a kill: a child that ends by
+// itself, aborts or dies of another signal is a fault, printed with the last
+// lines of its error output.
 // Operations: save (the editor's save of a new track), delete (the list's
-// track delete with its journal row, completed at the next start when the
-// kill came between its two files), batch (the batch window's run with
+// track delete with its journal row), batch (the batch window's run with
 // deletes, some of them refused, on the track list, offscreen; a finished
-// operation is a stored batch of its turns; a batch cut off between its two
-// files is completed by the next start), catalogue (the catalogue window's
-// reading into its work list), import (the catalogue import run, copying the
-// files), audioimport (the audio-file import in copy mode), check (the
-// database check's file walks), settings (the settings window's save of
-// quarnel.ini).
+// operation is a stored batch of its turns), catalogue (the catalogue
+// window's reading into its work list), import (the catalogue import run,
+// copying the files), audioimport (the audio-file import in copy mode),
+// check (the database check's file walks), settings (the settings window's
+// save of quarnel.ini).
 // Prints the kills, the operations the children finished and the faults
 // found; the exit code is 1 when any fault was found.
 //
 // The child: quarnel-killrun --child OPERATION FOLDER. It reports each
 // finished step as one line in FOLDER/progress.
-#include "app/ExportLog.h"
+#include "data/ExportLog.h"
 #include "app/WindowRegistry.h"
 #include "batch/BatchWindows.h"
 #include "catalogimport/CatalogueFiler.h"
@@ -33,7 +38,7 @@
 #include "data/Databases.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
-#include "data/TrackDeletion.h"
+#include "data/Outbox.h"
 #include "editor/EditorValues.h"
 #include "editor/TrackSave.h"
 #include "fileimport/ImportRun.h"
@@ -143,14 +148,14 @@ void childSave(const QString& folder, const Progress& progress) {
   const Database journal = dbfiles::open(dbFolder(folder), schema::DbFile::Sync);
   std::optional<Database> tagBase;
   settings().exportFolder = exportFolder(folder);
+  outbox::Outbox box(tracks, journal, {true, false, exportFolder(folder)});
   tracksave::Environment env;
   env.tracks = &tracks;
   env.tagBase = [&]() -> const Database& {
     if (!tagBase) tagBase = dbfiles::open(dbFolder(folder), schema::DbFile::TagBase);
     return *tagBase;
   };
-  env.journal = &journal;
-  env.exportNewTracks = true;
+  env.outbox = &box;
   for (int n = 0;; ++n) {
     EditorValues v = blankTrack();
     v.typeIndex = 1;
@@ -169,7 +174,10 @@ void childSave(const QString& folder, const Progress& progress) {
     hooks.tagCodeGiven = [&](const QString& c) { code = c; };
     hooks.stored = [&](qint64 storedId, const Row&) { id = storedId; };
     const QStringList failures = tracksave::save(env, v, tracksave::Target{}, hooks);
-    if (!failures.isEmpty()) std::abort();
+    if (!failures.isEmpty()) {
+      std::fprintf(stderr, "save: %s\n", qPrintable(failures.join(QLatin1Char(' '))));
+      std::abort();
+    }
     progress.done(QStringLiteral("%1\t%2\t%3").arg(id).arg(code, v.titel));
   }
 }
@@ -177,10 +185,11 @@ void childSave(const QString& folder, const Progress& progress) {
 void childDelete(const QString& folder, const Progress& progress) {
   const Database tracks = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
   const Database journal = syncjournal::open(syncjournal::Writer::Other, stationSettings(folder));
+  outbox::Outbox box(tracks, journal);
   const QVector<Row> rows = tracks.select(Query{QStringLiteral("Audio"), {}, {}, QStringLiteral("[id]")});
   for (const Row& r : rows) {
     const qint32 id = r.value(QStringLiteral("id")).toInt();
-    if (trackdelete::deleteRecord(tracks, journal, id, QDateTime::currentDateTime()))
+    if (trackdelete::deleteRecord(tracks, box, id, QDateTime::currentDateTime()))
       progress.done(QString::number(id));
   }
 }
@@ -249,7 +258,10 @@ void childImport(const QString& folder, const Progress& progress) {
       importrun::CatalogueImport(catalogue::Format::New, dbs, {mediumOf(folder), destinationOf(folder), true},
                                  {true, false, exportFolder(folder)}, hooks)
           .run();
-  if (!r.fatal.isEmpty() || !r.problems.isEmpty()) std::abort();
+  if (!r.fatal.isEmpty() || !r.problems.isEmpty()) {
+    std::fprintf(stderr, "import: %s %s\n", qPrintable(r.fatal), qPrintable(r.problems.join(QLatin1Char(' '))));
+    std::abort();
+  }
   progress.done(QStringLiteral("run"));
 }
 
@@ -450,7 +462,7 @@ class Checker {
     }
     try {
       checkDatabases();
-      if (op_ == "delete" || op_ == "batch") nextStart();
+      nextStart();
       if (op_ == "save") checkSave(done);
       if (op_ == "delete") checkDelete(done);
       if (op_ == "batch") checkBatch(done);
@@ -459,6 +471,8 @@ class Checker {
       if (op_ == "audioimport") checkAudioImport(done);
       if (op_ == "check") checkCheck(done);
       if (op_ == "settings") checkSettings(done);
+      if (op_ == "save" || op_ == "import" || op_ == "audioimport") checkNewTracksReachPlayout();
+      checkNothingUndelivered();
     } catch (const DbError& e) {
       fault(QStringLiteral("database: ") + e.message());
     } catch (const std::exception& e) {
@@ -468,7 +482,6 @@ class Checker {
   }
   qint64 finished() const { return finished_; }
   qint64 leftovers() const { return leftovers_; }
-  qint64 completed() const { return completed_; }
   qint64 completedChanges() const { return completedChanges_; }
 
  private:
@@ -588,30 +601,57 @@ class Checker {
     checkImportedTracks(done);
   }
 
-  // The program's start on the folder completes a delete cut off between its
-  // two files; counted are the tracks it deleted.
+  // The program's start on the folder: it delivers the journal rows and
+  // export lines that the kill left undelivered. Counted are the changes it
+  // completed.
   void nextStart() {
-    const Database tracks = open(schema::DbFile::Tracks);
-    const QString pending = QString::fromLatin1(schema::kPendingDeleteTable);
-    const QString pendingChange = QString::fromLatin1(schema::kPendingChangeTable);
-    QVector<qint64> ids;
-    {
-      const Database journal = listJournal();
-      if (journal.hasTable(pending))
-        for (const Row& r : journal.rows(QStringLiteral("SELECT [id] FROM [%1]").arg(pending))) ids << r.integer("id");
-      if (journal.hasTable(pendingChange))
-        completedChanges_ += journal.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(pendingChange)).toLongLong();
+    completedChanges_ += outbox::completeAtStart(stationSettings(folder_));
+    for (schema::DbFile f : {schema::DbFile::Tracks, schema::DbFile::Sync})
+      integrity(open(f), schema::fileName(f) + QStringLiteral(" after the start"));
+    if (QFileInfo::exists(listJournalPath(folder_))) integrity(listJournal(), QStringLiteral("sync/data/quarsync.mdb after the start"));
+  }
+
+  // The lines of the export log by their TAG code (the first field).
+  QHash<QString, int> exportLinesByCode() {
+    QHash<QString, int> out;
+    QFile log(exportlog::logPath(exportFolder(folder_)));
+    if (!log.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+      if (line.isEmpty()) continue;
+      if (!line.endsWith('\r')) fault(QStringLiteral("an export line not ended by CR LF"));
+      ++out[QString::fromUtf8(line.left(line.indexOf(';')))];
     }
-    const auto present = [&] {
-      qint64 n = 0;
-      for (qint64 id : ids) n += tracks.first(Query{"Audio", "[id] = ?", {id}, {}}).has_value();
-      return n;
-    };
-    const qint64 before = present();
-    trackdeletion::completeAtStart(stationSettings(folder_));
-    completed_ += before - present();
-    integrity(tracks, QStringLiteral("quarnel.mdb after the start"));
-    integrity(listJournal(), QStringLiteral("sync/data/quarsync.mdb after the start"));
+    return out;
+  }
+
+  // Every stored new track has its one Added row in the journal the writer
+  // keeps (the database folder's) and its one export line; nothing else does.
+  void checkNewTracksReachPlayout() {
+    const Database tracks = open(schema::DbFile::Tracks);
+    QSet<QString> stored;
+    for (const Row& r : tracks.rows("SELECT TrackID FROM Audio")) stored << r.text("TrackID");
+    QHash<QString, int> rows;
+    for (const Row& r : open(schema::DbFile::Sync).rows("SELECT Action, TrackID FROM Audio")) {
+      if (r.integer("Action") != syncjournal::Added) fault(QStringLiteral("a journal row with action %1").arg(r.integer("Action")));
+      ++rows[r.text("TrackID")];
+    }
+    const QHash<QString, int> lines = exportLinesByCode();
+    for (const QString& code : stored) {
+      if (rows.value(code) != 1) fault(QStringLiteral("a stored track has %1 journal rows: %2").arg(rows.value(code)).arg(code));
+      if (lines.value(code) != 1) fault(QStringLiteral("a stored track has %1 export lines: %2").arg(lines.value(code)).arg(code));
+    }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+      if (!stored.contains(it.key())) fault(QStringLiteral("a journal row of a track not stored: ") + it.key());
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+      if (!stored.contains(it.key())) fault(QStringLiteral("an export line of a track not stored: ") + it.key());
+  }
+
+  void checkNothingUndelivered() {
+    const Database tracks = open(schema::DbFile::Tracks);
+    const QString table = QString::fromLatin1(schema::kOutboxTable);
+    if (!tracks.hasTable(table)) return;
+    const qint64 left = tracks.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table)).toLongLong();
+    if (left > 0) fault(QStringLiteral("%1 changes still undelivered after the start").arg(left));
   }
 
   // The marked tracks each either still there without a delete row, or gone
@@ -624,14 +664,19 @@ class Checker {
     const Database tracks = open(schema::DbFile::Tracks);
     const Database journal = listJournal();
     QHash<qint64, qint64> rows;        // delete rows by track number
+    QHash<qint64, qint64> changeRows;  // changed-track rows by track number
     QHash<qint64, qint64> lastChange;  // the year of the last changed-track row
     for (const Row& r : journal.rows("SELECT tracknr, Jaartal, path, Action FROM Audio ORDER BY rowid")) {
       const qint64 action = r.integer("Action");
       if ((action != syncjournal::Deleted && action != syncjournal::Changed) || r.text("path") != "-" ||
           (action == syncjournal::Deleted && r.integer("Jaartal") != 1977))
         fault(QStringLiteral("a journal row not as the run writes it: track %1").arg(r.text("tracknr")));
-      if (action == syncjournal::Deleted) ++rows[r.integer("tracknr")];
-      else lastChange.insert(r.integer("tracknr"), r.integer("Jaartal"));
+      if (action == syncjournal::Deleted) {
+        ++rows[r.integer("tracknr")];
+      } else {
+        ++changeRows[r.integer("tracknr")];
+        lastChange.insert(r.integer("tracknr"), r.integer("Jaartal"));
+      }
     }
     QHash<qint64, Row> present;
     for (const Row& r : tracks.rows("SELECT tracknr, Jaartal, Marker FROM Audio")) present.insert(r.integer("tracknr"), r);
@@ -658,6 +703,8 @@ class Checker {
       if (!walked) ++markedLeft;
       if (rows.value(tracknr) != 0)
         fault(QStringLiteral("the journal reports a delete of a track that is there: %1").arg(tracknr));
+      if (changeRows.value(tracknr) > 1)
+        fault(QStringLiteral("a changed track has %1 changed-track rows: %2").arg(changeRows.value(tracknr)).arg(tracknr));
       // A batch is stored whole: its mark went with its year.
       if (track.integer("Jaartal") != (walked ? 1977 : seededYear(i)))
         fault(QStringLiteral("a track half written: %1").arg(tracknr));
@@ -675,20 +722,17 @@ class Checker {
     if (done.lines.contains(QStringLiteral("run"))) reported = 0;
     if (reported >= 0 && markedLeft > reported)
       fault(QStringLiteral("%1 marked tracks are back after only %2 were left").arg(markedLeft).arg(reported));
-    const QString pendingChange = QString::fromLatin1(schema::kPendingChangeTable);
-    if (journal.hasTable(pendingChange) &&
-        journal.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(pendingChange)).toLongLong() > 0)
-      fault(QStringLiteral("pending changes left after the start"));
     if (markedLeft < 50) restart_ = true;
   }
 
   void checkDelete(const Finished& done) {
     const Database tracks = open(schema::DbFile::Tracks);
     const Database journal = listJournal();
-    QSet<qint64> present, journalled;
+    QSet<qint64> present;
+    QHash<qint64, int> journalled;  // delete rows by track number
     for (const Row& r : tracks.select(Query{"Audio", {}, {}, {}})) present << r.value("tracknr").toLongLong();
     for (const Row& r : journal.select(Query{"Audio", "[Action] = ?", {syncjournal::Deleted}, {}}))
-      journalled << r.value("tracknr").toLongLong();
+      ++journalled[r.value("tracknr").toLongLong()];
     for (const QString& line : done.lines) {
       const qint64 tracknr = 1000 + line.toLongLong() - 1;  // the seeded ids count from 1
       if (present.contains(tracknr)) fault(QStringLiteral("a deleted track is back: id ") + line);
@@ -697,8 +741,8 @@ class Checker {
       const qint64 tracknr = 1000 + i;
       if (present.contains(tracknr) && journalled.contains(tracknr))
         fault(QStringLiteral("the journal reports a delete of a track that is there: %1").arg(tracknr));
-      if (!present.contains(tracknr) && !journalled.contains(tracknr))
-        fault(QStringLiteral("a track went without its journal row: %1").arg(tracknr));
+      if (!present.contains(tracknr) && journalled.value(tracknr) != 1)
+        fault(QStringLiteral("a track went with %1 journal rows: %2").arg(journalled.value(tracknr)).arg(tracknr));
     }
     // The next child deletes what is left: the folder starts over when little is.
     if (present.size() < 50) restart_ = true;
@@ -753,9 +797,19 @@ class Checker {
   QStringList faults_;
   qint64 finished_ = 0;
   qint64 leftovers_ = 0;
-  qint64 completed_ = 0;
   qint64 completedChanges_ = 0;
 };
+
+// The last lines a child wrote to its error output, indented.
+QString lastLines(const QString& path, int count) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  lines = lines.mid(std::max<qsizetype>(0, lines.size() - count));
+  QString out;
+  for (const QString& l : lines) out += QStringLiteral("    ") + l + QLatin1Char('\n');
+  return out;
+}
 
 int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
   std::mt19937 random(seed);
@@ -770,7 +824,7 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
   };
   fresh();
   int faults = 0;
-  qint64 finished = 0, leftovers = 0, completed = 0, completedChanges = 0;
+  qint64 finished = 0, leftovers = 0, completedChanges = 0;
   // QUARNEL_KILLRUN_VERBOSE: each kill's last finished step.
   const bool verbose = !qEnvironmentVariableIsEmpty("QUARNEL_KILLRUN_VERBOSE");
   // An import run starts from its marked work list each time.
@@ -781,13 +835,14 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
       fresh();
     }
     QFile::remove(progressPath(folder));
+    const QString errors = base.path() + QStringLiteral("/child-errors");
     const pid_t pid = ::fork();
     if (pid < 0) return 2;
     if (pid == 0) {
       const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
       const QByteArray op = operation.toUtf8(), dir = QFile::encodeName(folder);
-      const int devnull = ::open("/dev/null", O_WRONLY);
-      ::dup2(devnull, STDERR_FILENO);
+      const int err = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(err, STDERR_FILENO);
       ::execl(self.constData(), self.constData(), "--child", op.constData(), dir.constData(), nullptr);
       ::_exit(127);
     }
@@ -797,8 +852,14 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!WIFSIGNALED(status)) {
-      std::printf("kill %d: the child ended by itself (status %d)\n", k, status);
+    // Only our own kill ends a child: an exit, an abort or another signal is a fault.
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+      if (WIFEXITED(status))
+        std::printf("kill %d: the child ended by itself (exit status %d)%s\n", k, WEXITSTATUS(status),
+                    WEXITSTATUS(status) == 127 ? ": it could not be started" : "");
+      else
+        std::printf("kill %d: the child died of signal %d\n", k, WTERMSIG(status));
+      std::printf("%s", qPrintable(lastLines(errors, 8)));
       ++faults;
     }
     Checker checker(operation, folder);
@@ -810,7 +871,6 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
     }
     finished += checker.finished();
     leftovers += checker.leftovers();
-    completed += checker.completed();
     completedChanges += checker.completedChanges();
     // A fault stays in the files until the folder starts over: counted once.
     for (const QString& f : found) {
@@ -823,11 +883,8 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
   }
   std::printf("%s: kills %d, operations checked %lld, faults found %d\n", qPrintable(operation), kills,
               static_cast<long long>(finished), faults);
-  if (completed > 0)
-    std::printf("%s: %lld deletes cut off by a kill completed by the next start\n", qPrintable(operation),
-                static_cast<long long>(completed));
   if (completedChanges > 0)
-    std::printf("%s: %lld pending changed tracks given their row by the next start\n", qPrintable(operation),
+    std::printf("%s: %lld changes cut off by a kill delivered by the next start\n", qPrintable(operation),
                 static_cast<long long>(completedChanges));
   if (leftovers > 0)
     std::printf("%s: %lld temporary copies left beside the files (never under a final name)\n",
@@ -838,8 +895,9 @@ int drive(const QString& operation, int kills, int maxDelayMs, unsigned seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The batch run lives in its window: that child needs the widgets.
-  const bool widgets = argc == 4 && qstrcmp(argv[1], "--child") == 0 && qstrcmp(argv[2], "batch") == 0;
+  // A child is the program: it has the widgets (the batch run lives in its
+  // window), so a child that cannot start as the program does is a fault.
+  const bool widgets = argc == 4 && qstrcmp(argv[1], "--child") == 0;
   if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   std::unique_ptr<QCoreApplication> application =
       widgets ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);

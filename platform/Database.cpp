@@ -1,6 +1,7 @@
 #include "platform/Database.h"
 
 #include "platform/FileSystem.h"
+#include "platform/SystemText.h"
 #include "platform/TextOrderFile.h"
 
 #include <QFile>
@@ -135,21 +136,27 @@ namespace {
   // SQLite's primary result code: the low byte of an extended one.
   const int engine = code.toInt() & 0xff;
   if (text.contains(QLatin1String("UNIQUE constraint"), Qt::CaseInsensitive) || code == "2067" ||
-      code == "1555")
-    throw DbError(DbErrorKind::Duplicate, QStringLiteral("Deze waarde bestaat reeds (%1).").arg(text), engine);
-  if (code == "5" || code == "6" || text.contains(QLatin1String("locked"), Qt::CaseInsensitive))
+      code == "1555") {
+    const QString columns = systemtext::uniqueColumnsOf(text);
+    throw DbError(DbErrorKind::Duplicate,
+                  columns.isEmpty() ? QStringLiteral("Deze waarde bestaat reeds.")
+                                    : QStringLiteral("Deze waarde bestaat reeds in %1.").arg(columns),
+                  engine);
+  }
+  if (engine == SQLITE_BUSY || engine == SQLITE_LOCKED || text.contains(QLatin1String("locked"), Qt::CaseInsensitive))
     throw DbError(DbErrorKind::Busy,
                   QStringLiteral("De database %1 is in gebruik door een ander programma.").arg(path), engine);
-  if (code == "8" || text.contains(QLatin1String("readonly"), Qt::CaseInsensitive))
+  if (engine == SQLITE_READONLY || text.contains(QLatin1String("readonly"), Qt::CaseInsensitive))
     throw DbError(DbErrorKind::ReadOnly,
                   QStringLiteral("De database %1 kan niet beschreven worden.").arg(path), engine);
-  if (code == "26" || code == "11" || text.contains(QLatin1String("not a database")))
+  if (engine == SQLITE_NOTADB || engine == SQLITE_CORRUPT || text.contains(QLatin1String("not a database")))
     throw DbError(DbErrorKind::NotADatabase,
                   QStringLiteral("Het bestand %1 is geen geldige database.").arg(path), engine);
-  if (code == "14")
-    throw DbError(DbErrorKind::Other,
-                  QStringLiteral("De database %1 kan niet geopend worden (%2).").arg(path, e.text()), engine);
-  throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: %2").arg(path, e.text()), engine);
+  const QString why = systemtext::ofSqlError(e);
+  if (engine == SQLITE_CANTOPEN)
+    throw DbError(DbErrorKind::Other, QStringLiteral("De database %1 kan niet geopend worden (%2).").arg(path, why),
+                  engine);
+  throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: %2.").arg(path, why), engine);
 }
 
 // Opens a transaction. One on a file it may write takes the write lock at
@@ -164,6 +171,24 @@ void beginTransaction(QSqlDatabase& db, const QString& path) {
   }
   QSqlQuery begin(db);
   if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) throwSql(begin.lastError(), path);
+}
+
+// A file on a network folder that is still in WAL mode after the switch to a
+// rollback journal (another station holds it open so, or a station on the
+// folder's own machine opened it as a local file) is not used: the log's
+// shared memory does not reach over the network, and writing on would damage
+// the file.
+void refuseWalOnNetwork(QSqlDatabase& db, const QString& path) {
+  QSqlQuery now(db);
+  if (!now.exec(QStringLiteral("PRAGMA journal_mode")) || !now.next()) return;
+  if (now.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) return;
+  throw DbError(DbErrorKind::Busy,
+                QStringLiteral("De database %1 ligt in een netwerkmap maar wordt elders nog in WAL-modus gebruikt "
+                               "(door een werkstation op de computer van die map, of door een ander programma). "
+                               "Zo gedeeld kan de database beschadigd raken: ze wordt niet geopend. Sluit het "
+                               "programma op de andere werkstations en probeer opnieuw.")
+                    .arg(path),
+                SQLITE_BUSY);
 }
 
 }  // namespace
@@ -229,11 +254,13 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
       throw DbError(DbErrorKind::MissingTable,
                     QStringLiteral("De database %1 bevat geen tabel %2.").arg(path, t));
   }
+  const QString journalMode = journalModeFor(path);
   if (writable) {
     // Stays in its mode where the other cannot be had (another program holds the file).
     QSqlQuery mode(db);
-    mode.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(journalModeFor(path)));
+    mode.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(journalMode));
   }
+  if (journalMode != QLatin1String("WAL")) refuseWalOnNetwork(db, path);
   textorder::bringUpToDate(raw, path, writable);
   return result;
 }

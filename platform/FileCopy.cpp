@@ -1,13 +1,16 @@
 #include "platform/FileCopy.h"
 
 #include "platform/FileUtility.h"
+#include "platform/NativeName.h"
+#include "platform/SystemText.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -17,13 +20,14 @@ namespace {
 
 constexpr qint64 kChunk = 4 * 1024 * 1024;
 
-QByteArray native(const QString& p) { return QFile::encodeName(p); }
+QByteArray native(const QString& p) { return fileutil::nativeName(p); }
 
-QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString systemError(int err) { return systemtext::ofErrno(err); }
 
-Outcome failed(const QString& text) {
+Outcome failed(const QString& text, int err = 0) {
   Outcome o;
   o.error = text;
+  o.errorNumber = err;
   return o;
 }
 
@@ -131,19 +135,20 @@ Staged copyToTemporary(const QString& source, const QString& target, const QStri
   Staged st;
   st.source = source;
   st.target = target;
-  auto fail = [&](const QString& reason) {
-    st.outcome = failed(what.arg(source, target, reason));
+  auto fail = [&](const QString& reason, int err = 0) {
+    st.outcome = failed(what.arg(source, target, reason), err);
     return st;
   };
+  auto failWith = [&](int err) { return fail(systemError(err), err); };
   if (source.isEmpty() || target.isEmpty() || !fileutil::isWithin(QDir::cleanPath(targetRoot), QDir::cleanPath(target)) ||
       QDir::cleanPath(targetRoot) == QDir::cleanPath(target))
     return fail(QStringLiteral("doel buiten de doelmap"));
 
   Fd in;
   in.fd = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
-  if (in.fd < 0) return fail(systemError(errno));
+  if (in.fd < 0) return failWith(errno);
   struct stat src {};
-  if (::fstat(in.fd, &src) != 0) return fail(systemError(errno));
+  if (::fstat(in.fd, &src) != 0) return failWith(errno);
   if (!S_ISREG(src.st_mode)) return fail(QStringLiteral("geen gewoon bestand"));
   ::fcntl(in.fd, F_SETFL, 0);  // blocking reads again (the only status flag set at open)
 
@@ -158,18 +163,18 @@ Staged copyToTemporary(const QString& source, const QString& target, const QStri
   if (folder.isEmpty()) folder = QStringLiteral("/");
   const QString fileName = cleanTarget.section(QLatin1Char('/'), -1);
   if (makeMissing) {
-    if (const int err = makeFolders(targetRoot, folder)) return fail(systemError(err));
+    if (const int err = makeFolders(targetRoot, folder)) return failWith(err);
   }
 
   QByteArray temporary;
   Fd out;
   out.fd = createTemporary(folder, fileName, (src.st_mode & 0666) | S_IWUSR, &temporary);
-  if (out.fd < 0) return fail(systemError(errno));
+  if (out.fd < 0) return failWith(errno);
 
   auto abandon = [&](int err) {
     ::close(out.release());
     ::unlink(temporary.constData());
-    return fail(systemError(err));
+    return failWith(err);
   };
   if (const int err = copyData(in.fd, out.fd, src.st_size, progress, cancel)) return abandon(err);
   struct stat made {};
@@ -178,7 +183,7 @@ Staged copyToTemporary(const QString& source, const QString& target, const QStri
   if (::close(out.release()) != 0) {  // network file systems report write errors here
     const int err = errno;
     ::unlink(temporary.constData());
-    return fail(systemError(err));
+    return failWith(err);
   }
   st.temporary = temporary;
   st.outcome.kind = Outcome::Kind::Copied;
@@ -197,7 +202,8 @@ Outcome place(Staged& staged) {
   if (::rename(temporary.constData(), native(staged.target).constData()) != 0) {
     const int err = errno;
     ::unlink(temporary.constData());
-    staged.outcome = failed(QStringLiteral("Kopiëren van %1 naar %2 mislukt: %3").arg(staged.source, staged.target, systemError(err)));
+    staged.outcome = failed(
+        QStringLiteral("Kopiëren van %1 naar %2 mislukt: %3").arg(staged.source, staged.target, systemError(err)), err);
   }
   return staged.outcome;
 }
@@ -210,6 +216,26 @@ void discard(Staged& staged) {
 Outcome copy(const QString& source, const QString& target, const QString& targetRoot, const Progress& progress) {
   Staged st = copyToTemporary(source, target, targetRoot, true, progress, nullptr);
   return place(st);
+}
+
+Outcome copyAside(const QString& source, const QString& target, const QString& targetRoot,
+                  const std::function<bool(qint64 copied, qint64 total)>& whileWaiting) {
+  std::atomic_bool cancel{false};
+  std::atomic<qint64> copied{0}, total{0};
+  std::future<Outcome> copying = std::async(std::launch::async, [&] {
+    Staged st = copyToTemporary(
+        source, target, targetRoot, true,
+        [&](qint64 done, qint64 size) {
+          copied = done;
+          total = size;
+        },
+        &cancel);
+    return place(st);
+  });
+  // Until the copy has ended, also after a stop (it ends between chunks).
+  while (copying.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready)
+    if (whileWaiting && !whileWaiting(copied, total)) cancel = true;
+  return copying.get();
 }
 
 }  // namespace filecopy

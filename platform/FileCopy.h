@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <cerrno>
 #include <functional>
 
 namespace filecopy {
@@ -24,8 +25,11 @@ struct Outcome {
     Failed,
   };
   Kind kind = Kind::Failed;
-  QString error;  // what failed, naming the file and the system's reason
+  QString error;        // what failed, naming the file and the system's reason
+  int errorNumber = 0;  // the system's error number (errno) when it gave one
   bool ok() const { return kind != Kind::Failed; }
+  // The target's file system (or the user's quota there) is full.
+  bool noRoom() const { return errorNumber == ENOSPC || errorNumber == EDQUOT; }
 };
 
 // Copies the regular file source to target, which must lie under targetRoot;
@@ -33,6 +37,14 @@ struct Outcome {
 // gets the source's permissions as the umask allows, plus owner write.
 Outcome copy(const QString& source, const QString& target, const QString& targetRoot,
              const Progress& progress = {});
+
+// The same copy on a thread of its own, for a caller that must stay
+// responsive however slow the source: whileWaiting is called on the
+// caller's thread every few tens of milliseconds with the bytes copied so far
+// and the file's size (0 until known); false stops the copy between two of
+// its chunks, which then fails and leaves nothing behind.
+Outcome copyAside(const QString& source, const QString& target, const QString& targetRoot,
+                  const std::function<bool(qint64 copied, qint64 total)>& whileWaiting);
 
 // The same copy in two steps, for a run that copies the next files while it
 // stores the one before: the whole file under its temporary name, then, at

@@ -1,6 +1,7 @@
 #include "platform/FileDelete.h"
 
-#include <QFile>
+#include "platform/NativeName.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +11,7 @@ namespace {
 
 bool statEntry(const QString& path, struct stat& st) {
   if (path.isEmpty()) return false;
-  const QByteArray native = QFile::encodeName(path);
+  const QByteArray native = nativeName(path);
   return ::lstat(native.constData(), &st) == 0;
 }
 
@@ -32,7 +33,7 @@ DeleteResult deleteRegularFile(const QString& path) {
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return DeleteResult::Refused;
   // unlink() removes the entry itself: should a link have taken the file's
   // place since the test, the link goes, never what it points to.
-  const QByteArray native = QFile::encodeName(path);
+  const QByteArray native = nativeName(path);
   if (::unlink(native.constData()) == 0) return DeleteResult::Deleted;
   return errno == ENOENT ? DeleteResult::Missing : DeleteResult::Refused;
 }

@@ -62,6 +62,8 @@ std::optional<QStringList> IniFile::loadLines(bool* crlf, bool* latin1) const {
   return lines;
 }
 
+bool IniFile::unreadable() const { return !loadLines(nullptr, nullptr).has_value(); }
+
 QString IniFile::read(const QString& section, const QString& key) const {
   const QStringList lines = loadLines(nullptr, nullptr).value_or(QStringList());
   bool inSection = false;

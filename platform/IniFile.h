@@ -36,6 +36,10 @@ class IniFile {
   // Empty text when the section or key is missing, or the file is unreadable.
   QString read(const QString& section, const QString& key) const;
 
+  // True when the file is there but cannot be read (no rights, a folder of
+  // that name, a read error); a missing file is not unreadable.
+  bool unreadable() const;
+
   // Saves the values in one write, in their order: each replaces its key's
   // line (with the key spelled as given here) or is added at the end of its
   // section, a missing section at the end of the file. Throws IniError, and

@@ -1,12 +1,14 @@
 #include "platform/RowStream.h"
 
+#include "platform/SystemText.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
 
 [[noreturn]] void fail(const QSqlError& e, const QString& path) {
-  throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: %2").arg(path, e.text()),
+  throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: %2.").arg(path, systemtext::ofSqlError(e)),
                 e.nativeErrorCode().toInt() & 0xff);
 }
 

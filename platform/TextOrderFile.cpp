@@ -2,23 +2,40 @@
 
 #include "platform/CaseFold.h"
 #include "platform/Database.h"
+#include "platform/SystemText.h"
 #include "platform/TextOrder.h"
 
 #include <QRegularExpression>
 #include <QVector>
+#include <optional>
+#include <utility>
 #include <sqlite3.h>
 
 namespace textorder {
 namespace {
 
+// A unique index that refused the work, with the table and column it covers.
+class UniqueRefused : public DbError {
+ public:
+  UniqueRefused(const QString& message, const QString& columns)
+      : DbError(DbErrorKind::Duplicate, message, SQLITE_CONSTRAINT), columns_(columns) {}
+  const QString& columns() const { return columns_; }  // "Uitvoerder.Uitvoerder"
+
+ private:
+  QString columns_;
+};
+
 [[noreturn]] void fail(sqlite3* db, const QString& path, const QString& what) {
   const int code = sqlite3_extended_errcode(db);
-  const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
+  const QString engineMessage = QString::fromUtf8(sqlite3_errmsg(db));
+  const QString detail = systemtext::ofSqlite(code, engineMessage);
+  const QString message = QStringLiteral("%1 (%2: %3)").arg(what, path, detail);
+  if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
+    throw UniqueRefused(message, systemtext::uniqueColumnsOf(engineMessage));
   DbErrorKind kind = DbErrorKind::Other;
-  if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) kind = DbErrorKind::Duplicate;
-  else if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) kind = DbErrorKind::Busy;
+  if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED) kind = DbErrorKind::Busy;
   else if ((code & 0xFF) == SQLITE_READONLY) kind = DbErrorKind::ReadOnly;
-  throw DbError(kind, QStringLiteral("%1 (%2: %3)").arg(what, path, detail));
+  throw DbError(kind, message);
 }
 
 // A prepared statement that finalises itself.
@@ -158,6 +175,48 @@ void redeclareCollation(sqlite3* db, const QString& path, const QString& from, c
   exec(db, path, QStringLiteral("PRAGMA writable_schema = RESET"), what);  // off, and the schema read again
 }
 
+namespace {
+
+// Leaves the file as it was before the upgrade began.
+void undo(sqlite3* db) {
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA writable_schema = RESET", nullptr, nullptr, nullptr);  // the schema as stored
+}
+
+// Two names of a column that the old order kept apart and the new one takes
+// for the same ("Édith Piaf" written in two ways), the ones the unique index
+// refused; nothing when they cannot be told.
+std::optional<std::pair<QString, QString>> lookAlikes(sqlite3* db, const QString& path, const QString& columns) {
+  const QStringList parts = columns.split(QLatin1Char('.'));
+  if (parts.size() != 2 || columns.contains(QLatin1Char(','))) return std::nullopt;
+  for (const QString& name : parts)
+    if (name.contains(QLatin1Char(']')) || name.contains(QLatin1Char('['))) return std::nullopt;
+  try {
+    // Not through the index: it is still in the old order.
+    Stmt q(db, path,
+           QStringLiteral("SELECT MIN([%2] COLLATE BINARY), MAX([%2] COLLATE BINARY) FROM [%1] NOT INDEXED "
+                          "WHERE [%2] IS NOT NULL GROUP BY [%2] COLLATE %3 HAVING COUNT(*) > 1 LIMIT 1")
+               .arg(parts[0], parts[1], QString::fromLatin1(kCollation)));
+    if (q.step()) return std::make_pair(q.text(0), q.text(1));
+  } catch (const DbError&) {
+  }
+  return std::nullopt;
+}
+
+[[noreturn]] void refuseLookAlikes(sqlite3* db, const QString& path, const UniqueRefused& refused) {
+  const auto names = lookAlikes(db, path, refused.columns());
+  if (!names) throw refused;
+  throw DbError(DbErrorKind::Duplicate,
+                QStringLiteral("De database %1 kan niet bijgewerkt worden naar de nieuwe tekstvolgorde: in %2 "
+                               "staan \"%3\" en \"%4\", die voortaan als dezelfde naam gelden. Geef één van "
+                               "beide een andere naam met de vorige versie van het programma; de database "
+                               "blijft ongewijzigd.")
+                    .arg(path, refused.columns(), names->first, names->second),
+                SQLITE_CONSTRAINT);
+}
+
+}  // namespace
+
 void bringUpToDate(sqlite3* db, const QString& path, bool writable) {
   FileState s = readState(db, path);
   if (!s.oldDeclared && s.version == casefold::kOrderVersion) return;
@@ -183,9 +242,11 @@ void bringUpToDate(sqlite3* db, const QString& path, bool writable) {
       writeVersion(db, path);
     }
     exec(db, path, QStringLiteral("COMMIT"), what);
+  } catch (const UniqueRefused& refused) {
+    undo(db);
+    refuseLookAlikes(db, path, refused);
   } catch (...) {
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA writable_schema = RESET", nullptr, nullptr, nullptr);  // the schema as stored
+    undo(db);
     throw;
   }
 }

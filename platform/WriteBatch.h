@@ -10,10 +10,11 @@
 // one named earlier commits first, and when one cannot commit the ones after
 // it are rolled back. So a record that must never be repeated (a TAG code)
 // is stored before the track that carries it (a failure leaves a gap, never
-// a repeat), and a journal row only after its track.
+// a repeat).
 //
-// Everything that must follow a stored item (an export line, a count shown as
-// done, a source file offered for deletion) waits for the commit. While a
+// Everything that must follow a stored item (its journal row and export
+// line, a count shown as done, a source file offered for deletion) waits for
+// the commit. While a
 // batch is open the window may only repaint (processEvents with
 // QEventLoop::ExcludeUserInputEvents), so no other window's save can write
 // inside it; user input is taken between batches.

@@ -36,6 +36,19 @@ void DataControl::setConversion(const QString& column, Conversion convert) {
   conversions_.insert(column.toLower(), std::move(convert));
 }
 
+void DataControl::setRequired(const QString& column, const QString& message) {
+  required_ = column;
+  requiredMessage_ = message;
+}
+
+void DataControl::checkRequired() const {
+  if (required_.isEmpty()) return;
+  // A row already stored keeps a name it has; only what is typed now is judged.
+  if (!adding_ && !edits_.contains(required_)) return;
+  const QVariant name = value(required_);
+  if (name.isNull() || name.toString().trimmed().isEmpty()) throw InputError(requiredMessage_);
+}
+
 std::optional<qint64> DataControl::currentId() const {
   if (!current_) return std::nullopt;
   return current_->integer(kId);
@@ -89,6 +102,7 @@ void DataControl::writeBack() {
       adding_ = false;  // an untouched new row is dropped
       return;
     }
+    checkRequired();
     const qint64 id = db_.insert(query_.table, convertedEdits());
     adding_ = false;
     edits_ = Row();
@@ -97,6 +111,7 @@ void DataControl::writeBack() {
     return;
   }
   if (!current_ || edits_.isEmpty()) return;
+  checkRequired();
   const qint64 id = current_->integer(kId);
   db_.update(query_.table, kId, id, convertedEdits());
   edits_ = Row();
@@ -184,6 +199,7 @@ void DataControl::addNew() {
 
 bool DataControl::update() {
   if (adding_) {
+    checkRequired();
     const qint64 id = db_.insert(query_.table, convertedEdits());
     const auto stored = db_.first(Query{query_.table, QStringLiteral("id = ?"), {id}, {}});
     if (stored) cursor_.setCurrent(*stored);

@@ -40,6 +40,10 @@ class DataControl : public QObject {
   // conversion runs before every write and throws InputError to refuse it.
   using Conversion = std::function<QVariant(const QVariant& typed)>;
   void setConversion(const QString& column, Conversion convert);
+  // A column that must hold a name: a new row without one, or a row whose name
+  // is typed away (or over with blanks only), is refused with this message
+  // (InputError) before anything is written.
+  void setRequired(const QString& column, const QString& message);
 
   // What the bound boxes show.
   bool hasRow() const { return adding_ || current_.has_value(); }
@@ -85,6 +89,7 @@ class DataControl : public QObject {
 
  private:
   Row convertedEdits() const;
+  void checkRequired() const;
   void showRow(const std::optional<Row>& row);
   QVariant defaultOf(const QString& column) const;
   void step(bool forward);
@@ -99,4 +104,5 @@ class DataControl : public QObject {
   Row defaults_;
   bool defaultsRead_ = false;
   QHash<QString, Conversion> conversions_;  // by lower-case column name
+  QString required_, requiredMessage_;
 };

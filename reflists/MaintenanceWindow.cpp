@@ -49,6 +49,7 @@ MaintenanceWindow::MaintenanceWindow(const reflists::RefList& list, QWidget* par
   const Database reference = dbfiles::open(settings().databaseFolder, schema::DbFile::Reference);
   data_ = new DataControl(reference, Query{list.table, {}, {}, list.order}, this);
   data_->setObjectName(list.dataControl);
+  data_->setRequired(list.nameColumn, list.noName);
   for (const reflists::BoundBox& b : list.boxes) {
     if (!b.wholeNumber) continue;
     const QString label = b.label;

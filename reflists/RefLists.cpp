@@ -26,6 +26,7 @@ QVector<RefList> members() {
   g.saveTip = "Bewaar de wijziging";
   g.deleteTitle = "Genre verwijderen";
   g.duplicate = "Genre bestaat reeds";
+  g.noName = "Geef een genre in";
   g.findWindow = "frmGenreList";
   g.findCaption = "Genrelijst";
   g.findDataControl = "datGenres";
@@ -49,6 +50,7 @@ QVector<RefList> members() {
   t.saveTip = "Bewaar de wijziging";
   t.deleteTitle = "Taal verwijderen";
   t.duplicate = "Taal bestaat reeds";
+  t.noName = "Geef een taal in";
   t.findWindow = "frmTaalList";
   t.findCaption = "Taallijst";
   t.findDataControl = "datTalen";
@@ -72,6 +74,7 @@ QVector<RefList> members() {
   m.saveTip = "Wijziging bewaren";
   m.deleteTitle = "Tempo verwijderen";
   m.duplicate = "Tempo bestaat reeds";
+  m.noName = "Geef een tempo in";
   m.findWindow = "frmTempoList";
   m.findCaption = "Tempolijst";
   m.findDataControl = "datTempo";
@@ -95,6 +98,7 @@ QVector<RefList> members() {
   u.saveTip = "Wijziging bewaren";
   u.deleteTitle = "Uitvoerder verwijderen";
   u.duplicate = "Uitvoerder bestaat reeds";
+  u.noName = "Geef een uitvoerder in";
   u.upperCase = true;
   u.findWindow = "frmUitvList";
   u.findCaption = "Uitvoerderslijst";
@@ -120,6 +124,7 @@ QVector<RefList> members() {
   s.saveTip = "Bewaar de wijziging";
   s.deleteTitle = "Stem verwijderen";
   s.duplicate = "Stem bestaat reeds";
+  s.noName = "Geef een stem in";
   s.findWindow = "frmStemList";
   s.findCaption = "Stemmen";
   s.findDataControl = "datStem";
@@ -147,6 +152,7 @@ QVector<RefList> members() {
   f.saveTip = "Bewaar de wijziging";
   f.deleteTitle = "Fade verwijderen";
   f.duplicate = "Fade bestaat reeds";
+  f.noName = "Geef een omschrijving in";
   f.findWindow = "frmFadeList";
   f.findCaption = "Fade opzoeken";
   f.findDataControl = "datFade";

@@ -39,6 +39,7 @@ struct RefList {
   QString saveTip;      // button 5
   QString deleteTitle;  // title of the delete question
   QString duplicate;    // the duplicate-name message
+  QString noName;       // the message for an entry without a name
   bool upperCase = false;  // names stored in upper case at Save and at Close (performers)
 
   // The find window.

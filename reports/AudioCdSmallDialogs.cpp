@@ -83,7 +83,7 @@ QString DiscInfoDialog::infoText(const cdwriter::CdWriter& w) {
     lines << QStringLiteral("Used space: %1").arg(sizeText(w.usedSpace()));
     if (w.capacity() > 0) {
       lines << QStringLiteral("Capacity: %1").arg(sizeText(w.capacity()));
-      lines << QStringLiteral("Free space: %1").arg(sizeText(std::max<qint64>(0, w.capacity() - w.usedSpace())));
+      lines << QStringLiteral("Free space: %1").arg(sizeText(w.freeSpace()));
     }
   }
   lines << w.discInfo();

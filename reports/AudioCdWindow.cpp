@@ -10,8 +10,6 @@
 #include "reports/AudioCdSmallDialogs.h"
 #include "reports/TrackDropList.h"
 #include "tracklist/ListWindowNames.h"
-#include "tracklist/TrackGridView.h"
-#include "tracklist/TrackListWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -25,8 +23,6 @@
 using namespace audiocd;
 
 namespace {
-constexpr int kPathColumn = 17;  // the track list grid's column of the sound file's path
-
 void onClick(QPushButton* b, AudioCdWindow* w, void (AudioCdWindow::*handler)()) {
   QObject::connect(b, &QPushButton::clicked, w, [w, handler] { guarded([w, handler] { (w->*handler)(); }); });
 }
@@ -179,19 +175,35 @@ void AudioCdWindow::refreshDiskInfo() {
 
 // --- the track list -----------------------------------------------------------
 
+namespace {
+// The track list, when it is open.
+const TrackListSource* trackList() {
+  return dynamic_cast<const TrackListSource*>(WindowRegistry::instance().window(wnd::kList));
+}
+}  // namespace
+
 bool AudioCdWindow::isTrackGrid(QObject* source) {
-  auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().window(wnd::kList));
-  return source && list && source == list->grid();
+  const TrackListSource* list = trackList();
+  return source && list && source == list->trackGrid();
 }
 
 void AudioCdWindow::dropFrom(QObject* source) {
   if (!isTrackGrid(source)) return;
-  if (compilation_.count() >= Compilation::kMaxTracks) return;
-  auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().window(wnd::kList));
-  const QString path = list->currentValue(kPathColumn).toString();
-  const QString name = fileutil::fileNameOf(path);
-  if (compilation_.append(path, name) == Compilation::Added::Filled)
-    msg::box(QStringLiteral("CDDA Disc Limited with 99 Tracks!"), msg::Icon::None, msg::Buttons::Ok);
+  takeTracks({trackList()->currentPath()});
+}
+
+int AudioCdWindow::room() const { return Compilation::kMaxTracks - compilation_.count(); }
+
+void AudioCdWindow::takeTracks(const QStringList& paths) {
+  // A full compilation takes nothing and says nothing; the track that fills
+  // it brings the message, and the list is rebuilt once after it.
+  if (paths.isEmpty() || room() <= 0) return;
+  bool filled = false;
+  for (const QString& path : paths) {
+    if (room() <= 0) break;
+    filled = compilation_.append(path, fileutil::fileNameOf(path)) == Compilation::Added::Filled || filled;
+  }
+  if (filled) msg::box(QStringLiteral("CDDA Disc Limited with 99 Tracks!"), msg::Icon::None, msg::Buttons::Ok);
   refreshTrackList();
   c_.ListView1->selectRow(compilation_.count() - 1);
 }

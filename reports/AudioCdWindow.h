@@ -7,6 +7,7 @@
 #include "platform/cdwriter/CdWriter.h"
 #include "reports/AudioCdCompilation.h"
 #include "reports/AudioCdLayout.h"
+#include "tracklist/TrackTaking.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -17,7 +18,7 @@ class WriteDiscDialog;
 class EraseDiscDialog;
 }  // namespace audiocd
 
-class AudioCdWindow : public QMainWindow {
+class AudioCdWindow : public QMainWindow, public TrackTaker {
   Q_OBJECT
  public:
   explicit AudioCdWindow(QWidget* parent = nullptr);  // the load
@@ -40,6 +41,10 @@ class AudioCdWindow : public QMainWindow {
   // A drop on the track list from `source`: only the track list's grid adds
   // its current row.
   void dropFrom(QObject* source);
+  // The track list's tracks handed over from the keyboard or its menu: each
+  // added as a drop adds it, until the compilation is full.
+  int room() const override;
+  void takeTracks(const QStringList& paths) override;
 
   const audiocd::Controls& controls() const { return c_; }
   audiocd::WriteDiscDialog* writeDialog() const { return writeDialog_; }

@@ -5,6 +5,7 @@
 #include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "platform/ErrorReport.h"
+#include "platform/Icons.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
 #include "reports/ListCopy.h"
@@ -34,7 +35,7 @@ const QString kFull = QStringLiteral("quarnel-all.rpt");
 PrintWindow::PrintWindow(QWidget* parent) : QWidget(parent) {
   setObjectName(wnd::kPrint);
   setWindowTitle(QStringLiteral("Afdrukken"));
-  setWindowIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  setWindowIcon(icons::printer());
   build();
   // The print database anew for every load; nothing of it is reported.
   printdb::reset();
@@ -65,6 +66,7 @@ void PrintWindow::build() {
   lblStatus_->setMinimumHeight(lblStatus_->fontMetrics().height() + 4);
 
   cmdPrint_ = pictureButton(this, "cmdPrint", QStyle::SP_DialogSaveButton, QStringLiteral("Afdrukken"));
+  cmdPrint_->setIcon(icons::printer());
   cmdStop_ = pictureButton(this, "cmdStop", QStyle::SP_DialogCloseButton, QStringLiteral("Verlaat dit scherm"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

@@ -5,6 +5,7 @@
 #include "app/WindowRegistry.h"
 #include "data/Databases.h"
 #include "platform/ErrorReport.h"
+#include "platform/Icons.h"
 #include "platform/Settings.h"
 #include "reports/RunReport.h"
 
@@ -17,7 +18,7 @@
 StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent) {
   setObjectName(wnd::kStats);
   setWindowTitle(QStringLiteral("Statistieken"));
-  setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+  setWindowIcon(icons::chart());
 
   auto* frame = new QGroupBox(QStringLiteral("Grafiek"), this);
   frame->setObjectName(QStringLiteral("fraGrafiek"));
@@ -36,6 +37,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent) {
   for (QRadioButton* o : {optJaar_, optTaal_, optGenre_, optTempo_}) options->addWidget(o);
 
   cmdStat_ = pictureButton(this, "cmdStat", QStyle::SP_FileDialogInfoView, QStringLiteral("Genereer grafiek"));
+  cmdStat_->setIcon(icons::chart());
   cmdStop_ = pictureButton(this, "cmdStop", QStyle::SP_DialogCloseButton, QStringLiteral("Verlaat dit scherm"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

@@ -15,6 +15,7 @@ packages=(
   libtag1-dev libmpg123-dev libsndfile1-dev mdbtools-dev libburn-dev libsamplerate0-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth pulseaudio pulseaudio-utils fonts-dejavu-core
+  openbox x11-utils
   poppler-utils
 )
 # The fuzz build only: clang with libFuzzer and the sanitizers (compiler-rt).

@@ -4,6 +4,8 @@
 #include "platform/Row.h"
 #include "tracklist/JetPattern.h"
 
+#include <QHash>
+
 namespace listquery {
 namespace {
 
@@ -109,6 +111,30 @@ int markAll(const Database& db, const Query& q, bool mark) {
       QStringLiteral("UPDATE [Audio] SET [Marker] = ? WHERE [Marker] IS NOT ? AND [id] IN (SELECT [id] FROM [%1]%2)")
           .arg(q.table, q.whereClause()),
       binds);
+}
+
+QStringList markedPaths(const Database& db, const Query& recordSource, const QVector<qint64>& kept, int limit) {
+  QStringList out;
+  if (limit <= 0) return out;
+  if (kept.isEmpty()) {
+    Query q = recordSource;
+    q.andWhere(QStringLiteral("[Marker] = ?"), {yesNo(true)});
+    q.orderBy = pagingOrder(recordSource);
+    QVariantList binds = q.binds;
+    binds << limit;
+    for (const Row& r : db.rows(q.selectSql(QStringLiteral("[path]")) + QStringLiteral(" LIMIT ?"), binds))
+      out << r.text(QStringLiteral("path"));
+    return out;
+  }
+  // The rows keep their places: the marked ones among them, in those places.
+  QHash<qint64, QString> marked;
+  for (const Row& r : db.rows(QStringLiteral("SELECT [id], [path] FROM [Audio] WHERE [Marker] = ?"), {yesNo(true)}))
+    marked.insert(r.integer(QStringLiteral("id")), r.text(QStringLiteral("path")));
+  for (qint64 id : kept) {
+    if (out.size() >= limit) break;
+    if (const auto it = marked.constFind(id); it != marked.constEnd()) out << *it;
+  }
+  return out;
 }
 
 }  // namespace listquery

@@ -7,6 +7,8 @@
 #include "platform/Query.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 namespace listquery {
 
@@ -58,5 +60,10 @@ bool readsMarks(const Query& q);
 // Sets Marker of every track of the query in one statement, writing only the
 // marks that change; returns how many changed.
 int markAll(const Database& db, const Query& q, bool mark);
+
+// The sound-file paths of the marked tracks among the list's rows, in the
+// list's order, at most `limit`. The rows are those of the record source, or
+// the ids of `kept` in that order while the list keeps places of its own.
+QStringList markedPaths(const Database& db, const Query& recordSource, const QVector<qint64>& kept, int limit);
 
 }  // namespace listquery

@@ -187,6 +187,14 @@ QWidget* SearchWindow::controlOf(int row, Field f) const {
 void SearchWindow::search() {
   auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList);
   if (!list) return;
+  // While the check owns the list's tracks, a search would replace them under it.
+  if (list->checkRunning()) {
+    keepOnTop(false);
+    msg::exclamation(QStringLiteral("De database wordt gecontroleerd. Zoeken kan weer als de controle klaar is."),
+                     QStringLiteral("Database controle"));
+    keepOnTop(true);
+    return;
+  }
   const auto built = searchkeys::build(rowsAsTyped(), list->typeValue());
   if (const auto* refusal = std::get_if<searchkeys::Refusal>(&built)) {
     keepOnTop(false);

@@ -1,10 +1,11 @@
 #include "tracklist/TagExport.h"
 
-#include "app/ExportLog.h"
+#include "data/ExportLog.h"
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
 #include "platform/RowStream.h"
 #include "platform/Settings.h"
+#include "platform/SystemText.h"
 #include "tracklist/ListQueries.h"
 #include "tracklist/TrackGridView.h"
 #include "tracklist/TrackListWindow.h"
@@ -61,20 +62,20 @@ qint64 writeLog(const Database& tracks, const Query& recordSource, const QString
   qint64 lines = 0;
   const int columns = static_cast<int>(lineColumns().size());
   while (rows.next()) {
-    if (lines == 0 && !out.open(QIODevice::WriteOnly)) cannotWrite(path, out.errorString());
+    if (lines == 0 && !out.open(QIODevice::WriteOnly)) cannotWrite(path, systemtext::ofFile(out));
     Row track;
     for (int c = 0; c < columns; ++c) track.set(lineColumns()[c], rows.value(c));
     const QByteArray line = (exportlog::lineOf(exportlog::fieldsOf(track, extended)) + QStringLiteral("\r\n")).toUtf8();
-    if (out.write(line) != line.size()) cannotWrite(path, out.errorString());
+    if (out.write(line) != line.size()) cannotWrite(path, systemtext::ofFile(out));
     ++lines;
   }
   if (lines > 0) {
-    if (!out.commit()) cannotWrite(path, out.errorString());
+    if (!out.commit()) cannotWrite(path, systemtext::ofFile(out));
     return lines;
   }
   // Nothing to write: the old log goes, as a new empty export.
   QFile old(path);
-  if (fileutil::fileExists(path) && !old.remove()) cannotWrite(path, old.errorString());
+  if (fileutil::fileExists(path) && !old.remove()) cannotWrite(path, systemtext::ofFile(old));
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "tracklist/TrackDelete.h"
 
 #include "data/TrackDeletion.h"
+#include "platform/ErrorReport.h"
 #include "platform/FileDelete.h"
 #include "platform/Messages.h"
 #include "tracklist/TrackListModel.h"
@@ -16,9 +17,11 @@ constexpr int kUnnumbered = 1;
 
 }  // namespace
 
-std::optional<QVariant> deleteRecord(const Database& tracks, const Database& journal, qint32 id,
-                                     const QDateTime& now) {
-  const std::optional<Row> held = trackdeletion::remove(tracks, journal, id, now);
+std::optional<QVariant> deleteRecord(const Database& tracks, outbox::Outbox& box, qint32 id, const QDateTime& now,
+                                     QStringList* late) {
+  const std::optional<Row> held = trackdeletion::remove(tracks, box, id, now);
+  const QStringList failures = box.deliver().failures;
+  if (late) *late = failures;
   if (!held) return std::nullopt;
   return held->value(QStringLiteral("path"));
 }
@@ -39,9 +42,12 @@ void verwijder(TrackListWindow& list) {
                              QStringLiteral(" verwijderen ? ");
     if (!msg::askYesNo(question, kTitle)) return;
 
-    const std::optional<QVariant> path = deleteRecord(list.tracks(), list.journal(), id, QDateTime::currentDateTime());
+    QStringList late;
+    const std::optional<QVariant> path = deleteRecord(list.tracks(), list.outbox(), id, QDateTime::currentDateTime(), &late);
     // The deleted track leaves the grid; the row that takes its place becomes current.
     list.refresh();
+    // The track is gone; a journal that cannot take its row now gets it later.
+    for (const QString& failure : late) reportError(failure);
     if (!path) {  // deleted elsewhere since the list was read
       errorTail(kFileNotFound);
       return;

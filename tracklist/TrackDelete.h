@@ -4,6 +4,7 @@
 // journal open, and then, when the user agrees, its sound file. Any failure
 // ends in one error tail: the error's number, then a notice read as a file
 // problem.
+#include "data/Outbox.h"
 #include "platform/Database.h"
 
 #include <QDateTime>
@@ -18,12 +19,12 @@ constexpr int kFileNotFound = 53;
 constexpr int kAccessRefused = 75;
 
 // Deletes the track record `id` together with its delete row, or neither
-// (data/TrackDeletion.h: the journal row commits first, and a delete cut off
-// between the two files is completed at the next start; journal not open: no
-// row). Gives the sound-file path the record held (Null when none);
-// nothing when the track is not there. Throws DbError.
-std::optional<QVariant> deleteRecord(const Database& tracks, const Database& journal, qint32 id,
-                                     const QDateTime& now);
+// (data/TrackDeletion.h; the outbox's journal not open: no row), and
+// delivers the row. Gives the sound-file path the record held (Null when
+// none); nothing when the track is not there. A row the journal cannot take
+// now follows later; `late` gets why. Throws DbError.
+std::optional<QVariant> deleteRecord(const Database& tracks, outbox::Outbox& box, qint32 id, const QDateTime& now,
+                                     QStringList* late = nullptr);
 
 // The number box, then the notice for that number.
 void errorTail(int number);

@@ -7,6 +7,7 @@
 #include "data/HandOver.h"
 #include "data/SyncJournal.h"
 #include "platform/ErrorReport.h"
+#include "platform/Icons.h"
 #include "platform/Messages.h"
 #include "tracklist/DatabaseCheckRun.h"
 #include "tracklist/ListLayout.h"
@@ -93,6 +94,7 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
   runRecordSource(listquery::initialRecordSource());
 
   journal_ = syncjournal::open(syncjournal::Writer::Other, s);
+  outbox_ = std::make_unique<outbox::Outbox>(tracks_, journal_);
   handover::listQuery() = listquery::baseQuery(0);
 }
 
@@ -111,6 +113,7 @@ void TrackListWindow::buildToolbar() {
     tlbLijst_->addAction(a);
     buttons_ << a;
   }
+  buttons_[3]->setIcon(icons::printer());  // the list is printed, not saved
   // The track tools from the keyboard as well (the Delete key in the grid deletes).
   buttons_[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   buttons_[7]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
@@ -137,17 +140,23 @@ void TrackListWindow::buildToolbar() {
   auto* frame = new QGroupBox(QStringLiteral("Snelzoeker"), tlbLijst_);
   fraSnelzoeker_ = frame;
   frame->setObjectName(QStringLiteral("fraSnelzoeker"));
-  frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  // On a narrow screen (1024 pixels and less) the search box gives up width
+  // before the bar would push any of its controls out of sight.
+  frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(frame);
   row->setContentsMargins(6, 2, 6, 4);
+  row->setSizeConstraint(QLayout::SetMinAndMaxSize);  // the frame grows no wider than its box
   txtFast_ = new QLineEdit(frame);
   txtFast_->setObjectName(QStringLiteral("txtFast"));
-  txtFast_->setFixedWidth(260);
+  txtFast_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  txtFast_->setMinimumWidth(120);
+  txtFast_->setMaximumWidth(260);
   optArtiest_ = new QRadioButton(QStringLiteral("Artiest"), frame);
   optArtiest_->setObjectName(QStringLiteral("optArtiest"));
   optArtiest_->setChecked(true);
   optTitel_ = new QRadioButton(QStringLiteral("Titel"), frame);
   optTitel_->setObjectName(QStringLiteral("optTitel"));
+  for (QRadioButton* option : {optArtiest_, optTitel_}) option->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   row->addWidget(txtFast_);
   row->addWidget(optArtiest_);
   row->addWidget(optTitel_);
@@ -202,6 +211,14 @@ void TrackListWindow::buildGrid() {
   none->setObjectName(QStringLiteral("mnuDeselectAll"));
   connect(all, &QAction::triggered, this, [this] { guarded([this] { markAll(true); }); });
   connect(none, &QAction::triggered, this, [this] { guarded([this] { markAll(false); }); });
+  // What a drag of a row onto the audio-CD window does, from the keyboard too.
+  mnuSelect_->addSeparator();
+  QAction* audioCd = mnuSelect_->addAction(QStringLiteral("Toevoegen aan Audio CD"));
+  audioCd->setObjectName(QStringLiteral("mnuAddToAudioCd"));
+  audioCd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  audioCd->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(audioCd);  // active wherever the focus is in the list
+  connect(audioCd, &QAction::triggered, this, [this] { guarded([this] { addToAudioCd(); }); });
 }
 
 bool TrackListWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -269,6 +286,10 @@ QVariant TrackListWindow::currentValue(int column) const {
   const int row = dbgLijst_->currentRow();
   return row >= 0 ? model_->value(row, column) : QVariant();
 }
+
+const QObject* TrackListWindow::trackGrid() const { return dbgLijst_; }
+
+QString TrackListWindow::currentPath() const { return currentValue(TrackListModel::ColPath).toString(); }
 
 Query TrackListWindow::currentQuery() const { return model_->query(); }
 
@@ -351,6 +372,17 @@ void TrackListWindow::markAll(bool mark) {
   if (model_->rowCount() == 0) return;
   model_->markAll(mark);
   dbgLijst_->setCurrentRow(0);
+}
+
+void TrackListWindow::addToAudioCd() {
+  WindowRegistry& windows = WindowRegistry::instance();
+  QWidget* w = windows.isLoaded(wnd::kAudioCdWriter) ? windows.window(wnd::kAudioCdWriter)
+                                                      : windows.show(wnd::kAudioCdWriter);
+  auto* taker = dynamic_cast<TrackTaker*>(w);
+  if (!taker) return;
+  QStringList paths = listquery::markedPaths(tracks_, model_->query(), model_->shownOrder(), taker->room());
+  if (paths.isEmpty() && dbgLijst_->currentRow() >= 0) paths << currentPath();
+  taker->takeTracks(paths);
 }
 
 void TrackListWindow::headerClick(int column) {

@@ -2,11 +2,14 @@
 // frmLijst "Tracklijst": the program's current selection of tracks. Its record
 // source (a Query with filter and sort) is what the editor browses, the search
 // replaces, and the batch, printing and tag export walk.
+#include "data/Outbox.h"
 #include "platform/Database.h"
 #include "platform/Query.h"
 #include "tracklist/DatabaseCheck.h"
+#include "tracklist/TrackTaking.h"
 
 #include <QWidget>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -20,7 +23,7 @@ class TrackGridView;
 class TrackListModel;
 class DatabaseCheckRun;
 
-class TrackListWindow : public QWidget {
+class TrackListWindow : public QWidget, public TrackListSource {
   Q_OBJECT
  public:
   explicit TrackListWindow(QWidget* parent = nullptr);
@@ -45,6 +48,8 @@ class TrackListWindow : public QWidget {
   // its folder or file is missing.
   const Database& journal() const { return journal_; }
   bool journalOpen() const { return journal_.isOpen(); }
+  // The journal rows of the list's own changes (the delete) go through it.
+  outbox::Outbox& outbox() const { return *outbox_; }
   // The type filter value, 0..3.
   int typeValue() const;
   // The id of the grid's current row; 0 when there is none.
@@ -53,6 +58,9 @@ class TrackListWindow : public QWidget {
   // for a drop on the audio-CD window); empty when there is no current row.
   QVariant currentValue(int column) const;
   TrackGridView* grid() const { return dbgLijst_; }
+  // What a window that takes the list's tracks sees of it.
+  const QObject* trackGrid() const override;
+  QString currentPath() const override;
   TrackListModel* model() const { return model_; }
 
   // User actions, as the controls run them.
@@ -60,6 +68,10 @@ class TrackListWindow : public QWidget {
   QAction* button(int index) const;
   void pick();                  // a row pick: the editor on the current row
   void markAll(bool mark);      // "Selecteer Alles" / "De-Selecteer Alles"
+  // "Toevoegen aan Audio CD" (Ctrl+D): the marked tracks of the list, or else
+  // its current track, to the audio CD's compilation, opening its window
+  // when it is not open.
+  void addToAudioCd();
   void headerClick(int column);
   QMenu* selectMenu() const { return mnuSelect_; }
 
@@ -99,6 +111,7 @@ class TrackListWindow : public QWidget {
   Database tracks_;
   Database reference_;
   Database journal_;
+  std::unique_ptr<outbox::Outbox> outbox_;
   TrackListModel* model_ = nullptr;
   QToolBar* tlbLijst_ = nullptr;
   QList<QAction*> buttons_;

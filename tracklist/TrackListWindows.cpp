@@ -13,8 +13,7 @@ void defineTrackListWindows() {
   reg.define(wnd::kAddCD, {WindowKind::TopLevel, false, [] { return createImportChooser(); }});
   reg.define(wnd::kExport, {WindowKind::TopLevel, false, [] { return createExportChooser(); }});
   reg.define(wnd::kSearch, {WindowKind::Child, false, [] { return new SearchWindow; }});
-  reg.define(wnd::kDatabaseCheck, {WindowKind::TopLevel, false, [] {
-               auto* area = WindowRegistry::instance().mdiArea();
-               return new DatabaseCheckWindow(area ? area->window() : nullptr);
-             }});
+  // Not owned by the main window: closing that leaves the check's window open
+  // and the program running until it closes too.
+  reg.define(wnd::kDatabaseCheck, {WindowKind::TopLevel, false, [] { return new DatabaseCheckWindow(nullptr); }});
 }

@@ -2,6 +2,7 @@
 // (offscreen unless told otherwise, Dutch as the program runs), then the
 // benchmarks and their ratios.
 #include "bench/support/BenchRatios.h"
+#include "platform/ButtonKeys.h"
 #include "platform/Translations.h"
 
 #include <QApplication>
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
   if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   installDutch(app);
+  installButtonKeys(app);
   return bench::runAll(argc, argv);
 }

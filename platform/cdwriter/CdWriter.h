@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -78,6 +79,11 @@ class CdWriter : public QObject {
   bool isBusy() const { return currentOperation() != kIdle; }
   // Bytes the disc holds in all (written or not); 0 without a disc.
   virtual qint64 capacity() const = 0;
+  // Bytes still free for writing: none without a disc or on a closed one.
+  qint64 freeSpace() const {
+    if (discType() == kNoDisc || discStatus() == kClosed) return 0;
+    return std::max<qint64>(0, capacity() - usedSpace());
+  }
   // What else the recorder tells about itself and its disc, line by line.
   virtual QStringList discInfo() const = 0;
 

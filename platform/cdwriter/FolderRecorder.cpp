@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -45,19 +46,25 @@ QString trackFileName(int number) { return QStringLiteral("%1.wav").arg(number, 
 
 // A file that reaches its name only when complete: written under a temporary
 // name in the same folder, then renamed over whatever stood there (a link
-// included, which is replaced, never followed).
+// included, which is replaced, never followed). Until it is placed, dropping
+// it removes the temporary file and leaves the name as it was.
 class FileInPlace {
  public:
   FileInPlace(const QString& folder, const QString& name)
       : target_(folder + QLatin1Char('/') + name), tmp_(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX")) {}
   bool open() { return tmp_.open(); }
   bool write(const char* data, qint64 size) { return tmp_.write(data, size) == size; }
-  bool commit() {
+  // Completes the temporary file; it keeps its temporary name.
+  bool finish() {
     // Readable by all, as a copied file would be (the temporary file is private).
     if (!tmp_.flush() || !tmp_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ReadGroup | QFileDevice::ReadOther))
       return false;
     tmp_.close();
+    return true;
+  }
+  // Renames the finished file to its name.
+  bool place() {
     if (std::rename(QFile::encodeName(tmp_.fileName()).constData(), QFile::encodeName(target_).constData()) != 0) {
       renameError_ = QString::fromLocal8Bit(std::strerror(errno));
       return false;
@@ -170,7 +177,12 @@ bool FolderRecorder::startWrite(const QList<Track>& tracks, int) {
 }
 
 void FolderRecorder::writeAll(const QList<Track>& tracks) {
+  // Every track is written under a temporary name first; only when all of
+  // them are complete do they take their names, and toc.txt comes last. A
+  // write that fails part-way thus leaves the folder as it was: the
+  // temporary files go when `files` does.
   std::vector<char> block(static_cast<size_t>(kBlockBytes));
+  std::vector<std::unique_ptr<FileInPlace>> files;
   QByteArray toc;
   for (int i = 0; i < tracks.size(); ++i) {
     const Track& t = tracks[i];
@@ -181,9 +193,9 @@ void FolderRecorder::writeAll(const QList<Track>& tracks) {
     }
     // The size announced before the write is the size written.
     const qint64 bytes = t.sectors * sound::kCdSectorBytes;
-    FileInPlace file(folder_, trackFileName(i + 1));
-    if (!file.open() || !file.write(wavHeader(bytes).constData(), kWavHeaderBytes)) {
-      error_ = file.error();
+    auto file = std::make_unique<FileInPlace>(folder_, trackFileName(i + 1));
+    if (!file->open() || !file->write(wavHeader(bytes).constData(), kWavHeaderBytes)) {
+      error_ = file->error();
       return;
     }
     for (qint64 done = 0; done < bytes;) {
@@ -194,22 +206,35 @@ void FolderRecorder::writeAll(const QList<Track>& tracks) {
         return;
       }
       if (got < want) std::memset(block.data() + got, 0, static_cast<size_t>(want - got));
-      if (!file.write(block.data(), want)) {
-        error_ = file.error();
+      if (!file->write(block.data(), want)) {
+        error_ = file->error();
         return;
       }
       done += want;
       doneBytes_ += want;
     }
-    if (!file.commit()) {
-      error_ = file.error();
+    if (!file->finish()) {
+      error_ = file->error();
       return;
     }
     doneBytes_ += kWavHeaderBytes;
     toc += tocLine(i + 1, t.sectors, t.path);
+    files.push_back(std::move(file));
   }
-  FileInPlace file(folder_, QStringLiteral("toc.txt"));
-  if (!file.open() || !file.write(toc.constData(), toc.size()) || !file.commit()) error_ = file.error();
+  FileInPlace tocFile(folder_, QStringLiteral("toc.txt"));
+  if (!tocFile.open() || !tocFile.write(toc.constData(), toc.size()) || !tocFile.finish()) {
+    error_ = tocFile.error();
+    return;
+  }
+  for (auto& file : files)
+    if (!file->place()) {
+      error_ = file->error();
+      return;
+    }
+  // Tracks of an earlier disc beyond this one's last do not belong to it.
+  removeTrackFiles(static_cast<int>(tracks.size()) + 1);
+  if (!error_.isEmpty()) return;
+  if (!tocFile.place()) error_ = tocFile.error();
 }
 
 bool FolderRecorder::startErase(bool) {
@@ -221,19 +246,28 @@ bool FolderRecorder::startErase(bool) {
 }
 
 void FolderRecorder::erase() {
-  static const QRegularExpression trackName(QStringLiteral("^[0-9]{2}\\.wav$"));
-  QStringList names;
-  for (const QString& n : QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System))
-    if (trackName.match(n).hasMatch()) names << n;
-  names << QStringLiteral("toc.txt");  // last: the disc reads blank only when all is gone
-  for (const QString& n : names) {
-    const QString path = folder_ + QLatin1Char('/') + n;
-    if (!isRegularFile(path)) continue;
-    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
-      error_ = QStringLiteral("Cannot delete %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-      return;
-    }
+  removeTrackFiles(1);
+  if (!error_.isEmpty()) return;
+  // Last: the disc reads blank only when all is gone.
+  removeRegularFile(tocPath());
+}
+
+void FolderRecorder::removeTrackFiles(int from) {
+  static const QRegularExpression trackName(QStringLiteral("^([0-9]{2})\\.wav$"));
+  for (const QString& n : QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const auto m = trackName.match(n);
+    if (!m.hasMatch() || m.captured(1).toInt() < from) continue;
+    if (!removeRegularFile(folder_ + QLatin1Char('/') + n)) return;
   }
+}
+
+bool FolderRecorder::removeRegularFile(const QString& path) {
+  if (!isRegularFile(path)) return true;
+  if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+    error_ = QStringLiteral("Cannot delete %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+  }
+  return true;
 }
 
 RecorderWriter::RunState FolderRecorder::pollRun() {

@@ -5,7 +5,8 @@
 // line "NN sectors path" per track; the disc is blank while toc.txt is
 // missing and closed once it is there. An erase deletes those files only.
 // Nothing is written outside the folder, and every file reaches its name by
-// a rename from a temporary one beside it.
+// a rename from a temporary one beside it, once every track of the write is
+// complete: a write that fails leaves the folder as it was.
 #include "platform/cdwriter/RecorderWriter.h"
 
 #include <QByteArray>
@@ -58,6 +59,11 @@ class FolderRecorder : public RecorderWriter {
   QString tocPath() const;
   void writeAll(const QList<Track>& tracks);  // on the worker thread
   void erase();
+  // Deletes the track files (NN.wav, regular files only) numbered `from` on;
+  // stops at one that cannot be deleted, with error_ set.
+  void removeTrackFiles(int from);
+  // False, with error_ set, when a regular file at `path` cannot be deleted.
+  bool removeRegularFile(const QString& path);
 
   QString folder_;
   Seen seen_;

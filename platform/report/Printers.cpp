@@ -1,5 +1,7 @@
 #include "platform/report/Printers.h"
 
+#include "platform/SystemText.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -26,7 +28,7 @@ class PdfSink : public PageSink {
  public:
   PdfSink(const QString& path, const QPageLayout& layout, const QString& title) : file_(path) {
     if (!file_.open(QIODevice::WriteOnly))
-      throw OutputError(QStringLiteral("Het bestand %1 kan niet geschreven worden: %2").arg(path, file_.errorString()));
+      throw OutputError(QStringLiteral("Het bestand %1 kan niet geschreven worden: %2").arg(path, systemtext::ofFile(file_)));
     writer_ = std::make_unique<QPdfWriter>(&file_);
     writer_->setResolution(300);
     writer_->setPageLayout(layout);
@@ -43,7 +45,7 @@ class PdfSink : public PageSink {
   void commit() override {
     if (!file_.commit())
       throw OutputError(QStringLiteral("Het bestand %1 kan niet geschreven worden: %2")
-                            .arg(file_.fileName(), file_.errorString()));
+                            .arg(file_.fileName(), systemtext::ofFile(file_)));
   }
   void discard() override { file_.cancelWriting(); }
 

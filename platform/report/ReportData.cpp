@@ -2,6 +2,7 @@
 
 #include "platform/CaseFold.h"
 #include "platform/DisplayText.h"
+#include "platform/SystemText.h"
 
 #include <QDebug>
 #include <QHash>
@@ -89,7 +90,7 @@ QString columnList(const QStringList& columns) {
 
 [[noreturn]] void readFailed(const Database& db, const QSqlQuery& q) {
   throw DbError(DbErrorKind::Other,
-                QStringLiteral("De gegevens van %1 konden niet gelezen worden: %2").arg(db.path(), q.lastError().text()));
+                QStringLiteral("De gegevens van %1 konden niet gelezen worden: %2").arg(db.path(), systemtext::ofSqlError(q.lastError())));
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ RowSet readRows(const Database& db, const QString& table, const QStringList& col
   // preview stays open and whoever writes the file meanwhile.
   if (!conn.transaction())
     throw DbError(DbErrorKind::Other,
-                  QStringLiteral("De gegevens van %1 konden niet gelezen worden: %2").arg(db.path(), conn.lastError().text()));
+                  QStringLiteral("De gegevens van %1 konden niet gelezen worden: %2").arg(db.path(), systemtext::ofSqlError(conn.lastError())));
   auto reader = std::make_shared<RowSet::Reader>();
   reader->db = db;
   reader->query = std::make_unique<QSqlQuery>(conn);
@@ -125,20 +126,31 @@ RowSet readRows(const Database& db, const QString& table, const QStringList& col
 
 QString noValueLabel() { return QStringLiteral("(geen)"); }
 
+QString groupCountSql(const QString& table, const QString& column, const QString& whereClause) {
+  const QString col = columnList({column});
+  // Each spelling counted apart ("|| ''" leaves the column's own order
+  // behind, so that spellings differing in case stay apart), then the
+  // spellings that the column's order calls equal make one group, labelled
+  // with its most frequent spelling (of equally frequent ones, the smallest
+  // byte for byte).
+  return QStringLiteral(
+             "SELECT [spelling], [total] FROM ("
+             "SELECT %1 || '' AS [spelling], SUM(COUNT(*)) OVER (PARTITION BY %1) AS [total], "
+             "ROW_NUMBER() OVER (PARTITION BY %1 ORDER BY COUNT(*) DESC, %1 || '') AS [place] "
+             "FROM [%2]%3 GROUP BY %1, %1 || '') WHERE [place] = 1")
+      .arg(col, table, whereClause);
+}
+
 QVector<ChartGroup> countGroups(const Database& db, const QString& table, const QString& column, Query where) {
   where.table = table;
-  const QString col = columnList({column});
-  // "|| ''" leaves the column's own order behind, so that MIN gives the
-  // smallest spelling byte for byte among the values the group calls equal.
-  QString sql = QStringLiteral("SELECT MIN(%1 || ''), COUNT(*) FROM [%2]%3 GROUP BY %1")
-                    .arg(col, table, where.whereClause());
   QVector<ChartGroup> out;
   qint64 none = 0;
-  for (const Row& r : db.rows(sql, where.binds)) {
+  for (const Row& r : db.rows(groupCountSql(table, column, where.whereClause()), where.binds)) {
     const QVariant v = r.at(0);
     const qint64 n = r.at(1).toLongLong();
     const QString label = v.isNull() ? QString() : v.toString();
-    if (label.isEmpty()) none += n;
+    // A value of blanks only is no value either.
+    if (label.trimmed().isEmpty()) none += n;
     else out.append({label, n, false});
   }
   if (none > 0) out.append({noValueLabel(), none, true});

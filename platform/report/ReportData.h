@@ -62,11 +62,15 @@ struct ChartGroup {
 // What a chart calls the rows without a value (Null or empty text).
 QString noValueLabel();
 
-// Counts the rows of `where` per value of `column` in one GROUP BY on the
-// column, so that values its own order calls equal (texts without regard to
-// case) make one group, labelled with its smallest spelling; Null and empty
-// text make one group, noValueLabel(). Throws DbError when it cannot be read.
+// Counts the rows of `where` per value of `column` in one statement, so that
+// values the column's own order calls equal (texts without regard to case)
+// make one group, labelled with its most frequent spelling (of equally
+// frequent ones, the smallest byte for byte); Null, empty text and text of
+// blanks only make one group, noValueLabel(). Throws DbError when it cannot be read.
 QVector<ChartGroup> countGroups(const Database& db, const QString& table, const QString& column, Query where);
+// The statement countGroups runs (spelling and group count per group), for a
+// column checked as a plain name and a condition as Query::whereClause() gives it.
+QString groupCountSql(const QString& table, const QString& column, const QString& whereClause);
 
 // The groups in the order a chart shows them: first the values of
 // `fixedOrder` (any case) in that order, then the others by count, the

@@ -3,11 +3,15 @@
 #include "platform/report/BarChart.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLocale>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace report {
 namespace {
@@ -34,15 +38,6 @@ class Canvas {
     const QString shown = QFontMetricsF(f, p_.device()).elidedText(s, Qt::ElideRight, r.width());
     p_.drawText(r, static_cast<int>(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
   }
-  // Several lines, wrapped at words; what does not fit is cut off.
-  void block(const QFont& f, double x, double y, double w, double h, const QString& s) {
-    p_.setFont(f);
-    const QRectF r = rect(x, y, w, h);
-    p_.save();
-    p_.setClipRect(r);
-    p_.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, s);
-    p_.restore();
-  }
   double perMm() const { return perMm_; }
   QPainter& painter() { return p_; }
   void rule(double x, double y, double w) {
@@ -68,35 +63,167 @@ void paintPageNumber(Canvas& c, const Template& t, const QRectF& content, int pa
          QStringLiteral("Pagina %1 van %2").arg(page + 1).arg(pages), Qt::AlignHCenter);
 }
 
+// Card lines are laid out once, in mm, on a reference device of fixed high
+// resolution with unhinted font metrics, so that the preview, the printer and
+// the PDF break a text into the same lines; each device then only draws them.
+class CardText {
+ public:
+  CardText(const Template& t, bool bold) : font_(t.fontFamily) {
+    font_.setPointSizeF(t.fontSize);
+    font_.setBold(bold);
+    font_.setHintingPreference(QFont::PreferNoHinting);
+  }
+  const QFont& font() const { return font_; }
+
+  // One line, cut with "…" when it does not fit.
+  QString line(const QString& text, double widthMm) const {
+    return QFontMetricsF(font_, reference()).elidedText(text, Qt::ElideRight, widthMm * kPerMm);
+  }
+  // The whole text, wrapped at words (within a word when one is wider than
+  // the box); each line break of the text starts a new line.
+  QStringList wrapped(const QString& text, double widthMm) const {
+    QStringList lines;
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString& paragraph : plain.split(QLatin1Char('\n'))) {
+      QTextLayout layout(paragraph, font_, reference());
+      QTextOption option;
+      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      bool any = false;
+      for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(widthMm * kPerMm);
+        QString part = paragraph.mid(l.textStart(), l.textLength());
+        while (!part.isEmpty() && part.back().isSpace()) part.chop(1);
+        lines << part;
+        any = true;
+      }
+      layout.endLayout();
+      if (!any) lines << QString();
+    }
+    return lines;
+  }
+
+ private:
+  static constexpr double kDpi = 1200;
+  static constexpr double kPerMm = kDpi / 25.4;
+  static QPaintDevice* reference() {
+    static QImage device = [] {
+      QImage image(1, 1, QImage::Format_ARGB32);
+      image.setDotsPerMeterX(qRound(kDpi / 0.0254));
+      image.setDotsPerMeterY(qRound(kDpi / 0.0254));
+      return image;
+    }();
+    return &device;
+  }
+  QFont font_;
+};
+
+// A card: each field where the template puts it. A field of several lines
+// grows to hold its whole text, and the fields under it move down by as
+// much; what no longer fits on the page goes on over a next page, under the
+// title again, so that nothing of a value is lost.
 class CardLayout : public Layout {
  public:
-  CardLayout(const Template& t, const RowSet& rows) : t_(t), rows_(rows) {}
-  int pageCount() const override { return rows_.size(); }
+  CardLayout(const Template& t, const RowSet& rows) : t_(t), rows_(rows), label_(t, true), value_(t, false) {}
+
+  int pageCount() const override {
+    int pages = 0;
+    for (int r = 0; r < rows_.size(); ++r) pages += static_cast<int>(planOf(r).size());
+    return pages;
+  }
 
   void paint(QPainter& painter, int page) const override {
-    if (page < 0 || page >= rows_.size()) return;
-    Canvas c(painter);
-    const QRectF content = t_.contentMm();
-    paintTitle(c, t_, content, QString());
-    const double top = content.top() + t_.titleMm();
-    const QFont label = c.font(t_, 1, true), value = c.font(t_);
-    for (const CardField& f : t_.fields) {
-      const double x = content.left() + f.x, y = top + f.y, h = f.lines * t_.lineMm();
-      double valueX = x, valueW = f.width;
-      if (!f.label.isEmpty()) {
-        c.line(label, x, y, t_.labelWidth, t_.lineMm(), f.label);
-        valueX += t_.labelWidth;
-        valueW -= t_.labelWidth;
-      }
-      const QString text = valueText(rows_, page, f.columns, f.format, f.map);
-      if (f.lines > 1) c.block(value, valueX, y, valueW, h, text);
-      else c.line(value, valueX, y, valueW, t_.lineMm(), text);
+    if (page < 0) return;
+    for (int r = 0; r < rows_.size(); ++r) {
+      const Plan& plan = planOf(r);
+      if (page < static_cast<int>(plan.size())) return paintPage(painter, plan[page]);
+      page -= static_cast<int>(plan.size());
     }
   }
 
  private:
+  struct TextRun {
+    bool bold = false;
+    double x = 0, y = 0, width = 0;  // mm; y from the top of the area under the title
+    QString text;
+  };
+  using Page = std::vector<TextRun>;
+  using Plan = std::vector<Page>;
+
+  const Plan& planOf(int row) const {
+    if (plans_.size() <= static_cast<size_t>(row)) plans_.resize(row + 1);
+    auto& plan = plans_[row];
+    if (!plan) plan = layOut(row);
+    return *plan;
+  }
+
+  Plan layOut(int row) const {
+    const double line = t_.lineMm();
+    const double room = t_.contentMm().height() - t_.titleMm();
+    struct Placed {
+      double top;  // the designed top of its field
+      double y;    // where it goes, grown fields above it counted
+      TextRun run;
+    };
+    std::vector<Placed> placed;
+    std::vector<std::pair<double, double>> growth;  // (bottom as designed, mm grown)
+    for (const CardField& f : t_.fields) {
+      double valueX = f.x, valueW = f.width;
+      const bool labelled = !f.label.isEmpty();
+      if (labelled) {
+        valueX += t_.labelWidth;
+        valueW -= t_.labelWidth;
+      }
+      const QString text = valueText(rows_, row, f.columns, f.format, f.map);
+      const QStringList lines = f.lines > 1 ? value_.wrapped(text, valueW) : QStringList{value_.line(text, valueW)};
+      if (lines.size() > f.lines) growth.emplace_back(f.y + f.lines * line, (lines.size() - f.lines) * line);
+      if (labelled) placed.push_back({f.y, f.y, {true, f.x, 0, t_.labelWidth, label_.line(f.label, t_.labelWidth)}});
+      for (int i = 0; i < lines.size(); ++i)
+        placed.push_back({f.y, f.y + i * line, {false, valueX, 0, valueW, lines[i]}});
+    }
+    // A field moves down by what every field wholly above it grew.
+    for (Placed& p : placed)
+      for (const auto& [bottom, grown] : growth)
+        if (bottom <= p.top + 0.01) p.y += grown;
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.y < b.y; });
+    // Onto pages: a line that would cross the foot of a page starts the next one.
+    Plan plan(1);
+    double offset = 0;
+    for (Placed& p : placed) {
+      double y = p.y + offset;
+      int page = static_cast<int>(std::floor((y + 0.01) / room));
+      if (y + line > (page + 1) * room + 0.01) {
+        offset += (page + 1) * room - y;
+        y = (page + 1) * room;
+        ++page;
+      }
+      while (static_cast<int>(plan.size()) <= page) plan.emplace_back();
+      p.run.y = y - page * room;
+      plan[page].push_back(p.run);
+    }
+    return plan;
+  }
+
+  void paintPage(QPainter& painter, const Page& page) const {
+    Canvas c(painter);
+    const QRectF content = t_.contentMm();
+    paintTitle(c, t_, content, QString());
+    const double top = content.top() + t_.titleMm();
+    for (const TextRun& p : page) {
+      painter.setFont(p.bold ? label_.font() : value_.font());
+      // The line as laid out; a device that draws it a hair wider runs over rather than cuts it.
+      painter.drawText(c.rect(content.left() + p.x, top + p.y, p.width, t_.lineMm()),
+                       static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip,
+                       p.text);
+    }
+  }
+
   const Template& t_;
   const RowSet& rows_;
+  CardText label_, value_;
+  mutable std::vector<std::optional<Plan>> plans_;
 };
 
 class ListLayout : public Layout {
@@ -106,6 +233,18 @@ class ListLayout : public Layout {
     const QRectF content = t_.contentMm();
     const double room = content.height() - t_.titleMm() - 2.5 * t_.lineMm();
     perPage_ = std::max(1, static_cast<int>(std::floor(room / t_.lineMm())));
+    // Each column's text keeps half the gap from its neighbours' (the page's
+    // edges need none), so that a right-aligned value never runs into the
+    // left-aligned one beside it.
+    double x = content.left();
+    const size_t n = t_.listColumns.size();
+    for (size_t i = 0; i < n; ++i) {
+      const double w = t_.listColumns[i].width;
+      const double before = i == 0 ? 0 : kColumnGapMm / 2, after = i + 1 == n ? 0 : kColumnGapMm / 2;
+      cellLeft_.push_back(x + before);
+      cellWidth_.push_back(std::max(0.0, w - before - after));
+      x += w;
+    }
   }
   // Every row a line, and the closing line with the number of rows.
   int lineCount() const { return rows_.size() + (t_.total.isEmpty() ? 0 : 1); }
@@ -119,20 +258,18 @@ class ListLayout : public Layout {
     paintTitle(c, t_, content, printedAt_);
     double y = content.top() + t_.titleMm();
     const QFont heading = c.font(t_, 1, true), value = c.font(t_);
-    double x = content.left();
-    for (const ListColumn& col : t_.listColumns) {
-      c.line(heading, x, y, col.width - 1, line, col.heading, alignOf(col.align));
-      x += col.width;
+    for (size_t i = 0; i < t_.listColumns.size(); ++i) {
+      const ListColumn& col = t_.listColumns[i];
+      c.line(heading, cellLeft_[i], y, cellWidth_[i], line, col.heading, alignOf(col.align));
     }
     y += line;
     c.rule(content.left(), y, content.width());
     const int first = page * perPage_, last = std::min(rows_.size(), first + perPage_);
     for (int r = first; r < last; ++r) {
-      x = content.left();
-      for (const ListColumn& col : t_.listColumns) {
-        c.line(value, x, y, col.width - 1, line, valueText(rows_, r, col.columns, col.format, col.map),
+      for (size_t i = 0; i < t_.listColumns.size(); ++i) {
+        const ListColumn& col = t_.listColumns[i];
+        c.line(value, cellLeft_[i], y, cellWidth_[i], line, valueText(rows_, r, col.columns, col.format, col.map),
                alignOf(col.align));
-        x += col.width;
       }
       y += line;
     }
@@ -146,6 +283,7 @@ class ListLayout : public Layout {
   }
 
  private:
+  static constexpr double kColumnGapMm = 1.6;  // between the texts of two columns
   static Qt::Alignment alignOf(Align a) {
     switch (a) {
       case Align::Right: return Qt::AlignRight;
@@ -158,6 +296,7 @@ class ListLayout : public Layout {
   const RowSet& rows_;
   QString printedAt_;
   int perPage_ = 1;
+  std::vector<double> cellLeft_, cellWidth_;  // mm: where each column's text goes
 };
 
 // A chart: the bars on the first page under the title, then a table with a
@@ -187,7 +326,7 @@ class ChartLayout : public Layout {
     if (page == 0) {
       BarChartData data;
       for (int r = 0; r < rows_.size(); ++r) {
-        data.labels << valueText(rows_, r, {QStringLiteral("label")}, Format::Text, {});
+        data.labels << label(r);
         data.counts << rows_.value(r, QStringLiteral("count")).toLongLong();
       }
       data.fontFamily = t_.fontFamily;
@@ -205,11 +344,10 @@ class ChartLayout : public Layout {
     for (int r = 0; r < rows_.size(); ++r) total += rows_.value(r, QStringLiteral("count")).toLongLong();
     for (int i = first; i < std::min(lineCount(), first + count); ++i) {
       const bool isTotal = i == rows_.size();
-      const QString label = isTotal ? QStringLiteral("Totaal")
-                                    : valueText(rows_, i, {QStringLiteral("label")}, Format::Text, {});
+      const QString text = isTotal ? QStringLiteral("Totaal") : label(i);
       const qint64 n = isTotal ? total : rows_.value(i, QStringLiteral("count")).toLongLong();
       if (isTotal) c.rule(content.left(), y + 0.5, labelWidth + countWidth);
-      c.line(isTotal ? bold : value, content.left(), y + (isTotal ? 1 : 0), labelWidth, line, label);
+      c.line(isTotal ? bold : value, content.left(), y + (isTotal ? 1 : 0), labelWidth, line, text);
       c.line(isTotal ? bold : value, content.left() + labelWidth, y + (isTotal ? 1 : 0), countWidth, line,
              QString::number(n), Qt::AlignRight);
       y += line;
@@ -218,6 +356,11 @@ class ChartLayout : public Layout {
   }
 
  private:
+  // A group's label: its value, or the name the template gives that value.
+  QString label(int row) const {
+    return valueText(rows_, row, {QStringLiteral("label")}, t_.chartMap.isEmpty() ? Format::Text : Format::Map,
+                     t_.chartMap);
+  }
   const Template& t_;
   const RowSet& rows_;
   QString printedAt_;

@@ -117,6 +117,19 @@ Format formatOf(const QString& s) {
   return it.value();
 }
 
+// A code map ("map": {"HITS": "Hits"}): case-folded code -> name.
+QHash<QString, QString> readMap(const QJsonObject& o, const QString& where) {
+  QHash<QString, QString> map;
+  const QJsonObject m = object(o.value(QStringLiteral("map")), QStringLiteral("\"map\""));
+  if (m.size() > kMaxFields) refuse(QStringLiteral("\"map\" in %1 is te groot.").arg(where));
+  for (auto it = m.begin(); it != m.end(); ++it) {
+    if (!it.value().isString() || it.key().size() > kMaxText || it.value().toString().size() > kMaxText)
+      refuse(QStringLiteral("\"map\" in %1 moet tekst op tekst afbeelden.").arg(where));
+    map.insert(casefold::fold(it.key()), it.value().toString());
+  }
+  return map;
+}
+
 // The columns, format and code map that fields and list columns share.
 struct Source {
   QStringList columns;
@@ -147,15 +160,7 @@ Source readSource(const QJsonObject& o, const QString& where) {
   const bool hasMap = o.contains(QStringLiteral("map"));
   if (hasMap != (s.format == Format::Map))
     refuse(QStringLiteral("\"map\" hoort bij het formaat \"map\" in %1.").arg(where));
-  if (hasMap) {
-    const QJsonObject m = object(o.value(QStringLiteral("map")), QStringLiteral("\"map\""));
-    if (m.size() > kMaxFields) refuse(QStringLiteral("\"map\" in %1 is te groot.").arg(where));
-    for (auto it = m.begin(); it != m.end(); ++it) {
-      if (!it.value().isString() || it.key().size() > kMaxText || it.value().toString().size() > kMaxText)
-        refuse(QStringLiteral("\"map\" in %1 moet tekst op tekst afbeelden.").arg(where));
-      s.map.insert(casefold::fold(it.key()), it.value().toString());
-    }
-  }
+  if (hasMap) s.map = readMap(o, where);
   return s;
 }
 
@@ -247,6 +252,7 @@ void readChart(const QJsonObject& root, Template& t) {
       t.chartOrder << e.toString();
     }
   }
+  if (root.contains(QStringLiteral("map"))) t.chartMap = readMap(root, where);
   // Under the bars at least the title, a line of the table and the page number.
   const double room = t.contentMm().height() - t.titleMm() - 3 * t.lineMm();
   if (room < 20) refuse(QStringLiteral("De pagina is te klein voor een grafiek."));
@@ -295,13 +301,13 @@ std::optional<Template> parseTemplate(const QByteArray& json, TemplateError* err
   try {
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
-    if (pe.error != QJsonParseError::NoError) refuse(QStringLiteral("Geen geldige JSON: %1.").arg(pe.errorString()));
+    if (pe.error != QJsonParseError::NoError) refuse(QStringLiteral("Geen geldige JSON (fout bij teken %1).").arg(pe.offset));
     if (!doc.isObject()) refuse(QStringLiteral("De template moet een object zijn."));
     const QJsonObject root = doc.object();
     onlyKeys(root, {QStringLiteral("kind"), QStringLiteral("title"), QStringLiteral("table"), QStringLiteral("page"),
                     QStringLiteral("font"), QStringLiteral("labelWidth"), QStringLiteral("fields"),
                     QStringLiteral("columns"), QStringLiteral("total"), QStringLiteral("column"),
-                    QStringLiteral("order"), QStringLiteral("chartHeight")},
+                    QStringLiteral("order"), QStringLiteral("map"), QStringLiteral("chartHeight")},
              QStringLiteral("de template"));
     Template t;
     const QString kind = text(root, QStringLiteral("kind"), QStringLiteral("de template"), true, 16);
@@ -318,7 +324,8 @@ std::optional<Template> parseTemplate(const QByteArray& json, TemplateError* err
     if (content.width() < kMinContentMm || content.height() < kMinContentMm)
       refuse(QStringLiteral("De marges laten geen plaats op de pagina."));
     // Each kind takes its own keys only.
-    const QStringList chartKeys{QStringLiteral("column"), QStringLiteral("order"), QStringLiteral("chartHeight")};
+    const QStringList chartKeys{QStringLiteral("column"), QStringLiteral("order"), QStringLiteral("map"),
+                                QStringLiteral("chartHeight")};
     QStringList foreign;
     if (t.kind != Kind::Card) foreign << QStringLiteral("fields") << QStringLiteral("labelWidth");
     if (t.kind != Kind::List) foreign << QStringLiteral("columns") << QStringLiteral("total");

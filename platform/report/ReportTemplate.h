@@ -64,6 +64,7 @@ struct Template {
   // Chart: the rows counted per value of one column, as bars and as a table.
   QString chartColumn;
   QStringList chartOrder;  // values shown first, in this order
+  QHash<QString, QString> chartMap;  // a value's label (case-folded value -> label); none: the value itself
   double chartHeight = 0;  // mm of the first page the bars take
 
   // Every table column the template reads, once each, as the template spells it.

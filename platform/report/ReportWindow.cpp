@@ -39,17 +39,24 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
   return b;
 }
 
+// The page is laid out as on paper, at the resolution of print, and drawn
+// scaled down to the screen's pixels: laid out in the screen's few pixels,
+// the fonts' hinting would widen a text, and the preview would cut values
+// that the print shows whole.
+constexpr double kLayoutDpi = 1200;
+
 QImage pageImage(const Report& report, int page) {
   const QSizeF mm = report.layoutTemplate().pageMm();
   QImage img(QSize(qRound(mm.width() / 25.4 * kScreenDpi), qRound(mm.height() / 25.4 * kScreenDpi)),
              QImage::Format_RGB32);
-  const int dpm = qRound(kScreenDpi / 0.0254);
+  const int dpm = qRound(kLayoutDpi / 0.0254);
   img.setDotsPerMeterX(dpm);
   img.setDotsPerMeterY(dpm);
   img.fill(Qt::white);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
+  p.scale(kScreenDpi / kLayoutDpi, kScreenDpi / kLayoutDpi);
   report.paintPage(p, page);
   return img;
 }

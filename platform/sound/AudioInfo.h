@@ -1,8 +1,10 @@
 #pragma once
 // What a sound file says about itself: performer, title, year and genre from
 // its tags (ID3v2 before ID3v1 in MPEG files; the id3 chunk before RIFF INFO
-// in WAV files), and its decoded length. Tags are outside text: control
-// characters (line breaks, NUL) come out as blanks, nothing else is changed.
+// in WAV files), and its decoded length. A RIFF INFO text is UTF-8 when its
+// bytes are, else Windows-1252 (as Windows tools write it). Tags are outside
+// text: control characters (line breaks, NUL) come out as blanks, nothing
+// else is changed.
 #include "platform/sound/Decoder.h"
 
 #include <QString>
@@ -20,7 +22,8 @@ class AudioInfo {
   QString fileName() const { return path_; }
   QString artist() const { return artist_; }
   QString title() const { return title_; }
-  // The year as the tag holds it (0 when it has none); callers check its range.
+  // The year as the tag holds it, every leading figure of it ("1989-05-01"
+  // gives 1989, "70000" 70000); 0 when it has none. Callers check its range.
   quint32 year() const { return year_; }
   // The genre's name as the tag gives it (a numbered ID3 genre by its name).
   QString genre() const { return genre_; }

@@ -1,11 +1,13 @@
 #include "platform/sound/Decoder.h"
 
-#include <QFile>
+#include "platform/NativeName.h"
+
 #include <QFileInfo>
 #include <mpg123.h>
 #include <sndfile.h>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -33,13 +35,15 @@ class WavDecoder : public Decoder {
     d->rate_ = info.samplerate;
     d->channels_ = info.channels;
     d->frames_ = info.frames;
+    const int sub = info.format & SF_FORMAT_SUBMASK;
+    d->floating_ = sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE;
     return d;
   }
   ~WavDecoder() override { sf_close(f_); }
 
   qint64 read(qint16* out, qint64 maxFrames) override {
     if (maxFrames <= 0) return 0;
-    const sf_count_t n = sf_readf_short(f_, out, maxFrames);
+    const sf_count_t n = floating_ ? readFloating(out, maxFrames) : sf_readf_short(f_, out, maxFrames);
     if (n == 0 && sf_error(f_) != SF_ERR_NO_ERROR) return -1;
     return n;
   }
@@ -49,7 +53,35 @@ class WavDecoder : public Decoder {
 
  private:
   explicit WavDecoder(SNDFILE* f) : f_(f) {}
+
+  // Floating-point samples run from -1.0 to 1.0 at full scale. libsndfile
+  // hands them to sf_readf_short unscaled (all but silence rounds to 0), and
+  // its own scaling for that read stretches the file's peak to full scale;
+  // here they keep their level: times 32768, rounded, held to 16 bits (a
+  // sample beyond full scale is clipped, a NaN is silence).
+  sf_count_t readFloating(qint16* out, qint64 maxFrames) {
+    const qint64 chunk = std::max<qint64>(1, kFloatChunk / channels_);
+    sf_count_t done = 0;
+    while (done < maxFrames) {
+      const qint64 want = std::min(chunk, maxFrames - done);
+      floats_.resize(static_cast<size_t>(want * channels_));
+      const sf_count_t got = sf_readf_float(f_, floats_.data(), want);
+      if (got <= 0) break;
+      qint16* to = out + done * channels_;
+      for (qint64 i = 0; i < got * channels_; ++i) {
+        const float v = floats_[static_cast<size_t>(i)] * 32768.0f;
+        to[i] = std::isnan(v) ? 0 : static_cast<qint16>(std::lrint(std::clamp(v, -32768.0f, 32767.0f)));
+      }
+      done += got;
+      if (got < want) break;
+    }
+    return done;
+  }
+
+  static constexpr qint64 kFloatChunk = 8192;  // samples converted at a time
   SNDFILE* f_;
+  bool floating_ = false;
+  std::vector<float> floats_;
 };
 
 // libmpg123 reads each frame's header and body in two small reads: a scan of
@@ -203,14 +235,15 @@ class MpegDecoder : public Decoder {
 
 bool isReadableRegularFile(const QString& path) {
   if (path.isEmpty()) return false;
-  const QFileInfo info(path);
-  return info.exists() && info.isFile() && info.isReadable();
+  const QByteArray native = fileutil::nativeName(path);
+  struct stat st {};
+  return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(native.constData(), R_OK) == 0;
 }
 
 std::unique_ptr<Decoder> Decoder::open(const QString& path, FileKind kind) {
   // Only regular files: a FIFO or a device would block or never end.
   if (!isReadableRegularFile(path)) return nullptr;
-  const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+  const QByteArray native = fileutil::nativeName(QFileInfo(path).absoluteFilePath());
   if (kind != FileKind::Mpeg) {
     if (auto d = WavDecoder::open(native)) return d;
     if (kind == FileKind::Wav) return nullptr;

@@ -1,15 +1,18 @@
 #include "AppTestSupport.h"
 
-#include "app/ExportLog.h"
+#include "data/ExportLog.h"
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 namespace {
 
 class ExportLogTest : public ShellTest {
  protected:
   QString log() const { return inst.exportFolder() + "/quarnelexport.log"; }
+  // A line appended to the log of the settings' export folder.
+  static void write(const QStringList& fields) { exportlog::appendLine(settings().exportFolder, fields); }
 };
 
 TEST(ExportLine, FieldsJoinedAsTheyAre) {
@@ -30,12 +33,11 @@ TEST(ExportLine, FieldsJoinedAsTheyAre) {
   for (const auto& c : cases) EXPECT_EQ(exportlog::lineOf(c.fields), c.line) << c.name;
 }
 
-TEST_F(ExportLogTest, WritersAppendLinesWithCrLf) {
-  exportlog::schrijfExport("TA1", "ABBA", "Waterloo", "/music/1970", "waterloo.mp3");
-  exportlog::schrijfExport("TA1", "ABBA", "Waterloo", "/music/1970", "waterloo.mp3");
-  exportlog::schrijfExportLang("TB2", "Björk", "Army of Me", "/m", "army.mp3", "1995", "90", "Engels", "Snel", "Pop",
-                               "3", "58");
-  exportlog::schrijfExport("", "", "", "", "");
+TEST_F(ExportLogTest, LinesAppendWithCrLf) {
+  write({"TA1", "ABBA", "Waterloo", "/music/1970", "waterloo.mp3"});
+  write({"TA1", "ABBA", "Waterloo", "/music/1970", "waterloo.mp3"});
+  write({"TB2", "Björk", "Army of Me", "/m", "army.mp3", "1995", "90", "Engels", "Snel", "Pop", "3", "58"});
+  write({"", "", "", "", ""});
   EXPECT_EQ(fileBytes(log()),
             QString("TA1;ABBA;Waterloo;/music/1970;waterloo.mp3\r\n"
                     "TA1;ABBA;Waterloo;/music/1970;waterloo.mp3\r\n"
@@ -47,8 +49,8 @@ TEST_F(ExportLogTest, WritersAppendLinesWithCrLf) {
 
 TEST_F(ExportLogTest, MissingFolderWritesNothingAndSaysNothing) {
   settings().exportFolder = inst.path("no-such-folder");
-  exportlog::schrijfExport("TA1", "ABBA", "Waterloo", "/m", "a.mp3");
-  exportlog::schrijfExportLang("TA1", "A", "T", "/m", "a.mp3", "", "", "", "", "", "", "");
+  write({"TA1", "ABBA", "Waterloo", "/m", "a.mp3"});
+  write({"TA1", "A", "T", "/m", "a.mp3", "", "", "", "", "", "", ""});
   EXPECT_FALSE(QFile::exists(inst.path("no-such-folder/quarnelexport.log")));
   EXPECT_FALSE(QDir(inst.path("no-such-folder")).exists());
   EXPECT_TRUE(msgs.asked().empty());
@@ -56,7 +58,7 @@ TEST_F(ExportLogTest, MissingFolderWritesNothingAndSaysNothing) {
 
 TEST_F(ExportLogTest, OneBlankAsFolderWritesNothing) {
   settings().exportFolder = " ";
-  EXPECT_NO_THROW(exportlog::schrijfExport("TA1", "A", "T", "/m", "a.mp3"));
+  EXPECT_NO_THROW(write({"TA1", "A", "T", "/m", "a.mp3"}));
   EXPECT_TRUE(msgs.asked().empty());
 }
 
@@ -72,19 +74,31 @@ TEST_F(ExportLogTest, TrackRowGivesItsFields) {
   // A Linux file name may hold a backslash: the path splits at '/' only.
   track.set("path", "/music/rock/AC\\DC - Live.wav");
   EXPECT_EQ(exportlog::fieldsOf(track, false).mid(3), (QStringList{"/music/rock", "AC\\DC - Live.wav"}));
-  exportlog::writeTrack(track, true);
+  exportlog::appendLine(settings().exportFolder, exportlog::fieldsOf(track, true));
   EXPECT_EQ(fileBytes(log()), QByteArray("TC7;Cher;Believe;/music/rock;AC\\DC - Live.wav;1998;90;Engels;;Dance;3;59\r\n"));
 }
 
-TEST_F(ExportLogTest, UnwritableLogGoesBackToTheCaller) {
+// What the writer says when it fails; empty when it wrote.
+QString failureOf(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const exportlog::ExportError& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return QString();
+}
+
+TEST_F(ExportLogTest, UnwritableLogGoesBackToTheCallerWithTheReasonInDutch) {
   // A folder where the log should be: the file cannot be opened.
   QDir().mkpath(log());
-  EXPECT_THROW(exportlog::schrijfExport("TA1", "A", "T", "/m", "a.mp3"), exportlog::ExportError);
+  const QString folder = failureOf([this] { write({"TA1", "A", "T", "/m", "a.mp3"}); });
+  EXPECT_EQ(folder, QStringLiteral("Het exportbestand %1 kan niet geschreven worden: het is een map").arg(log()));
   QDir().rmdir(log());
   // A full disk: the write fails.
   ASSERT_TRUE(QFile::link("/dev/full", log()));
-  EXPECT_THROW(exportlog::schrijfExportLang("TA1", "A", "T", "/m", "a.mp3", "", "", "", "", "", "", ""),
-               exportlog::ExportError);
+  const QString full = failureOf([this] { write({"TA1", "A", "T", "/m", "a.mp3", "", "", "", "", "", "", ""}); });
+  EXPECT_EQ(full,
+            QStringLiteral("Het exportbestand %1 kan niet geschreven worden: geen ruimte meer op het apparaat").arg(log()));
 }
 
 }  // namespace

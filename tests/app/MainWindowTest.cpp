@@ -5,6 +5,9 @@
 #include "app/MainWindow.h"
 #include "app/SetupWindow.h"
 #include "app/WindowRegistry.h"
+#include "data/ExportLog.h"
+#include "data/Outbox.h"
+#include "data/SyncJournal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -113,6 +117,24 @@ TEST_F(MainWindowTest, AChildThatRefusesKeepsTheProgramOpen) {
   EXPECT_EQ(childWindows(main), QStringList{"frmWeigert"});
 }
 
+TEST_F(MainWindowTest, AChildWindowShownAfterTheMainWindowClosedBringsItBack) {
+  auto& reg = WindowRegistry::instance();
+  reg.define("frmEigen", {WindowKind::TopLevel, false, [] { return new QWidget; }});
+  MainWindow main;
+  main.show();
+  reg.show("frmEigen");  // a window of its own keeps the program running
+  EXPECT_TRUE(main.close());
+  settle();
+  ASSERT_FALSE(main.isVisible());
+  // From that window, a child window of the main window is asked for (the
+  // editor's leaving shows the list): it is seen, in the main window.
+  QWidget* child = reg.show("frmBewaart");
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_TRUE(child->isVisible());
+  EXPECT_EQ(childWindows(main), QStringList{"frmBewaart"});
+}
+
 TEST_F(MainWindowTest, ARunningToolStopsAfterItsStepAndThenTheProgramCloses) {
   Database db = inst.open("quarnel.mdb");
   db.transaction([&] {
@@ -139,6 +161,40 @@ TEST_F(MainWindowTest, ARunningToolStopsAfterItsStepAndThenTheProgramCloses) {
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Audio WHERE tracknr <> id AND tracknr <> 0").toLongLong(), 0);
   EXPECT_FALSE(WindowRegistry::instance().isLoaded(wnd::kSetup));
   EXPECT_FALSE(main.isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// A new track whose journal row and export line a sudden end left
+// undelivered reaches both before the list shows, and the status line says
+// so; a start with nothing left says nothing.
+TEST_F(MainWindowTest, TheStartDeliversWhatASuddenEndLeftAndSaysHowMuch) {
+  inst.writeDefaultIni("AutoExport=1\r\nSynchro=1\r\n");
+  inst.loadSettings();
+  const Database tracks = inst.open("quarnel.mdb"), journal = inst.open("quarsync.mdb");
+  {
+    outbox::Outbox box(tracks, journal, {true, false, settings().exportFolder});
+    tracks.transaction([&] {
+      const qint64 id = tracks.insert("Audio", Row{{"Artiest", "ABBA"}, {"Titel", "WATERLOO"}, {"TrackID", "TA1"},
+                                                   {"tracknr", 1}, {"path", "/muziek/waterloo.mp3"}});
+      box.record(syncjournal::Added, Row{{"Artiest", "ABBA"}, {"Titel", "WATERLOO"}, {"TrackID", "TA1"}, {"tracknr", 1}},
+                 exportlog::fieldsOf(*tracks.first(Query{"Audio", "[id] = ?", {id}, {}}), false));
+    });
+  }  // the program ends before it delivers
+  {
+    MainWindow main;
+    main.load();
+    EXPECT_EQ(main.statusBar()->currentMessage(), outbox::completedText(1));
+  }
+  EXPECT_EQ(journal.scalar("SELECT COUNT(*) FROM Audio WHERE Action = 1 AND TrackID = 'TA1'").toInt(), 1);
+  EXPECT_EQ(fileBytes(exportlog::logPath(settings().exportFolder)),
+            QByteArray("TA1;ABBA;WATERLOO;/muziek;waterloo.mp3\r\n"));
+  MainWindow again;
+  again.load();
+  EXPECT_TRUE(again.statusBar()->currentMessage().isEmpty());
+  EXPECT_EQ(journal.scalar("SELECT COUNT(*) FROM Audio").toInt(), 1);
 }
 
 }  // namespace

@@ -194,10 +194,8 @@ TEST_F(BatchRunTest, ARefusedDeleteKeepsTheTrackAsAChangedOne) {
   EXPECT_EQ(column(blondie_, "Uren").toInt(), 6);
   EXPECT_EQ(column(blondie_, "Marker").toInt(), 0);
   EXPECT_EQ(journalRows(), (QStringList{"4 12", "2 34", "4 56"}));
-  // The run's end clears the pending records of its stored batches.
-  for (const char* pending : {schema::kPendingDeleteTable, schema::kPendingChangeTable})
-    EXPECT_EQ(journal().scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(QString::fromLatin1(pending))).toInt(), 0)
-        << pending;
+  // Every row of the run is delivered: nothing is left for the next start.
+  EXPECT_EQ(db_.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(schema::kOutboxTable)).toInt(), 0);
   EXPECT_EQ(messages_->texts(),
             (QStringList{kQuestion, "Batchverwerking afgerond", "Aantal tracks dat niet aangepast kon worden : 1"}));
   EXPECT_EQ(messages_->asked()[2].icon, msg::Icon::Exclamation);

@@ -128,6 +128,35 @@ TEST_P(CopyAheadWorkers, AStopLeavesNoCopyOfARowNotTaken) {
   EXPECT_EQ(finals(), (QStringList{fileName(1), fileName(2), fileName(3)}));
 }
 
+// A copy ahead that failed is no verdict on its row: the row is handed over
+// to be copied at its turn. When a row's own copy runs out of room, the
+// copies waiting ahead go, and no more are made.
+TEST_P(CopyAheadWorkers, AFailedCopyAheadIsLeftToItsTurnAndMakeRoomRemovesTheCopiesWaiting) {
+  QFile::remove(medium_ + "/" + fileName(2));  // gone before its copy ahead
+  const auto ahead = start();
+  std::optional<importrun::PreparedFile> first = ahead->take(1, {});
+  ASSERT_TRUE(first && first->staged);
+  ASSERT_TRUE(filecopy::place(*first->staged).ok());
+  std::optional<importrun::PreparedFile> second = ahead->take(2, {});
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(second->staged) << "a failed copy ahead is not handed over";
+  EXPECT_TRUE(second->file.ok());
+
+  EXPECT_GT(waitForWaiting(1), 0) << "copies of later rows wait";
+  EXPECT_TRUE(ahead->makeRoom({})) << "copies were waiting";
+  EXPECT_EQ(waitingCount(), 0);
+  QThread::msleep(20);
+  EXPECT_EQ(waitingCount(), 0) << "no copy is made ahead any more";
+  for (int row = 3; row <= kRows; ++row) {
+    std::optional<importrun::PreparedFile> p = ahead->take(row, {});
+    ASSERT_TRUE(p) << row;
+    EXPECT_FALSE(p->staged) << row << " is copied at its turn";
+    EXPECT_EQ(p->file.target, dest_ + "/" + fileName(row));
+  }
+  EXPECT_FALSE(ahead->makeRoom({})) << "nothing left to remove";
+  EXPECT_EQ(finals(), QStringList{fileName(1)});
+}
+
 INSTANTIATE_TEST_SUITE_P(Counts, CopyAheadWorkers,
                          ::testing::Values(Workers{1, 2}, Workers{2, 4}, Workers{3, 6}, Workers{4, 5}), ReadableName());
 

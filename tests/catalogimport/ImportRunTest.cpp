@@ -26,7 +26,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
+#include <sys/mount.h>
 
 using catalogue::Format;
 
@@ -330,6 +332,92 @@ TEST_F(ImportRun, ANewCatalogueGoesIntoAChosenFolderWithItsCarriedColumns) {
   EXPECT_EQ(lines[2], "TK1;Kite;Sky;" + folder + "/pop;sky.mp3");
 }
 
+TEST_F(ImportRun, TheFilesComeFromTheMediumTheListsWereReadFromNotTheDriveShownNow) {
+  // Another volume holds files under the catalogue's paths, but no catalogue.
+  const QString decoy = emptyDrive("decoy");
+  for (const char* file : {"pop/nighttrain.mp3", "pop/sky.mp3", "chanson/ete.wav"}) {
+    QDir().mkpath(QFileInfo(decoy + "/" + file).path());
+    QFile f(decoy + "/" + file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not the catalogue's sound");
+  }
+  const QString elsewhere = emptyDrive("elsewhere");  // the catalogue, chosen with "Geavanceerd"
+  QDir().mkpath(elsewhere + "/pop");
+  for (const char* file : {"index.mdb", "pop/nighttrain.mp3", "pop/sky.mp3"})
+    QFile::copy(new_ + "/" + file, elsewhere + "/" + file);
+  setDrives({dest_, old_, new_, decoy, elsewhere});
+
+  struct Case {
+    const char* name;
+    std::function<void()> read;  // fills the lists, leaving Drive1 on the decoy
+    QString medium;              // the medium the files must come from
+  };
+  const Case cases[] = {
+      {"catalogue chosen with Geavanceerd on another volume",
+       [&] {
+         chooseDrive(drive1(), decoy);  // no catalogue there: nothing read
+         messages_->answerText(elsewhere + "/index.mdb");
+         click("cmdAdvanced");
+       },
+       elsewhere},
+      {"drive changed to a volume without a catalogue after the reading",
+       [&] {
+         chooseDrive(drive1(), new_);
+         chooseDrive(drive1(), decoy);
+       },
+       new_},
+      {"the other format read from another volume since",
+       [&] {
+         chooseDrive(drive1(), new_);
+         click("optOud");
+         chooseDrive(drive1(), old_);
+         click("optNieuw");
+         chooseDrive(drive1(), decoy);
+       },
+       new_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(dest_).removeRecursively();
+    QDir().mkpath(dest_);
+    open("quarnel.mdb").exec("DELETE FROM Audio");
+    ASSERT_NE(openWindow(), nullptr);
+    click("optNieuw");
+    c.read();
+    ASSERT_EQ(drive1()->root(), decoy);
+    ASSERT_EQ(workRows(Format::New, false).size(), 3);
+    QDir().mkpath(dest_ + "/muziek");
+    typeDestination(dest_ + "/muziek");
+    messages_->clear();
+    start();
+    EXPECT_EQ(messages_->texts().last(), kDone);
+    EXPECT_TRUE(windowClosed());
+    for (const char* file : {"pop/nighttrain.mp3", "pop/sky.mp3"})
+      EXPECT_EQ(bytesOf(dest_ + "/muziek/" + file), bytesOf(c.medium + "/" + file)) << file;
+    if (c.medium == elsewhere) {
+      // Not on the chosen medium: left out, not taken from the drive shown.
+      EXPECT_FALSE(QFileInfo::exists(dest_ + "/muziek/chanson/ete.wav"));
+      EXPECT_EQ(messages_->texts().first(), QString::fromUtf8("Édith Lambrecht - Chanson d'été: kopiëren mislukt"));
+    }
+  }
+}
+
+TEST_F(ImportRun, AnOldCatalogueKeepsItsMediumWhenTheNewFormatIsReadElsewhereMeanwhile) {
+  ASSERT_NE(openWindow(), nullptr);
+  chooseDrive(drive1(), old_);
+  click("optNieuw");
+  chooseDrive(drive1(), new_);
+  click("optOud");
+  chooseDrive(drive2(), dest_);
+  messages_->clear();
+  start();
+  EXPECT_EQ(messages_->texts(), QStringList{kDone});
+  ASSERT_EQ(tracks("1").size(), 5);
+  for (const char* file :
+       {"1990/zomer.mp2", "1960/chanson.wav", "1970/wallstreet.mp2", "1950/lasttrain.mp2", "1980/nighttrain.mp2"})
+    EXPECT_EQ(bytesOf(dest_ + "/" + file), bytesOf(old_ + "/kelvasto/" + file)) << file;
+}
+
 TEST_F(ImportRun, OnlyTheDatabaseWhenAskedAndNoFileTouched) {
   ASSERT_NE(openWindow(), nullptr);
   click("optNieuw");
@@ -421,6 +509,42 @@ TEST_F(ImportRun, HostilePathsAreRefusedNamedAndNothingLeavesTheRoots) {
   EXPECT_EQ(QFileInfo(outside + "/secret.mp3").size(), 0);
   EXPECT_EQ(journal().size(), 1);
   EXPECT_EQ(exportLines().size(), 1);
+}
+
+// A destination with room for a row, but not for it and the copy made ahead
+// of the next one: the row is imported; a row is left out only when its own
+// copy does not fit.
+TEST_F(ImportRun, ARowThatFitsIsImportedWhateverTheCopiesMadeAhead) {
+  const QString small = emptyDrive("small");
+  // 56 KB: Wall Street Shuffle (40 KB) fits, Last Train (24 KB) no more after it.
+  if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=56k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here";
+  const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(small).constData(), MNT_DETACH); });
+  setDrives({dest_, old_, small});
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    SCOPED_TRACE(attempt);
+    for (const QString& name : QDir(small).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden))
+      QDir(small + "/" + name).removeRecursively();
+    open("quarnel.mdb").exec("DELETE FROM Audio");
+    ASSERT_NE(openWindow(), nullptr);
+    chooseDrive(drive1(), old_);
+    chooseDrive(drive2(), small);  // warned: the catalogue's drive holds more
+    showTab(1);
+    const QList<Row> work = workRows(Format::Old, false);
+    for (int i = 0; i < work.size(); ++i)
+      if (work[i].text("titel") != "Wall Street Shuffle" && work[i].text("titel") != "Last Train")
+        clickCell(grid("dbgOK"), i, 0);
+    messages_->clear();
+    start();
+    EXPECT_EQ(messages_->texts(), (QStringList{"marble arch - Last Train: kopiëren mislukt", kDone}));
+    const QList<Row> t = tracks("1");
+    ASSERT_EQ(t.size(), 1);
+    EXPECT_EQ(t[0].text("Titel"), "Wall Street Shuffle");
+    EXPECT_EQ(bytesOf(small + "/1970/wallstreet.mp2"), bytesOf(old_ + "/kelvasto/1970/wallstreet.mp2"));
+    EXPECT_FALSE(QFileInfo::exists(small + "/1950/lasttrain.mp2"));
+    for (const char* decade : {"1950", "1970"})
+      EXPECT_TRUE(QDir(small + "/" + decade).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty()) << decade;
+  }
 }
 
 TEST_F(ImportRun, AFailedCopyCancelsItsRowWhole) {

@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <sys/stat.h>
 
@@ -244,6 +245,53 @@ TEST_F(ImportWindow, ADamagedCatalogueIsNamedAndChangesNothing) {
   EXPECT_EQ(catalogImportState().sourceDrive, new_);
 }
 
+// A catalogue that makes the reader hang: the window answers the whole time,
+// and the reading ends with the message for an unreadable catalogue, or at
+// once when the window is closed.
+TEST_F(ImportWindow, AReaderThatHangsEndsAsAnUnreadableCatalogueWhileTheWindowAnswers) {
+  constexpr int kSilence = 1500;
+  const HangingReaderSeam hanging(kSilence);
+
+  ASSERT_NE(openWindow(), nullptr);
+  click("optNieuw");
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(50);
+  int tabDuringTheReading = -1;
+  QTimer::singleShot(300, window_, [&] {
+    showTab(1);  // a click on a tab is handled while the reader is silent
+    tabDuringTheReading = control<QTabWidget>("tabImport")->currentIndex();
+    showTab(0);
+  });
+  QElapsedTimer t;
+  t.start();
+  chooseDrive(drive1(), new_);
+  EXPECT_GE(t.elapsed(), kSilence - 100);
+  EXPECT_GE(ticks, kSilence / 50 / 2) << "the window's timers ran while it read";
+  EXPECT_EQ(tabDuringTheReading, 1);
+  ASSERT_FALSE(messages_->asked().empty());
+  EXPECT_EQ(messages_->asked().back().text, kUnreadable + new_ + "/index.mdb");
+  EXPECT_TRUE(workRows(Format::New, false).isEmpty());
+  EXPECT_TRUE(catalogImportState().sourceDrive.isEmpty());
+  EXPECT_FALSE(control<QPushButton>("cmdStart")->isEnabled());
+  EXPECT_TRUE(drive1()->isEnabled());
+
+  // Closed while the reader is silent: the reading ends at once, without a word.
+  messages_->clear();
+  click("optOud");
+  QPointer<QWidget> window(window_);
+  QTimer::singleShot(200, window_, [&] { window_->close(); });
+  t.restart();
+  chooseDrive(drive1(), old_);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_LT(t.elapsed(), kSilence - 300);
+  EXPECT_TRUE(window.isNull());
+  window_ = nullptr;
+  EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join("|").toStdString();
+}
+
 TEST_F(ImportWindow, AdvancedReadsTheChosenFileAndForgetsItWhenCancelledOrRefused) {
   ASSERT_NE(openWindow(), nullptr);
   click("optNieuw");
@@ -350,6 +398,47 @@ TEST_F(ImportWindow, ARowChosenByTheUserIsPreviewedFromTheCatalogueDrive) {
   EXPECT_EQ(ok->calls.last(), "stop");
   EXPECT_EQ(players_[1]->calls.last(), "stop");
   EXPECT_TRUE(messages_->asked().empty());
+}
+
+// Only a row the user chooses is previewed: not the first rows a reading
+// makes current, whichever way the review tab is then opened.
+TEST_F(ImportWindow, NoPreviewStartsByItselfAfterAReadingAgain) {
+  struct Case {
+    const char* name;
+    bool keyboard;  // Ctrl+PageDown from the drive list, else a click on the tab
+  } cases[] = {{"tab clicked", false}, {"tab by the keyboard", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qsizetype before = players_.size();
+    ASSERT_NE(openWindow(), nullptr);
+    const QList<PlayerLog*> players = players_.mid(before);
+    QApplication::setActiveWindow(window_);
+    click("optNieuw");
+    messages_->answerText(new_ + "/index.mdb");
+    click("cmdAdvanced");
+    chooseDrive(drive1(), old_);  // the chosen catalogue is read again
+    ASSERT_EQ(workRows(Format::New, false).size(), 3);
+    if (c.keyboard) {
+      QApplication::setActiveWindow(window_);
+      drive1()->setFocus();
+      QTest::keyClick(drive1(), Qt::Key_PageDown, Qt::ControlModifier);
+    } else {
+      showTab(1);
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(control<QTabWidget>("tabImport")->currentIndex(), 1);
+    for (PlayerLog* p : players)
+      for (const QString& call : p->calls) EXPECT_FALSE(call.startsWith("open")) << call.toStdString();
+    EXPECT_TRUE(messages_->texts().filter(kNoSound).isEmpty());
+    EXPECT_TRUE(control<QLabel>("lblArtiestOK")->text().isEmpty());
+    EXPECT_EQ(grid("dbgOK2")->currentRow(), 0);
+    // The user's choice still previews.
+    clickCell(grid("dbgOK2"), 1, 1);
+    EXPECT_EQ(players[0]->calls.last(), "open " + new_ + "/pop/sky.mp3");
+    window_->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window_ = nullptr;
+  }
 }
 
 // The program's own player on a sound device with the test's clock.

@@ -73,6 +73,7 @@ TEST_F(FolderRecorderTest, WritesNumberedWavFilesAndATocAndThenReadsClosed) {
   EXPECT_EQ(w_->discStatus(), cdwriter::kBlank);
   EXPECT_EQ(w_->usedSpace(), 0);
   EXPECT_EQ(w_->capacity(), 359849LL * 2048);
+  EXPECT_EQ(w_->freeSpace(), 359849LL * 2048);
   w_->addTrack(one_);
   w_->addTrack(two_);
   EXPECT_EQ(w_->estimatedWriteSize(), discBytes(75) + discBytes(76));
@@ -117,6 +118,7 @@ TEST_F(FolderRecorderTest, WritesNumberedWavFilesAndATocAndThenReadsClosed) {
   w_->refreshMedia();
   EXPECT_EQ(w_->discStatus(), cdwriter::kClosed);
   EXPECT_EQ(w_->usedSpace(), discBytes(75) + discBytes(76));
+  EXPECT_EQ(w_->freeSpace(), 0);
   errors_.clear();
   w_->writeDisc(0);  // a closed disc takes nothing more
   EXPECT_EQ(errors_, std::vector<Error>({{-5, "The disc is not blank"}}));
@@ -181,6 +183,42 @@ bool writeHugeWav(const QString& path, qint64 sectors) {
   qToLittleEndian<quint32>(data, h.data() + 40);
   QFile f(path);
   return f.open(QIODevice::WriteOnly) && f.write(h) == 44 && f.resize(44 + qint64(data));
+}
+
+TEST_F(FolderRecorderTest, AWriteThatFailsPartWayLeavesTheFolderAsItWas) {
+  // What the folder held before: a track number of an older disc, a note.
+  QFile stray(folder_ + "/05.wav");
+  ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+  stray.write("older");
+  stray.close();
+  QFile(folder_ + "/notes.txt").open(QIODevice::WriteOnly);
+  const QStringList before = entries();
+  // A first track long enough to be written for a while, and a second that
+  // goes away once the write has started.
+  const QString longer = dir_.filePath("longer.wav");
+  ASSERT_TRUE(writeHugeWav(longer, 20000));
+  w_->initializeWriter();
+  w_->addTrack(longer);
+  w_->addTrack(two_);
+  QSignalSpy ended(w_.get(), &cdwriter::CdWriter::operationEnded);
+  w_->writeDisc(0);
+  ASSERT_TRUE(w_->isBusy());
+  ASSERT_TRUE(QFile::resize(two_, 0));
+  ASSERT_TRUE(ended.wait(20000));
+  EXPECT_FALSE(ended.at(0).at(0).toBool());
+  EXPECT_EQ(errors_, std::vector<Error>({{-1, "Track 2 cannot be read: " + two_}}));
+  EXPECT_EQ(entries(), before);  // not a track of it, no temporary file
+  w_->refreshMedia();
+  EXPECT_EQ(w_->discStatus(), cdwriter::kBlank);
+
+  // The next write, shorter than the disc the stray file belonged to, leaves
+  // only its own tracks.
+  errors_.clear();
+  w_->clearTracks();
+  w_->addTrack(one_);
+  ASSERT_TRUE(writeAndWait());
+  EXPECT_EQ(entries(), QStringList({"01.wav", "notes.txt", "toc.txt"}));
+  EXPECT_TRUE(errors_.empty());
 }
 
 struct RefusalCase {

@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 
 #include "../sound/TagFiles.h"
+#include "../sound/WavFile.h"
 #include "ManualAudioOutput.h"
 #include "editor/PreviewPanel.h"
 
@@ -117,6 +118,37 @@ TEST_F(EditorFileChoice, AnEmptyGenreAddsNothingAndKeepsTheGenre) {
   EXPECT_EQ(text("dbcUitvoerders"), "NIRVANA");
 }
 
+// WAV files tagged by Windows tools hold their INFO texts in Windows-1252.
+TEST_F(EditorFileChoice, WindowsTextsInAWavFileAreReadAsTheyWereWritten) {
+  const QString path = inst.path("cafe.wav");
+  ASSERT_TRUE(writeWavMs(path, 3000));
+  ASSERT_TRUE(appendWavInfo(path, {{"IART", "Caf\xE9 Del Mar"}, {"INAM", "Cr\xE8me"}, {"IGNR", "Chill\x96Out"},
+                                   {"ICRD", "2001"}}));
+  choose(path);
+  ASSERT_NE(question(), nullptr);
+  EXPECT_EQ(question()->text, "Gevonden gegevens : \nArtiest :Café Del Mar\nTitel : Crème\nJaartal : 2001\n"
+                              "Genre : Chill–Out\n" + kQuestion);
+  EXPECT_EQ(text("dbcUitvoerders"), "CAFÉ DEL MAR");
+  EXPECT_EQ(text("txtTitel"), "CRÈME");
+  EXPECT_EQ(text("cobGenre"), "Chill–Out");
+  EXPECT_EQ(names("Uitvoerder", "Uitvoerder").last(), "CAFÉ DEL MAR");
+}
+
+// A tag without a year leaves the year shown, as an empty genre leaves the
+// genre; the track then saves with it.
+TEST_F(EditorFileChoice, ATagWithoutAYearKeepsTheYearShown) {
+  choose(mp3("a.mp3", {"Nirvana", "Lithium", "Grunge", 0}));
+  ASSERT_NE(question(), nullptr);
+  EXPECT_TRUE(question()->text.contains("\nJaartal : \nGenre : Grunge\n")) << question()->text.toStdString();
+  EXPECT_EQ(text("dbcUitvoerders"), "NIRVANA");
+  EXPECT_EQ(text("txtJaar"), "1998");
+  msgs.clear();
+  save();
+  EXPECT_TRUE(msgs.asked().empty()) << msgs.texts().join("|").toStdString();
+  EXPECT_EQ(tracks()[0].integer("Jaartal"), 1998);
+  EXPECT_EQ(tracks()[0].text("Artiest"), "NIRVANA");
+}
+
 TEST_F(EditorFileChoice, NoLeavesTheFieldsAndTheListsAlone) {
   const QString path = mp3("a.mp3", {"Nirvana", "Lithium", "Grunge", 1991});
   const QStringList performers = names("Uitvoerder", "Uitvoerder");
@@ -155,13 +187,18 @@ TEST_F(EditorFileChoice, AFileWithoutPerformerOrWithAYearTooLargeAsksNothing) {
   EXPECT_EQ(text("txtSec"), "4");
   EXPECT_EQ(panel("ledMilli"), 320);
 
+  // A year of five figures, in an APE tag and in an ID3v2 tag alike: never cut to four.
   const QString far = copyMp3Fixture(inst.programFolder(), "far.mp3");
   ASSERT_TRUE(tagMp3Ape(far, {"Future Band", "Later", "Pop", 70000}));
-  msgs.clear();
-  choose(far, std::nullopt);
-  EXPECT_EQ(question(), nullptr);
-  EXPECT_EQ(text("txtPath"), far);
-  EXPECT_EQ(text("dbcUitvoerders"), "CHER");
+  const QString id3 = mp3("far2.mp3", {"Future Band", "Later", "Pop", 70000});
+  for (const QString& path : {far, id3}) {
+    msgs.clear();
+    choose(path, std::nullopt);
+    EXPECT_EQ(question(), nullptr) << path.toStdString();
+    EXPECT_EQ(text("txtPath"), path);
+    EXPECT_EQ(text("dbcUitvoerders"), "CHER");
+    EXPECT_EQ(text("txtJaar"), "1998");
+  }
 }
 
 TEST_F(EditorFileChoice, AFileThatCannotBeOpenedChangesNothing) {

@@ -2,6 +2,7 @@
 // remaining-time display, the cue points and their typed values.
 #include "EditorTestSupport.h"
 
+#include "../sound/WavFile.h"
 #include "ManualAudioOutput.h"
 #include "editor/PreviewPanel.h"
 
@@ -341,25 +342,83 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"too_high", QString("1000000"), 700}, TypedCase{"negative", QString("-10"), 700}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EditorPlayer, APointTheUserSetsReplacesAStoredOneTheBoxCannotShow) {
-  // Cue -5 shows as 0, Intro 1234567 as 999999, Outtro 2000000 as 999999.
+TEST_F(EditorPlayer, APointTheUserSetsReplacesAStoredOneOutsideTheBoxesRange) {
   Row stored{{"Artiest", "ABBA"}, {"Titel", "WATERLOO"}, {"Jaartal", 1974}, {"Type", "HITS"},
              {"Taal", "Engels"},  {"Genre", "Pop"},        {"Tempo", "Snel"},  {"path", wav("w.wav", 100000)},
              {"Cue", -5},         {"Intro", 1234567},      {"Outtro", 2000000}};
   const qint64 id = insertTrack(stored);
   ScriptedMessages msgs;
   openOn(id);
-  click("cmdResetCue");                // equal to what the box shows: still the user's 0
+  click("cmdResetCue");                // the user's 0
   msgs.answerText("999999");
-  doubleClick("ledIntro");             // typed, equal to what the box shows
+  doubleClick("ledIntro");             // typed
   msgs.answer(msg::Answer::Cancel);
   doubleClick("ledOuttro");            // cancelled: the stored point stays
+  EXPECT_EQ(msgs.asked()[1].start, "2000000") << "the stored point is offered as it is";
   save();
   const Row saved = track(id);
   EXPECT_EQ(saved.integer("Cue"), 0);
   EXPECT_EQ(saved.integer("Intro"), 999999);
   EXPECT_EQ(saved.integer("Outtro"), 2000000);
 }
+
+// A stored point outside 0 to 999999 shows as it is stored, marked, and TEST
+// plays from where a save keeps it; brought back within, the mark goes.
+struct StoredCueCase {
+  const char* name;
+  const char* column;
+  const char* box;
+  const char* test;
+  qint32 stored;
+  qint64 plays;      // the position TEST starts at
+  int stepped;       // the value after one step towards the range
+  int back;          // then one step away again: held at the range's end
+};
+void PrintTo(const StoredCueCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorStoredCue : public EditorPlayer, public ::testing::WithParamInterface<StoredCueCase> {};
+
+TEST_P(EditorStoredCue, ShowsAsStoredAndTestPlaysIt) {
+  const StoredCueCase c = GetParam();
+  // Long enough for a point beyond 999999 ms: 18 1/3 minutes at 8 kHz mono.
+  const QString path = inst.path("long.wav");
+  ASSERT_TRUE(writeWav(path, 1100L * 8000, 8000, 1));
+  Row stored = sampleTrack();
+  stored.set("path", path);
+  stored.set(c.column, c.stored);
+  const qint64 id = insertTrack(stored);
+  ScriptedMessages msgs;
+  openOn(id);
+  auto* box = control<QSpinBox>(c.box);
+  EXPECT_EQ(box->value(), c.stored);
+  EXPECT_EQ(box->text().trimmed(), QString::number(c.stored));
+  EXPECT_FALSE(box->toolTip().isEmpty()) << "marked as out of range";
+  click(c.test);
+  EXPECT_TRUE(player().playing());
+  EXPECT_EQ(player().position(), c.plays);
+  click("cmdStop");
+  save();
+  EXPECT_EQ(track(id).integer(c.column), c.stored);
+
+  box->setFocus();
+  QTest::keyClick(box, c.stored < 0 ? Qt::Key_Up : Qt::Key_Down);
+  EXPECT_EQ(box->value(), c.stepped);
+  if (c.stepped >= 0 && c.stepped <= 999999) EXPECT_TRUE(box->toolTip().isEmpty());
+  QTest::keyClick(box, c.stored < 0 ? Qt::Key_Down : Qt::Key_Up);
+  EXPECT_EQ(box->value(), c.back) << "never further out again";
+  save();
+  EXPECT_EQ(track(id).integer(c.column), c.back);
+  EXPECT_TRUE(msgs.asked().empty()) << msgs.texts().join("|").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, EditorStoredCue,
+    ::testing::Values(StoredCueCase{"IntroBeyondTheBox", "Intro", "ledIntro", "cmdTestIntro", 1050000, 1050000, 1049990,
+                                    1049990},
+                      StoredCueCase{"CueBelowZero", "Cue", "ledCue", "cmdTestCue", -5, 0, 5, 0},
+                      StoredCueCase{"StartRefJustBeyond", "StartRef", "ledStartRef", "cmdTestStartRef", 1000005, 1000005,
+                                    999995, 999999}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorPlayer, CueBoxesTakeNoTypingButStepByTen) {
   ScriptedMessages msgs;

@@ -526,6 +526,9 @@ TEST_F(EditorSave, AFailedStoreLeavesNoExportLine) {
   EXPECT_EQ(tagRows(), 1);
 }
 
+// A journal that cannot take the row is reported; the export line does not
+// wait for it, and the row follows, before the next save's, once the journal
+// can take it.
 TEST_F(EditorSave, AnErrorAfterTheStoreNeverAddsTheTrackTwice) {
   ScriptedMessages msgs;
   openNew();
@@ -544,8 +547,9 @@ TEST_F(EditorSave, AnErrorAfterTheStoreNeverAddsTheTrackTwice) {
   EXPECT_EQ(tracks().first().text("Comment"), "opnieuw");
   EXPECT_EQ(tracks().first().integer("tracknr"), 1);
   EXPECT_EQ(exportLines().size(), 1);
-  ASSERT_EQ(journal().size(), 1);
-  EXPECT_EQ(journal()[0].integer("Action"), 3);
+  ASSERT_EQ(journal().size(), 2);
+  EXPECT_EQ(journal()[0].integer("Action"), 1);
+  EXPECT_EQ(journal()[1].integer("Action"), 3);
 }
 
 // A stored value that its control cannot show (a mood, score or capacity
@@ -616,8 +620,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"IntroAboveTheBox", "Intro", 1234567, UserChange::None, 1234567},
         KeptCase{"CueBelowTheBox", "Cue", -5, UserChange::None, -5},
         KeptCase{"StopRefAboveTheBox", "StopRef", 5000000, UserChange::None, 5000000},
-        KeptCase{"OuttroAboveTheBoxThenSteppedDown", "Outtro", 2000000, UserChange::StepOuttroDown, 999989},
-        KeptCase{"MixBelowTheBoxThenSteppedUp", "OuttroMix", -5, UserChange::StepMixUp, 10}),
+        KeptCase{"OuttroAboveTheBoxThenSteppedDown", "Outtro", 2000000, UserChange::StepOuttroDown, 1999990},
+        KeptCase{"MixBelowTheBoxThenSteppedUp", "OuttroMix", -5, UserChange::StepMixUp, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorSave, AFailingExportLogNeverCostsTheJournalRowAndIsReported) {

@@ -1,6 +1,7 @@
 // The values a sound file gives its track, from files written and tagged here
 // and read as the import reads them.
 #include "fileimport/FileValues.h"
+#include "platform/NativeName.h"
 #include "platform/sound/AudioInfo.h"
 
 #include "CaseNames.h"
@@ -110,12 +111,26 @@ const ValuesCase kCases[] = {
      [](RunSettings& s) { s.yearFromTag = false; }, "A", "T", "Pop", 1999},
     // MPEG audio under another name is read as MPEG
     {"mpg extension", Method::Mpeg, "Name - Song.mpg", mp3Tag("A", "T", "Rock", 1975), {}, "A", "T", "Rock", 1975},
+    // Control characters of a name or a tag are blanks in the stored names
+    {"line break tab and DEL in the name", Method::Wav, "Art\nist - Ti\ttle\x7f.wav", {}, {}, "Art ist", "Ti tle ",
+     "Pop", 1999},
+    {"control characters in the tag", Method::Mpeg, "Name - Song.mp3", mp3Tag("Tag\tArtist", "Line\nTitle\x7f"), {},
+     "Tag Artist", "Line Title ", "Pop", 1999},
     // WAV files take only their names from the file
     {"wav tags are not looked at", Method::Wav, "Name - Song.wav",
      [](const QString& p) { return tagWavInfo(p, TestTags{"Tag Artist", "Tag Title", "Rock", 1975}); }, {},
      "Name", "Song", "Pop", 1999},
 };
 INSTANTIATE_TEST_SUITE_P(Files, PerFileValues, ::testing::ValuesIn(kCases), ReadableName());
+
+// A name written by an older system in Latin-1 is split as it reads.
+TEST(PerFileValuesOfALatin1Name, AreSplitInTheReadableSpelling) {
+  const QString name = fileutil::fromNativeName("Caf\xe9 \x96 Cr\xe8me - Br\xfbl\xe9" "e.wav");
+  ASSERT_TRUE(fileutil::holdsRawBytes(name));
+  const FileValues v = audioimport::fileValues(defaults(Method::Wav), name, {});
+  EXPECT_EQ(v.performer, QString::fromUtf8("Café – Crème"));
+  EXPECT_EQ(v.title, QString::fromUtf8("Brûlée"));
+}
 
 TEST(PerFileValuesOfAnUnreadableFile, AreTheNameAndTheDefaultsNeverAnEarlierTag) {
   QTemporaryDir dir;

@@ -18,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -160,14 +162,114 @@ TEST_F(AudioImportFixture, NamesAreOutsideTextStoredAndWrittenAsTheyAre) {
   EXPECT_TRUE(journalRows().isEmpty());
 }
 
+// A file whose name an older system wrote in Latin-1 (not UTF-8) is listed,
+// shown and imported like any other, under its readable name, which opens it.
+struct Latin1Case {
+  const char* name;
+  bool copy;
+};
+void PrintTo(const Latin1Case& c, std::ostream* os) { *os << c.name; }
+
+class Latin1Names : public AudioImportFixture, public ::testing::WithParamInterface<Latin1Case> {};
+
+TEST_P(Latin1Names, AreListedShownImportedAndStoredUnderANameThatOpens) {
+  const Latin1Case& c = GetParam();
+  withJournal("AutoExport=1\r\n");
+  const QString src = folder("bron");
+  wav("bron", "Abba - Waterloo.wav");
+  const QByteArray raw = QFile::encodeName(src) + "/Caf\xe9 - Latin.wav";
+  ASSERT_EQ(::rename(QFile::encodeName(wav("bron", "tmp.wav", 2500)).constData(), raw.constData()), 0);
+  const QString readable = QString::fromUtf8("Café - Latin.wav");
+  const QString dest = c.copy ? folder("doel") : src;
+
+  walkToStart(false, src, {}, c.copy ? dest : QString());
+  ASSERT_EQ(step(), 5);
+  EXPECT_EQ(listedFiles(), (QStringList{"Abba - Waterloo.wav", readable}));
+  EXPECT_EQ(control<QLabel>("lblAantalWav")->text(), "Aantal gevonden bestanden : 2");
+  EXPECT_EQ(control<QLCDNumber>("ledAantal")->intValue(), 2);
+  if (c.copy) messages_->answer(msg::Answer::Yes).answer(msg::Answer::Ok);
+  start();
+
+  const QList<Row> rows = tracks();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[1].text("Artiest"), QString::fromUtf8("CAFÉ"));
+  EXPECT_EQ(rows[1].text("Titel"), "LATIN");
+  EXPECT_EQ(rows[1].text("path"), dest + "/" + readable);
+  EXPECT_EQ(sound::lengthMs(rows[1].text("path")).value_or(-1), 2500);  // the stored path opens the file
+  ASSERT_EQ(journalRows().size(), 2);
+  EXPECT_EQ(journalRows()[1].text("path"), rows[1].text("path"));
+  EXPECT_EQ(exportLines().value(1), "TC1;CAFÉ;LATIN;" + dest + ";" + readable);
+  // The Latin-1 name is gone: renamed in place, or deleted after its copy.
+  struct stat st {};
+  EXPECT_NE(::lstat(raw.constData(), &st), 0);
+  if (c.copy) {
+    EXPECT_EQ(messages_->texts(), (QStringList{"Mogen de ge-importeerde bestanden uit de bron-map verwijderd worden ?",
+                                               "Bestanden zijn gewist"}));
+    EXPECT_TRUE(QDir(src).entryList(QDir::Files).isEmpty());  // the source went by its own bytes
+  } else {
+    EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join(" | ").toStdString();
+    EXPECT_EQ(QDir(src).entryList(QDir::Files, QDir::Name), (QStringList{"Abba - Waterloo.wav", readable}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, Latin1Names,
+                         ::testing::Values(Latin1Case{"left in place", false}, Latin1Case{"copied", true}),
+                         ReadableName());
+
+// Left in place, a Latin-1 name is never renamed over another file: when its
+// readable spelling is taken, the file stays as it is and is not imported.
+TEST_F(AudioImportFixture, ALatin1NameWhoseReadableSpellingIsTakenStaysAsItIs) {
+  const QString src = folder("bron");
+  wav("bron", QString::fromUtf8("Café - Latin.wav"), 1500);
+  const QByteArray raw = QFile::encodeName(src) + "/Caf\xe9 - Latin.wav";
+  ASSERT_EQ(::rename(QFile::encodeName(wav("bron", "tmp.wav", 2500)).constData(), raw.constData()), 0);
+  walkToStart(false, src);
+  ASSERT_EQ(step(), 5);
+  messages_->answer(msg::Answer::Yes).answer(msg::Answer::Ok);  // a second CAFÉ - LATIN: import it all the same
+  start();
+  EXPECT_EQ(messages_->texts(),
+            (QStringList{QString::fromUtf8("Café met Latin Zit reeds in de database, toch importeren ?"),
+                         "Aantal bestanden dat niet ge-importeerd kon worden : 1"}));
+  ASSERT_EQ(tracks().size(), 1);
+  EXPECT_EQ(tracks()[0].integer("LengteSec"), 1);  // the file that had the name already
+  struct stat st {};
+  EXPECT_EQ(::lstat(raw.constData(), &st), 0) << "the Latin-1 file stays under its own name";
+  EXPECT_EQ(sound::lengthMs(src + QString::fromUtf8("/Café - Latin.wav")).value_or(-1), 1500);
+}
+
+// A line break, tab or DEL in a file name is a blank in the stored names, in
+// the journal row and the export line alike; the path keeps the name itself.
+TEST_F(AudioImportFixture, ControlCharactersOfANameAreBlanksInTheStoredNames) {
+  withJournal("AutoExport=1\r\n");
+  const QString name = QStringLiteral("Tab\there - Line\nbreak\x7f.wav");
+  wav("bron", name);
+  const QString src = folder("bron");
+  walkToStart(false, src);
+  ASSERT_EQ(step(), 5);
+  EXPECT_EQ(listedFiles(), QStringList{"Tab here - Line break .wav"});  // on one line
+  start();
+  ASSERT_EQ(tracks().size(), 1);
+  ASSERT_EQ(journalRows().size(), 1);
+  for (const Row& r : {tracks()[0], journalRows()[0]}) {
+    EXPECT_EQ(r.text("Artiest"), "TAB HERE");
+    EXPECT_EQ(r.text("Titel"), "LINE BREAK ");
+    EXPECT_EQ(r.text("path"), src + "/" + name);
+  }
+  EXPECT_TRUE(QFileInfo(tracks()[0].text("path")).isFile());
+  EXPECT_EQ(exportLines(), QStringList{"TT1;TAB HERE;LINE BREAK ;" + src + ";Tab\there - Line break\x7f.wav"});
+}
+
 TEST_F(AudioImportFixture, ADamagedFileImportsWithoutTagOrLengthNeverTheFileBefore) {
+  withJournal("AutoExport=1\r\nLongExport=1\r\n");
   const QString good = mp3("mp3", "a - eerste.mp3");
   ASSERT_TRUE(tagMp3(good, TestTags{"Tag Artiest", "Tag Titel", "Rock", 1975}));
   QFile damaged(folder("mp3") + "/b - tweede.mp3");
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
   damaged.write(QByteArray(8192, '\x33'));
   damaged.close();
-  walkToStart(true, folder("mp3"));
+  StepThree noHours;
+  noHours.hours = QStringLiteral("40000");  // too large to be written
+  walkToStart(true, folder("mp3"), noHours);
   start();
   const QList<Row> rows = tracks();
   ASSERT_EQ(rows.size(), 2);
@@ -179,6 +281,17 @@ TEST_F(AudioImportFixture, ADamagedFileImportsWithoutTagOrLengthNeverTheFileBefo
   EXPECT_EQ(rows[1].integer("Jaartal"), 1999);
   EXPECT_EQ(rows[1].integer("LengteMin"), 0);
   EXPECT_EQ(rows[1].integer("LengteSec"), 0);
+  // Its journal row and long export line say what the track holds: the
+  // table's 0 for the length it could not read and the hours not typed.
+  const QList<Row> journal = journalRows();
+  ASSERT_EQ(journal.size(), 2);
+  for (const char* column : {"LengteMin", "LengteSec", "Uren"}) {
+    EXPECT_FALSE(journal[1].isNull(column)) << column;
+    EXPECT_EQ(journal[1].integer(column), rows[1].integer(column)) << column;
+  }
+  const QStringList lines = exportLines();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[1].endsWith(";0;0")) << lines[1].toStdString();
 }
 
 // --- Duplicates ---

@@ -6,6 +6,7 @@
 #include "data/Schema.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -98,6 +99,42 @@ TEST_F(StartTest, BadSettingsFilesStartWithDefaults) {
     EXPECT_TRUE(messages.sawText("Path naar databases is onjuist"));
     WindowRegistry::instance().closeAll();
   }
+}
+
+TEST_F(StartTest, AnUnreadableSettingsFileIsReportedAsSuch) {
+  inst.writeDefaultIni("ShowList=1\r\n");
+  // A folder in the file's place: unreadable for every user, root too.
+  ASSERT_TRUE(QFile::remove(inst.iniPath()));
+  ASSERT_TRUE(QDir(inst.programFolder()).mkdir("quarnel.ini"));
+  MainWindow main;
+  main.load();
+  ASSERT_EQ(messages.asked().size(), 1u) << messages.texts().join("|").toStdString();
+  const msg::Asked& said = messages.asked()[0];
+  EXPECT_TRUE(said.text.contains("kan niet gelezen worden")) << said.text.toStdString();
+  EXPECT_TRUE(said.text.contains(inst.iniPath())) << said.text.toStdString();
+  EXPECT_EQ(said.icon, msg::Icon::Critical);
+  EXPECT_FALSE(messages.sawText("Path naar databases is onjuist"));
+  EXPECT_TRUE(childWindows(main).isEmpty());
+  EXPECT_FALSE(WindowRegistry::instance().isLoaded(wnd::kCheckNum));
+}
+
+TEST_F(StartTest, ADatabaseFolderThatCannotBeWrittenIsReportedOnce) {
+  inst.writeDefaultIni("ShowList=1\r\n");
+  inst.open("quarnel.mdb").insert("Audio", {{"Titel", "B"}, {"tracknr", 0}});
+  openToOthers(inst.dbFolder());
+  const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  QFile::setPermissions(inst.dbFolder(), readOnly);
+  const QString answer = asUnprivilegedUser([&] {
+    MainWindow main;
+    main.load();
+    return messages.texts().join("\n") + "\nchildren:" + childWindows(main).join(",");
+  });
+  QFile::setPermissions(inst.dbFolder(), readOnly | QFileDevice::WriteOwner);
+  if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
+  EXPECT_EQ(answer.count("kan niet geschreven worden"), 1) << answer.toStdString();
+  EXPECT_TRUE(answer.contains(inst.dbFolder())) << answer.toStdString();
+  EXPECT_TRUE(answer.endsWith("children:")) << answer.toStdString();
 }
 
 TEST_F(StartTest, TrackDatabaseThatIsNotADatabaseGivesAMessageAndStaysUntouched) {

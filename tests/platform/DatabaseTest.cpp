@@ -261,6 +261,33 @@ TEST_F(OnANetworkShare, AnExistingDatabaseInWalModeIsOpenedWithARollbackJournal)
   EXPECT_EQ(db.count(Query{"Audio", "Artiest = ?", {"ABBA"}, {}}), 1);
 }
 
+TEST_F(OnANetworkShare, ADatabaseThatStaysInWalModeThereIsRefusedNotUsed) {
+  TempInstall local;  // made on a local disk: WAL
+  ASSERT_TRUE(QFile::copy(local.dbFolder() + "/quarnel.mdb", share.filePath("quarnel.mdb")));
+  const QString path = share.filePath("quarnel.mdb");
+  {
+    // A station on the folder's own machine has the file open in WAL mode.
+    PlainSqlite station(path, PlainSqlite::Extension::Loaded);
+    ASSERT_EQ(station.scalar("PRAGMA journal_mode").toString(), "wal");
+    ASSERT_TRUE(station.exec("INSERT INTO Audio (Artiest) VALUES ('Abba')")) << station.error().toStdString();
+    for (auto open : {&Database::open, &Database::openForReading}) {
+      try {
+        (*open)(path, {});
+        ADD_FAILURE() << "opened while in WAL mode on a network share";
+      } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::Busy) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("WAL-modus")) << e.message().toStdString();
+      }
+    }
+    EXPECT_EQ(station.scalar("SELECT COUNT(*) FROM Audio").toInt(), 1);
+  }
+  // Once that station has let go, the switch is made and the file is used.
+  Database db = Database::open(path);
+  EXPECT_EQ(db.scalar("PRAGMA journal_mode").toString(), "delete");
+  EXPECT_EQ(db.count(Query{"Audio", "Artiest = ?", {"ABBA"}, {}}), 1);
+}
+
 }  // namespace
 
 namespace {

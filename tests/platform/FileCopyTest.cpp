@@ -145,4 +145,33 @@ TEST_F(FileCopy, AStagedCopyMakesNoFolderAndStopsWhenCancelled) {
   EXPECT_TRUE(QDir(root_).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty());
 }
 
+// The copy a window makes beside its own thread: the whole file when left
+// alone; when stopped, either the whole file (it had ended) or nothing.
+TEST_F(FileCopy, ACopyAsideEndsWholeOrLeavesNothingWhenStopped) {
+  const QByteArray big(24 << 20, 'q');
+  write(source_, big);
+  qint64 copied = -1, total = -1;
+  const filecopy::Outcome whole = filecopy::copyAside(source_, root_ + "/a.mp2", root_, [&](qint64 c, qint64 t) {
+    copied = c;
+    total = t;
+    return true;
+  });
+  ASSERT_TRUE(whole.ok()) << whole.error.toStdString();
+  EXPECT_EQ(read(root_ + "/a.mp2"), big);
+  if (total >= 0) {
+    EXPECT_EQ(total, big.size());
+    EXPECT_LE(copied, total);
+  }
+
+  const filecopy::Outcome stopped =
+      filecopy::copyAside(source_, root_ + "/b.mp2", root_, [](qint64, qint64) { return false; });
+  if (stopped.ok()) {
+    EXPECT_EQ(read(root_ + "/b.mp2"), big);
+  } else {
+    EXPECT_EQ(stopped.errorNumber, ECANCELED) << stopped.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root_ + "/b.mp2"));
+  }
+  EXPECT_TRUE(leftovers(root_).isEmpty());
+}
+
 }  // namespace

@@ -126,18 +126,34 @@ TEST(IniFile, AFileThatCannotBeReadIsNeverWritten) {
                                                   QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
   QFile::setPermissions(inst.iniPath(), QFileDevice::WriteOwner | QFileDevice::WriteOther);
   const QString answer = asUnprivilegedUser([&] {
+    const QString unreadable = IniFile(inst.iniPath()).unreadable() ? "unreadable|" : "readable|";
     try {
       IniFile(inst.iniPath()).write("Files", "ExportPath", "/export");
-      return QStringLiteral("written");
+      return unreadable + QStringLiteral("written");
     } catch (const IniError& e) {
-      return e.message();
+      return unreadable + e.message();
     }
   });
   QFile::setPermissions(inst.iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   QFile::setPermissions(inst.programFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
+  EXPECT_TRUE(answer.startsWith("unreadable|")) << answer.toStdString();
   EXPECT_TRUE(answer.contains("kan niet gelezen worden")) << answer.toStdString();
   EXPECT_EQ(readAll(inst.iniPath()), text);
+}
+
+TEST(IniFile, OnlyAFileThatIsThereAndCannotBeReadIsUnreadable) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("quarnel.ini");
+  EXPECT_FALSE(IniFile(path).unreadable()) << "missing";
+  ASSERT_TRUE(QDir(dir.path()).mkdir("quarnel.ini"));
+  EXPECT_TRUE(IniFile(path).unreadable()) << "a folder of that name";
+  ASSERT_TRUE(QDir(dir.path()).rmdir("quarnel.ini"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[Files]\r\nDatabasepath=/data\r\n");
+  f.close();
+  EXPECT_FALSE(IniFile(path).unreadable()) << "readable";
 }
 
 TEST(IniFile, ASaveWritesAllItsValuesInOneGoOrNothing) {

@@ -1,6 +1,10 @@
 #include "platform/JetTable.h"
 
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -92,6 +96,63 @@ TEST(JetTable, RefusesWhatIsNoReadableCatalogue) {
       EXPECT_TRUE(e.message().contains(QFileInfo(c.file).fileName())) << c.name;
     }
   }
+}
+
+// libmdb's own settings in the user's environment change nothing: the text
+// of a catalogue decodes the same for every user.
+TEST(JetTable, TextDecodesTheSameWhateverLibmdbSettingsTheEnvironmentHolds) {
+  struct Setting {
+    const char* name;
+    const char* value;
+  } settings[] = {{"MDBICONV", "ISO-8859-1"}, {"MDB_JET3_CHARSET", "CP1251"}, {"MDBOPTS", "debug_all"}};
+  for (const Setting& set : settings) {
+    SCOPED_TRACE(set.name);
+    qputenv(set.name, set.value);
+    const auto unset = qScopeGuard([&] { qunsetenv(set.name); });
+    JetTable old(fixture("old-cd/kelvasto/kelvasto.mdb"), "Tracks", {"artiest", "Titel"});  // Jet 3, Windows-1252
+    const QList<Row> oldRows = readAll(old);
+    ASSERT_EQ(oldRows.size(), 5);
+    EXPECT_EQ(oldRows[2].value("artiest").toString(), QString::fromUtf8("Édith Lambrecht"));
+    EXPECT_EQ(oldRows[2].value("Titel").toString(), QString::fromUtf8("Chanson d'été"));
+    JetTable fresh(fixture("new-cd/index.mdb"), "Audio", {"artiest"});  // Jet 4
+    const QList<Row> newRows = readAll(fresh);
+    ASSERT_EQ(newRows.size(), 3);
+    EXPECT_TRUE(newRows[2].value("artiest").toString().contains(QString::fromUtf8("Édith")))
+        << newRows[2].value("artiest").toString().toStdString();
+  }
+}
+
+// A reader that hangs (a loop in a damaged file) is awaited in slices, with
+// the caller's hook between them, until its silence counts as damage; the
+// hook may give the reading up before.
+TEST(JetTable, AHangingReaderIsAwaitedInSlicesAndEndsAsADamagedFile) {
+  const HangingReaderSeam hanging(600);
+  const QString file = fixture("new-cd/index.mdb");
+
+  int calls = 0;
+  QElapsedTimer t;
+  t.start();
+  try {
+    JetTable table(file, "Audio", {"artiest"}, [&] {
+      ++calls;
+      return true;
+    });
+    ADD_FAILURE() << "read without error";
+  } catch (const JetError& e) {
+    EXPECT_EQ(int(e.kind()), int(JetErrorKind::Damaged)) << e.message().toStdString();
+  }
+  EXPECT_GE(t.elapsed(), 550);
+  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_GE(calls, 10) << "the hook ran while the reader was silent";
+
+  calls = 0;
+  try {
+    JetTable table(file, "Audio", {"artiest"}, [&] { return ++calls < 3; });
+    ADD_FAILURE() << "read without error";
+  } catch (const JetError& e) {
+    EXPECT_EQ(int(e.kind()), int(JetErrorKind::GivenUp));
+  }
+  EXPECT_EQ(calls, 3);
 }
 
 }  // namespace

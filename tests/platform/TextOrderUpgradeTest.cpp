@@ -139,6 +139,11 @@ TEST(TextOrderUpgrade, LookAlikesTheOldOrderAllowedStopTheUpgradeAndLeaveTheFile
   } catch (const DbError& e) {
     EXPECT_EQ(e.kind(), DbErrorKind::Duplicate);
     EXPECT_TRUE(e.message().contains(names)) << e.message().toStdString();
+    // The two names the user must tell apart, and where they are.
+    EXPECT_TRUE(e.message().contains(QString::fromUtf8("\"Édith Piaf\""))) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(QString::fromUtf8("\"E\xcc\x81" "dith Piaf\""))) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains("Uitvoerder.Uitvoerder")) << e.message().toStdString();
+    EXPECT_FALSE(e.message().contains("constraint")) << e.message().toStdString();
   }
   EXPECT_EQ(storedSchema(names), before);
   EXPECT_EQ(recordedVersion(names), -1);

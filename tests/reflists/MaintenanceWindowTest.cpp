@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,29 +36,31 @@ struct Member {
   const char* tips[5];
   const char* deleteTitle;
   const char* duplicate;
+  const char* noName;
+  bool upperCase;  // names stored in upper case at Save and at Close
 };
 
 const Member kMembers[] = {
     {"frmGenres", "Genres bijvoegen/verwijderen", true, "Genres", "Genre", "Text2", "Genre", "tlbGenre",
      {"Genre toevoegen", "Genre verwijderen", "Genre opzoeken", "Verlaat dit scherm", "Bewaar de wijziging"},
-     "Genre verwijderen", "Genre bestaat reeds"},
+     "Genre verwijderen", "Genre bestaat reeds", "Geef een genre in", false},
     {"frmTalen", "Talen bijvoegen/verwijderen", false, "Talen", "Taal", "Text2", "Taal", "tlbTaal",
      {"Taal toevoegen", "Taal verwijderen", "Taal zoeken", "Verlaat dit scherm", "Bewaar de wijziging"},
-     "Taal verwijderen", "Taal bestaat reeds"},
+     "Taal verwijderen", "Taal bestaat reeds", "Geef een taal in", false},
     {"frmTempos", "Tempo's bijvoegen/verwijderen", false, "Tempos", "Tempo", "Text2", "Tempo", "tlbTempo",
      {"Tempo toevoegen", "Tempo verwijderen", "Tempo zoeken", "Verlaat dit scherm", "Wijziging bewaren"},
-     "Tempo verwijderen", "Tempo bestaat reeds"},
+     "Tempo verwijderen", "Tempo bestaat reeds", "Geef een tempo in", false},
     {"frmUitvoerders", "Uitvoerders bijvoegen/verwijderen", false, "Uitvoerder", "Uitvoerder", "txtUitv",
      "Uitvoerder(s)", "tlbUitv",
      {"Uitvoerder toevoegen", "Uitvoerder verwijderen", "Uitvoerder zoeken", "Verlaat dit scherm",
       "Wijziging bewaren"},
-     "Uitvoerder verwijderen", "Uitvoerder bestaat reeds"},
+     "Uitvoerder verwijderen", "Uitvoerder bestaat reeds", "Geef een uitvoerder in", true},
     {"frmStemmen", "Stemmen", false, "Stemmen", "Stem", "Text2", "Stem", "tlbStemmen",
      {"Stem toevoegen", "Stem verwijderen", "Stem opzoeken", "Verlaat dit scherm", "Bewaar de wijziging"},
-     "Stem verwijderen", "Stem bestaat reeds"},
+     "Stem verwijderen", "Stem bestaat reeds", "Geef een stem in", false},
     {"frmFades", "FadeOutTijden", true, "Fades", "Desc", "Text1", "Omschrijving", "tlbFade",
      {"Fade toevoegen", "Fade verwijderen", "Fade opzoeken", "Verlaat dit scherm", "Bewaar de wijziging"},
-     "Fade verwijderen", "Fade bestaat reeds"},
+     "Fade verwijderen", "Fade bestaat reeds", "Geef een omschrijving in", false},
 };
 
 void PrintTo(const Member& m, std::ostream* os) { *os << m.window; }
@@ -123,6 +126,84 @@ TEST_P(EveryMember, OpensOnTheFirstNameWithItsToolbarAndMessages) {
   EXPECT_EQ(enabledButtons(w, m.toolbar), (QList<bool>{true, true, true, true, false}));
   EXPECT_EQ(box->text(), "BETA");
   EXPECT_EQ(stored(m.table, m.column), (QStringList{"beta", "Alpha", "gamma"}));
+}
+
+// An entry needs a name: a new one without (or of blanks only) is refused at
+// Save as a duplicate is, and stays pending; a name typed away is refused when
+// the user moves on, and the entry keeps its name.
+TEST_P(EveryMember, AnEntryWithoutANameIsRefused) {
+  const Member& m = GetParam();
+  addNames(m.table, m.column, {"Alpha"});
+  QWidget* w = show(m.window);
+  for (const QString& typed : {QString(), QStringLiteral("   ")}) {
+    const QStringList before = stored(m.table, m.column);
+    messages.clear();
+    clickButton(w, m.toolbar, 1);
+    typeOver(w, m.box, typed);
+    clickButton(w, m.toolbar, 5);
+    ASSERT_EQ(messages.asked().size(), 1u) << '"' << typed.toStdString() << '"';
+    EXPECT_EQ(messages.asked()[0].text, m.noName);
+    EXPECT_EQ(messages.asked()[0].title, "Foutieve ingave");
+    EXPECT_EQ(messages.asked()[0].buttons, msg::Buttons::Ok);
+    EXPECT_EQ(enabledButtons(w, m.toolbar), (QList<bool>{true, true, true, true, false}));
+    EXPECT_EQ(stored(m.table, m.column), before);
+    EXPECT_EQ(refDb.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(m.table)).toInt(), before.size());
+    messages.clear();
+    if (typed.isEmpty()) {
+      // Nothing typed at all: moving on drops it, as any untouched new entry.
+      navigate(w, "sdbFirst");
+      EXPECT_TRUE(messages.asked().empty()) << messages.texts().join("|").toStdString();
+      EXPECT_EQ(text(w, m.box), before.first());
+      EXPECT_EQ(stored(m.table, m.column), before);
+      continue;
+    }
+    // Moving on tries it once more, refuses it again and stays on it.
+    navigate(w, "sdbFirst");
+    ASSERT_EQ(messages.asked().size(), 1u);
+    EXPECT_TRUE(messages.asked()[0].text.contains(m.noName)) << messages.asked()[0].text.toStdString();
+    EXPECT_EQ(text(w, m.box), typed);
+    // Put right, it is written.
+    typeOver(w, m.box, typed + "Beta");
+    navigate(w, "sdbFirst");
+    EXPECT_EQ(messages.asked().size(), 1u);
+    EXPECT_EQ(stored(m.table, m.column), before + QStringList{typed + "Beta"});
+    navigate(w, "sdbFirst");
+  }
+  // A stored name typed away: refused on a move and at the close, which goes without it.
+  const QStringList before = stored(m.table, m.column);
+  messages.clear();
+  typeOver(w, m.box, " ");
+  navigate(w, "sdbLast");
+  ASSERT_EQ(messages.asked().size(), 1u);
+  EXPECT_TRUE(messages.asked()[0].text.contains(m.noName)) << messages.asked()[0].text.toStdString();
+  messages.clear();
+  w->close();
+  settle();
+  EXPECT_EQ(messages.asked().size(), 1u);
+  EXPECT_FALSE(isLoaded(m.window));
+  EXPECT_EQ(stored(m.table, m.column), before);
+}
+
+// A new entry refused as a duplicate, then given another name, is written
+// when the window closes, as any pending entry that holds a typed name.
+TEST_P(EveryMember, ARefusedNewEntryPutRightIsWrittenAtTheClose) {
+  const Member& m = GetParam();
+  addNames(m.table, m.column, {"Zacht"});
+  QWidget* w = show(m.window);
+  clickButton(w, m.toolbar, 1);
+  typeOver(w, m.box, "zacht");
+  const bool fade = QString(m.window) == "frmFades";
+  if (fade) typeOver(w, "Text2", "2500");
+  clickButton(w, m.toolbar, 5);
+  ASSERT_EQ(messages.asked().size(), 1u);
+  EXPECT_EQ(messages.asked()[0].text, m.duplicate);
+  typeOver(w, m.box, "Lang");
+  clickButton(w, m.toolbar, 4);  // "Verlaat dit scherm"
+  settle();
+  EXPECT_EQ(messages.asked().size(), 1u) << messages.texts().join("|").toStdString();
+  EXPECT_FALSE(isLoaded(m.window));
+  EXPECT_EQ(stored(m.table, m.column), (QStringList{"Zacht", m.upperCase ? "LANG" : "Lang"}));
+  if (fade) EXPECT_EQ(refDb.rows("SELECT FadeTime FROM Fades ORDER BY id")[1].integer("FadeTime"), 2500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, EveryMember, ::testing::ValuesIn(kMembers),
@@ -461,5 +542,59 @@ TEST_F(EditorListsTest, ClosingWhileTheEditorIsClosedLeavesItClosed) {
   EXPECT_FALSE(isLoaded(wnd::kEditor));
   EXPECT_EQ(stored("Talen", "Taal"), (QStringList{"English", "Frans"}));
 }
+
+// The editor names a track's voice and fade-out type by the entry's id: once
+// the window that renamed or deleted the entry closes, the editor shows the
+// entry's name as it is now, or none; the track keeps its id.
+struct Follow {
+  const char* name;
+  const char* window;
+  const char* toolbar;
+  const char* table;
+  const char* column;
+  const char* box;
+  const char* list;         // the editor's list
+  const char* trackColumn;  // the id the track holds
+};
+void PrintTo(const Follow& f, std::ostream* os) { *os << f.name; }
+
+const Follow kFollows[] = {
+    {"Voice", "frmStemmen", "tlbStemmen", "Stemmen", "Stem", "Text2", "cobStem", "Stem"},
+    {"FadeOutType", "frmFades", "tlbFade", "Fades", "Desc", "Text1", "cobFade", "Fade"},
+};
+
+class EditorFollows : public EditorListsTest, public ::testing::WithParamInterface<Follow> {};
+
+TEST_P(EditorFollows, TheNameOfTheTracksEntryAsItIsNow) {
+  const Follow& f = GetParam();
+  const qint64 man = refDb.insert(f.table, {{f.column, "Man"}});
+  refDb.insert(f.table, {{f.column, "Vrouw"}});
+  const qint64 track = tracksDb.insert("Audio", {{"Artiest", "ABBA"}, {"Titel", "Waterloo"}, {f.trackColumn, man}});
+  handover::selectedTrackId() = static_cast<qint32>(track);
+  handover::newTrackMode() = false;
+  QWidget* editor = show(wnd::kEditor);
+  ASSERT_NE(editor, nullptr);
+  auto* list = child<QComboBox>(editor, f.list);
+  EXPECT_EQ(list->currentText(), "Man");
+
+  QWidget* w = show(f.window);
+  ASSERT_EQ(text(w, f.box), "Man");
+  typeOver(w, f.box, "Heer");
+  EXPECT_EQ(list->currentText(), "Man") << "the editor follows at the close";
+  clickButton(w, f.toolbar, 4);
+  EXPECT_TRUE(messages.asked().empty()) << messages.texts().join("|").toStdString();
+  EXPECT_EQ(list->currentText(), "Heer");
+
+  w = show(f.window);
+  ASSERT_EQ(text(w, f.box), "Heer");
+  messages.answer(msg::Answer::Yes);
+  clickButton(w, f.toolbar, 2);
+  clickButton(w, f.toolbar, 4);
+  EXPECT_EQ(list->currentText(), "");
+  EXPECT_EQ(tracksDb.rows("SELECT * FROM Audio")[0].integer(f.trackColumn), man);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, EditorFollows, ::testing::ValuesIn(kFollows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

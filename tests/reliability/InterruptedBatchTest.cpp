@@ -1,124 +1,37 @@
-// A batch run cut off by a sudden end in the middle of a batch's commit, after
-// the first of its two files (the journal and the track database) was
-// written and before the second: after the next start the journal reports
-// every deleted track once, no track that is there as deleted, and for every
-// track that is there the values it holds as the last word; nothing of the
-// run is changed without its row.
+// A batch run cut off by a sudden end after a batch's commit in the track
+// database and before its rows reach the journal: after the next start the
+// journal reports every deleted track once, no track that is there as
+// deleted, and for every track that is there the values it holds as the last
+// word; nothing of the run is changed without its row. Another station that
+// changes a track of the cut batch before the next start delivers the held
+// back rows before its own, so its change stays the last word.
 #include "CaseNames.h"
+#include "CutFiles.h"
 #include "TestSupport.h"
 
 #include "batch/RunWrites.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
 #include "data/TrackColumns.h"
-#include "data/TrackDeletion.h"
+#include "data/Outbox.h"
 #include "platform/FileSystem.h"
 
 #include <QDir>
 #include <QHash>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <cstring>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kKilled = 9;
 constexpr int kTracks = 40;
-
-// --- a file layer that ends the process at the second file of a commit -----
-//
-// Wraps the engine's default file layer. Once armed, the first write to a
-// database file or its write-ahead log names the commit's first file; the
-// first write to another database's ends the process, as a power cut there
-// would: the first file is written whole, the second not at all.
-
-struct CutFile {
-  sqlite3_file base;
-  sqlite3_file* real;
-  std::string database;  // the database the file belongs to; empty for journals
-};
-
-sqlite3_vfs* realVfs = nullptr;
-bool armed = false;
-std::string firstWritten;
-
-sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<CutFile*>(f)->real; }
-
-int cutClose(sqlite3_file* f) {
-  sqlite3_file* r = realOf(f);
-  const int rc = r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
-  reinterpret_cast<CutFile*>(f)->database.~basic_string();
-  return rc;
-}
-int cutRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return realOf(f)->pMethods->xRead(realOf(f), b, n, o); }
-int cutWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-  const std::string& db = reinterpret_cast<CutFile*>(f)->database;
-  if (armed && !db.empty()) {
-    if (firstWritten.empty()) firstWritten = db;
-    else if (db != firstWritten) ::_exit(kKilled);
-  }
-  return realOf(f)->pMethods->xWrite(realOf(f), b, n, o);
-}
-int cutTruncate(sqlite3_file* f, sqlite3_int64 s) { return realOf(f)->pMethods->xTruncate(realOf(f), s); }
-int cutSync(sqlite3_file* f, int fl) { return realOf(f)->pMethods->xSync(realOf(f), fl); }
-int cutFileSize(sqlite3_file* f, sqlite3_int64* s) { return realOf(f)->pMethods->xFileSize(realOf(f), s); }
-int cutLock(sqlite3_file* f, int l) { return realOf(f)->pMethods->xLock(realOf(f), l); }
-int cutUnlock(sqlite3_file* f, int l) { return realOf(f)->pMethods->xUnlock(realOf(f), l); }
-int cutCheckReserved(sqlite3_file* f, int* o) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), o); }
-int cutControl(sqlite3_file* f, int op, void* a) { return realOf(f)->pMethods->xFileControl(realOf(f), op, a); }
-int cutSectorSize(sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
-int cutDevice(sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
-int cutShmMap(sqlite3_file* f, int p, int s, int e, void volatile** m) {
-  return realOf(f)->pMethods->xShmMap(realOf(f), p, s, e, m);
-}
-int cutShmLock(sqlite3_file* f, int o, int n, int fl) { return realOf(f)->pMethods->xShmLock(realOf(f), o, n, fl); }
-void cutShmBarrier(sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); }
-int cutShmUnmap(sqlite3_file* f, int d) { return realOf(f)->pMethods->xShmUnmap(realOf(f), d); }
-int cutFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return realOf(f)->pMethods->xFetch(realOf(f), o, n, p); }
-int cutUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return realOf(f)->pMethods->xUnfetch(realOf(f), o, p); }
-
-const sqlite3_io_methods cutMethods = {3,          cutClose,        cutRead,     cutWrite,    cutTruncate,
-                                       cutSync,    cutFileSize,     cutLock,     cutUnlock,   cutCheckReserved,
-                                       cutControl, cutSectorSize,   cutDevice,   cutShmMap,   cutShmLock,
-                                       cutShmBarrier, cutShmUnmap,  cutFetch,    cutUnfetch};
-
-int cutOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
-  auto* cut = reinterpret_cast<CutFile*>(f);
-  cut->base.pMethods = nullptr;
-  cut->real = reinterpret_cast<sqlite3_file*>(cut + 1);
-  const int rc = realVfs->xOpen(realVfs, name, cut->real, flags, outFlags);
-  if (rc != SQLITE_OK && !cut->real->pMethods) return rc;
-  new (&cut->database) std::string();
-  if (name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL))) {
-    std::string db = name;
-    if (flags & SQLITE_OPEN_WAL) db.resize(db.size() - std::strlen("-wal"));
-    cut->database = db;
-  }
-  cut->base.pMethods = &cutMethods;
-  return rc;
-}
-
-sqlite3_vfs cutVfs;
-
-void installCutVfs() {
-  realVfs = sqlite3_vfs_find(nullptr);
-  cutVfs = *realVfs;
-  cutVfs.zName = "quarnel-cut";
-  cutVfs.szOsFile = static_cast<int>(sizeof(CutFile)) + realVfs->szOsFile;
-  cutVfs.xOpen = cutOpen;
-  cutVfs.pNext = nullptr;
-  sqlite3_vfs_register(&cutVfs, 1);
-}
 
 // --- the cases ------------------------------------------------------------------
 
 struct Case {
   const char* name;
   bool networkFolder;  // rollback journals, as on a network share
-  bool cut;            // the run ends in its second batch's commit
+  bool cut;            // the run ends between its second batch's commit and its rows
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -140,11 +53,10 @@ class InterruptedBatch : public ::testing::TestWithParam<Case> {
     inst_.loadSettings();
     QDir().mkpath(inst_.path("sync/data"));
     schema::createDatabase(journalPath(), schema::DbFile::Sync);
-    // A journal file from before the pending records: the run makes their tables.
-    const Database j = journal();
-    j.exec(QStringLiteral("DROP TABLE %1").arg(schema::kPendingDeleteTable));
-    j.exec(QStringLiteral("DROP TABLE %1").arg(schema::kPendingChangeTable));
+    // Files from before the records of what follows a change: the run makes their tables.
+    journal().exec(QStringLiteral("DROP TABLE %1").arg(schema::kDeliveredTable));
     const Database t = tracks();
+    t.exec(QStringLiteral("DROP TABLE %1").arg(schema::kOutboxTable));
     t.transaction([&] {
       for (int i = 0; i < kTracks; ++i)
         ids_ << t.insert("Audio", {{"Titel", QStringLiteral("titel %1").arg(i)},
@@ -167,7 +79,7 @@ class InterruptedBatch : public ::testing::TestWithParam<Case> {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      installCutVfs();
+      cutfiles::install();
       const Database t = tracks(), j = journal();
       const QDateTime now = QDateTime::currentDateTime();
       {
@@ -185,7 +97,7 @@ class InterruptedBatch : public ::testing::TestWithParam<Case> {
           if (!w.update(id, Row{{"Jaartal", 1988}}) || !w.remove(id, now)) ::_exit(4);
         w.clearMarks(idsFrom(15, 30));
         if (!w.appendChanged(idsFrom(15, 30), now)) ::_exit(5);
-        armed = cut;
+        if (cut) cutfiles::atSecondFile();
         if (!w.commit()) ::_exit(5);
       }
       ::_exit(0);
@@ -193,16 +105,11 @@ class InterruptedBatch : public ::testing::TestWithParam<Case> {
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), cut ? kKilled : 0) << "the run did not end where the case means";
+    ASSERT_EQ(WEXITSTATUS(status), cut ? cutfiles::kCut : 0) << "the run did not end where the case means";
   }
 
-  int pendingRecords() const {
-    const Database j = journal();
-    int n = 0;
-    for (const char* table : {schema::kPendingDeleteTable, schema::kPendingChangeTable})
-      if (j.hasTable(QString::fromLatin1(table)))
-        n += j.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(QString::fromLatin1(table))).toInt();
-    return n;
+  int undelivered() const {
+    return tracks().scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(schema::kOutboxTable)).toInt();
   }
 
   TempInstall inst_;
@@ -213,29 +120,26 @@ TEST_P(InterruptedBatch, TheJournalAgreesWithTheTracksAfterTheNextStart) {
   const Case c = GetParam();
   runInChild(c.cut);
   for (const Database& db : {tracks(), journal()}) EXPECT_EQ(db.scalar("PRAGMA integrity_check").toString(), "ok");
-  if (c.cut && !c.networkFolder) {
-    // The journal's file commits first: it took the cut batch, the track database did not.
-    EXPECT_EQ(journal().scalar("SELECT COUNT(*) FROM Audio WHERE Action = 4 AND tracknr = 130").toInt(), 1);
-    EXPECT_TRUE(tracks().first(Query{"Audio", "[id] = ?", {ids_[30]}, {}}).has_value());
-    // Each pending delete names its track's delete row.
-    const QString pendingDeletes = QString::fromLatin1(schema::kPendingDeleteTable);
-    EXPECT_TRUE(journal().hasTable(pendingDeletes));
-    if (journal().hasTable(pendingDeletes))
-      EXPECT_EQ(journal()
-                    .scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] AS p JOIN Audio AS a ON a.rowid = p.JournalRow "
-                                           "AND a.tracknr = p.tracknr AND a.Action = 4")
-                                .arg(pendingDeletes))
-                    .toInt(),
-                5);
+  if (c.cut) {
+    // The track database commits first: it holds the cut batch, the journal not yet.
+    EXPECT_FALSE(tracks().first(Query{"Audio", "[id] = ?", {ids_[30]}, {}}).has_value());
+    EXPECT_EQ(journal().scalar("SELECT COUNT(*) FROM Audio WHERE tracknr = 130").toInt(), 0);
+    EXPECT_EQ(undelivered(), 15 + 5);
+  } else {
+    EXPECT_EQ(undelivered(), 0) << "a whole run leaves nothing undelivered";
   }
-  if (!c.cut) EXPECT_EQ(pendingRecords(), 0) << "a whole run leaves no pending record";
-  // Another station's edit of a track of the cut batch before the next start
-  // is the value the start reports.
-  const bool editedSince = c.cut && !c.networkFolder;
-  if (editedSince) tracks().exec("UPDATE Audio SET Jaartal = 2001 WHERE id = ?", {ids_[20]});
+  // Another station's batch run on the same journal changes a track of the
+  // cut batch before the next start: it delivers the rows held back first.
+  if (c.cut) {
+    batch::RunWrites other(tracks(), journal());
+    ASSERT_TRUE(other.begin());
+    other.update(ids_[20], Row{{"Jaartal", 2001}});
+    ASSERT_TRUE(other.appendChanged({ids_[20]}, QDateTime::currentDateTime()));
+    ASSERT_TRUE(other.commit());
+  }
 
-  trackdeletion::completeAtStart(settings());
-  trackdeletion::completeAtStart(settings());  // the second finds nothing left
+  outbox::completeAtStart(settings());
+  EXPECT_EQ(outbox::completeAtStart(settings()), 0) << "the second start finds something left";
 
   QHash<qint64, Row> present;  // by track number
   for (const Row& r : tracks().rows("SELECT * FROM Audio")) present.insert(r.integer("tracknr"), r);
@@ -268,30 +172,28 @@ TEST_P(InterruptedBatch, TheJournalAgreesWithTheTracksAfterTheNextStart) {
     }
   }
 
-  // What the run stored whole stays; a batch cut off is had whole or not at all.
-  const bool secondStored = !c.cut;
-  const bool secondDeletes = !c.cut || !c.networkFolder;  // completed at the start
+  // What the run stored stays: both batches, the cut one too.
   for (int i = 0; i < kTracks; ++i) {
     SCOPED_TRACE(100 + i);
-    const bool gone = deletedInFirst(i) || (deletedInSecond(i) && secondDeletes);
+    const bool gone = deletedInFirst(i) || deletedInSecond(i);
     ASSERT_EQ(!present.contains(100 + i), gone);
     if (gone) continue;
     const qint64 year = present[100 + i].integer("Jaartal");
     if (i < 10) EXPECT_EQ(year, 1977);
-    else if (i == 20 && editedSince) EXPECT_EQ(year, 2001);
-    else if (i >= 15 && i < 30) EXPECT_EQ(year, secondStored ? 1988 : seededYear(i));
+    else if (i == 20 && c.cut) EXPECT_EQ(year, 2001);
+    else if (i >= 15 && i < 30) EXPECT_EQ(year, 1988);
     else EXPECT_EQ(year, seededYear(i));
   }
-  EXPECT_EQ(pendingRecords(), 0);
+  EXPECT_EQ(undelivered(), 0);
   for (const Database& db : {tracks(), journal()}) EXPECT_EQ(db.scalar("PRAGMA integrity_check").toString(), "ok");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, InterruptedBatch,
     ::testing::Values(Case{"whole run on a local disk", false, false},
-                      Case{"killed between its two files on a local disk", false, true},
+                      Case{"killed between the track database and the journal on a local disk", false, true},
                       Case{"whole run on a network folder", true, false},
-                      Case{"killed between its two files on a network folder", true, true}),
+                      Case{"killed between the track database and the journal on a network folder", true, true}),
     ReadableName());
 
 }  // namespace

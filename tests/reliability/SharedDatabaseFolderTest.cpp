@@ -10,6 +10,7 @@
 #include "data/Databases.h"
 #include "data/Schema.h"
 #include "editor/EditorValues.h"
+#include "data/Outbox.h"
 #include "editor/TrackSave.h"
 
 #include <QCoreApplication>
@@ -105,7 +106,8 @@ TEST_P(SharedDatabaseFolder, SavesWhileAnotherStationWorksLoseNothing) {
     if (!tagBase) tagBase = dbfiles::open(inst.dbFolder(), schema::DbFile::TagBase);
     return *tagBase;
   };
-  env.journal = &journal;
+  outbox::Outbox box(tracks, journal);
+  env.outbox = &box;
   QList<qint64> saved;
   int inUse = 0;
   for (int n = 0; n < 40; ++n) {

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -38,6 +39,18 @@ TEST_F(AudioCdFixture, WritesDroppedTracksToTheFolderRecorderAndErasesThem) {
   ASSERT_NE(openFromChooser(), nullptr);
   EXPECT_EQ(QStringList({panel(1), panel(2), panel(3), panel(4)}),
             QStringList({"CD-RW", "Blank", "0,000 MB", "0,000 MB"}));
+  // The disc-info dialog's lines, from its menu item.
+  auto discInfo = [&] {
+    QStringList lines;
+    whenModal("frmDiscInfo", [&](QWidget* d) {
+      lines = d->findChild<QPlainTextEdit*>("txtInfo")->toPlainText().split('\n');
+      QTest::keyClick(d, Qt::Key_Escape);
+    });
+    window_->findChild<QAction*>("mnuCDDiscInfo")->trigger();
+    return lines;
+  };
+  // A blank 80-minute disc: 359,849 sectors of 2048 bytes, all free.
+  EXPECT_TRUE(discInfo().contains("Free space: 702,830 MB"));
   dropRow(0);
   dropRow(1);
   // (75 + 150 + 38 + 150) sectors of 2048 bytes = 845,824 bytes
@@ -54,6 +67,9 @@ TEST_F(AudioCdFixture, WritesDroppedTracksToTheFolderRecorderAndErasesThem) {
   EXPECT_EQ(QString::fromUtf8(toc.readAll()), QStringLiteral("01 75 %1\n02 38 %2\n").arg(one, two));
   EXPECT_EQ(panel(2), "Closed");
   EXPECT_EQ(panel(3), "0,807 MB");
+  const QStringList closed = discInfo();
+  EXPECT_TRUE(closed.contains("Disc status: Closed")) << closed.join("|").toStdString();
+  EXPECT_TRUE(closed.contains("Free space: 0,000 MB")) << closed.join("|").toStdString();
   EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join("|").toStdString();
 
   whenModal("frmEraseDisc", [&](QWidget* d) { runAndClose(d, "cmdErase", window_->writer()); });

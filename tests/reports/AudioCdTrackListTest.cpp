@@ -2,11 +2,14 @@
 // limit, the moves and deletes, and the order the write hands to the writer.
 #include "AudioCdFixture.h"
 
+#include "app/WindowRegistry.h"
 #include "reports/TrackDropList.h"
 #include "tracklist/TrackGridView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDrag>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
@@ -193,4 +196,106 @@ TEST_F(TrackListDrops, VerwijderAllesEmptiesListAndWriterAndShowsItsEstimate) {
   EXPECT_EQ(panel(4), "5,000 MB");
   dropRow(2);
   EXPECT_EQ(names(), QStringList({"c.mp2"}));
+}
+
+// The compilation from the keyboard: Ctrl+D in the track list, or the entry
+// "Toevoegen aan Audio CD" of its menu, adds the marked tracks in the list's
+// order, or else the current track, each as a drop would.
+class TrackListKeys : public AudioCdFixture {
+ protected:
+  void SetUp() override {
+    AudioCdFixture::SetUp();
+    addTracks(kPaths);
+  }
+  void mark(std::initializer_list<int> rows) {
+    for (int r : rows) db_.exec("UPDATE Audio SET Marker = -1 WHERE path = ?", {kPaths[r]});
+  }
+  // Ctrl+D with the keyboard focus in the list's grid.
+  void ctrlD() {
+    list_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list_));
+    list_->grid()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), list_->grid());
+    QTest::keyClick(list_->grid(), Qt::Key_D, Qt::ControlModifier);
+  }
+  QStringList names() const { return listColumn(1); }
+};
+
+TEST_F(TrackListKeys, CtrlDAddsTheMarkedTracksInTheListsOrder) {
+  mark({3, 1});
+  openList();
+  ASSERT_NE(openWindow(), nullptr);
+  list_->grid()->setCurrentRow(4);  // not marked: not added
+  ctrlD();
+  EXPECT_EQ(names(), QStringList({"b.mp3", "d.wav"}));
+  EXPECT_EQ(listColumn(0), QStringList({"1", "2"}));
+  EXPECT_EQ(fake_->tracks, QStringList({kPaths[1], kPaths[3]}));
+  EXPECT_EQ(window_->controls().ListView1->selectedRow(), 1);
+  EXPECT_EQ(panel(4), "20,000 MB");
+  // The list's own order: sorted by performer from Z to A, the marks come the other way round.
+  list_->headerClick(2);
+  ASSERT_TRUE(list_->currentQuery().orderBy.endsWith("DESC"));
+  ctrlD();
+  EXPECT_EQ(names(), QStringList({"b.mp3", "d.wav", "d.wav", "b.mp3"}));
+  EXPECT_EQ(db_.scalar("SELECT COUNT(*) FROM Audio WHERE Marker = -1").toInt(), 2);  // the marks stay
+  EXPECT_TRUE(messages_->asked().empty());
+}
+
+TEST_F(TrackListKeys, WithoutMarksTheCurrentTrackIsAddedFromTheMenuToo) {
+  openList();
+  ASSERT_NE(openWindow(), nullptr);
+  TrackGridView* grid = list_->grid();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 2)).center());
+  ctrlD();
+  EXPECT_EQ(names(), QStringList({"c.mp2"}));
+  // The menu key opens the list's menu at the current row; its last entry adds.
+  QTest::keyClick(grid, Qt::Key_Menu);
+  QMenu* menu = list_->selectMenu();
+  ASSERT_TRUE(menu->isVisible());
+  QAction* add = menu->findChild<QAction*>("mnuAddToAudioCd");
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add->text(), "Toevoegen aan Audio CD");
+  EXPECT_EQ(add->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+  QTest::keyClick(menu, Qt::Key_Up);  // from the first entry round to the last
+  ASSERT_EQ(menu->activeAction(), add);
+  QTest::keyClick(menu, Qt::Key_Return);
+  EXPECT_EQ(names(), QStringList({"c.mp2", "c.mp2"}));
+  EXPECT_EQ(fake_->tracks, QStringList({kPaths[2], kPaths[2]}));
+}
+
+TEST_F(TrackListKeys, AClosedAudioCdWindowIsOpenedForTheTracks) {
+  mark({0});
+  openList();
+  ctrlD();
+  window_ = qobject_cast<AudioCdWindow*>(WindowRegistry::instance().window("frmAudioCDWriter"));
+  ASSERT_NE(window_, nullptr);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_EQ(names(), QStringList({"a.wav"}));
+}
+
+TEST_F(TrackListKeys, MarksBeyondTheLimitFillTheCompilationWithOneMessage) {
+  // 120 marked tracks, one place taken already.
+  QStringList many;
+  for (int i = 0; i < 120; ++i) many << QStringLiteral("/music/many/%1.wav").arg(i, 3, 10, QLatin1Char('0'));
+  db_.exec("DELETE FROM Audio");
+  addTracks(many);
+  db_.exec("UPDATE Audio SET Marker = -1");
+  openList();
+  ASSERT_NE(openWindow(), nullptr);
+  list_->grid()->setCurrentRow(119);
+  window_->dropFrom(list_->grid());
+  QCoreApplication::processEvents();
+  ctrlD();
+  ASSERT_EQ(messages_->texts(), QStringList({"CDDA Disc Limited with 99 Tracks!"}));
+  EXPECT_EQ(window_->trackCount(), 99);
+  EXPECT_EQ(names().first(), "119.wav");
+  EXPECT_EQ(names()[1], "000.wav");
+  EXPECT_EQ(names().last(), "097.wav");
+  EXPECT_EQ(fake_->tracks.size(), 99);
+  // Full: nothing more, and no second message.
+  fake_->log.clear();
+  ctrlD();
+  EXPECT_EQ(window_->trackCount(), 99);
+  EXPECT_EQ(messages_->asked().size(), 1u);
+  EXPECT_TRUE(fake_->log.isEmpty());
 }

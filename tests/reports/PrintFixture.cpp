@@ -123,15 +123,20 @@ QList<QWidget*> PrintFixture::previews() const {
   return out;
 }
 
-QString PrintFixture::printPreview(QWidget* preview) {
+QString PrintFixture::printPreviewFile(QWidget* preview) {
   auto* r = qobject_cast<report::ReportWindow*>(preview);
   if (!r) return {};
   const int before = printers_->jobs().size();
   click(preview, "cmdAfdrukken");
-  if (!QTest::qWaitFor([&] { return !r->busy(); }, 30000)) return QStringLiteral("<print did not end>");
+  if (!QTest::qWaitFor([&] { return !r->busy(); }, 30000)) return {};
   const QStringList jobs = printers_->jobs();
-  if (jobs.size() != before + 1) return QStringLiteral("<no job>");
-  return pdfText(printers_->folder() + "/" + QString::number(jobs.size()) + ".pdf");
+  if (jobs.size() != before + 1) return {};
+  return printers_->folder() + "/" + QString::number(jobs.size()) + ".pdf";
+}
+
+QString PrintFixture::printPreview(QWidget* preview) {
+  const QString file = printPreviewFile(preview);
+  return file.isEmpty() ? QStringLiteral("<no job>") : pdfText(file);
 }
 
 void PrintFixture::closePreviews() {

@@ -48,6 +48,8 @@ class PrintFixture : public ::testing::Test {
   QList<QWidget*> previews() const;
   // Prints a preview to the seam printer; returns the PDF's text.
   QString printPreview(QWidget* preview);
+  // The same, returning the PDF file's path (empty when no job was written).
+  QString printPreviewFile(QWidget* preview);
   void closePreviews();
 
   std::unique_ptr<TempInstall> install_;

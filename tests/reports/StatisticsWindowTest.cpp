@@ -1,6 +1,7 @@
 // The statistics window as the main toolbar opens it: each graph counted over
-// the whole track table (groups without regard to case, the tracks without a
-// value last, the year categories in their era order), printed through the
+// the whole track table (groups without regard to case under their most
+// frequent spelling, the tracks without a value or with blanks only last, the
+// year categories in their era order and named as years), printed through the
 // seam; a new preview every click; the choice kept while the window stays;
 // no printer; a damaged database or template showing nothing.
 #include "PrintFixture.h"
@@ -34,14 +35,14 @@ const Track kTracks[] = {
     {"Pop", 20, "Engels", "Traag"},
     {"Pop", 30, "Frans", "Medium"},
     {"Pop", 60, "Frans", nullptr},
-    {"Chanson Française", 90, "Nederlands", ""},
+    {"Chanson Française", 90, "Nederlands", "  "},  // blanks only: no value
     {"CHANSON FRANÇAISE", 10, "Nederlands", "Snel"},
-    {"chanson française", 70, "Engels", "Medium"},
+    {"Chanson Française", 70, "Engels", "Medium"},
     {"Jazz", std::nullopt, "Engels", "Traag"},
     {nullptr, 80, "Nederlands", "Snel"},
-    {nullptr, 0, "", "Snel"},
+    {nullptr, 0, " ", "Snel"},
     {nullptr, std::nullopt, nullptr, "Medium"},
-    {"", 70, "Italiaans", "Medium"},
+    {"   ", 70, "Italiaans", "Medium"},
     {"", 10, "Italiaans", "Traag"},
 };
 
@@ -117,15 +118,35 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StatisticsGraphs,
     ::testing::Values(
         Graph{"YearCategories", "optJaar", "Jaarcategorieën",
-              {{"50", 1}, {"60", 1}, {"70", 2}, {"80", 3}, {"90", 1}, {"0", 2}, {"10", 2}, {"20", 1}, {"30", 1},
+              {{"50", 1}, {"60", 1}, {"70", 2}, {"80", 3}, {"90", 1}, {"2000", 2}, {"2010", 2}, {"2020", 1}, {"30", 1},
                {"(geen)", 2}, {"Totaal", 16}}},
         Graph{"Languages", "optTaal", "Talen",
               {{"Engels", 5}, {"Nederlands", 5}, {"Frans", 2}, {"Italiaans", 2}, {"(geen)", 2}, {"Totaal", 16}}},
         Graph{"Genres", "optGenre", "Genres",
-              {{"ROCK", 4}, {"CHANSON FRANÇAISE", 3}, {"Pop", 3}, {"Jazz", 1}, {"(geen)", 5}, {"Totaal", 16}}},
+              {{"Rock", 4}, {"Chanson Française", 3}, {"Pop", 3}, {"Jazz", 1}, {"(geen)", 5}, {"Totaal", 16}}},
         Graph{"Tempos", "optTempo", "Tempo's",
               {{"Snel", 6}, {"Medium", 5}, {"Traag", 3}, {"(geen)", 2}, {"Totaal", 16}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Statistics, TheBarsAreLabelledWithWholeWords) {
+  // Eight languages, the longest of them too wide to lie flat under its bar.
+  const char* const languages[] = {"Nederlands", "Engels", "Frans", "Duits",
+                                   "Italiaans", "Spaans", "Instrumentaal", "Vlaams"};
+  db_.transaction([&] {
+    int n = 0;
+    for (const char* taal : languages)
+      for (int i = 0; i < 3; ++i) addTrack(QStringLiteral("Artiest %1").arg(++n), "Titel", Row{{"Taal", taal}});
+  });
+  StatisticsWindow* w = openStats();
+  choose(w, "optTaal");
+  QWidget* preview = generate(w);
+  ASSERT_NE(preview, nullptr);
+  const QString pdf = printPreview(preview);
+  // Each language stands whole under its bar and in the table beneath.
+  for (const char* taal : languages)
+    EXPECT_EQ(pdf.count(QString::fromUtf8(taal)), 2) << taal << "\n" << pdf.toStdString();
+  EXPECT_FALSE(pdf.contains("...") || pdf.contains(QChar(0x2026))) << pdf.toStdString();
+}
 
 TEST_F(Statistics, EachClickANewPreviewAndTheChoiceLastsWhileTheWindowIsOpen) {
   addTracks();

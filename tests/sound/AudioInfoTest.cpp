@@ -54,6 +54,12 @@ QString wavWith(const QString& folder, const char* name, bool info, bool id3) {
   return p;
 }
 
+// A WAV file with an INFO chunk of the given raw bytes.
+QString wavWithInfo(const QString& folder, const char* name, const QList<InfoField>& fields) {
+  const QString p = folder + "/" + name;
+  return writeWavMs(p, 500) && appendWavInfo(p, fields) ? p : QString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadsTags,
     ::testing::Values(
@@ -81,6 +87,33 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Id3 Artiest", "Id3 Titel", "Pop", 1983, 13}},
         TagCase{"wav_without_tags", [](const QString& f) { return wavWith(f, "bare.wav", false, false); },
                 {"", "", "", 0, 255}},
+        // INFO texts as Windows tools write them (Windows-1252), and as others do (UTF-8).
+        TagCase{"wav_info_in_windows_1252",
+                [](const QString& f) {
+                  return wavWithInfo(f, "cp1252.wav", {{"IART", "Caf\xE9 Del Mar"},
+                                                       {"INAM", "Cr\xE8me \x84" "br\xFBl\xE9" "e\x93"},
+                                                       {"IGNR", "Chill\x96Out"},
+                                                       {"ICRD", "1998"}});
+                },
+                {"Café Del Mar", "Crème „brûlée“", "Chill–Out", 1998, 255}},
+        TagCase{"wav_info_in_utf8",
+                [](const QString& f) {
+                  return wavWithInfo(f, "utf8.wav", {{"IART", "Caf\xC3\xA9 Del Mar"},
+                                                     {"INAM", "\xE2\x80\x9EOp\xE2\x80\x9C"},
+                                                     {"IGNR", "Chanson"},
+                                                     {"ICRD", "1974-03-02"}});
+                },
+                {"Café Del Mar", "„Op“", "Chanson", 1974, 102}},
+        // A year is taken whole: the date it may be part of dropped, five figures kept.
+        TagCase{"mp3_id3v2_date_with_day",
+                [](const QString& f) {
+                  const QString p = copyMp3Fixture(f, "date.mp3");
+                  return tagMp3Date(p, "Queen", "1991-02-04") ? p : QString();
+                },
+                {"Queen", "", "", 1991, 255}},
+        TagCase{"mp3_id3v2_year_of_five_figures",
+                [](const QString& f) { return mp3(f, {"Future Band", "Later", "Pop", 70000}); },
+                {"Future Band", "Later", "Pop", 70000, 13}},
         TagCase{"mp3_named_wav", [](const QString& f) {
                   const QString p = mp3(f, {"Queen", "Innuendo", "Rock", 1991});
                   const QString to = f + "/disguised.WAV";

@@ -37,6 +37,7 @@ struct RateCase {
   int rate;
   int channels;
   qint64 cdFrames;  // round(frames * 44100 / rate), worked out by hand
+  WavSamples samples = WavSamples::Pcm16;
 };
 void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
 
@@ -46,7 +47,7 @@ TEST_P(CdConversion, GivesExactFramesInWholeSectorsWithBothChannelsAndSilentPadd
   const RateCase c = GetParam();
   QTemporaryDir dir;
   const QString path = dir.filePath("tone.wav");
-  ASSERT_TRUE(writeWav(path, c.frames, c.rate, c.channels));
+  ASSERT_TRUE(writeWav(path, c.frames, c.rate, c.channels, c.samples));
   auto s = sound::CdAudioStream::open(path);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->frames(), c.cdFrames);
@@ -63,7 +64,9 @@ TEST_P(CdConversion, GivesExactFramesInWholeSectorsWithBothChannelsAndSilentPadd
     if (pcm[static_cast<size_t>(2 * f)] != pcm[static_cast<size_t>(2 * f + 1)]) channelsEqual = false;
   }
   EXPECT_TRUE(channelsEqual);  // the test's tone is the same on every channel
-  EXPECT_GT(energy / static_cast<double>(c.cdFrames), 300.0);  // a 1000-peak sine, not silence
+  // The tone at its own level, whatever the samples were stored as: the mean
+  // of a sine's magnitude is 2/pi of its peak.
+  EXPECT_NEAR(energy / static_cast<double>(c.cdFrames), kToneAmplitude * 2 / M_PI, kToneAmplitude * 0.03);
   for (size_t i = static_cast<size_t>(c.cdFrames) * 2; i < pcm.size(); ++i) ASSERT_EQ(pcm[i], 0) << i;
 }
 
@@ -73,7 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"mono_48k_uneven", 48001, 48000, 1, 44101},  // 44100.92
                       RateCase{"stereo_22050", 11025, 22050, 2, 22050},
                       RateCase{"mono_32k", 3201, 32000, 1, 4411},           // 4411.38
-                      RateCase{"stereo_8k_half_up", 80, 8000, 2, 441}),    // exactly 441
+                      RateCase{"stereo_8k_half_up", 80, 8000, 2, 441},     // exactly 441
+                      RateCase{"float_cd_rate_stereo", 44100, 44100, 2, 44100, WavSamples::Float},
+                      RateCase{"float_mono_48k", 48001, 48000, 1, 44101, WavSamples::Float},
+                      RateCase{"double_stereo_22050", 11025, 22050, 2, 22050, WavSamples::Double},
+                      RateCase{"pcm24_cd_rate_stereo", 44100, 44100, 2, 44100, WavSamples::Pcm24},
+                      RateCase{"pcm24_mono_32k", 3201, 32000, 1, 4411, WavSamples::Pcm24}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A 44.1 kHz WAV file of exactly these interleaved samples.

@@ -17,10 +17,13 @@ struct WavCase {
   int rate;
   int channels;
   qint64 expectedMs;
+  WavSamples samples = WavSamples::Pcm16;
 };
 
 void PrintTo(const WavCase& c, std::ostream* os) {
   *os << c.frames << " frames " << c.rate << " Hz " << c.channels << (c.channels == 1 ? " channel" : " channels");
+  if (c.samples == WavSamples::Float) *os << " float";
+  if (c.samples == WavSamples::Pcm24) *os << " 24 bit";
 }
 
 class WavLength : public ::testing::TestWithParam<WavCase> {};
@@ -29,7 +32,7 @@ TEST_P(WavLength, IsTheSampleCountInMilliseconds) {
   QTemporaryDir dir;
   const QString path = dir.filePath("tone.wav");
   const WavCase c = GetParam();
-  ASSERT_TRUE(writeWav(path, c.frames, c.rate, c.channels));
+  ASSERT_TRUE(writeWav(path, c.frames, c.rate, c.channels, c.samples));
   EXPECT_EQ(sound::lengthMs(path), c.expectedMs);
 }
 
@@ -37,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WavLength,
                          ::testing::Values(WavCase{66150, 44100, 2, 1500},      // 1.5 s stereo
                                            WavCase{12345, 8000, 1, 1543},       // cut to whole milliseconds
                                            WavCase{9062775, 44100, 1, 205505},  // 3 min 25.505 s
-                                           WavCase{0, 22050, 1, 0}),            // an empty WAV lasts 0 ms
+                                           WavCase{0, 22050, 1, 0},             // an empty WAV lasts 0 ms
+                                           WavCase{66150, 44100, 2, 1500, WavSamples::Float},
+                                           WavCase{12345, 8000, 1, 1543, WavSamples::Pcm24}),
                          ReadableName());
 
 struct MpegCase {

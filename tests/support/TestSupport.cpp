@@ -3,12 +3,15 @@
 #include "data/Databases.h"
 #include "data/Schema.h"
 #include "platform/FileUtility.h"
+#include "platform/JetTable.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/wait.h>
@@ -125,6 +128,17 @@ void openToOthers(const QString& folder) {
   }
 }
 
+HangingReaderSeam::HangingReaderSeam(int silenceLimitMs) {
+  const QString reader = dir_.path() + "/hanging-reader";
+  QFile f(reader);
+  if (f.open(QIODevice::WriteOnly)) f.write("#!/bin/sh\nexec sleep 60\n");
+  f.close();
+  QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  JetTable::setReaderForTests(reader, silenceLimitMs);
+}
+
+HangingReaderSeam::~HangingReaderSeam() { JetTable::setReaderForTests({}, 0); }
+
 PrinterSeam::PrinterSeam(const QString& printers, bool withFolder) {
   qputenv("QUARNEL_PRINTERS", printers.toUtf8());
   qputenv("QUARNEL_PRINT_OUT", withFolder ? dir_.path().toUtf8() : QByteArray("/nonexistent/quarnel-print-out"));
@@ -152,10 +166,59 @@ QString pdfText(const QString& path) {
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QVector<PdfWord> pdfWords(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  // <page width=".." height=".."> ... <word xMin=".." yMin=".." xMax=".." yMax="..">text</word>, in points.
+  static const QRegularExpression tag(QStringLiteral(
+      "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+  const double mm = 25.4 / 72;
+  QVector<PdfWord> words;
+  int page = 0;
+  const QString html = QString::fromUtf8(p.readAllStandardOutput());
+  for (auto it = tag.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    if (m.captured(0) == QLatin1String("<page ")) {
+      ++page;
+      continue;
+    }
+    QString text = m.captured(5);
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    words.append({page, m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm, m.captured(3).toDouble() * mm,
+                  m.captured(4).toDouble() * mm, text});
+  }
+  return words;
+}
+
 int pdfPages(const QString& path) {
   QProcess p;
   p.start(QStringLiteral("pdfinfo"), {path});
   if (!p.waitForFinished(30000)) return -1;
   const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
   return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+int stepsBeforeTheEnd(const std::vector<std::function<void()>>& steps) {
+  int ran = 0;
+  bool stillRunning = false;
+  QTimer next, after;
+  next.setSingleShot(true);
+  after.setSingleShot(true);
+  QObject::connect(&next, &QTimer::timeout, [&] {
+    steps[static_cast<size_t>(ran++)]();
+    if (static_cast<size_t>(ran) < steps.size()) next.start(20);
+    else after.start(1000);
+  });
+  // exit(), not quit(): it ends the loop without asking the windows to close.
+  QObject::connect(&after, &QTimer::timeout, [&] {
+    stillRunning = true;
+    QCoreApplication::exit(0);
+  });
+  if (steps.empty()) return 0;
+  next.start(20);
+  QApplication::exec();
+  return stillRunning ? -1 : ran;
 }

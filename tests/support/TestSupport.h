@@ -7,9 +7,11 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVector>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // A temporary program folder (settings file, temp/, rep/) and database folder
 // (db/) with the four empty databases. The program folder is pointed at it
@@ -80,9 +82,35 @@ class PrinterSeam {
   QTemporaryDir dir_;
 };
 
+// A catalogue reader that never answers (as libmdb looping in a damaged
+// file) in place of the program's own, with the given silence limit, for the
+// life of the object.
+class HangingReaderSeam {
+ public:
+  explicit HangingReaderSeam(int silenceLimitMs);
+  ~HangingReaderSeam();
+ private:
+  QTemporaryDir dir_;
+};
+
 // Copies a report template of the program (rep/ of the source tree) into the
 // temporary program folder's rep/.
 void installTemplate(const TempInstall& inst, const QString& name);
 // The text of a PDF file, page after page (pdftotext), and its page count.
 QString pdfText(const QString& path);
 int pdfPages(const QString& path);
+
+// A word of a PDF as pdftotext finds it: its page (from 1), its box in mm
+// from the page's top left corner, and its text.
+struct PdfWord {
+  int page = 0;
+  double left = 0, top = 0, right = 0, bottom = 0;
+  QString text;
+};
+QVector<PdfWord> pdfWords(const QString& path);
+
+// Runs the program's event loop, as the program's main does, and each step in
+// it in turn, once the events of the one before are handled. Returns how many
+// steps had run when the program ended by itself (as it does when its last
+// window closes), or -1 when it still ran after the last step.
+int stepsBeforeTheEnd(const std::vector<std::function<void()>>& steps);

@@ -5,6 +5,7 @@
 
 #include "MpegFile.h"
 #include "WavFile.h"
+#include "app/MainWindow.h"
 #include "app/WindowRegistry.h"
 #include "data/HandOver.h"
 #include "tracklist/ListQueries.h"
@@ -339,6 +340,26 @@ TEST_F(DatabaseCheck, QuitClosesTheOptionsWithoutACheck) {
   ASSERT_TRUE(waitUntil([this] { return optionsWindow() == nullptr; }));
   EXPECT_EQ(marked(), QStringList{"A"});
   EXPECT_TRUE(messages_->asked().empty());
+}
+
+TEST_F(DatabaseCheck, ClosingTheMainWindowLeavesTheOptionsOpenAndTheProgramRunning) {
+  addComplete("A", Row{{"Marker", -1}});
+  MainWindow main;
+  main.show();
+  ASSERT_NE(openList(), nullptr);
+  clickButton(8);
+  ASSERT_NE(optionsWindow(), nullptr);
+  bool optionsStayed = false;
+  const int ran = stepsBeforeTheEnd({
+      [&] { EXPECT_TRUE(main.close()); },  // the main window's close box
+      [&] {
+        optionsStayed = optionsWindow() && optionsWindow()->isVisible() && !main.isVisible();
+        QTest::mouseClick(optionsWindow()->findChild<QPushButton*>("cmdQuit"), Qt::LeftButton);
+      },
+  });
+  EXPECT_TRUE(optionsStayed);
+  EXPECT_EQ(ran, 2) << "the program ends when the options, its last window, close; not before";
+  EXPECT_EQ(marked(), QStringList{"A"});
 }
 
 }  // namespace

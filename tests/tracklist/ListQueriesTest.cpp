@@ -138,3 +138,24 @@ TEST(ListQueries, QuickSearchFindsItsRowsThroughTheColumnsIndex) {
         << c.typed << ": " << plan.join('|').toStdString();
   }
 }
+
+TEST(ListQueries, MarkedPathsComeInTheListsOrderUpToTheLimit) {
+  TempInstall inst;
+  Database db = inst.open("quarnel.mdb");
+  // Five tracks by performer A..E; B, C and E marked.
+  QVector<qint64> ids;
+  for (const char* a : {"E", "C", "A", "D", "B"}) {
+    const bool marked = QByteArray("BCE").contains(a);
+    ids << db.insert("Audio",
+                     {{"Artiest", a}, {"path", QStringLiteral("/m/%1.wav").arg(a)}, {"Marker", marked ? -1 : 0}});
+  }
+  Query byPerformer = initialRecordSource();
+  EXPECT_EQ(markedPaths(db, byPerformer, {}, 10), QStringList({"/m/B.wav", "/m/C.wav", "/m/E.wav"}));
+  EXPECT_EQ(markedPaths(db, byPerformer, {}, 2), QStringList({"/m/B.wav", "/m/C.wav"}));
+  EXPECT_TRUE(markedPaths(db, byPerformer, {}, 0).isEmpty());
+  // Only the list's rows: a quick search on "C" holds one marked track.
+  EXPECT_EQ(markedPaths(db, quickSearch(0, SearchColumn::Performer, "C"), {}, 10), QStringList({"/m/C.wav"}));
+  // While the list keeps places of its own, those places decide (E, C, A, D, B as inserted).
+  EXPECT_EQ(markedPaths(db, byPerformer, ids, 10), QStringList({"/m/E.wav", "/m/C.wav", "/m/B.wav"}));
+  EXPECT_EQ(markedPaths(db, byPerformer, ids, 1), QStringList({"/m/E.wav"}));
+}

@@ -9,6 +9,7 @@
 #include "tracklist/SearchWindow.h"
 #include "tracklist/TrackListModel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -125,6 +126,42 @@ TEST_F(Search, ChoosingAKeyShowsItsControlsAndKeepsEarlierValues) {
   chooseKey(2, Key::Year);
   EXPECT_EQ(in<QLineEdit>(2, "txtJaar1")->text(), "1975");      // the value stays
   EXPECT_EQ(in<QComboBox>(2, "cobJaar1")->currentText(), "=");  // the first operator starts again
+}
+
+// While the database check owns the list's tracks the search replaces nothing
+// and says why; once the check has ended it searches again.
+TEST_F(Search, WaitsForARunningDatabaseCheckAndSaysWhy) {
+  addTrack("Marillion", "Kayleigh", "HITS", Row{{"Genre", QVariant()}});
+  addTrack("Mary Hopkin", "Those were the days");
+  ASSERT_NE(openSearch(), nullptr);
+  chooseKey(1, Key::Performer);
+  type(1, "txtUitv", "mary");
+  // Another station holds the track database for a moment: the check's first write waits for it.
+  Database other = install_->open("quarnel.mdb");
+  other.exec("BEGIN IMMEDIATE");
+  clickButton(8);
+  QWidget* options = WindowRegistry::instance().window("frmDatabaseCheck");
+  ASSERT_NE(options, nullptr);
+  auto* data = options->findChild<QCheckBox*>("chkDatabase");
+  QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(5, data->height() / 2));
+  QTest::mouseClick(options->findChild<QPushButton*>("cmdStart"), Qt::LeftButton);
+  ASSERT_TRUE(list()->checkRunning());
+  const Query before = list()->currentQuery();
+  messages_->clear();
+  clickSearch();
+  ASSERT_EQ(messages_->asked().size(), 1u);
+  EXPECT_EQ(messages_->asked()[0].text, "De database wordt gecontroleerd. Zoeken kan weer als de controle klaar is.");
+  EXPECT_EQ(messages_->asked()[0].title, "Database controle");
+  EXPECT_EQ(messages_->asked()[0].icon, msg::Icon::Exclamation);
+  EXPECT_EQ(list()->currentQuery(), before);
+  EXPECT_TRUE(list()->checkRunning());
+
+  other.exec("ROLLBACK");
+  ASSERT_TRUE(waitUntil([this] { return !list()->checkRunning(); }));
+  messages_->clear();
+  clickSearch();
+  EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join("|").toStdString();
+  EXPECT_EQ(titles(), QStringList{"Those were the days"});
 }
 
 struct QueryCase {

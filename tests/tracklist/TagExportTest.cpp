@@ -149,6 +149,7 @@ TEST_F(TagExport, ALogThatCannotBeWrittenIsReportedAndTheOldOneStays) {
   exportTags();
   ASSERT_EQ(messages_->asked().size(), 2u);
   EXPECT_TRUE(messages_->asked()[1].text.contains(logPath())) << messages_->asked()[1].text.toStdString();
+  EXPECT_TRUE(messages_->asked()[1].text.endsWith(": het is een map")) << messages_->asked()[1].text.toStdString();
   EXPECT_EQ(messages_->asked()[1].icon, msg::Icon::Critical);
   EXPECT_TRUE(QFile::exists(logPath() + "/kept.txt"));
   EXPECT_EQ(QDir(install_->exportFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

@@ -3,6 +3,7 @@
 // the error tail, and where the cursor goes.
 #include "ListFixture.h"
 
+#include "data/Outbox.h"
 #include "data/Schema.h"
 #include "platform/Settings.h"
 
@@ -210,14 +211,17 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"file_gone_before_deletion", "vanishes", Answer::Yes, {"53", kGone}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TrackDelete, AJournalRowThatCannotBeStoredKeepsTheTrack) {
+// The track and its journal row lie in two files: the delete stands, and a
+// journal that cannot take the row now gets it once it can (here: at the
+// next start, after its table was put right).
+TEST_F(TrackDelete, AJournalThatCannotTakeTheRowGetsItLater) {
   // A journal whose table lacks columns the delete row sets.
   QDir(install_->programFolder()).mkpath("sync/data");
   {
     Database j;
     schema::createDatabase(journalPath(), schema::DbFile::Sync);
     j = Database::open(journalPath());
-    j.exec("DROP TABLE Audio");
+    j.exec("ALTER TABLE Audio RENAME TO Full");
     j.exec("CREATE TABLE Audio (Action INTEGER, tracknr INTEGER)");
   }
   install_->writeDefaultIni(QStringLiteral("Synchro=1\r\nSyncLoc=%1\r\n").arg(install_->path("sync")));
@@ -227,15 +231,23 @@ TEST_F(TrackDelete, AJournalRowThatCannotBeStoredKeepsTheTrack) {
   addTrack("Abba", "Waterloo", "HITS", Row{{"path", file}});
   ASSERT_NE(openList(), nullptr);
   ASSERT_TRUE(list()->journalOpen());
-  messages_->answer(Answer::Yes);
+  messages_->answer(Answer::Yes).answer(Answer::No);
   clickButton(2);
 
-  EXPECT_EQ(tracksLeft(), 1);
+  EXPECT_EQ(tracksLeft(), 0);
   EXPECT_EQ(journal().scalar("SELECT COUNT(*) FROM Audio").toInt(), 0);
   EXPECT_TRUE(QFile::exists(file));
-  // The engine's code (1, an SQL error), then the notice; no file question.
-  EXPECT_EQ(messages_->texts(), (QStringList{"Wilt U Abba met Waterloo verwijderen ? ", "1", kRefused}));
-  EXPECT_EQ(artists(), QStringList{"Abba"});
+  // The journal's refusal is reported, then the file question as after any delete.
+  ASSERT_EQ(messages_->texts().size(), 3);
+  EXPECT_EQ(messages_->texts()[0], "Wilt U Abba met Waterloo verwijderen ? ");
+  EXPECT_EQ(messages_->texts()[2], "Het bestand ook verwijderen ? ");
+  EXPECT_TRUE(artists().isEmpty());
+
+  const Database j = journal();
+  j.exec("DROP TABLE Audio");
+  j.exec("ALTER TABLE Full RENAME TO Audio");
+  EXPECT_EQ(outbox::completeAtStart(settings()), 1);
+  EXPECT_EQ(journal().scalar("SELECT COUNT(*) FROM Audio WHERE Action = 4").toInt(), 1);
 }
 
 TEST_F(TrackDelete, ARecordTheDatabaseRefusesToDeleteGetsNoDeleteRow) {

@@ -1,11 +1,13 @@
 #pragma once
 // The export log quarnelexport.log in the export folder: one line per track,
-// fields joined by ";", ended by CR LF, appended only when the folder exists.
-// Global.SchrijfExport writes the short line (5 fields), SchrijfExportLang the
-// long one (12 fields).
+// fields joined by ";", ended by CR LF, appended only when the folder exists;
+// the short line has 5 fields, the long one 12. A new track's line is written
+// through the outbox (data/Outbox.h), which appends it once the track is
+// stored, also after a sudden end.
 #include "platform/Row.h"
 
 #include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 namespace exportlog {
@@ -29,19 +31,12 @@ void appendLine(const QString& exportFolder, const QStringList& fields);
 // one write.
 void appendLines(const QString& exportFolder, const QList<QStringList>& lines);
 
-// The two writers, on the export folder of the settings record.
-void schrijfExport(const QString& trackId, const QString& artiest, const QString& titel,
-                   const QString& folder, const QString& fileName);
-void schrijfExportLang(const QString& trackId, const QString& artiest, const QString& titel,
-                       const QString& folder, const QString& fileName, const QString& jaartal,
-                       const QString& jaarcat, const QString& taal, const QString& tempo,
-                       const QString& genre, const QString& lengteMin, const QString& lengteSec);
+// Tests only: called right before (true) and after (false) every append,
+// so that a test can end the process at that moment; nullptr: nothing.
+void setAppendWatcherForTests(std::function<void(bool before)> watcher);
 
 // The fields of a track row, short (5) or long (12): folder and file name from
 // `path`, numbers as decimal text, Null as empty text.
 QStringList fieldsOf(const Row& track, bool extended);
-// Writes the line of a track row with the writer the settings choose
-// (long when ExtendedExport is set).
-void writeTrack(const Row& track, bool extended);
 
 }  // namespace exportlog

@@ -1,7 +1,7 @@
-#include "app/ExportLog.h"
+#include "data/ExportLog.h"
 
-#include "platform/Settings.h"
 #include "platform/FileUtility.h"
+#include "platform/SystemText.h"
 
 #include <QFile>
 
@@ -23,6 +23,15 @@ QString lineOf(const QStringList& fields) {
   return clean.join(QLatin1Char(';'));
 }
 
+namespace {
+std::function<void(bool)>& watcher() {
+  static std::function<void(bool)> w;
+  return w;
+}
+}  // namespace
+
+void setAppendWatcherForTests(std::function<void(bool before)> w) { watcher() = std::move(w); }
+
 void appendLine(const QString& exportFolder, const QStringList& fields) { appendLines(exportFolder, {fields}); }
 
 void appendLines(const QString& exportFolder, const QList<QStringList>& lines) {
@@ -31,23 +40,13 @@ void appendLines(const QString& exportFolder, const QList<QStringList>& lines) {
   QByteArray bytes;
   for (const QStringList& fields : lines) bytes += (lineOf(fields) + QStringLiteral("\r\n")).toUtf8();
   QFile f(path);
+  if (watcher()) watcher()(true);
   // Unbuffered: the lines go out in one write, never a line cut in two by a
   // buffer's edge.
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) || f.write(bytes) != bytes.size())
-    throw ExportError(QStringLiteral("Het exportbestand %1 kan niet geschreven worden: %2").arg(path, f.errorString()));
-}
-
-void schrijfExport(const QString& trackId, const QString& artiest, const QString& titel,
-                   const QString& folder, const QString& file) {
-  appendLine(settings().exportFolder, {trackId, artiest, titel, folder, file});
-}
-
-void schrijfExportLang(const QString& trackId, const QString& artiest, const QString& titel,
-                       const QString& folder, const QString& file, const QString& jaartal,
-                       const QString& jaarcat, const QString& taal, const QString& tempo,
-                       const QString& genre, const QString& lengteMin, const QString& lengteSec) {
-  appendLine(settings().exportFolder, {trackId, artiest, titel, folder, file, jaartal, jaarcat, taal,
-                                       tempo, genre, lengteMin, lengteSec});
+    throw ExportError(
+        QStringLiteral("Het exportbestand %1 kan niet geschreven worden: %2").arg(path, systemtext::ofFile(f)));
+  if (watcher()) watcher()(false);
 }
 
 QStringList fieldsOf(const Row& track, bool extended) {
@@ -59,10 +58,6 @@ QStringList fieldsOf(const Row& track, bool extended) {
       f << track.text(QString::fromLatin1(col));
   }
   return f;
-}
-
-void writeTrack(const Row& track, bool extended) {
-  appendLine(settings().exportFolder, fieldsOf(track, extended));
 }
 
 }  // namespace exportlog

@@ -1,0 +1,112 @@
+#pragma once
+// How a stored track change reaches the playout side: its row in the sync
+// journal (quarsync.mdb) and, for a new track while automatic export is on,
+// its line in the export log. Both lie in other files than the track, and
+// nothing here relies on two files committing together.
+//
+// A writer records, inside the very transaction that stores the change in
+// quarnel.mdb, what must follow it: the journal row whole and the export
+// line as text (table QuarnelOutbox, data/Schema.h). The record commits with
+// the change or not at all. After the commit the outbox delivers what is
+// pending for its journal, in the order of the changes: the journal's rows in
+// one journal transaction that also keeps each record's token (table
+// QuarnelDelivered of quarsync.mdb); then, holding the track database's write
+// lock, the export lines, and the records are cleared. A sudden end anywhere
+// in between leaves records that the next delivery or the next start
+// (completeAtStart) delivers, so that
+//   - a stored change always gets its row and its line;
+//   - a change that was not stored gets neither (its record went with it);
+//   - a row is never written twice: a record whose token the journal holds
+//     adds no row, and a token goes only once its record is cleared;
+//   - a line is written again only when the end of the log does not hold it
+//     (a sudden end between the append and the clearing), so only a log that
+//     the playout side took away in between gets it a second time;
+//   - the rows of one journal keep the order of the changes, also those a
+//     sudden end held back: whoever delivers next delivers them first.
+//
+// Durable in order: the change is on disk before its row, and the row and
+// the line before the record is cleared; a long run whose commits wait for
+// the disk (platform/DurableAtEnd.h) has the disk hold them at each delivery.
+#include "data/ExportLog.h"
+#include "platform/Database.h"
+#include "platform/Row.h"
+#include "platform/Settings.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <QVector>
+
+namespace outbox {
+
+// What a delivery left undone, to report; it stays for a later delivery or
+// the next start.
+struct Delivery {
+  QStringList failures;      // the errors' texts
+  QSet<qint64> withoutRow;   // records whose journal row is not written
+  QSet<qint64> withoutLine;  // records whose export line is not written
+};
+
+struct ExportChoice {
+  bool newTracks = false;  // ExportNewTracks: a line for every new track
+  bool extended = false;   // ExtendedExport: the long form
+  QString folder;          // the log's folder
+};
+
+class Outbox {
+ public:
+  // tracks: the connection whose transactions store the changes; journal:
+  // the writer's journal, or an unopened Database (no rows). Makes the
+  // records' table when the file lacks it (outside any transaction).
+  Outbox(const Database& tracks, const Database& journal, ExportChoice exports = {});
+  ~Outbox();
+  Outbox(const Outbox&) = delete;
+  Outbox& operator=(const Outbox&) = delete;
+
+  bool keepsJournal() const { return journal_.isOpen(); }
+  // True when a new track gets an export line.
+  bool exportsNewTracks() const { return exports_.newTracks; }
+  bool extendedLines() const { return exports_.extended; }
+
+  // Within the transaction that stores the change: its journal row (Action
+  // and the columns named; nothing without a journal) and, when the outbox
+  // exports new tracks and `exportFields` holds some, its export line.
+  // Returns the record's token (0: nothing to record). Throws DbError; the
+  // caller's transaction must then not keep the change.
+  qint64 record(int action, const Row& journalRow, const QStringList& exportFields = {});
+  // The same for many tracks with one statement: each a copy of the track as
+  // the transaction holds it (syncjournal::copiedColumns), in the order of ids.
+  void recordCopies(int action, const QVector<qint64>& ids, const QDateTime& now);
+
+  // After the commit (or the rollback, which took the records with it):
+  // delivers what is pending for this journal, this outbox's records among
+  // it. What fails stays, for the next delivery or the next start; the
+  // result names this outbox's records among it.
+  Delivery deliver();
+
+  // This outbox's records not yet delivered.
+  int undelivered() const { return static_cast<int>(pending_.size()); }
+
+ private:
+  const Database::Statement& copiesStatement(int action);
+
+  Database tracks_;
+  Database journal_;
+  ExportChoice exports_;
+  QVector<qint64> pending_;  // recorded, not delivered
+  QHash<int, Database::Statement> copies_;
+};
+
+// The start's completion: delivers every record a sudden end left, of every
+// writer, into the journal file and export folder each names (a journal
+// file that is not there keeps its records for a later start), and
+// completes what an earlier version left pending in the list's journal.
+// Reads one row of an empty table when nothing is pending. Returns how many
+// changes it completed; silent on errors (what failed stays pending).
+int completeAtStart(const Settings& s);
+
+// The status line's text for the changes the start completed.
+QString completedText(int changes);
+
+}  // namespace outbox

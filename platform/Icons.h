@@ -1,0 +1,14 @@
+#pragma once
+// Pictures for buttons that the standard style has none for: the icon
+// theme's own when the desktop has one, else the program's own drawing, sharp
+// at every size.
+#include <QIcon>
+
+namespace icons {
+
+// A printer with a sheet coming out: printing.
+QIcon printer();
+// Bars over an axis: a chart.
+QIcon chart();
+
+}  // namespace icons
