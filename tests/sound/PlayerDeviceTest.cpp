@@ -30,7 +30,7 @@ class PlayerOnTheSoundDevice : public ::testing::Test {
     const int device = sink.deviceNumber();
     ASSERT_GE(device, 0) << "Qt does not list the test's null sink";
     recorder = std::make_unique<sinkrec::Recorder>(sink.name());
-    ASSERT_TRUE(recorder->ok()) << "parec records nothing";
+    ASSERT_TRUE(recorder->ok()) << "the sink's monitor records nothing";
     kept = settings();
     settings().playerDevice = static_cast<qint16>(device);
   }

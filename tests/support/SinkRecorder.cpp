@@ -24,6 +24,15 @@ namespace {
 
 constexpr int kChannels = 2;
 constexpr long kLowSpan = 16384;
+// Pieces that came in closer together than this are one block of the sink.
+constexpr auto kSameBlock = std::chrono::milliseconds(2);
+// How far on the blocks after a frame tell its time: longer than the longest
+// block a null sink renders (two seconds, when no stream asks for less).
+constexpr long kWindow = 3 * kRate;
+
+Clock::duration framesTime(long frames) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(frames) / kRate));
+}
 
 QString pactl(const QStringList& args, bool* ok) {
   QProcess p;
@@ -62,18 +71,16 @@ long frameNumber(int16_t left, int16_t right) {
   return (static_cast<long>(right) - 1) * kLowSpan + (left - 1);
 }
 
-NullSink::NullSink() {
+NullSink::NullSink(Rewinds rewinds) {
   static std::atomic<int> made{0};
   name_ = QStringLiteral("quarnel_rec_%1_%2").arg(::getpid()).arg(made++);
+  QStringList args{QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                   QStringLiteral("sink_name=") + name_, QStringLiteral("format=s16le"),
+                   QStringLiteral("rate=%1").arg(kRate), QStringLiteral("channels=%1").arg(kChannels),
+                   QStringLiteral("sink_properties=device.description=") + name_};
+  if (rewinds == Rewinds::Never) args << QStringLiteral("norewinds=1");
   bool ok = false;
-  const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                QStringLiteral("sink_name=") + name_, QStringLiteral("format=s16le"),
-                                QStringLiteral("rate=%1").arg(kRate), QStringLiteral("channels=%1").arg(kChannels),
-                                QStringLiteral("sink_properties=device.description=") + name_,
-                                // What the sink renders ahead is never rendered again: the monitor
-                                // then holds exactly what was played, in order.
-                                QStringLiteral("norewinds=1")},
-                               &ok);
+  const QString module = pactl(args, &ok);
   bool number = false;
   const int m = module.toInt(&number);
   if (ok && number) module_ = m;
@@ -104,19 +111,18 @@ Recorder::Recorder(const QString& sink) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  const QByteArray device = "--device=" + sink.toUtf8() + ".monitor";
-  const QByteArray rate = "--rate=" + QByteArray::number(kRate);
-  // A short fragment: each block comes in within a few milliseconds of being
-  // played, and the null sink plays in blocks as short.
-  const char* argv[] = {"parec", "--raw", device.constData(), "--format=s16le", rate.constData(),
-                        "--channels=2", "--latency-msec=4", nullptr};
+  // The recorder asks the server for no latency of its own (parec would make
+  // the sink play in short blocks whatever the player asks for), and takes
+  // each block as soon as the sink played it.
+  const QByteArray source = sink.toUtf8() + ".monitor";
+  const char* argv[] = {QUARNEL_SINKREC, source.constData(), nullptr};
   // A session of its own: whatever keeps this process's threads busy does not
   // hold up the recording.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, "parec", &actions, &attr, const_cast<char* const*>(argv), environ);
+  const int rc = posix_spawn(&pid, QUARNEL_SINKREC, &actions, &attr, const_cast<char* const*>(argv), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[1]);
@@ -157,7 +163,14 @@ void Recorder::readLoop() {
     samples_.resize(at + whole / sizeof(int16_t));
     std::memcpy(samples_.data() + at, partial.data(), whole);
     partial.erase(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(whole));
-    arrivals_.push_back({static_cast<long>(samples_.size() / kChannels), now});
+    // The pieces of one block come in together; the next block comes a
+    // block's time later.
+    const long end = static_cast<long>(samples_.size() / kChannels);
+    if (!blocks_.empty() && now - lastPiece_ < kSameBlock)
+      blocks_.back() = {end, now};
+    else
+      blocks_.push_back({end, now});
+    lastPiece_ = now;
   }
 }
 
@@ -181,27 +194,30 @@ std::vector<long> Recorder::heard(long from, long to) const {
   return out;
 }
 
-// A frame comes in after the sink played it, and the sink plays as the clock
-// goes: of the blocks that came in within a second after frame i, the one
-// that came in earliest for its place tells best when i was played. (Only
-// nearby blocks: the sink may have stood still at times, before a stream
-// asked it for a short latency.)
+// A null sink renders its streams a block ahead, a block as long as its
+// latency: when a block's time comes, it renders the next one (more when it
+// came late) and hands it to its monitor at once, and the recorder reads it
+// right away. So the last frame of a block is played a block's length after
+// the block came in. A block that came in late (the recorder kept waiting)
+// says nothing the blocks after it do not: the earliest time any later block
+// allows, the sink playing on in time, is the time.
 Clock::time_point Recorder::timeOfLocked(long i) const {
-  constexpr long kWindow = kRate;
-  auto it = std::lower_bound(arrivals_.begin(), arrivals_.end(), i + 1,
-                             [](const Arrival& a, long frame) { return a.end < frame; });
-  if (it == arrivals_.end()) {
-    if (arrivals_.empty()) return Clock::now();
-    it = arrivals_.end() - 1;  // not recorded yet: on from the last block
+  auto it = std::lower_bound(blocks_.begin(), blocks_.end(), i + 1,
+                             [](const Block& b, long frame) { return b.end < frame; });
+  if (it == blocks_.end()) return Clock::now();  // not played yet
+  // The block length of the sink at that time: the middle one of the blocks around.
+  const auto b = it - blocks_.begin();
+  std::vector<long> lengths;
+  for (auto k = std::max<std::ptrdiff_t>(b - 8, 1); k < std::min<std::ptrdiff_t>(b + 9, std::ssize(blocks_)); ++k)
+    lengths.push_back(blocks_[static_cast<size_t>(k)].end - blocks_[static_cast<size_t>(k - 1)].end);
+  long block = 0;
+  if (!lengths.empty()) {
+    std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2), lengths.end());
+    block = lengths[lengths.size() / 2];
   }
-  auto best = Clock::time_point::max();
-  for (; it != arrivals_.end(); ++it) {
-    const auto played = it->at - std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double>(double(it->end - i) / kRate));
-    best = std::min(best, played);
-    if (it->end > i + kWindow) break;
-  }
-  return best;
+  auto best = it->at - framesTime(it->end - i);
+  for (++it; it != blocks_.end() && it->end <= i + kWindow; ++it) best = std::min(best, it->at - framesTime(it->end - i));
+  return best + framesTime(block);
 }
 
 Clock::time_point Recorder::timeOf(long i) const {

@@ -1,8 +1,9 @@
 #pragma once
 // What a sound server's sink really played, for tests and benchmarks of the
 // players: a PulseAudio null sink of their own (so that nothing else playing
-// on the machine mixes in), and a recording of its monitor through parec, in
-// which every frame has the moment the sink played it.
+// on the machine mixes in), and a recording of its monitor (quarnel-sinkrec,
+// tests/support/SinkRecorderTool.cpp), in which every frame has the moment
+// the sink played it.
 //
 // The sound to play is a numbered WAV: every frame carries its own number
 // (left 1 + n % 16384, right 1 + n / 16384), so each recorded frame tells which
@@ -30,11 +31,19 @@ long frameNumber(int16_t left, int16_t right);
 constexpr long framesOfMs(qint64 ms) { return static_cast<long>(ms * kRate / 1000); }
 constexpr double msOfFrames(long frames) { return frames * 1000.0 / kRate; }
 
+// Whether the sink may take back what it rendered ahead, when a stream
+// starts, pauses or goes. Never: the monitor holds exactly what was played,
+// in order. AsTheServerDoes: as the sound server loads a sink (scripts/test.sh's,
+// a sound card's); a new stream's first block takes the place of what was
+// rendered ahead only as far as its block length then allows, and the monitor
+// may also hold a little of what a pause or a stop took back.
+enum class Rewinds { Never, AsTheServerDoes };
+
 class NullSink {
  public:
   // Loads a null sink named after this process; ok() is false when there is
   // no sound server to load it into.
-  NullSink();
+  explicit NullSink(Rewinds rewinds = Rewinds::Never);
   ~NullSink();
   NullSink(const NullSink&) = delete;
   NullSink& operator=(const NullSink&) = delete;
@@ -86,12 +95,14 @@ class Recorder {
   std::thread reader_;
   mutable std::mutex mutex_;
   std::vector<int16_t> samples_;  // interleaved left, right
-  // Every block that came in: the recorded frames up to its end, and when.
-  struct Arrival {
+  // The blocks the sink rendered, as they came in: the recorded frames up to
+  // the block's end, and when its last piece came in.
+  struct Block {
     long end;
     Clock::time_point at;
   };
-  std::vector<Arrival> arrivals_;
+  std::vector<Block> blocks_;
+  Clock::time_point lastPiece_{};
 };
 
 }  // namespace sinkrec
