@@ -33,8 +33,12 @@ constexpr auto kDecodeBudget = std::chrono::milliseconds(3);
 // on without a break. A start or a jump does not wait for it (the sink is
 // filled at once from what was decoded), and a stop or a jump drops it.
 constexpr qint64 kLeastBufferMs = 500;
-// A sink that stopped counting holds the end of the sound back no longer than this.
-constexpr auto kEndStall = std::chrono::milliseconds(1500);
+// A sink that stopped taking sound holds the end of the sound back no longer
+// than this (longer than an idle sound server renders ahead).
+constexpr auto kEndStall = std::chrono::milliseconds(3000);
+// The sound server asks for more in steps of at most this: what it took is
+// known that late at most.
+constexpr qint64 kServerStepMs = 20;
 // How long the window thread waits for the sound server to open a stream.
 constexpr auto kOpenWait = std::chrono::seconds(3);
 // Qt's PulseAudio sink can still be called back by the sound server after it
@@ -158,7 +162,8 @@ class Feeder : public QObject {
     aheadAt_ = 0;
     sourceEnded_ = false;
     endReported_ = false;
-    lastHeard_ = -1;
+    writtenFrames_ = 0;
+    lastTaken_ = -1;
     everPlayed_ = false;
     playingSince_ = {};
     playedBefore_ = {};
@@ -232,6 +237,7 @@ class Feeder : public QObject {
         if (wrote <= 0) break;
         aheadAt_ += static_cast<size_t>(wrote * stream_->channels);
         room -= wrote;
+        writtenFrames_ += wrote;
         const auto now = Clock::now();
         {
           std::lock_guard<std::mutex> lock(stream_->clockMutex);
@@ -247,21 +253,29 @@ class Feeder : public QObject {
         const qint64 wrote = io_->write(silence.data(), static_cast<qint64>(silence.size())) / frameBytes_;
         if (wrote <= 0) break;
         room -= wrote;
+        writtenFrames_ += wrote;
       } else {
         break;
       }
     }
   }
 
+  // Frames the sound server took from the sink's buffer: what was handed to it
+  // less what it still holds (it asks for more as it takes).
+  qint64 takenFrames() const { return writtenFrames_ - (sink_->bufferSize() - sink_->bytesFree()) / frameBytes_; }
+
   // Notes what the sink has played; reports the end once everything was heard.
   // Qt's count goes on by the clock from the sink's last report, also from
   // one made before the sound reached it: never more is heard than the time
-  // the sink has had the sound, corks left out.
+  // the sink has had the sound, corks left out, nor than the server took
+  // (a server that renders ahead of a new stream takes it only seconds later).
   void count() {
     const auto now = Clock::now();
     const auto had = playedBefore_ + (playingSince_ != Clock::time_point{} ? now - playingSince_ : Clock::duration{});
     const qint64 hadFrames = std::chrono::duration_cast<std::chrono::microseconds>(had).count() * stream_->rate / 1000000;
-    const qint64 heard = std::min(sink_->processedUSecs() * stream_->rate / 1000000, hadFrames);
+    const qint64 taken = takenFrames();
+    const qint64 heard = std::min({sink_->processedUSecs() * stream_->rate / 1000000, hadFrames,
+                                   taken + stream_->rate * kServerStepMs / 1000});
     qint64 sourceFrames = 0;
     {
       std::lock_guard<std::mutex> lock(stream_->clockMutex);
@@ -271,12 +285,13 @@ class Feeder : public QObject {
         stream_->countedAt = now;
       }
     }
-    if (heard != lastHeard_) {
-      lastHeard_ = heard;
+    if (taken != lastTaken_) {
+      lastTaken_ = taken;
       lastProgress_ = now;
     }
     if (!sourceEnded_ || aheadFrames() > 0 || endReported_) return;
-    if (heard >= sourceFrames || now - lastProgress_ > kEndStall) {
+    // The server took the whole sound and the sink had the time to play it.
+    if ((taken >= sourceFrames && heard >= sourceFrames) || now - lastProgress_ > kEndStall) {
       endReported_ = true;
       emit drained(stream_->generation);
     }
@@ -298,7 +313,8 @@ class Feeder : public QObject {
   size_t aheadAt_ = 0;
   bool sourceEnded_ = false;
   bool endReported_ = false;
-  qint64 lastHeard_ = -1;
+  qint64 writtenFrames_ = 0;  // handed to the sink, silence after the end too
+  qint64 lastTaken_ = -1;
   Clock::time_point lastProgress_{};
   bool everPlayed_ = false;             // the sink has had sound
   Clock::time_point playingSince_{};    // since then, or since the last resume (none while corked)

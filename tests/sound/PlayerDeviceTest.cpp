@@ -25,6 +25,7 @@ std::ostream& operator<<(std::ostream& os, const Stretch& r) { return os << "[" 
 
 class PlayerOnTheSoundDevice : public ::testing::Test {
  protected:
+  explicit PlayerOnTheSoundDevice(sinkrec::Rewinds rewinds = sinkrec::Rewinds::Never) : sink(rewinds) {}
   void SetUp() override {
     if (!sink.ok()) GTEST_SKIP() << "no sound server to load a null sink into";
     const int device = sink.deviceNumber();
@@ -125,6 +126,27 @@ TEST_F(PlayerOnTheSoundDevice, PauseAndASeekWhilePlayingLoseNoFrame) {
   EXPECT_EQ(runs[1].first, framesOfMs(2500)) << "on from the frame sought";
   EXPECT_EQ(runs[1].last, framesOfMs(4000) - 1);
   EXPECT_EQ(stopped.count(), 1) << "pause, resume and seek are no stops";
+}
+
+// A sink as the sound server loads one, just loaded: nobody asked it for short
+// blocks yet, so it has rendered seconds of silence ahead, and a new stream
+// is taken only when that ran out. A short sound's end is reported once the
+// sink took and played it, not when its length has gone by on the clock.
+class PlayerOnASinkThatRendersAhead : public PlayerOnTheSoundDevice {
+ protected:
+  PlayerOnASinkThatRendersAhead() : PlayerOnTheSoundDevice(sinkrec::Rewinds::AsTheServerDoes) {}
+};
+
+TEST_F(PlayerOnASinkThatRendersAhead, AShortSoundIsHeardWhole) {
+  ASSERT_TRUE(player.open(numbered("a.wav", 60)));
+  const long from = recorder->size();
+  ASSERT_EQ(player.start(), Player::StartResult::Playing);
+  waitForTheEnd(stopped);
+  EXPECT_EQ(player.position(), 60);
+  const std::vector<Stretch> runs = runsFrom(from);
+  ASSERT_EQ(runs.size(), 1u) << "cut off or broken: " << ::testing::PrintToString(runs);
+  EXPECT_EQ(runs[0].first, 0);
+  EXPECT_EQ(runs[0].last, framesOfMs(60) - 1);
 }
 
 TEST_F(PlayerOnTheSoundDevice, ADeviceNumberThatNamesNoDeviceIsReported) {
