@@ -19,6 +19,7 @@
 #include "editor/TrackEditorWindow.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
+#include "platform/sound/AudioOutput.h"
 
 #include "SinkRecorder.h"
 
@@ -40,6 +41,8 @@ using sinkrec::framesOfMs;
 
 constexpr int kTrials = 5;
 constexpr long kFileMs = 90000;
+// From the program's start to the first Start.
+constexpr int kProgramRunsMs = 2500;
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -81,6 +84,13 @@ void holdWindowThread(int ms) {
 struct Session {
   Session() : recorder(sink.name()) {
     settings().playerDevice = static_cast<qint16>(sink.deviceNumber());
+    // The program holds the players' device from its start; a user opens a
+    // track and presses Start seconds later.
+    hold = sound::holdOutput(settings().playerDevice);
+    for (const auto until = Clock::now() + std::chrono::milliseconds(kProgramRunsMs); Clock::now() < until;) {
+      QApplication::processEvents();
+      QThread::msleep(5);
+    }
     editor = ed.editor;
     const QString path = ed.program.folder() + "/genummerd.wav";
     if (sinkrec::writeNumberedWav(path, framesOfMs(kFileMs))) ed.choose(path, msg::Answer::No);
@@ -89,7 +99,7 @@ struct Session {
   std::string problem() const {
     if (!sink.ok()) return "no sound server to load a null sink into";
     if (settings().playerDevice < 0) return "Qt does not list the null sink";
-    if (!recorder.ok()) return "parec records nothing";
+    if (!recorder.ok()) return "the sink's monitor records nothing";
     if (player().length() < kFileMs - 1) return "the file was not loaded";
     return {};
   }
@@ -163,7 +173,9 @@ struct Session {
     return worst;
   }
 
-  sinkrec::NullSink sink;
+  // As the sound server loads a sink (scripts/test.sh's, a sound card's).
+  sinkrec::NullSink sink{sinkrec::Rewinds::AsTheServerDoes};
+  std::shared_ptr<void> hold;
   bench::EditorSession ed{bench::kSmall};
   sinkrec::Recorder recorder;
   TrackEditorWindow* editor = nullptr;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +34,9 @@ constexpr auto kDecodeBudget = std::chrono::milliseconds(3);
 // on without a break. A start or a jump does not wait for it (the sink is
 // filled at once from what was decoded), and a stop or a jump drops it.
 constexpr qint64 kLeastBufferMs = 500;
+// What the silent stream that a hold keeps on a device asks of the sound
+// server: the server then plays in blocks of about a quarter of this.
+constexpr qint64 kShortBlocksBufferMs = 60;
 // A sink that stopped taking sound holds the end of the sound back no longer
 // than this (longer than an idle sound server renders ahead).
 constexpr auto kEndStall = std::chrono::milliseconds(3000);
@@ -327,6 +331,61 @@ QAudioDevice deviceNumber(int device) {
   return device < all.size() ? all.at(device) : QAudioDevice();
 }
 
+// A silent stream held still on a device while a player may play to it; lives
+// on the sound thread. The sound server plays in blocks as short as the
+// shortest any stream asks for, corked ones too. Nobody asking, it renders up
+// to two seconds ahead, and a new stream is heard only once that ran out (a
+// sink takes back for a new stream only as much as its block length then
+// allows); the player's own stream asks for long blocks, to ride out a busy
+// machine, and it would be heard a block late each time.
+class Keeper : public QObject {
+ public:
+  ~Keeper() override {
+    if (!sink_) return;
+    sink_->stop();
+    static_cast<SoundThread*>(thread())->retire(sink_);
+  }
+  void open(const QAudioDevice& device) {
+    QAudioFormat f;
+    f.setSampleRate(44100);
+    f.setChannelCount(2);
+    f.setSampleFormat(QAudioFormat::Int16);
+    if (device.isNull() || !device.isFormatSupported(f)) return;
+    sink_ = new QAudioSink(device, f);
+    sink_->setBufferSize(static_cast<int>(f.bytesForDuration(kShortBlocksBufferMs * 1000)));
+    if (!sink_->start() || sink_->state() == QAudio::StoppedState) {
+      delete sink_;
+      sink_ = nullptr;
+      return;
+    }
+    sink_->suspend();
+  }
+
+ private:
+  QAudioSink* sink_ = nullptr;
+};
+
+// The players' holds on the devices, by device number.
+class Holds {
+ public:
+  static std::shared_ptr<void> of(int device) {
+    static Holds holds;
+    std::lock_guard<std::mutex> lock(holds.mutex_);
+    std::weak_ptr<void>& slot = holds.byDevice_[device];
+    if (std::shared_ptr<void> held = slot.lock()) return held;
+    auto* keeper = new Keeper;
+    keeper->moveToThread(SoundThread::instance());
+    QMetaObject::invokeMethod(keeper, [keeper, dev = deviceNumber(device)] { keeper->open(dev); });
+    std::shared_ptr<void> held(keeper, [](Keeper* k) { k->deleteLater(); });  // on the sound thread
+    slot = held;
+    return held;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<int, std::weak_ptr<void>> byDevice_;
+};
+
 class QtAudioOutput : public AudioOutput {
  public:
   QtAudioOutput(int device, int bufferBytes) : device_(device), bufferBytes_(bufferBytes) {
@@ -452,15 +511,9 @@ std::unique_ptr<AudioOutput> makeOutput(int device, int bufferBytes) {
   return std::make_unique<QtAudioOutput>(device, bufferBytes);
 }
 
-void prepareOutput() {
-  if (factory()) return;
-  static const bool prepared = [] {
-    // The sound server's device list and the sound thread, ready before the first Start.
-    QMediaDevices::defaultAudioOutput();
-    SoundThread::instance();
-    return true;
-  }();
-  (void)prepared;
+std::shared_ptr<void> holdOutput(int device) {
+  if (factory()) return nullptr;
+  return Holds::of(device);
 }
 
 }  // namespace sound

@@ -60,8 +60,11 @@ using OutputFactory = std::function<std::unique_ptr<AudioOutput>(int device, int
 // gives the system's again.
 void setOutputFactory(OutputFactory factory);
 std::unique_ptr<AudioOutput> makeOutput(int device, int bufferBytes);
-// Gets the system's outputs ready (the sound server's device list, the sound
-// thread), so that the first start does not wait for them; once is enough.
-void prepareOutput();
+// Keeps the system's output on a device (-1 the default) ready while the
+// returned hold lives: the sound server's device list and the sound thread,
+// and a silent stream held still on the device, so that the server plays in
+// short blocks. A start is then heard at once, and what the sink counts as
+// played is what is heard. Null when a test's factory makes the outputs.
+std::shared_ptr<void> holdOutput(int device);
 
 }  // namespace sound

@@ -104,7 +104,7 @@ qint64 Player::toMs(qint64 frame) const { return frame * 1000 / decoder_->sample
 bool Player::open(const QString& path, FileKind kind) {
   auto d = Decoder::open(path, kind);
   if (!d) return false;
-  prepareOutput();
+  hold_ = holdOutput(settings().playerDevice);
   stop();
   dropOutput();
   source_.reset();
@@ -120,6 +120,7 @@ void Player::close() {
   dropOutput();
   source_.reset();
   decoder_.reset();
+  hold_.reset();
   fileName_.clear();
   baseFrame_ = 0;
 }
