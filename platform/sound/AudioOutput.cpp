@@ -40,9 +40,18 @@ constexpr qint64 kShortBlocksBufferMs = 60;
 // A sink that stopped taking sound holds the end of the sound back no longer
 // than this (longer than an idle sound server renders ahead).
 constexpr auto kEndStall = std::chrono::milliseconds(3000);
-// The sound server asks for more in steps of at most this: what it took is
-// known that late at most.
-constexpr qint64 kServerStepMs = 20;
+// What the sound server took is known late (it asks for more in steps, and
+// its asking is read on Qt's own sound thread, which a busy machine holds up):
+// the position shown goes no further than this past it.
+constexpr qint64 kTakenLeewayMs = 100;
+// A count behind the position shown takes it back by at most a fifth of the
+// time since the last count, and never leaves it further ahead than this.
+constexpr qint64 kCatchUpDivisor = 5;
+constexpr qint64 kAheadOfCountMs = 40;
+// Before the server is known to have started a stream (it asks for more once
+// it took a little), the position goes on no further than a block of a sink
+// held to short blocks.
+constexpr auto kBeforeStart = std::chrono::milliseconds(15);
 // How long the window thread waits for the sound server to open a stream.
 constexpr auto kOpenWait = std::chrono::seconds(3);
 // Qt's PulseAudio sink can still be called back by the sound server after it
@@ -108,6 +117,16 @@ struct Stream {
   Clock::time_point handedAt{};   // when the sink was first given sound
   Clock::time_point countedAt{};  // none yet: the sink has not counted
   bool held = false;              // paused: the position stands
+
+  // What the sink counted last, gone on by the clock since then (before its
+  // first count: since it was first given sound), never past what it was given.
+  qint64 heardAt(Clock::time_point now) const {
+    if (held) return heard;
+    const Clock::time_point from = countedAt != Clock::time_point{} ? countedAt : handedAt;
+    if (from == Clock::time_point{}) return 0;
+    const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(now - from).count();
+    return std::min(heard + us * rate / 1000000, sourceFrames);
+  }
 };
 
 // Lives on the sound thread: reads the source ahead into a buffer of its own,
@@ -145,7 +164,8 @@ class Feeder : public QObject {
     });
     // The server starts playing once it holds nearly its whole buffer, and
     // asks for that in steps: it gets it all at once.
-    const qint64 whole = std::max<qint64>(room(), sink_->bufferSize() / frameBytes_);
+    grantedAtStart_ = room();
+    const qint64 whole = std::max<qint64>(grantedAtStart_, sink_->bufferSize() / frameBytes_);
     fill(whole, Clock::now());
     feed(whole);
     opened->set_value(true);
@@ -167,8 +187,13 @@ class Feeder : public QObject {
     sourceEnded_ = false;
     endReported_ = false;
     writtenFrames_ = 0;
+    grantedAtStart_ = 0;
+    taken_ = 0;
     lastTaken_ = -1;
     everPlayed_ = false;
+    started_ = false;
+    suspended_ = false;
+    firstHanded_ = {};
     playingSince_ = {};
     playedBefore_ = {};
   }
@@ -176,6 +201,7 @@ class Feeder : public QObject {
   void suspend() {
     if (!sink_) return;
     sink_->suspend();
+    suspended_ = true;
     if (playingSince_ != Clock::time_point{}) {
       playedBefore_ += Clock::now() - playingSince_;
       playingSince_ = {};
@@ -184,7 +210,8 @@ class Feeder : public QObject {
   void resume() {
     if (!sink_) return;
     sink_->resume();
-    if (everPlayed_) playingSince_ = Clock::now();
+    suspended_ = false;
+    if (started_) playingSince_ = Clock::now();
     pump();
   }
 
@@ -199,6 +226,7 @@ class Feeder : public QObject {
 
   void pump() {
     if (!sink_) return;
+    noteTaken();
     feed();
     fill(room(), Clock::now() + kDecodeBudget);
     feed();
@@ -250,7 +278,7 @@ class Feeder : public QObject {
         }
         if (!everPlayed_) {
           everPlayed_ = true;
-          playingSince_ = now;
+          firstHanded_ = now;
         }
       } else if (sourceEnded_) {
         const std::vector<char> silence(static_cast<size_t>(room * frameBytes_), 0);
@@ -264,9 +292,24 @@ class Feeder : public QObject {
     }
   }
 
-  // Frames the sound server took from the sink's buffer: what was handed to it
-  // less what it still holds (it asks for more as it takes).
-  qint64 takenFrames() const { return writtenFrames_ - (sink_->bufferSize() - sink_->bytesFree()) / frameBytes_; }
+  // Notes how much the sound server took from the sink's buffer. It asks for
+  // more as it takes: all it asked for since the start is what was handed to
+  // it and what it asks for now, less what it granted at the start. While it
+  // asks for nothing, what was handed to it beyond its asking is not known to
+  // be taken (a start hands it a whole buffer at once).
+  //
+  // And when the sink started playing: no later than it could have taken
+  // that much since, nor before it was handed the sound (up to its first cork).
+  void noteTaken() {
+    const qint64 asked = room();
+    if (asked <= 0) return;
+    taken_ = std::max(taken_, asked + writtenFrames_ - grantedAtStart_);
+    if (taken_ <= 0 || suspended_ || playedBefore_ != Clock::duration{}) return;
+    const auto atTheLatest = std::max(firstHanded_, Clock::now() - std::chrono::duration_cast<Clock::duration>(
+                                                                       std::chrono::duration<double>(double(taken_) / stream_->rate)));
+    if (!started_ || atTheLatest < playingSince_) playingSince_ = atTheLatest;
+    started_ = true;
+  }
 
   // Notes what the sink has played; reports the end once everything was heard.
   // Qt's count goes on by the clock from the sink's last report, also from
@@ -275,17 +318,33 @@ class Feeder : public QObject {
   // (a server that renders ahead of a new stream takes it only seconds later).
   void count() {
     const auto now = Clock::now();
-    const auto had = playedBefore_ + (playingSince_ != Clock::time_point{} ? now - playingSince_ : Clock::duration{});
+    // Before the server is known to have started, the sink is taken to have
+    // had the sound a block's time at most.
+    const auto had = started_ ? playedBefore_ + (playingSince_ != Clock::time_point{} ? now - playingSince_ : Clock::duration{})
+                     : everPlayed_ ? std::min<Clock::duration>(now - firstHanded_, kBeforeStart)
+                                   : Clock::duration{};
     const qint64 hadFrames = std::chrono::duration_cast<std::chrono::microseconds>(had).count() * stream_->rate / 1000000;
-    const qint64 taken = takenFrames();
+    const qint64 taken = taken_;
     const qint64 heard = std::min({sink_->processedUSecs() * stream_->rate / 1000000, hadFrames,
-                                   taken + stream_->rate * kServerStepMs / 1000});
+                                   taken + stream_->rate * kTakenLeewayMs / 1000});
     qint64 sourceFrames = 0;
     {
       std::lock_guard<std::mutex> lock(stream_->clockMutex);
       sourceFrames = stream_->sourceFrames;
       if (!stream_->held && (heard > 0 || stream_->countedAt != Clock::time_point{})) {
-        stream_->heard = std::min(heard, sourceFrames);
+        qint64 shown = std::min(heard, sourceFrames);
+        if (started_ && stream_->countedAt != Clock::time_point{}) {
+          // A count behind where the clock took the position takes it back
+          // only slowly, and never far: on a busy machine the count stands
+          // still now and then until the server's next report, while the sink
+          // plays on all the same.
+          const qint64 reached = stream_->heardAt(now);
+          const qint64 since = std::chrono::duration_cast<std::chrono::microseconds>(now - stream_->countedAt).count() *
+                               stream_->rate / 1000000;
+          if (shown < reached)
+            shown = std::clamp(reached - since / kCatchUpDivisor, shown, shown + stream_->rate * kAheadOfCountMs / 1000);
+        }
+        stream_->heard = shown;
         stream_->countedAt = now;
       }
     }
@@ -318,10 +377,15 @@ class Feeder : public QObject {
   bool sourceEnded_ = false;
   bool endReported_ = false;
   qint64 writtenFrames_ = 0;  // handed to the sink, silence after the end too
+  qint64 grantedAtStart_ = 0;  // what the server asked for at the start
+  qint64 taken_ = 0;           // what it took since, as far as known
   qint64 lastTaken_ = -1;
   Clock::time_point lastProgress_{};
   bool everPlayed_ = false;             // the sink has had sound
-  Clock::time_point playingSince_{};    // since then, or since the last resume (none while corked)
+  bool started_ = false;                // the server is known to have started taking it
+  bool suspended_ = false;              // corked
+  Clock::time_point firstHanded_{};     // when it was first handed sound
+  Clock::time_point playingSince_{};    // since it started, or since the last resume (none while corked)
   Clock::duration playedBefore_{};      // the time it had it before the last cork
 };
 
@@ -455,7 +519,7 @@ class QtAudioOutput : public AudioOutput {
     if (!stream_) return;
     {
       std::lock_guard<std::mutex> lock(stream_->clockMutex);
-      stream_->heard = heardNow(*stream_);
+      stream_->heard = stream_->heardAt(Clock::now());
       stream_->countedAt = Clock::now();
       stream_->held = true;
     }
@@ -475,20 +539,10 @@ class QtAudioOutput : public AudioOutput {
   qint64 playedFrames() const override {
     if (!stream_) return 0;
     std::lock_guard<std::mutex> lock(stream_->clockMutex);
-    return heardNow(*stream_);
+    return stream_->heardAt(Clock::now());
   }
 
  private:
-  // What the sink counted last, gone on by the clock since then (before its
-  // first count: since it was first given sound), never past what it was given.
-  static qint64 heardNow(const Stream& s) {
-    if (s.held) return s.heard;
-    const Clock::time_point from = s.countedAt != Clock::time_point{} ? s.countedAt : s.handedAt;
-    if (from == Clock::time_point{}) return 0;
-    const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - from).count();
-    return std::min(s.heard + us * s.rate / 1000000, s.sourceFrames);
-  }
-
   int device_;
   int bufferBytes_;
   Feeder* feeder_;
