@@ -3,6 +3,7 @@
 // windows in its MDI area, with the main toolbar tlbMain.
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QMdiArea;
 class QToolBar;
@@ -41,4 +42,6 @@ class MainWindow : public QMainWindow {
   QMdiArea* mdi_ = nullptr;
   QToolBar* tlbMain_ = nullptr;
   QList<QAction*> buttons_;
+  // The preview players' sound device, kept ready from the start on.
+  std::shared_ptr<void> soundDevice_;
 };

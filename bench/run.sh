@@ -14,6 +14,13 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUARNEL_BENCH_BUILD:-$here/build-bench-release}"
 export QUARNEL_BENCH_DATA="${QUARNEL_BENCH_DATA:-$build/benchdata}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# A sound server for the player's benchmark (it loads a null sink of its own),
+# started as scripts/test.sh starts it when none runs.
+if command -v pulseaudio >/dev/null 2>&1 && ! pactl info >/dev/null 2>&1; then
+  pulseaudio --start --exit-idle-time=-1 --system=false -n \
+    --load="module-null-sink sink_name=quarnel_null" --load=module-native-protocol-unix \
+    >/dev/null 2>&1 || true
+fi
 
 only=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do only+=("$1"); shift; done

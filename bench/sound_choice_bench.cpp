@@ -4,22 +4,18 @@
 // to its tags (performer and genre found or added, the lists read again) on
 // 20,000 and 200,000 tracks: no dearer on the large set (ratio under 1.5).
 #include "bench/support/BenchData.h"
+#include "bench/support/BenchEditor.h"
 #include "bench/support/BenchRatios.h"
-#include "data/HandOver.h"
-#include "editor/EditorWindows.h"
 #include "editor/PreviewPanel.h"
 #include "editor/TrackEditorWindow.h"
 #include "platform/Messages.h"
 #include "widgets/WindowRegistry.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <deque>
 #include <filesystem>
 #include <id3v2tag.h>
 #include <mpegfile.h>
@@ -51,46 +47,7 @@ QString writeMp3(const QString& path, int seconds) {
   return tag(path, QStringLiteral("Bench Uitvoerder"), QStringLiteral("Pop")) ? path : QString();
 }
 
-// The editor open on a new track of a data set, with every question answered from a queue.
-struct ChoiceSession {
-  explicit ChoiceSession(int tracks) : copy(bench::dataSet(tracks)), program(copy.folder()) {
-    msg::setTestHandler([this](const msg::Asked& a) {
-      if (replies.empty()) {
-        unexpected << a.text;
-        return msg::Reply{msg::Answer::Cancel, std::nullopt};
-      }
-      msg::Reply r = replies.front();
-      replies.pop_front();
-      return r;
-    });
-    static const bool defined = [] {
-      defineEditorWindows();
-      return true;
-    }();
-    (void)defined;
-    handover::newTrackMode() = true;
-    editor = qobject_cast<TrackEditorWindow*>(WindowRegistry::instance().show(wnd::kEditor));
-    QApplication::processEvents();
-    chooseButton = editor->findChild<QPushButton*>(QStringLiteral("cmdFile"));
-  }
-  ~ChoiceSession() {
-    msg::clearTestHandler();
-    WindowRegistry::instance().closeAll();
-    QApplication::processEvents();
-  }
-  // "...", the file in the dialog, then the answer to the question.
-  void choose(const QString& path, msg::Answer answer) {
-    replies = {msg::Reply{msg::Answer::Ok, path}, msg::Reply{answer, std::nullopt}};
-    chooseButton->click();
-  }
-
-  bench::WorkingCopy copy;
-  bench::ProgramFolder program;
-  TrackEditorWindow* editor = nullptr;
-  QPushButton* chooseButton = nullptr;
-  std::deque<msg::Reply> replies;
-  QStringList unexpected;
-};
+using ChoiceSession = bench::EditorSession;
 
 void BM_ChooseTenMinuteMp3(benchmark::State& state) {
   ChoiceSession s(bench::kSmall);

@@ -14,7 +14,7 @@ packages=(
   libsqlite3-dev sqlite3
   libtag1-dev libmpg123-dev libsndfile1-dev mdbtools-dev libburn-dev libsamplerate0-dev
   libgtest-dev libbenchmark-dev
-  xvfb xauth pulseaudio pulseaudio-utils fonts-dejavu-core
+  xvfb xauth pulseaudio pulseaudio-utils libpulse-dev fonts-dejavu-core
   openbox x11-utils xdotool
   poppler-utils
 )

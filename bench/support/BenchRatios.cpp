@@ -16,6 +16,7 @@ struct RatioDef {
   std::vector<Side> denominators;  // the larger counts
   double limit;
   double fixedSeconds = 0;  // > 0: the denominator is this time, not a run
+  std::string unit;         // not empty: a figure in this unit against its limit, not a ratio
 };
 
 std::vector<RatioDef>& ratios() {
@@ -88,10 +89,33 @@ bool sideValue(const CollectingReporter& rep, const Side& side, double& out, std
   return valueOf(*runs, side.measure, out, why);
 }
 
+// A figure against its limit; skipped when its run was filtered out.
+bool reportFigure(const CollectingReporter& rep, const RatioDef& d) {
+  if (!rep.find(d.numerator.run)) return true;
+  double v = 0;
+  std::string why;
+  if (!sideValue(rep, d.numerator, v, why)) {
+    std::printf("RATIO %s: not measured (%s)\n", d.title.c_str(), why.c_str());
+    return d.limit < 0;  // one that is only printed fails nothing
+  }
+  if (d.limit < 0) {
+    std::printf("RATIO %s: %.1f %s\n", d.title.c_str(), v, d.unit.c_str());
+    return true;
+  }
+  const bool ok = v <= d.limit;
+  std::printf("RATIO %s: %.1f %s (limit %.1f) %s\n", d.title.c_str(), v, d.unit.c_str(), d.limit,
+              ok ? "ok" : "TOO HIGH");
+  return ok;
+}
+
 // Prints every ratio whose runs took place; returns false when one is too high.
 bool report(const CollectingReporter& rep) {
   bool allOk = true;
   for (const RatioDef& d : ratios()) {
+    if (!d.unit.empty()) {
+      allOk = reportFigure(rep, d) && allOk;
+      continue;
+    }
     bool anyRan = rep.find(d.numerator.run) != nullptr;
     for (const Side& s : d.denominators) anyRan = anyRan || rep.find(s.run) != nullptr;
     if (!anyRan) continue;  // filtered out of this run
@@ -162,6 +186,12 @@ bool ratioToLarger(const std::string& title, const Side& numerator, const std::v
 
 bool atMost(const std::string& title, const std::string& run, double seconds, double limit) {
   ratios().push_back({title, {run, {}}, {}, limit, seconds});
+  return true;
+}
+
+bool figure(const std::string& title, const std::string& run, const std::string& counter, double limit,
+            const std::string& unit) {
+  ratios().push_back({title, {run, Measure{counter}}, {}, limit, 0, unit});
   return true;
 }
 

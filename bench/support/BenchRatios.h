@@ -43,6 +43,14 @@ bool measuredRatio(const std::string& title, const Side& ratio, double limit);
 // 1 holds the run to that time), printed as "<title>" with both.
 bool atMost(const std::string& title, const std::string& run, double seconds, double limit = 1.0);
 
+// One run's user counter against a limit of its own (a latency in ms, a count
+// of gaps), printed with the ratios as
+//   RATIO <title>: <value> <unit> (limit <limit>) ok | TOO HIGH
+// With repetitions the median counts, as for the ratios. A negative limit
+// prints the figure without judging it.
+bool figure(const std::string& title, const std::string& run, const std::string& counter, double limit,
+            const std::string& unit);
+
 // <benchmark>/200000 over <benchmark>/20000: how the cost grows with the table.
 bool growthRatio(const std::string& benchmark, double limit, const Measure& measure = {});
 

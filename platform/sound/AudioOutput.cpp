@@ -3,50 +3,390 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace sound {
 namespace {
 
-// Qt's audio output pulls its bytes from a device; this one reads them from
-// the player's source and counts what it handed over.
-class SourceDevice : public QIODevice {
+using Clock = std::chrono::steady_clock;
+
+// Frames read from the source at a time. The window thread's stop waits for
+// at most one such read.
+constexpr qint64 kReadFrames = 1024;
+// How far ahead of the sink the feeder keeps the sound decoded.
+constexpr qint64 kAheadMs = 1000;
+// The feeder's round: top up the sink, decode ahead, note what was heard.
+constexpr int kRoundMs = 5;
+// Time spent decoding ahead in one round before the sink is topped up again.
+constexpr auto kDecodeBudget = std::chrono::milliseconds(3);
+// The least the sound server is given to hold, whatever the settings say: a
+// player whose thread is kept waiting this long by a busy machine still plays
+// on without a break. A start or a jump does not wait for it (the sink is
+// filled at once from what was decoded), and a stop or a jump drops it.
+constexpr qint64 kLeastBufferMs = 500;
+// What the silent stream that a hold keeps on a device asks of the sound
+// server: the server then plays in blocks of about a quarter of this.
+constexpr qint64 kShortBlocksBufferMs = 60;
+// A sink that stopped taking sound holds the end of the sound back no longer
+// than this (longer than an idle sound server renders ahead).
+constexpr auto kEndStall = std::chrono::milliseconds(3000);
+// What the sound server took is known late (it asks for more in steps, and
+// its asking is read on Qt's own sound thread, which a busy machine holds up):
+// the position shown goes no further than this past it.
+constexpr qint64 kTakenLeewayMs = 100;
+// A count behind the position shown takes it back by at most a fifth of the
+// time since the last count, and never leaves it further ahead than this.
+constexpr qint64 kCatchUpDivisor = 5;
+constexpr qint64 kAheadOfCountMs = 40;
+// Before the server is known to have started a stream (it asks for more once
+// it took a little), the position goes on no further than a block of a sink
+// held to short blocks.
+constexpr auto kBeforeStart = std::chrono::milliseconds(15);
+// How long the window thread waits for the sound server to open a stream.
+constexpr auto kOpenWait = std::chrono::seconds(3);
+// Qt's PulseAudio sink can still be called back by the sound server after it
+// stopped (a drain of the stream's end completes later, on the server's
+// thread); deleting it at once let such a late call land on freed memory. A
+// stopped sink is therefore kept this long before it goes.
+constexpr int kRetireMs = 5000;
+
+// The thread on which every player's sound is decoded and handed to Qt's
+// sinks: started with the first playback, ended with the application.
+class SoundThread : public QThread {
  public:
-  void reset(PcmSource* source, int channels) {
-    source_ = source;
-    frameBytes_ = channels * static_cast<int>(sizeof(qint16));
-    delivered_ = 0;
-    ended_ = false;
-    if (!isOpen()) open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  static SoundThread* instance() {
+    static SoundThread* t = [] {
+      auto* s = new SoundThread;
+      s->setObjectName(QStringLiteral("sound"));
+      s->start(QThread::TimeCriticalPriority);
+      qAddPostRoutine([] {
+        SoundThread* me = instance();
+        me->quit();
+        me->wait();
+      });
+      return s;
+    }();
+    return t;
   }
-  bool isSequential() const override { return true; }
-  bool atEnd() const override { return ended_; }
-  qint64 delivered() const { return delivered_; }
+  // Keeps a stopped sink a while, then deletes it (on this thread).
+  void retire(QAudioSink* sink) {
+    retired_.push_back(sink);
+    QTimer::singleShot(kRetireMs, sink, [this, sink] {
+      retired_.erase(std::remove(retired_.begin(), retired_.end(), sink), retired_.end());
+      delete sink;
+    });
+  }
 
  protected:
-  qint64 readData(char* data, qint64 maxSize) override {
-    if (!source_ || ended_ || frameBytes_ <= 0) return 0;
-    const qint64 frames = maxSize / frameBytes_;
-    if (frames <= 0) return 0;
-    const qint64 n = source_->readFrames(reinterpret_cast<qint16*>(data), frames);
-    if (n <= 0) {
-      ended_ = true;
-      return 0;
-    }
-    delivered_ += n;
-    return n * frameBytes_;
+  void run() override {
+    exec();
+    for (QAudioSink* s : retired_) delete s;
+    retired_.clear();
   }
-  qint64 writeData(const char*, qint64) override { return -1; }
 
  private:
-  PcmSource* source_ = nullptr;
+  std::vector<QAudioSink*> retired_;  // used on this thread only
+};
+
+// What one playback shares between the player's thread and the sound thread.
+struct Stream {
+  int generation = 0;
+  int rate = 0;
+  int channels = 0;
+  // The source, read on the sound thread while this is held; cleared by stop,
+  // after which the sound thread never reads it again.
+  std::mutex sourceMutex;
+  PcmSource* source = nullptr;
+  // Frames heard, as the sink last counted them, and when; between counts
+  // the position goes on by the clock (the sink plays on from its buffer
+  // while the sound thread waits for the processor), never past what the
+  // sink was given.
+  std::mutex clockMutex;
+  qint64 heard = 0;
+  qint64 sourceFrames = 0;        // frames of the source handed to the sink
+  Clock::time_point handedAt{};   // when the sink was first given sound
+  Clock::time_point countedAt{};  // none yet: the sink has not counted
+  bool held = false;              // paused: the position stands
+
+  // What the sink counted last, gone on by the clock since then (before its
+  // first count: since it was first given sound), never past what it was given.
+  qint64 heardAt(Clock::time_point now) const {
+    if (held) return heard;
+    const Clock::time_point from = countedAt != Clock::time_point{} ? countedAt : handedAt;
+    if (from == Clock::time_point{}) return 0;
+    const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(now - from).count();
+    return std::min(heard + us * rate / 1000000, sourceFrames);
+  }
+};
+
+// Lives on the sound thread: reads the source ahead into a buffer of its own,
+// hands it to the sink as the sink has room, and counts what was heard.
+class Feeder : public QObject {
+  Q_OBJECT
+ public:
+  Feeder() {
+    round_.setTimerType(Qt::PreciseTimer);
+    round_.setInterval(kRoundMs);
+    connect(&round_, &QTimer::timeout, this, [this] { pump(); });
+  }
+  ~Feeder() override { close(); }
+
+  // Opens a stream on the device and starts feeding it; the promise tells the
+  // player's thread whether the sound server took it.
+  void open(std::shared_ptr<Stream> stream, const QAudioDevice& device, const QAudioFormat& format, int bufferBytes,
+            std::promise<bool>* opened) {
+    close();
+    stream_ = std::move(stream);
+    frameBytes_ = stream_->channels * static_cast<int>(sizeof(qint16));
+    // What fills the sink is decoded first: the sink starts playing once it
+    // is full, and nothing stands between its opening and that.
+    fill(bufferBytes / frameBytes_, Clock::now());
+    sink_ = new QAudioSink(device, format);
+    if (bufferBytes > 0) sink_->setBufferSize(bufferBytes);
+    io_ = sink_->start();
+    if (!io_ || sink_->state() == QAudio::StoppedState) {
+      close();
+      opened->set_value(false);
+      return;
+    }
+    connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State s) {
+      if (s == QAudio::StoppedState && sink_ && sink_->error() != QAudio::NoError) fail();
+    });
+    // The server starts playing once it holds nearly its whole buffer, and
+    // asks for that in steps: it gets it all at once.
+    grantedAtStart_ = room();
+    const qint64 whole = std::max<qint64>(grantedAtStart_, sink_->bufferSize() / frameBytes_);
+    fill(whole, Clock::now());
+    feed(whole);
+    opened->set_value(true);
+    round_.start();
+  }
+
+  void close() {
+    round_.stop();
+    if (sink_) {
+      sink_->disconnect(this);
+      sink_->stop();
+      static_cast<SoundThread*>(thread())->retire(sink_);
+    }
+    sink_ = nullptr;
+    io_ = nullptr;
+    stream_.reset();
+    ahead_.clear();
+    aheadAt_ = 0;
+    sourceEnded_ = false;
+    endReported_ = false;
+    writtenFrames_ = 0;
+    grantedAtStart_ = 0;
+    taken_ = 0;
+    lastTaken_ = -1;
+    everPlayed_ = false;
+    started_ = false;
+    suspended_ = false;
+    firstHanded_ = {};
+    playingSince_ = {};
+    playedBefore_ = {};
+  }
+
+  void suspend() {
+    if (!sink_) return;
+    sink_->suspend();
+    suspended_ = true;
+    if (playingSince_ != Clock::time_point{}) {
+      playedBefore_ += Clock::now() - playingSince_;
+      playingSince_ = {};
+    }
+  }
+  void resume() {
+    if (!sink_) return;
+    sink_->resume();
+    suspended_ = false;
+    if (started_) playingSince_ = Clock::now();
+    pump();
+  }
+
+ signals:
+  void drained(int generation);
+  void failed(int generation);
+
+ private:
+  qint64 aheadFrames() const { return static_cast<qint64>(ahead_.size() - aheadAt_) / stream_->channels; }
+
+  qint64 room() const { return sink_->bytesFree() / frameBytes_; }
+
+  void pump() {
+    if (!sink_) return;
+    noteTaken();
+    feed();
+    fill(room(), Clock::now() + kDecodeBudget);
+    feed();
+    count();
+  }
+
+  // Reads the source ahead until a second is buffered or the source ends;
+  // beyond `atLeast` frames only while the time allows.
+  void fill(qint64 atLeast, Clock::time_point until) {
+    const qint64 target = std::max(stream_->rate * kAheadMs / 1000, atLeast);
+    block_.resize(static_cast<size_t>(kReadFrames * stream_->channels));
+    while (!sourceEnded_ && aheadFrames() < target && (aheadFrames() < atLeast || Clock::now() < until)) {
+      qint64 n = 0;
+      {
+        std::lock_guard<std::mutex> lock(stream_->sourceMutex);
+        n = stream_->source ? stream_->source->readFrames(block_.data(), kReadFrames) : 0;
+      }
+      if (n <= 0) {
+        sourceEnded_ = true;
+        break;
+      }
+      if (aheadAt_ > 0 && aheadAt_ * 2 > ahead_.size()) {
+        ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(aheadAt_));
+        aheadAt_ = 0;
+      }
+      ahead_.insert(ahead_.end(), block_.begin(), block_.begin() + n * stream_->channels);
+    }
+  }
+
+  // Hands the sink as much as it has room for, or `atLeast` frames. After
+  // the end of the source the sink gets silence, so that a sound shorter than
+  // the sink's buffer starts too, and the end is heard before the stream goes.
+  void feed(qint64 atLeast = 0) {
+    qint64 room = std::max(this->room(), atLeast);
+    while (room > 0) {
+      const qint64 have = aheadFrames();
+      if (have > 0) {
+        const qint64 n = std::min(room, have);
+        const qint64 wrote = io_->write(reinterpret_cast<const char*>(ahead_.data() + aheadAt_), n * frameBytes_) / frameBytes_;
+        if (wrote <= 0) break;
+        aheadAt_ += static_cast<size_t>(wrote * stream_->channels);
+        room -= wrote;
+        writtenFrames_ += wrote;
+        const auto now = Clock::now();
+        {
+          std::lock_guard<std::mutex> lock(stream_->clockMutex);
+          stream_->sourceFrames += wrote;
+          if (stream_->handedAt == Clock::time_point{}) stream_->handedAt = now;
+        }
+        if (!everPlayed_) {
+          everPlayed_ = true;
+          firstHanded_ = now;
+        }
+      } else if (sourceEnded_) {
+        const std::vector<char> silence(static_cast<size_t>(room * frameBytes_), 0);
+        const qint64 wrote = io_->write(silence.data(), static_cast<qint64>(silence.size())) / frameBytes_;
+        if (wrote <= 0) break;
+        room -= wrote;
+        writtenFrames_ += wrote;
+      } else {
+        break;
+      }
+    }
+  }
+
+  // Notes how much the sound server took from the sink's buffer. It asks for
+  // more as it takes: all it asked for since the start is what was handed to
+  // it and what it asks for now, less what it granted at the start. While it
+  // asks for nothing, what was handed to it beyond its asking is not known to
+  // be taken (a start hands it a whole buffer at once).
+  //
+  // And when the sink started playing: no later than it could have taken
+  // that much since, nor before it was handed the sound (up to its first cork).
+  void noteTaken() {
+    const qint64 asked = room();
+    if (asked <= 0) return;
+    taken_ = std::max(taken_, asked + writtenFrames_ - grantedAtStart_);
+    if (taken_ <= 0 || suspended_ || playedBefore_ != Clock::duration{}) return;
+    const auto atTheLatest = std::max(firstHanded_, Clock::now() - std::chrono::duration_cast<Clock::duration>(
+                                                                       std::chrono::duration<double>(double(taken_) / stream_->rate)));
+    if (!started_ || atTheLatest < playingSince_) playingSince_ = atTheLatest;
+    started_ = true;
+  }
+
+  // Notes what the sink has played; reports the end once everything was heard.
+  // Qt's count goes on by the clock from the sink's last report, also from
+  // one made before the sound reached it: never more is heard than the time
+  // the sink has had the sound, corks left out, nor than the server took
+  // (a server that renders ahead of a new stream takes it only seconds later).
+  void count() {
+    const auto now = Clock::now();
+    // Before the server is known to have started, the sink is taken to have
+    // had the sound a block's time at most.
+    const auto had = started_ ? playedBefore_ + (playingSince_ != Clock::time_point{} ? now - playingSince_ : Clock::duration{})
+                     : everPlayed_ ? std::min<Clock::duration>(now - firstHanded_, kBeforeStart)
+                                   : Clock::duration{};
+    const qint64 hadFrames = std::chrono::duration_cast<std::chrono::microseconds>(had).count() * stream_->rate / 1000000;
+    const qint64 taken = taken_;
+    const qint64 heard = std::min({sink_->processedUSecs() * stream_->rate / 1000000, hadFrames,
+                                   taken + stream_->rate * kTakenLeewayMs / 1000});
+    qint64 sourceFrames = 0;
+    {
+      std::lock_guard<std::mutex> lock(stream_->clockMutex);
+      sourceFrames = stream_->sourceFrames;
+      if (!stream_->held && (heard > 0 || stream_->countedAt != Clock::time_point{})) {
+        qint64 shown = std::min(heard, sourceFrames);
+        if (started_ && stream_->countedAt != Clock::time_point{}) {
+          // A count behind where the clock took the position takes it back
+          // only slowly, and never far: on a busy machine the count stands
+          // still now and then until the server's next report, while the sink
+          // plays on all the same.
+          const qint64 reached = stream_->heardAt(now);
+          const qint64 since = std::chrono::duration_cast<std::chrono::microseconds>(now - stream_->countedAt).count() *
+                               stream_->rate / 1000000;
+          if (shown < reached)
+            shown = std::clamp(reached - since / kCatchUpDivisor, shown, shown + stream_->rate * kAheadOfCountMs / 1000);
+        }
+        stream_->heard = shown;
+        stream_->countedAt = now;
+      }
+    }
+    if (taken != lastTaken_) {
+      lastTaken_ = taken;
+      lastProgress_ = now;
+    }
+    if (!sourceEnded_ || aheadFrames() > 0 || endReported_) return;
+    // The server took the whole sound and the sink had the time to play it.
+    if ((taken >= sourceFrames && heard >= sourceFrames) || now - lastProgress_ > kEndStall) {
+      endReported_ = true;
+      emit drained(stream_->generation);
+    }
+  }
+
+  void fail() {
+    const int generation = stream_ ? stream_->generation : 0;
+    close();
+    emit failed(generation);
+  }
+
+  QTimer round_{this};
+  std::shared_ptr<Stream> stream_;
+  QAudioSink* sink_ = nullptr;
+  QIODevice* io_ = nullptr;
   int frameBytes_ = 0;
-  qint64 delivered_ = 0;
-  bool ended_ = false;
+  std::vector<qint16> block_;  // one read
+  std::vector<qint16> ahead_;  // decoded, not yet handed to the sink, from aheadAt_ on
+  size_t aheadAt_ = 0;
+  bool sourceEnded_ = false;
+  bool endReported_ = false;
+  qint64 writtenFrames_ = 0;  // handed to the sink, silence after the end too
+  qint64 grantedAtStart_ = 0;  // what the server asked for at the start
+  qint64 taken_ = 0;           // what it took since, as far as known
+  qint64 lastTaken_ = -1;
+  Clock::time_point lastProgress_{};
+  bool everPlayed_ = false;             // the sink has had sound
+  bool started_ = false;                // the server is known to have started taking it
+  bool suspended_ = false;              // corked
+  Clock::time_point firstHanded_{};     // when it was first handed sound
+  Clock::time_point playingSince_{};    // since it started, or since the last resume (none while corked)
+  Clock::duration playedBefore_{};      // the time it had it before the last cork
 };
 
 QAudioDevice deviceNumber(int device) {
@@ -55,22 +395,84 @@ QAudioDevice deviceNumber(int device) {
   return device < all.size() ? all.at(device) : QAudioDevice();
 }
 
-// Qt's PulseAudio sink can still be called back by the sound server after it
-// stopped (a drain of the stream's end completes later, on the server's
-// thread); deleting it at once let such a late call land on freed memory. A
-// stopped sink is therefore kept a while before it goes.
-void retire(std::unique_ptr<QAudioSink> sink) {
-  QAudioSink* s = sink.release();
-  QTimer::singleShot(5000, s, [s] { s->deleteLater(); });
-}
+// A silent stream held still on a device while a player may play to it; lives
+// on the sound thread. The sound server plays in blocks as short as the
+// shortest any stream asks for, corked ones too. Nobody asking, it renders up
+// to two seconds ahead, and a new stream is heard only once that ran out (a
+// sink takes back for a new stream only as much as its block length then
+// allows); the player's own stream asks for long blocks, to ride out a busy
+// machine, and it would be heard a block late each time.
+class Keeper : public QObject {
+ public:
+  ~Keeper() override {
+    if (!sink_) return;
+    sink_->stop();
+    static_cast<SoundThread*>(thread())->retire(sink_);
+  }
+  void open(const QAudioDevice& device) {
+    QAudioFormat f;
+    f.setSampleRate(44100);
+    f.setChannelCount(2);
+    f.setSampleFormat(QAudioFormat::Int16);
+    if (device.isNull() || !device.isFormatSupported(f)) return;
+    sink_ = new QAudioSink(device, f);
+    sink_->setBufferSize(static_cast<int>(f.bytesForDuration(kShortBlocksBufferMs * 1000)));
+    if (!sink_->start() || sink_->state() == QAudio::StoppedState) {
+      delete sink_;
+      sink_ = nullptr;
+      return;
+    }
+    sink_->suspend();
+  }
+
+ private:
+  QAudioSink* sink_ = nullptr;
+};
+
+// The players' holds on the devices, by device number.
+class Holds {
+ public:
+  static std::shared_ptr<void> of(int device) {
+    static Holds holds;
+    std::lock_guard<std::mutex> lock(holds.mutex_);
+    std::weak_ptr<void>& slot = holds.byDevice_[device];
+    if (std::shared_ptr<void> held = slot.lock()) return held;
+    auto* keeper = new Keeper;
+    keeper->moveToThread(SoundThread::instance());
+    QMetaObject::invokeMethod(keeper, [keeper, dev = deviceNumber(device)] { keeper->open(dev); });
+    std::shared_ptr<void> held(keeper, [](Keeper* k) { k->deleteLater(); });  // on the sound thread
+    slot = held;
+    return held;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<int, std::weak_ptr<void>> byDevice_;
+};
 
 class QtAudioOutput : public AudioOutput {
  public:
   QtAudioOutput(int device, int bufferBytes) : device_(device), bufferBytes_(bufferBytes) {
-    drainTimer_.setInterval(20);
-    connect(&drainTimer_, &QTimer::timeout, this, [this] { checkDrained(); });
+    feeder_ = new Feeder;
+    feeder_->moveToThread(SoundThread::instance());
+    connect(feeder_, &Feeder::drained, this, [this](int g) {
+      if (stream_ && active_ && g == stream_->generation) {
+        active_ = false;
+        emit drained();
+      }
+    });
+    connect(feeder_, &Feeder::failed, this, [this](int g) {
+      if (stream_ && active_ && g == stream_->generation) {
+        active_ = false;
+        emit failed();
+      }
+    });
   }
-  ~QtAudioOutput() override { stop(); }
+  ~QtAudioOutput() override {
+    stop();
+    feeder_->disconnect(this);
+    feeder_->deleteLater();  // on the sound thread, after what was asked of it
+  }
 
   bool start(PcmSource* source, PcmFormat format) override {
     stop();
@@ -81,14 +483,21 @@ class QtAudioOutput : public AudioOutput {
     f.setChannelCount(format.channels);
     f.setSampleFormat(QAudioFormat::Int16);
     if (!dev.isFormatSupported(f)) return false;
-    rate_ = format.sampleRate;
-    sink_ = std::make_unique<QAudioSink>(dev, f);
-    if (bufferBytes_ > 0) sink_->setBufferSize(bufferBytes_);
-    connect(sink_.get(), &QAudioSink::stateChanged, this, [this](QAudio::State s) { stateChanged(s); });
-    pull_.reset(source, format.channels);
+    const int least = static_cast<int>(qint64(format.sampleRate) * format.channels * 2 * kLeastBufferMs / 1000);
+    auto stream = std::make_shared<Stream>();
+    stream->generation = ++generation_;
+    stream->rate = format.sampleRate;
+    stream->channels = format.channels;
+    stream->source = source;
+    // The sound thread opens the stream; only whether the server took it is waited for.
+    auto opened = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = opened->get_future();
+    QMetaObject::invokeMethod(feeder_, [feeder = feeder_, stream, dev, f, bytes = std::max(bufferBytes_, least), opened] {
+      feeder->open(stream, dev, f, bytes, opened.get());
+    });
+    stream_ = std::move(stream);
     active_ = true;
-    sink_->start(&pull_);
-    if (sink_->state() == QAudio::StoppedState || sink_->error() == QAudio::OpenError) {
+    if (answer.wait_for(kOpenWait) != std::future_status::ready || !answer.get()) {
       stop();
       return false;
     }
@@ -97,63 +506,49 @@ class QtAudioOutput : public AudioOutput {
 
   void stop() override {
     active_ = false;
-    drainTimer_.stop();
-    if (sink_) {
-      sink_->disconnect(this);
-      sink_->stop();
-      retire(std::move(sink_));
+    if (!stream_) return;
+    {
+      std::lock_guard<std::mutex> lock(stream_->sourceMutex);
+      stream_->source = nullptr;
     }
+    QMetaObject::invokeMethod(feeder_, [feeder = feeder_] { feeder->close(); });
+    stream_.reset();
   }
+
   void suspend() override {
-    if (sink_) sink_->suspend();
+    if (!stream_) return;
+    {
+      std::lock_guard<std::mutex> lock(stream_->clockMutex);
+      stream_->heard = stream_->heardAt(Clock::now());
+      stream_->countedAt = Clock::now();
+      stream_->held = true;
+    }
+    QMetaObject::invokeMethod(feeder_, [feeder = feeder_] { feeder->suspend(); });
   }
+
   void resume() override {
-    if (sink_) sink_->resume();
+    if (!stream_) return;
+    {
+      std::lock_guard<std::mutex> lock(stream_->clockMutex);
+      stream_->held = false;
+      stream_->countedAt = Clock::now();
+    }
+    QMetaObject::invokeMethod(feeder_, [feeder = feeder_] { feeder->resume(); });
   }
+
   qint64 playedFrames() const override {
-    if (!sink_ || rate_ <= 0) return 0;
-    const qint64 heard = sink_->processedUSecs() * rate_ / 1000000;
-    return qMin(heard, pull_.delivered());
+    if (!stream_) return 0;
+    std::lock_guard<std::mutex> lock(stream_->clockMutex);
+    return stream_->heardAt(Clock::now());
   }
 
  private:
-  void stateChanged(QAudio::State s) {
-    if (!active_ || !sink_) return;
-    if (s == QAudio::IdleState && pull_.atEnd()) {
-      // What was handed over is still in the server's buffer: wait until it is heard.
-      lastHeard_ = -1;
-      if (!drainTimer_.isActive()) drainTimer_.start();
-      checkDrained();
-    } else if (s == QAudio::StoppedState && sink_->error() != QAudio::NoError) {
-      stop();
-      emit failed();
-    }
-  }
-
-  void checkDrained() {
-    if (!active_) return;
-    const qint64 heard = playedFrames();
-    if (heard != lastHeard_) {
-      lastHeard_ = heard;
-      sinceProgress_.start();
-    }
-    // A server that stops counting never holds the end back for long.
-    if (heard >= pull_.delivered() || sinceProgress_.elapsed() > 1500) {
-      drainTimer_.stop();
-      active_ = false;
-      emit drained();
-    }
-  }
-
   int device_;
   int bufferBytes_;
-  int rate_ = 0;
+  Feeder* feeder_;
+  std::shared_ptr<Stream> stream_;
+  int generation_ = 0;
   bool active_ = false;
-  std::unique_ptr<QAudioSink> sink_;
-  SourceDevice pull_;
-  QTimer drainTimer_;
-  QElapsedTimer sinceProgress_;
-  qint64 lastHeard_ = -1;
 };
 
 OutputFactory& factory() {
@@ -170,4 +565,11 @@ std::unique_ptr<AudioOutput> makeOutput(int device, int bufferBytes) {
   return std::make_unique<QtAudioOutput>(device, bufferBytes);
 }
 
+std::shared_ptr<void> holdOutput(int device) {
+  if (factory()) return nullptr;
+  return Holds::of(device);
+}
+
 }  // namespace sound
+
+#include "AudioOutput.moc"

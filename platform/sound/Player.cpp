@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 
 namespace sound {
 
-// Hands the decoded file to the output and keeps the loudness of the last block.
+// Hands the decoded file to the output, which reads it ahead of what is heard
+// (on the sound thread), and keeps the loudness of every block handed over so
+// that the meters show the block being heard.
 class Player::Source : public PcmSource {
  public:
   explicit Source(Decoder& d) : d_(d) {}
@@ -17,21 +21,36 @@ class Player::Source : public PcmSource {
     const qint64 n = d_.read(out, maxFrames);
     if (n <= 0) {  // the end, or a file that cannot be decoded further
       ended_ = true;
-      peaks_ = {};
       return 0;
     }
-    measure(out, n);
+    note(out, n);
     return n;
   }
 
+  // Only while no output reads the source.
   void moveTo(qint64 frame) {
-    peaks_ = {};
+    std::lock_guard<std::mutex> lock(blocksMutex_);
+    blocks_.clear();
+    next_ = frame;
     ended_ = !d_.seek(frame);
   }
-  Peaks peaks() const { return peaks_; }
+
+  // The loudness of the block that holds the frame heard last before `frame`.
+  Peaks peaksAt(qint64 frame) {
+    std::lock_guard<std::mutex> lock(blocksMutex_);
+    while (blocks_.size() > 1 && blocks_.front().end < frame) blocks_.pop_front();
+    return blocks_.empty() ? Peaks{} : blocks_.front().peaks;
+  }
 
  private:
-  void measure(const qint16* pcm, qint64 frames) {
+  struct Block {
+    qint64 end;  // the frame after the block
+    Peaks peaks;
+  };
+  // Far more than any output holds ahead of what is heard.
+  static constexpr size_t kMaxBlocks = 8192;
+
+  void note(const qint16* pcm, qint64 frames) {
     const int ch = d_.channels();
     int peak[2] = {0, 0};
     for (qint64 f = 0; f < frames; ++f) {
@@ -41,13 +60,21 @@ class Player::Source : public PcmSource {
         p = std::max(p, v);
       }
     }
-    peaks_.left = static_cast<float>(std::min(peak[0], 32767)) / 32767.0f;
-    peaks_.right = ch > 1 ? static_cast<float>(std::min(peak[1], 32767)) / 32767.0f : peaks_.left;
+    Block b;
+    b.peaks.left = static_cast<float>(std::min(peak[0], 32767)) / 32767.0f;
+    b.peaks.right = ch > 1 ? static_cast<float>(std::min(peak[1], 32767)) / 32767.0f : b.peaks.left;
+    std::lock_guard<std::mutex> lock(blocksMutex_);
+    next_ += frames;
+    b.end = next_;
+    blocks_.push_back(b);
+    if (blocks_.size() > kMaxBlocks) blocks_.pop_front();
   }
 
   Decoder& d_;
   bool ended_ = false;
-  Peaks peaks_;
+  std::mutex blocksMutex_;  // the output's thread adds, the player's thread reads
+  std::deque<Block> blocks_;
+  qint64 next_ = 0;  // the frame the next read starts at
 };
 
 Player::Player(QObject* parent) : QObject(parent) {}
@@ -77,6 +104,7 @@ qint64 Player::toMs(qint64 frame) const { return frame * 1000 / decoder_->sample
 bool Player::open(const QString& path, FileKind kind) {
   auto d = Decoder::open(path, kind);
   if (!d) return false;
+  hold_ = holdOutput(settings().playerDevice);
   stop();
   dropOutput();
   source_.reset();
@@ -92,6 +120,7 @@ void Player::close() {
   dropOutput();
   source_.reset();
   decoder_.reset();
+  hold_.reset();
   fileName_.clear();
   baseFrame_ = 0;
 }
@@ -106,7 +135,7 @@ qint64 Player::currentFrame() const {
 
 qint64 Player::position() const { return decoder_ ? toMs(currentFrame()) : 0; }
 
-Player::Peaks Player::peaks() const { return (playing() && source_) ? source_->peaks() : Peaks{}; }
+Player::Peaks Player::peaks() const { return (playing() && source_) ? source_->peaksAt(currentFrame()) : Peaks{}; }
 
 bool Player::startOutput() {
   source_->moveTo(baseFrame_);

@@ -23,7 +23,7 @@ class Player : public QObject {
  public:
   enum class StartResult { Playing, NoFile, NoDevice };
   struct Peaks {
-    float left = 0;   // 0..1, the loudest sample of the last block handed to the device
+    float left = 0;   // 0..1, the loudest sample of the block being heard
     float right = 0;  // the same as left for a mono file
   };
 
@@ -71,6 +71,7 @@ class Player : public QObject {
   std::unique_ptr<Decoder> decoder_;
   std::unique_ptr<Source> source_;
   std::unique_ptr<AudioOutput> output_;
+  std::shared_ptr<void> hold_;  // the device kept ready while a file is open
   QString fileName_;
   State state_ = State::Stopped;
   qint64 baseFrame_ = 0;      // where the output's count of played frames starts

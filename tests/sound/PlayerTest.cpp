@@ -1,13 +1,11 @@
-// The preview player on a clock of the test's own, and once on the real sound device.
+// The preview player on a clock of the test's own (on the real sound device: PlayerDeviceTest.cpp).
 #include "platform/sound/Player.h"
 
 #include "ManualAudioOutput.h"
 #include "WavFile.h"
 #include "platform/Settings.h"
 
-#include <QAudioDevice>
 #include <QFile>
-#include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -234,19 +232,5 @@ INSTANTIATE_TEST_SUITE_P(
                   return d.filePath("link.wav");
                 }}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(PlayerOnTheSoundDevice, PlaysAFileToItsEnd) {
-  if (QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "no sound device (no null sink running)";
-  QTemporaryDir dir;
-  const QString path = dir.filePath("short.wav");
-  ASSERT_TRUE(writeWavMs(path, 400));
-  Player player;
-  QSignalSpy stopped(&player, &Player::stopped);
-  ASSERT_TRUE(player.open(path));
-  ASSERT_EQ(player.start(), Player::StartResult::Playing);
-  EXPECT_TRUE(stopped.wait(15000)) << "the end of the file was never reported";
-  EXPECT_FALSE(player.playing());
-  EXPECT_EQ(player.position(), 400);
-}
 
 }  // namespace
