@@ -2,6 +2,7 @@
 
 #include "data/Databases.h"
 #include "platform/ApplicationOwned.h"
+#include "tracklist/QueryCounts.h"
 
 #include <QFile>
 #include <QHash>
@@ -28,6 +29,7 @@ struct KeptConnection {
   QString path;
   FileId file;
   Database db;
+  std::shared_ptr<QueryCounts> counts = std::make_shared<QueryCounts>();
 };
 
 // Closed with the application, before the database driver goes.
@@ -49,5 +51,7 @@ Database open(const QString& databaseFolder, schema::DbFile f) {
   if (idOf(path, now)) kept = {path, now, db};
   return db;
 }
+
+std::shared_ptr<QueryCounts> counts(schema::DbFile f) { return applicationOwned<Kept>().byFile[int(f)].counts; }
 
 }  // namespace listconnections

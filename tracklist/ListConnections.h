@@ -10,11 +10,19 @@
 #include "platform/Database.h"
 
 #include <QString>
+#include <memory>
+
+class QueryCounts;
 
 namespace listconnections {
 
 // The connection to file f of the database folder; throws DbError as
 // dbfiles::open does.
 Database open(const QString& databaseFolder, schema::DbFile f);
+
+// The row counts kept with the connection open() gave last for file f, so
+// that the list's next opening counts no rows it counted before (a new
+// connection starts with none).
+std::shared_ptr<QueryCounts> counts(schema::DbFile f);
 
 }  // namespace listconnections

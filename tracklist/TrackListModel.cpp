@@ -51,7 +51,7 @@ int TrackListModel::widthTwips(int column) {
 
 void TrackListModel::setQuery(const Query& q) {
   // Count first: a query the database refuses leaves the grid as it was.
-  const qint64 n = db_.isOpen() ? db_.count(q) : 0;
+  const qint64 n = db_.isOpen() ? counts_->count(db_, q) : 0;
   beginResetModel();
   query_ = q;
   kept_.clear();

@@ -1,14 +1,17 @@
 #pragma once
 // The grid's rows: a window onto the list's query that fetches pages of rows
 // as the grid asks for them, so that only a few pages are ever held, however
-// large the track table. The row count comes from one COUNT query.
+// large the track table. The row count comes from one COUNT query, or from
+// memory while the file has not changed since the same query was counted.
 #include "platform/Database.h"
 #include "platform/Query.h"
+#include "tracklist/QueryCounts.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
 #include <QVector>
+#include <memory>
 
 class TrackListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -26,11 +29,15 @@ class TrackListModel : public QAbstractTableModel {
 
   explicit TrackListModel(QObject* parent = nullptr);
 
-  void setDatabase(const Database& db) { db_ = db; }
+  // counts: the row counts kept with the connection (none: counted afresh).
+  void setDatabase(const Database& db, std::shared_ptr<QueryCounts> counts = nullptr) {
+    db_ = db;
+    counts_ = counts ? std::move(counts) : std::make_shared<QueryCounts>();
+  }
   // Voice names by Stemmen.id, for the voice column.
   void setVoices(QHash<qint64, QString> voices) { voices_ = std::move(voices); }
 
-  // Runs a new query (one COUNT; the rows come as the grid asks for them).
+  // Runs a new query (one COUNT at most; the rows come as the grid asks for them).
   void setQuery(const Query& q);
   // Runs the same query again.
   void refresh() { setQuery(query_); }
@@ -74,6 +81,7 @@ class TrackListModel : public QAbstractTableModel {
   Page keptPage(int pageNo) const;
 
   Database db_;
+  std::shared_ptr<QueryCounts> counts_ = std::make_shared<QueryCounts>();
   Query query_;
   int count_ = 0;
   QHash<qint64, QString> voices_;

@@ -95,7 +95,7 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
   for (const Row& r : reference_.rows(QStringLiteral("SELECT [id], [Stem] FROM [Stemmen] ORDER BY [Stem]")))
     voices.insert(r.integer(QStringLiteral("id")), r.text(QStringLiteral("Stem")));
   model_->setVoices(std::move(voices));
-  model_->setDatabase(tracks_);
+  model_->setDatabase(tracks_, listconnections::counts(schema::DbFile::Tracks));
   runRecordSource(listquery::initialRecordSource());
 
   journal_ = syncjournal::open(syncjournal::Writer::Other, s);
