@@ -11,7 +11,6 @@
 #include "platform/Messages.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Settings.h"
-#include "platform/sound/AudioOutput.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QAction>
@@ -95,9 +94,6 @@ QAction* MainWindow::button(int index) const {
 void MainWindow::load() {
   const QString iniPath = settingsFilePath();
   settings() = readSettings(iniPath, fileutil::programFolder());
-  // A Start in a preview is heard at once only when the sound server has been
-  // asked for short blocks a while before (an idle server renders seconds ahead).
-  soundDevice_ = sound::holdOutput(settings().playerDevice);
   (void)numeralChars();
   WindowRegistry::instance().close(wnd::kSplash);
 

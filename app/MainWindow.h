@@ -42,6 +42,4 @@ class MainWindow : public QMainWindow {
   QMdiArea* mdi_ = nullptr;
   QToolBar* tlbMain_ = nullptr;
   QList<QAction*> buttons_;
-  // The preview players' sound device, kept ready from the start on.
-  std::shared_ptr<void> soundDevice_;
 };

@@ -3,12 +3,15 @@
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
 #include "platform/ButtonKeys.h"
+#include "platform/Settings.h"
 #include "platform/Translations.h"
+#include "platform/sound/AudioOutput.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
+#include <memory>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -26,5 +29,9 @@ int main(int argc, char** argv) {
   if (QScreen* screen = QGuiApplication::primaryScreen()) main.setGeometry(screen->availableGeometry());
   main.showMaximized();
   main.load();
+  // A Start in a preview is heard at once only when the sound server has been
+  // asked for short blocks a while before (an idle server renders seconds
+  // ahead): the program keeps the players' device ready while it runs.
+  const std::shared_ptr<void> soundDevice = sound::holdOutput(settings().playerDevice);
   return QApplication::exec();
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -78,8 +79,11 @@ class SoundThread : public QThread {
     }();
     return t;
   }
+  // A sink a hold keeps open; it goes with the thread at the latest.
+  void hold(QAudioSink* sink) { held_.push_back(sink); }
   // Keeps a stopped sink a while, then deletes it (on this thread).
   void retire(QAudioSink* sink) {
+    held_.erase(std::remove(held_.begin(), held_.end(), sink), held_.end());
     retired_.push_back(sink);
     QTimer::singleShot(kRetireMs, sink, [this, sink] {
       retired_.erase(std::remove(retired_.begin(), retired_.end(), sink), retired_.end());
@@ -90,11 +94,21 @@ class SoundThread : public QThread {
  protected:
   void run() override {
     exec();
+    // Every sink goes before the program ends, while the sound server's
+    // connection is still there: the holds released just before the end
+    // (their deletion was posted to this thread), and any hold still kept.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QAudioSink* s : held_) {
+      s->stop();
+      delete s;  // a keeper still holding it sees its pointer cleared
+    }
+    held_.clear();
     for (QAudioSink* s : retired_) delete s;
     retired_.clear();
   }
 
  private:
+  std::vector<QAudioSink*> held_;     // used on this thread only
   std::vector<QAudioSink*> retired_;  // used on this thread only
 };
 
@@ -423,10 +437,11 @@ class Keeper : public QObject {
       return;
     }
     sink_->suspend();
+    static_cast<SoundThread*>(thread())->hold(sink_);
   }
 
  private:
-  QAudioSink* sink_ = nullptr;
+  QPointer<QAudioSink> sink_;
 };
 
 // The players' holds on the devices, by device number.
