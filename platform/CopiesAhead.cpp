@@ -169,7 +169,9 @@ void CopiesAhead::takeOverPlacing(std::unique_lock<std::mutex>& lock, const std:
 
 void CopiesAhead::placeAllQueued(const std::function<void()>& whileWaiting) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!placeFirst_) return;
+  // A worker may be placing the last one queued: it ends first, so that
+  // what follows (an item copied now, the batch stored) comes after it.
+  if (!placeFirst_ && !placing_) return;
   takeOverPlacing(lock, whileWaiting);
   while (Slot* slot = placeFirst_) {
     placeFirst_ = slot->nextToPlace;
