@@ -214,6 +214,9 @@ void BM_ImportPerNewFile(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto session = std::make_unique<ImportSession>(static_cast<int>(state.range(0)));
+    // The copy on disk before the clock runs: its write-back (ten times
+    // larger for the large set) would otherwise run beside the timed run.
+    ::sync();
     state.ResumeTiming();
     imported = session->run(s, Method::Wav);
     state.PauseTiming();
