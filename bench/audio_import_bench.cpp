@@ -228,7 +228,9 @@ void BM_ImportPerNewFile(benchmark::State& state) {
   state.counters["per_file"] =
       benchmark::Counter(kWavFiles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ImportPerNewFile)->Apply(bench::bothSizes)->Iterations(5)->Unit(benchmark::kMillisecond);
+// A round each on its own copy, the median of nine: a round whose syncs the
+// machine's disk held up does not set the figure.
+BENCHMARK(BM_ImportPerNewFile)->Apply(bench::bothSizes)->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond);
 
 const bool kRatios = bench::ratio("copy run of 200 MP3 files vs cp", "BM_CopyRunMp3", "BM_CopyCpMp3", 1.25) &&
                      bench::ratio("the program's copy alone vs cp", "BM_CopyOnlyMp3", "BM_CopyCpMp3", 0) &&
