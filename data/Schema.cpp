@@ -180,6 +180,12 @@ QStringList statements(DbFile f) {
           // title leads, so that a look-up by performer alone keeps to
           // ix_Audio_Artiest and the table's own order.
           "CREATE INDEX ix_Audio_Titel_Artiest ON Audio(ifnull(trim(Titel, ' '), ''), Artiest)",
+          // Whether a performer has a title already (the audio-file import
+          // asks it of every file): one look-up, however many tracks share
+          // the performer or the title. The title leads, so that no look-up
+          // by performer alone (the editor's grid, the catalogue readings)
+          // takes it for ix_Audio_Artiest or ix_Audio_Titel_Artiest.
+          "CREATE INDEX ix_Audio_Dubbel ON Audio(Titel, Artiest)",
           "CREATE INDEX ix_Audio_Type ON Audio(Type, Artiest)",
           "CREATE INDEX ix_Audio_Marker ON Audio(Marker)",
           "CREATE INDEX ix_Audio_TrackID ON Audio(TrackID)",

@@ -307,7 +307,8 @@ void TrackEditorWindow::connectLists() {
 void TrackEditorWindow::commitPerformer() {
   // The performer's tracks, in the table's own order, then the text in upper case.
   const QString performer = ui_.dbcUitvoerders->currentText();
-  masterModel_->setQuery(tracks_, Query{QStringLiteral("Audio"), QStringLiteral("Artiest = ?"), {performer}, {}});
+  masterModel_->setQuery(tracks_,
+                         Query{QStringLiteral("Audio"), QStringLiteral("Artiest = ?"), {performer}, QStringLiteral("id")});
   if (ui_.dbgMaster->isVisible()) masterModel_->load();
   const QString up = performer.toUpper();
   if (up != performer) ui_.dbcUitvoerders->setText(up);

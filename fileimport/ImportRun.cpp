@@ -152,12 +152,11 @@ void ImportRun::endBatch(const RunDisplay& d) {
 }
 
 bool ImportRun::isDuplicate(const QString& performer, const QString& title) const {
-  // Two look-ups read from the Artiest and Titel indexes alone, their ids
-  // compared: a common title ("Intro") held by hundreds of tracks costs no
-  // read of each of their rows. `=` compares in the columns' case-blind order.
+  // One look-up in ix_Audio_Dubbel: a common title ("Intro") or a
+  // performer of hundreds of tracks costs no read of each of them. `=`
+  // compares in the columns' case-blind order.
   return db_.tracks
-             ->scalar(QStringLiteral("SELECT EXISTS (SELECT id FROM Audio WHERE Artiest = ? "
-                                     "INTERSECT SELECT id FROM Audio WHERE Titel = ?)"),
+             ->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Audio WHERE Artiest = ? AND Titel = ?)"),
                       {performer, title.toUpper()})
              .toInt() != 0;
 }

@@ -12,7 +12,8 @@
 
 namespace {
 
-const QStringList kListIndexes = {"ix_Audio_Lengte", "ix_Audio_BPM", "ix_Audio_Uren"};
+// The list's sort indexes and the audio-file import's duplicate look-up.
+const QStringList kLaterIndexes = {"ix_Audio_Lengte", "ix_Audio_BPM", "ix_Audio_Uren", "ix_Audio_Dubbel"};
 
 QStringList indexNames(const Database& db) {
   QStringList names;
@@ -21,13 +22,13 @@ QStringList indexNames(const Database& db) {
   return names;
 }
 
-// quarnel.mdb as the program wrote it before the list's sort indexes, with a
+// quarnel.mdb as the program wrote it before these indexes, with a
 // few tracks in it.
 QString olderTrackFile(const QTemporaryDir& dir) {
   const QString path = dbfiles::pathIn(dir.path(), schema::DbFile::Tracks);
   schema::createDatabase(path, schema::DbFile::Tracks);
   const Database db = Database::open(path);
-  for (const QString& index : kListIndexes) db.exec(QStringLiteral("DROP INDEX [%1]").arg(index));
+  for (const QString& index : kLaterIndexes) db.exec(QStringLiteral("DROP INDEX [%1]").arg(index));
   db.transaction([&] {
     for (int i = 0; i < 20; ++i)
       db.insert("Audio", {{"Artiest", QStringLiteral("Artiest %1").arg(i)},
@@ -42,11 +43,11 @@ QString olderTrackFile(const QTemporaryDir& dir) {
 TEST(SchemaIndexes, AnOlderTrackFileGetsTheListSortIndexesWhenOpened) {
   QTemporaryDir dir;
   const QString path = olderTrackFile(dir);
-  for (const QString& index : kListIndexes) ASSERT_FALSE(indexNames(Database::open(path)).contains(index));
+  for (const QString& index : kLaterIndexes) ASSERT_FALSE(indexNames(Database::open(path)).contains(index));
 
   const Database db = dbfiles::open(dir.path(), schema::DbFile::Tracks);
   const QStringList names = indexNames(db);
-  for (const QString& index : kListIndexes) EXPECT_TRUE(names.contains(index)) << index.toStdString();
+  for (const QString& index : kLaterIndexes) EXPECT_TRUE(names.contains(index)) << index.toStdString();
   EXPECT_EQ(db.scalar("PRAGMA integrity_check").toString(), "ok");
   // The sorts read the index instead of sorting the table.
   for (const char* order : {"[lengtemin] DESC, [lengtesec] DESC, [id] DESC", "[bpm], [id]", "[uren] DESC, [id] DESC"}) {
@@ -86,10 +87,10 @@ TEST(SchemaIndexes, AFileTheProgramCannotWriteOpensWithoutThem) {
   });
   if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
   EXPECT_TRUE(answer.startsWith("20 tracks, ")) << answer.toStdString();
-  for (const QString& index : kListIndexes) EXPECT_FALSE(answer.contains(index)) << answer.toStdString();
+  for (const QString& index : kLaterIndexes) EXPECT_FALSE(answer.contains(index)) << answer.toStdString();
   // Once it can be written, the next opening adds them.
   const Database db = dbfiles::open(dir.path(), schema::DbFile::Tracks);
-  for (const QString& index : kListIndexes) EXPECT_TRUE(indexNames(db).contains(index)) << index.toStdString();
+  for (const QString& index : kLaterIndexes) EXPECT_TRUE(indexNames(db).contains(index)) << index.toStdString();
 }
 
 }  // namespace
