@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
 #include "platform/ButtonKeys.h"
+#include "platform/ProcessExit.h"
 #include "platform/Settings.h"
 #include "platform/Translations.h"
 #include "platform/sound/AudioOutput.h"
@@ -13,7 +14,9 @@
 #include <QScreen>
 #include <memory>
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quarnel"));
   installDutch(app);
@@ -35,3 +38,7 @@ int main(int argc, char** argv) {
   const std::shared_ptr<void> soundDevice = sound::holdOutput(settings().playerDevice);
   return QApplication::exec();
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { exitAfterApplication(run(argc, argv)); }

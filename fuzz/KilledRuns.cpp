@@ -43,6 +43,7 @@
 #include "fileimport/ImportRun.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
+#include "platform/ProcessExit.h"
 #include "platform/Settings.h"
 #include "tracklist/DatabaseCheck.h"
 #include "tracklist/TrackDelete.h"
@@ -903,7 +904,11 @@ int main(int argc, char** argv) {
       widgets ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
   QCoreApplication& app = *application;
   QStringList args = app.arguments().mid(1);
-  if (args.size() == 3 && args[0] == "--child") return child(args[1], args[2]);
+  if (args.size() == 3 && args[0] == "--child") {
+    const int code = child(args[1], args[2]);
+    application.reset();
+    exitAfterApplication(code);
+  }
   if (args.size() < 2 || !kOperations.contains(args[0])) {
     std::fprintf(stderr, "usage: quarnel-killrun %s KILLS [--max-delay MS] [--seed N]\n",
                  qPrintable(kOperations.join('|')));

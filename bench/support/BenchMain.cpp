@@ -3,14 +3,19 @@
 // benchmarks and their ratios.
 #include "bench/support/BenchRatios.h"
 #include "platform/ButtonKeys.h"
+#include "platform/ProcessExit.h"
 #include "platform/Translations.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
   if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  installDutch(app);
-  installButtonKeys(app);
-  return bench::runAll(argc, argv);
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    installDutch(app);
+    installButtonKeys(app);
+    result = bench::runAll(argc, argv);
+  }
+  exitAfterApplication(result);
 }

@@ -2,13 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/ButtonKeys.h"
+#include "platform/ProcessExit.h"
 #include "platform/Translations.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
-  installDutch(app);
-  installButtonKeys(app);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    installDutch(app);
+    installButtonKeys(app);
+    ::testing::InitGoogleTest(&argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  exitAfterApplication(result);
 }
