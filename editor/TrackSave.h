@@ -37,7 +37,7 @@ struct Target {
   bool isNew = true;
   qint64 id = 0;           // the shown track, when not new
   QString loadedPath;      // the path as the track was last shown
-  AsShown shown;           // the shown track, when not new
+  AsShown shown;           // the shown track, when not new; left empty, every column of the values is written
 };
 
 struct Environment {
