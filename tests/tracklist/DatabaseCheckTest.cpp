@@ -7,6 +7,7 @@
 #include "data/HandOver.h"
 #include "data/ListQueries.h"
 #include "MpegFile.h"
+#include "tracklist/DatabaseCheck.h"
 #include "tracklist/TrackListModel.h"
 #include "WavFile.h"
 #include "widgets/WindowRegistry.h"
@@ -360,6 +361,38 @@ TEST_F(DatabaseCheck, ClosingTheMainWindowLeavesTheOptionsOpenAndTheProgramRunni
   EXPECT_TRUE(optionsStayed);
   EXPECT_EQ(ran, 2) << "the program ends when the options, its last window, close; not before";
   EXPECT_EQ(marked(), QStringList{"A"});
+}
+
+// Another station gives a track another file while the check walks: what the
+// check found for the file it looked at is not stored over the new one.
+TEST_F(DatabaseCheck, WhatAWalkFoundIsStoredOnlyForThePathItLookedAt) {
+  const QString longer = install_->path("langer.wav");
+  ASSERT_TRUE(writeWavMs(longer, 5000));
+  const qint64 moved = addComplete("Moved", Row{{"LengteMin", 9}, {"LengteSec", 9}});
+  const qint64 kept = addComplete("Kept", Row{{"LengteMin", 9}, {"LengteSec", 9}});
+  // Right after the walk looked at the first track, the other station stores
+  // its new file with that file's length.
+  const auto otherStation = [&](qint64 done, qint64) {
+    if (done == 1) db_.update("Audio", "id", moved, {{"path", longer}, {"LengteMin", 0}, {"LengteSec", 5}});
+    return true;
+  };
+  dbcheck::measureLengths(db_, otherStation);
+  const Row m = *db_.first(Query{"Audio", "id = ?", {moved}, {}});
+  EXPECT_EQ(m.integer("LengteMin") * 100 + m.integer("LengteSec"), 5);
+  const Row k = *db_.first(Query{"Audio", "id = ?", {kept}, {}});
+  EXPECT_EQ(k.integer("LengteMin") * 100 + k.integer("LengteSec"), 1);
+
+  // A missing file that the other station replaces by one that exists is not marked.
+  const qint64 repaired = addComplete("Repaired", Row{{"path", install_->path("weg.wav")}, {"Marker", 0}});
+  const qint64 missing = addComplete("Missing", Row{{"path", install_->path("ook-weg.wav")}, {"Marker", 0}});
+  db_.exec("UPDATE Audio SET Marker = 0");
+  dbcheck::markMissingFiles(db_, [&](qint64 done, qint64) {
+    if (done == 3) db_.update("Audio", "id", repaired, {{"path", longer}});
+    return true;
+  });
+  EXPECT_EQ(markerOf(repaired), 0);
+  EXPECT_EQ(markerOf(missing), -1);
+  EXPECT_EQ(markerOf(moved), 0);
 }
 
 }  // namespace
