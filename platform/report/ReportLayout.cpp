@@ -49,6 +49,21 @@ QString cut(const QFont& f, const QString& text, double widthMm) {
   return QFontMetricsF(f, reference()).elidedText(text, Qt::ElideRight, widthMm * kPerMm);
 }
 
+// Draws one text as it was laid out, at `mm` on the sheet: the painter is
+// scaled so that the font has the reference's size in pixels, so that every
+// letter stands where the layout put it, whatever the device's resolution.
+void draw(QPainter& p, const QRectF& mm, const QFont& f, int flags, const QString& text) {
+  const double scale = p.device()->logicalDpiY() / kDpi;
+  QFont atReference(f);
+  atReference.setPointSizeF(f.pointSizeF() / scale);
+  p.save();
+  p.scale(scale, scale);
+  p.setFont(atReference);
+  p.drawText(QRectF(mm.x() * kPerMm, mm.y() * kPerMm, mm.width() * kPerMm, mm.height() * kPerMm),
+             flags | Qt::TextDontClip, text);
+  p.restore();
+}
+
 }  // namespace printtext
 
 // Draws in mm on a device of any resolution; text always as plain text.
@@ -62,13 +77,11 @@ class Canvas {
   QFont font(const Template& t, double scale = 1, bool bold = false) const {
     return printtext::font(t.fontFamily, t.fontSize * scale, bold);
   }
-  // One line, cut with "…" when it does not fit. A device that draws the
-  // text as laid out a hair wider runs over rather than cuts it again.
+  // One line, cut with "…" when it does not fit.
   void line(const QFont& f, double x, double y, double w, double h, const QString& s,
             Qt::Alignment align = Qt::AlignLeft) {
-    p_.setFont(f);
-    p_.drawText(rect(x, y, w, h), static_cast<int>(align | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip,
-                printtext::cut(f, s, w));
+    printtext::draw(p_, QRectF(x, y, w, h), f, static_cast<int>(align | Qt::AlignVCenter) | Qt::TextSingleLine,
+                    printtext::cut(f, s, w));
   }
   double perMm() const { return perMm_; }
   QPainter& painter() { return p_; }
@@ -225,13 +238,10 @@ class CardLayout : public Layout {
     const QRectF content = t_.contentMm();
     paintTitle(c, t_, content, QString());
     const double top = content.top() + t_.titleMm();
-    for (const TextRun& p : page) {
-      painter.setFont(p.bold ? label_.font() : value_.font());
-      // The line as laid out; a device that draws it a hair wider runs over rather than cuts it.
-      painter.drawText(c.rect(content.left() + p.x, top + p.y, p.width, t_.lineMm()),
-                       static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip,
-                       p.text);
-    }
+    for (const TextRun& p : page)
+      printtext::draw(painter, QRectF(content.left() + p.x, top + p.y, p.width, t_.lineMm()),
+                      p.bold ? label_.font() : value_.font(),
+                      static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, p.text);
   }
 
   const Template& t_;

@@ -120,14 +120,19 @@ QImage rasterOf(const QString& pdf, const QString& folder) {
   return QImage(stem + ".png");
 }
 
-// Where the ink of a box (mm) ends on the right, in mm; none when the box is blank.
+// Where the ink of a box (mm) ends on the right, in mm; none when the box is
+// blank. The last column of pixels with ink counts by how dark it is, so
+// that two renderers that smooth a letter's edge differently still agree.
 std::optional<double> inkRight(const QImage& page, const QSizeF& pageMm, const QRectF& boxMm) {
   const double perMm = page.width() / pageMm.width();
   const int top = static_cast<int>(boxMm.top() * perMm), bottom = static_cast<int>(boxMm.bottom() * perMm);
   const int left = static_cast<int>(boxMm.left() * perMm), right = static_cast<int>(boxMm.right() * perMm);
-  for (int x = std::min(right, page.width() - 1); x >= std::max(left, 0); --x)
+  for (int x = std::min(right, page.width() - 1); x >= std::max(left, 0); --x) {
+    int darkest = 255;
     for (int y = std::max(top, 0); y <= std::min(bottom, page.height() - 1); ++y)
-      if (qGray(page.pixel(x, y)) < 160) return (x + 1) / perMm;
+      darkest = std::min(darkest, qGray(page.pixel(x, y)));
+    if (darkest < 250) return (x + (255 - darkest) / 255.0) / perMm;
+  }
   return std::nullopt;
 }
 
@@ -235,7 +240,7 @@ TEST_P(PrintedListDevices, EveryCellAsOnePageOnPreviewAndPrinters) {
     const auto onScreen = inkRight(shown, g.pageMm, cells[0].box);
     ASSERT_TRUE(onPaper.has_value());
     ASSERT_TRUE(onScreen.has_value());
-    EXPECT_NEAR(*onScreen, *onPaper, 0.4) << "print: " << text.toStdString();
+    EXPECT_NEAR(*onScreen, *onPaper, 0.25) << "print: " << text.toStdString();
   }
 }
 
