@@ -140,8 +140,6 @@ struct ListCase {
   const char* name;
   const char* option;
   const char* file;
-  // Long values for columns too narrow for them: heading and value.
-  std::vector<std::pair<const char*, QString>> tooLong;
 };
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
@@ -202,8 +200,6 @@ TEST_P(PrintedListDevices, EveryCellAsOnePageOnPreviewAndPrinters) {
   }
 
   const ListGeometry g = geometryOf(install_->path(QStringLiteral("rep/") + c.file));
-  const int genre = g.column("Genre");
-  ASSERT_GE(genre, 0);
   std::vector<QVector<PdfWord>> printed;
   for (const QString& pdf : pdfs) printed.push_back(pdfWords(pdf));
 
@@ -212,7 +208,9 @@ TEST_P(PrintedListDevices, EveryCellAsOnePageOnPreviewAndPrinters) {
     QString line, heading, value;
   };
   std::vector<Checked> checked{{"ORDINAIR", "Genre", kGenre}};
-  for (const auto& [heading, value] : c.tooLong) checked.push_back({"HET", heading, value});
+  for (const auto& [heading, value] : std::vector<std::pair<QString, QString>>{
+           {"Artiest", kLongArtist}, {"Titel", kLongTitle}, {"Genre", kLongGenre}, {"Tempo", kLongTempo}})
+    checked.push_back({"HET", heading, value});
 
   const QImage paper = rasterOf(pdfs[0], out.path());
   ASSERT_FALSE(paper.isNull());
@@ -235,7 +233,8 @@ TEST_P(PrintedListDevices, EveryCellAsOnePageOnPreviewAndPrinters) {
       ASSERT_TRUE(text.endsWith(kEllipsis)) << text.toStdString();
       EXPECT_TRUE(k.value.startsWith(text.chopped(1))) << text.toStdString();
     }
-    // The preview shows that same text: its ink ends where the print's does.
+    // The preview shows that same text: its ink ends where the print's does
+    // (a letter more or less would move it by 0.59 mm or more, an "i" at 6 pt).
     const auto onPaper = inkRight(paper, g.pageMm, cells[0].box);
     const auto onScreen = inkRight(shown, g.pageMm, cells[0].box);
     ASSERT_TRUE(onPaper.has_value());
@@ -245,12 +244,8 @@ TEST_P(PrintedListDevices, EveryCellAsOnePageOnPreviewAndPrinters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, PrintedListDevices,
-                         ::testing::Values(ListCase{"Compact", "optComp", "quarnel-alg.rpt",
-                                                    {{"Artiest", kLongArtist}, {"Titel", kLongTitle},
-                                                     {"Genre", kLongGenre}, {"Tempo", kLongTempo}}},
-                                           ListCase{"Full", "optFull", "quarnel-all.rpt",
-                                                    {{"Artiest", kLongArtist}, {"Titel", kLongTitle},
-                                                     {"Genre", kLongGenre}, {"Tempo", kLongTempo}}}),
+                         ::testing::Values(ListCase{"Compact", "optComp", "quarnel-alg.rpt"},
+                                           ListCase{"Full", "optFull", "quarnel-all.rpt"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using FullList = PrintFixture;
