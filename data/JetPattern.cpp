@@ -73,12 +73,12 @@ SqlPattern toSql(const QString& jetPattern) {
         }
         const QString members = jetPattern.mid(i + 1, close - i - 1);
         i = close;
+        literal = false;  // the literal start is the typed text's own start
         if (members.isEmpty()) break;  // "[]" stands for nothing
         // Inside a list every character is itself, for LIKE's wildcards too.
         out.like += QLatin1Char('[') + members + QLatin1Char(']');
         out.lists = true;
         glob += QLatin1Char('?');
-        literal = false;
         afterWildcard = true;  // the list takes a letter with its accents
         break;
       }

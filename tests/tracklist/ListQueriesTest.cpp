@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"[a-b]*", "[a-b]%", "", ""},
                       PatternCase{"ab[!c%_\\]#*", "ab[!c%_\\]_%", "???[0-9]*", "ab"},
                       PatternCase{"[[]B*", "[[]B%", "", ""},
-                      PatternCase{"a[]b*", "ab%", "", "ab"},
+                      PatternCase{"a[]b*", "ab%", "", "a"},
                       PatternCase{"a[b*", "a[b%", "", "a[b"}),
     [](const auto& info) {
       // Patterns differ in their wildcards: the position keeps the names apart.
