@@ -11,7 +11,8 @@ namespace fileutil {
 enum class PathEntry {
   Nothing,      // no entry (a Null or empty path included)
   RegularFile,
-  Other,        // a folder, a link, a device, ...
+  LinkToRegularFile,  // a symbolic link that leads (through others too) to a regular file
+  Other,        // a folder, a device, a link to anything else, a dangling link or a loop, ...
 };
 PathEntry entryAt(const QString& path);
 
@@ -21,5 +22,9 @@ enum class DeleteResult {
   Refused,  // not a regular file, read-only, or the system refused
 };
 DeleteResult deleteRegularFile(const QString& path);
+// The same for a file that a run read through a link: a regular file, or a
+// symbolic link to one, which goes itself (its target stays as it is); the
+// target's read-only mark keeps the link, as it would keep the file.
+DeleteResult deleteFileOrLinkToFile(const QString& path);
 
 }  // namespace fileutil
