@@ -2,7 +2,8 @@
 // Deleting one sound file at a stored path, and nothing else: only a regular
 // file at exactly that path goes (never the target of a link, never a folder,
 // nothing recursively), and a file marked read-only stays, as the stations'
-// files expect.
+// files expect. A source that an import read through a link goes as that
+// link, never as the file it leads to.
 #include <QString>
 
 namespace fileutil {

@@ -261,7 +261,8 @@ TEST_F(AudioImportFixture, LinksToSoundFilesAreListedAndImportedOthersLeftOut) {
   walkToStart(false, src);
   ASSERT_EQ(step(), 5);
   EXPECT_EQ(listedFiles(), listed);
-  EXPECT_EQ(control<QLabel>("lblAantalWav")->text(), QStringLiteral("Aantal gevonden bestanden : %1").arg(listed.size()));
+  EXPECT_EQ(control<QLabel>("lblAantalWav")->text(),
+            QStringLiteral("Aantal gevonden bestanden : %1").arg(listed.size()));
   start();
 
   EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join(" | ").toStdString();
