@@ -39,6 +39,7 @@ bool ImportRun::run(const RunDisplay& d) {
   stopRequested_ = false;
   imported_ = notImported_ = 0;
   copied_.clear();
+  namesGiven_.clear();
   pending_.clear();
   counted_ = 0;
   // The disk holds the batches once, before any source file is deleted.
@@ -195,6 +196,10 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
   const QString target = trackPath(s_.destination, storedName(name));
   bool copied = false;
   if (s_.copy) {
+    if (takesAnotherFilesName(source, namesGiven_)) {
+      copies_->take(index, [&] { yield(d); });  // its copy made ahead goes
+      return FileResult::NotImported;
+    }
     if (d.copying) d.copying(source, target);
     yield(d);
     // The copy made ahead is put in place from now on, before the batch is
@@ -204,6 +209,7 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
     const filecopy::Outcome o = copies_->atTurn(index, *item, [&] { yield(d); });
     if (!o.ok()) return FileResult::NotImported;
     copied = o.kind == filecopy::Outcome::Kind::Copied;
+    namesGiven_.insert(storedName(name));
   } else if (!underStoredName(source)) {
     return FileResult::NotImported;  // gone since it was listed (or its readable name taken): no track
   }
@@ -260,7 +266,7 @@ void ImportRun::end(const RunDisplay& d) {
 
 bool deleteSources(const QStringList& sources) {
   for (const QString& path : sources)
-    if (fileutil::deleteRegularFile(path) == fileutil::DeleteResult::Refused) return false;
+    if (fileutil::deleteFileOrLinkToFile(path) == fileutil::DeleteResult::Refused) return false;
   return true;
 }
 

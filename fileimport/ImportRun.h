@@ -22,6 +22,7 @@
 #include "fileimport/RunSettings.h"
 #include "platform/Database.h"
 
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -121,6 +122,7 @@ class ImportRun {
   int imported_ = 0;
   int notImported_ = 0;
   QStringList copied_;  // sources copied for an imported track, in copy order
+  QSet<QString> namesGiven_;  // the names the copies of the run were given
   WriteBatch* batch_ = nullptr;  // while run() runs
   outbox::Outbox* outbox_ = nullptr;  // while run() runs
   InfoAhead* infos_ = nullptr;  // while run() runs
@@ -131,8 +133,9 @@ class ImportRun {
 };
 
 // Deletes the copied sources one by one in their order; stops at the first
-// that cannot be deleted (one already gone counts as deleted). True when
-// every one is gone.
+// that cannot be deleted (one already gone counts as deleted). A source that
+// was a link goes itself, never the file it leads to. True when every one is
+// gone.
 bool deleteSources(const QStringList& sources);
 
 }  // namespace audioimport

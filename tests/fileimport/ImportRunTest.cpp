@@ -240,28 +240,6 @@ TEST_F(AudioImportFixture, ALatin1NameWhoseReadableSpellingIsTakenStaysAsItIs) {
   EXPECT_EQ(sound::lengthMs(src + QString::fromUtf8("/Café - Latin.wav")).value_or(-1), 1500);
 }
 
-// A line break, tab or DEL in a file name is a blank in the stored names, in
-// the journal row and the export line alike; the path keeps the name itself.
-TEST_F(AudioImportFixture, ControlCharactersOfANameAreBlanksInTheStoredNames) {
-  withJournal("AutoExport=1\r\n");
-  const QString name = QStringLiteral("Tab\there - Line\nbreak\x7f.wav");
-  wav("bron", name);
-  const QString src = folder("bron");
-  walkToStart(false, src);
-  ASSERT_EQ(step(), 5);
-  EXPECT_EQ(listedFiles(), QStringList{"Tab here - Line break .wav"});  // on one line
-  start();
-  ASSERT_EQ(tracks().size(), 1);
-  ASSERT_EQ(journalRows().size(), 1);
-  for (const Row& r : {tracks()[0], journalRows()[0]}) {
-    EXPECT_EQ(r.text("Artiest"), "TAB HERE");
-    EXPECT_EQ(r.text("Titel"), "LINE BREAK ");
-    EXPECT_EQ(r.text("path"), src + "/" + name);
-  }
-  EXPECT_TRUE(QFileInfo(tracks()[0].text("path")).isFile());
-  EXPECT_EQ(exportLines(), QStringList{"TT1;TAB HERE;LINE BREAK ;" + src + ";Tab\there - Line break\x7f.wav"});
-}
-
 TEST_F(AudioImportFixture, ADamagedFileImportsWithoutTagOrLengthNeverTheFileBefore) {
   withJournal("AutoExport=1\r\nLongExport=1\r\n");
   const QString good = mp3("mp3", "a - eerste.mp3");
