@@ -3,6 +3,7 @@
 #include "data/Databases.h"
 #include "data/HandOver.h"
 #include "platform/ErrorReport.h"
+#include "platform/Icons.h"
 #include "platform/Messages.h"
 #include "platform/NumberKeyFilter.h"
 #include "platform/Settings.h"
@@ -65,8 +66,8 @@ void MaintenanceWindow::buildLayout() {
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 6);
   const QVector<reflists::ToolButton> tools = {
-      {list_.tips[0], QStyle::SP_FileIcon},
-      {list_.tips[1], QStyle::SP_TrashIcon},
+      {list_.tips[0], QStyle::SP_FileIcon, icons::newEntry()},
+      {list_.tips[1], QStyle::SP_TrashIcon, icons::deleteEntry()},
       {list_.tips[2], QStyle::SP_FileDialogContentsView},
       {reflists::kCloseTip, QStyle::SP_DialogCloseButton},
       {list_.saveTip, QStyle::SP_DialogSaveButton}};

@@ -119,6 +119,9 @@ void TrackListWindow::buildToolbar() {
     buttons_ << a;
   }
   buttons_[3]->setIcon(icons::printer());  // the list is printed, not saved
+  // The style's own sheet and bin are so light that they look disabled.
+  buttons_[0]->setIcon(icons::newEntry());
+  buttons_[1]->setIcon(icons::deleteEntry());
   // The track tools from the keyboard as well (the Delete key in the grid deletes).
   buttons_[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   buttons_[7]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
