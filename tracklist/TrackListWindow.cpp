@@ -472,10 +472,14 @@ void TrackListWindow::checkEnded(dbcheck::Outcome outcome, const QString& error,
   // However the check ends, the list shows again and the status goes.
   struct Restore {
     TrackListWindow* w;
+    bool showTracks = false;
     ~Restore() {
       w->dbgLijst_->show();
       w->lblStatus_->setText(QStringLiteral(" "));
       w->setCheckControls(false);
+      // The tracks found are shown, also when the check was started from its
+      // own window after the main window had closed: the list comes back with it.
+      if (showTracks) WindowRegistry::instance().show(wnd::kList);
       emit w->checkFinished();
     }
   } restore{this};
@@ -502,6 +506,7 @@ void TrackListWindow::checkEnded(dbcheck::Outcome outcome, const QString& error,
       case dbcheck::Outcome::Stopped: break;
     }
     runRecordSource(dbcheck::recordSourceAfter(outcome, options));
+    restore.showTracks = outcome == dbcheck::Outcome::MissingData || outcome == dbcheck::Outcome::MissingFiles;
   });
 }
 
