@@ -628,6 +628,8 @@ void TrackEditorWindow::opslaan() {
     cursor_.setCurrent(stored);
     handover::newTrackMode() = false;
     updatePrintButton();
+    // The caption names the track as it is stored (the performer in upper case), as a show does.
+    setWindowTitle(stored.text(QStringLiteral("Artiest")) + QStringLiteral(" - ") + stored.text(QStringLiteral("Titel")));
   };
   const QStringList failures = tracksave::save(env, v, target, hooks);
 
