@@ -441,7 +441,14 @@ struct TimeEntry {
   bool focusInTimeBeforeNew = false;
 };
 
+// A click as the user makes it, in the active window (a window manager may
+// still be activating another window of the test when the fade window shows).
 void clickAt(QLineEdit* box, QPoint at) {
+  QWidget* w = box->window();
+  if (QApplication::activeWindow() != w) {
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+  }
   QTest::mouseClick(box, Qt::LeftButton, {}, at);
   QApplication::processEvents();
 }
@@ -481,6 +488,10 @@ TEST_P(NewFadeTime, IsTheNumberTyped) {
   if (!entry.focusInTimeBeforeNew) {
     clickAt(description, description->rect().center());
     typeKeys(description, "Middel");
+  }
+  if (QApplication::activeWindow() != w) {
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
   }
   entry.enter(w, description, time);
   ASSERT_EQ(QApplication::focusWidget(), time);
