@@ -73,7 +73,8 @@ QStringList save(const Environment& env, const EditorValues& v, const Target& ta
     box.record(actionFor(target, v.path), syncjournal::editorRow(stored, trackIdBox), line);
   });
   if (hooks.stored) hooks.stored(id, stored);
-  return box.deliver().failures;
+  const QString held = outbox::heldBackText(box.deliver());
+  return held.isEmpty() ? QStringList{} : QStringList{held};
 }
 
 }  // namespace tracksave

@@ -6,7 +6,8 @@
 // moves on. A file whose copy fails or whose track row cannot be stored is not
 // imported at all (its reference entries stay). At the normal end the run
 // reports the files it could not import and, in copy mode, offers to delete
-// the sources it copied.
+// the sources it copied; at any end it tells what its journal rows and export
+// lines still hold back.
 //
 // In copy mode the next files are copied on worker threads while a file is
 // stored (platform/CopiesAhead.h); a file's copy is put in place from its
@@ -92,6 +93,8 @@ class ImportRun {
   const QStringList& files() const { return files_; }
   int importedCount() const { return imported_; }
   int notImportedCount() const { return notImported_; }
+  // What the last delivery left: the message the run gave; empty when nothing.
+  const QString& heldBack() const { return heldBack_; }
   const QStringList& copiedSources() const { return copied_; }
 
  private:
@@ -112,6 +115,7 @@ class ImportRun {
   void endBatch(const RunDisplay& display);
   void yield(const RunDisplay& display) const;
   void end(const RunDisplay& display);
+  void tellHeldBack() const;
 
   RunSettings s_;
   QStringList files_;
@@ -128,6 +132,7 @@ class ImportRun {
   std::unique_ptr<tagcode::TagCodeGiver> giver_;
   QList<Pending> pending_;
   int counted_ = 0;  // files handled in the open batch, shown at its commit
+  QString heldBack_;  // what the last delivery left, told at the end
 };
 
 // Deletes the copied sources one by one in their order; stops at the first

@@ -584,12 +584,20 @@ TEST_F(ImportRun, AFailingJournalRowOrExportLineIsNamedAndTheTrackStays) {
   typeDestination(dest_);
   messages_->clear();
   start();
-  ASSERT_EQ(messages_->asked().size(), 2u);
+  ASSERT_EQ(messages_->asked().size(), 3u);
   EXPECT_EQ(messages_->asked()[0].text, QString::fromUtf8("Marble Arch - Night Train: geen exportregel\n"
                                                           "Kite - Sky: geen journaalrij\n"
                                                           "Kite - Sky: geen exportregel\n"
                                                           "Édith Lambrecht - Chanson d'été: geen exportregel"));
-  EXPECT_EQ(messages_->asked()[1].text, kDone);
+  // Once, at the end: how much is held back for later, and why.
+  const msg::Asked& held = messages_->asked()[1];
+  EXPECT_EQ(held.icon, msg::Icon::Critical);
+  EXPECT_TRUE(held.text.startsWith("1 journaalrij en 3 exportregels worden vastgehouden en later afgeleverd, "
+                                   "uiterlijk bij de volgende start:\n"))
+      << held.text.toStdString();
+  EXPECT_TRUE(held.text.contains("geweigerd")) << held.text.toStdString();
+  EXPECT_TRUE(held.text.contains("quarnelexport.log")) << held.text.toStdString();
+  EXPECT_EQ(messages_->asked()[2].text, kDone);
   EXPECT_EQ(tracks("1").size(), 3);
   EXPECT_EQ(journal().size(), 2);
 }
