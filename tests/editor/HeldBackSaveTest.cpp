@@ -6,6 +6,8 @@
 
 #include "app/MainWindow.h"
 #include "data/ExportLog.h"
+#include "data/Outbox.h"
+#include "widgets/WindowRegistry.h"
 
 #include <QDir>
 #include <QFile>

@@ -46,7 +46,8 @@ class CarriedValuesDurable : public ::testing::TestWithParam<Writer> {
     inst_.loadSettings();
     QDir().mkpath(inst_.path("sync/data"));
     QDir().mkpath(inst_.exportFolder());
-    schema::createDatabase(journalPath(), schema::DbFile::Sync);
+    QDir().mkpath(inst_.path("dest"));
+    if (GetParam() != Writer::EditorNew) schema::createDatabase(journalPath(), schema::DbFile::Sync);
     exportlog::setAppendWatcherForTests([](bool before) {
       if (before) syncorder::exportLine();
     });
@@ -98,7 +99,7 @@ class CarriedValuesDurable : public ::testing::TestWithParam<Writer> {
                                                            {true, true, inst_.exportFolder()}, {})
                                     .run();
     EXPECT_TRUE(r.fatal.isEmpty()) << r.fatal.toStdString();
-    EXPECT_EQ(r.imported, kNew);
+    EXPECT_EQ(r.imported, kNew) << r.problems.join(QLatin1Char(' ')).toStdString();
   }
 
   void audioRun() const {
