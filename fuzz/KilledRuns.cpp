@@ -11,11 +11,15 @@
 //   - what the child reported finished before the kill is kept;
 //   - what the playout side relies on: every stored change has its journal
 //     row and (a new track) its export line exactly once, and no change that
-//     was not stored has either; nothing is left undelivered after the start.
+//     was not stored has either; nothing is left undelivered after the start;
+//   - each track's journal row is the track as stored, column by column (as
+//     the writer's design makes the row: the batch's path "-", Marker False
+//     and import time; the editor's "-" for a carried empty text).
 // Only the harness's own SIGKILL counts as a kill: a child that ends by
 // itself, aborts or dies of another signal is a fault, printed with the last
 // lines of its error output.
-// Operations: save (the editor's save of a new track), delete (the list's
+// Operations: save (the editor's save of a new track, every other save a
+// change of the track the save before added), delete (the list's
 // track delete with its journal row), batch (the batch window's run with
 // deletes, some of them refused, on the track list, offscreen; a finished
 // operation is a stored batch of its turns), catalogue (the catalogue
