@@ -189,7 +189,9 @@ SyncCall realCall(const char* name) {
   return reinterpret_cast<SyncCall>(f);
 }
 
-std::string absolute(const QString& path) { return QFile::encodeName(QDir(path).absolutePath()).toStdString(); }
+// The root as the system names open files: without links (a temporary
+// folder may lie behind one).
+std::string absolute(const QString& path) { return QFile::encodeName(QDir(path).canonicalPath()).toStdString(); }
 
 // One folder of the disk after the cut, built under `into`.
 void rebuild(const std::string& root, const std::string& rel, const std::string& into) {
