@@ -39,8 +39,9 @@ constexpr int kNew = 3;     // tracks an import adds
 // A writer with more syncs than this is cut at this many of them, spread
 // evenly from the first to the last.
 constexpr int kMostCuts = 24;
-// Every performer of a new track starts with this letter, so that all of
-// them draw their TAG codes from one row of numbers.
+// The performer of the track saved after the start. Every performer of a new
+// track starts with an A, so that all of them draw their TAG codes (TA1,
+// TA2...) from one row of numbers: a code the tag base lost comes again.
 const QString kAfterTheCut = QStringLiteral("Artiest na de stroomuitval");
 
 enum class Writer { EditorNew, EditorChanged, ListDelete, BatchRun, OldCatalogue, NewCatalogue, AudioFiles };
