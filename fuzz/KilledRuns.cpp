@@ -11,11 +11,15 @@
 //   - what the child reported finished before the kill is kept;
 //   - what the playout side relies on: every stored change has its journal
 //     row and (a new track) its export line exactly once, and no change that
-//     was not stored has either; nothing is left undelivered after the start.
+//     was not stored has either; nothing is left undelivered after the start;
+//   - each track's journal row is the track as stored, column by column (as
+//     the writer's design makes the row: the batch's path "-", Marker False
+//     and import time; the editor's "-" for a carried empty text).
 // Only the harness's own SIGKILL counts as a kill: a child that ends by
 // itself, aborts or dies of another signal is a fault, printed with the last
 // lines of its error output.
-// Operations: save (the editor's save of a new track), delete (the list's
+// Operations: save (the editor's save of a new track, every other save a
+// change of the track the save before added), delete (the list's
 // track delete with its journal row), batch (the batch window's run with
 // deletes, some of them refused, on the track list, offscreen; a finished
 // operation is a stored batch of its turns), catalogue (the catalogue
@@ -38,6 +42,7 @@
 #include "data/Outbox.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
+#include "data/TrackColumns.h"
 #include "editor/EditorValues.h"
 #include "editor/TrackSave.h"
 #include "fileimport/ImportRun.h"
@@ -83,6 +88,9 @@ int seededTracks(const QString& operation) { return operation == "batch" ? kBatc
 constexpr int kSoundFiles = 8;
 constexpr int kImportRows = 150;
 constexpr int kImportFileSize = 256 * 1024;
+
+// What the save of a changed track adds to the title of the track it changes.
+const QString kChangedTitle = QStringLiteral(" gewijzigd");
 
 QString progressPath(const QString& folder) { return folder + QStringLiteral("/progress"); }
 QString dbFolder(const QString& folder) { return folder + QStringLiteral("/db"); }
@@ -157,29 +165,45 @@ void childSave(const QString& folder, const Progress& progress) {
     return *tagBase;
   };
   env.outbox = &box;
+  // Every other save changes the track the save before added (its title and
+  // year), as a user corrects a track just added.
+  qint64 lastId = 0;
+  QString lastCode, lastTitle, lastPath;
   for (int n = 0;; ++n) {
+    const bool change = n % 2 == 1;
     EditorValues v = blankTrack();
     v.typeIndex = 1;
     v.artiest = QStringLiteral("Killed Run");
-    v.titel = QStringLiteral("titel %1-%2").arg(::getpid()).arg(n);
-    v.jaar = QStringLiteral("1999");
+    v.titel = change ? lastTitle + kChangedTitle : QStringLiteral("titel %1-%2").arg(::getpid()).arg(n);
+    v.jaar = change ? QStringLiteral("2001") : QStringLiteral("1999");
     v.taal = QStringLiteral("Engels");
     v.genre = QStringLiteral("Pop");
     v.tempo = QStringLiteral("Snel");
-    v.path = QStringLiteral("/muziek/%1.wav").arg(v.titel);
+    v.path = change ? lastPath : QStringLiteral("/muziek/%1.wav").arg(v.titel);
     v.lengteMin = QStringLiteral("3");
     v.lengteSec = QStringLiteral("15");
-    QString code;
-    qint64 id = 0;
+    tracksave::Target target;
+    if (change) {
+      v.trackId = lastCode;
+      target.isNew = false;
+      target.id = lastId;
+      target.loadedPath = lastPath;
+    }
+    QString code = change ? lastCode : QString();
+    qint64 id = change ? lastId : 0;
     tracksave::Hooks hooks;
     hooks.tagCodeGiven = [&](const QString& c) { code = c; };
     hooks.stored = [&](qint64 storedId, const Row&) { id = storedId; };
-    const QStringList failures = tracksave::save(env, v, tracksave::Target{}, hooks);
+    const QStringList failures = tracksave::save(env, v, target, hooks);
     if (!failures.isEmpty()) {
       std::fprintf(stderr, "save: %s\n", qPrintable(failures.join(QLatin1Char(' '))));
       std::abort();
     }
     progress.done(QStringLiteral("%1\t%2\t%3").arg(id).arg(code, v.titel));
+    lastId = id;
+    lastCode = code;
+    lastTitle = v.titel;
+    lastPath = v.path;
   }
 }
 
@@ -526,18 +550,24 @@ class Checker {
 
   void checkSave(const Finished& done) {
     const Database tracks = open(schema::DbFile::Tracks);
-    for (const QString& line : done.lines) {
-      const QStringList f = line.split(QLatin1Char('\t'));
-      const std::optional<Row> row = tracks.first(Query{"Audio", "[id] = ?", {f.value(0).toLongLong()}, {}});
+    // The last line of each track; the change of the last line's track may
+    // have been stored when the kill came.
+    QHash<qint64, QString> last;
+    for (const QString& line : done.lines) last.insert(line.section(QLatin1Char('\t'), 0, 0).toLongLong(), line);
+    for (auto it = last.cbegin(); it != last.cend(); ++it) {
+      const QStringList f = it.value().split(QLatin1Char('\t'));
+      const std::optional<Row> row = tracks.first(Query{"Audio", "[id] = ?", {it.key()}, {}});
       if (!row) {
-        fault(QStringLiteral("a saved track is gone: ") + line);
+        fault(QStringLiteral("a saved track is gone: ") + it.value());
         continue;
       }
       // The save stores the title in capitals.
-      if (row->value("TrackID").toString() != f.value(1) ||
-          row->value("Titel").toString().compare(f.value(2), Qt::CaseInsensitive) != 0)
+      const QString title = row->value("Titel").toString();
+      const bool underWay = it.value() == done.lines.last() && !f.value(2).endsWith(kChangedTitle) &&
+                            title.compare(f.value(2) + kChangedTitle, Qt::CaseInsensitive) == 0;
+      if (row->value("TrackID").toString() != f.value(1) || (title.compare(f.value(2), Qt::CaseInsensitive) != 0 && !underWay))
         fault(QStringLiteral("a saved track changed: %1 (now %2, %3)")
-                  .arg(line, row->value("TrackID").toString(), row->value("Titel").toString()));
+                  .arg(it.value(), row->value("TrackID").toString(), title));
     }
     // Whole rows only: a stored track has its number, code, title and length.
     const QVariant half = tracks.scalar(
@@ -626,25 +656,67 @@ class Checker {
   }
 
   // Every stored new track has its one Added row in the journal the writer
-  // keeps (the database folder's) and its one export line; nothing else does.
+  // keeps (the database folder's) and its one export line; a track the save
+  // changed has its one Changed row too; nothing else does. Each track's last
+  // row is the track as stored, column by column; its Added row too, but for
+  // the columns the change wrote after it.
   void checkNewTracksReachPlayout() {
     const Database tracks = open(schema::DbFile::Tracks);
-    QSet<QString> stored;
-    for (const Row& r : tracks.rows("SELECT TrackID FROM Audio")) stored << r.text("TrackID");
-    QHash<QString, int> rows;
-    for (const Row& r : open(schema::DbFile::Sync).rows("SELECT Action, TrackID FROM Audio")) {
-      if (r.integer("Action") != syncjournal::Added) fault(QStringLiteral("a journal row with action %1").arg(r.integer("Action")));
-      ++rows[r.text("TrackID")];
+    QHash<QString, Row> stored;
+    for (const Row& r : tracks.rows("SELECT * FROM Audio")) stored.insert(r.text("TrackID"), r);
+    QHash<QString, QVector<Row>> rows;
+    for (const Row& r : open(schema::DbFile::Sync).rows("SELECT * FROM Audio ORDER BY rowid")) {
+      const qint64 action = r.integer("Action");
+      if (action != syncjournal::Added && !(op_ == "save" && action == syncjournal::Changed))
+        fault(QStringLiteral("a journal row with action %1").arg(action));
+      rows[r.text("TrackID").trimmed()] << r;
     }
     const QHash<QString, int> lines = exportLinesByCode();
-    for (const QString& code : stored) {
-      if (rows.value(code) != 1) fault(QStringLiteral("a stored track has %1 journal rows: %2").arg(rows.value(code)).arg(code));
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+      const QString& code = it.key();
+      const QVector<Row> own = rows.value(code);
+      const bool changed = it.value().text("Titel").endsWith(kChangedTitle, Qt::CaseInsensitive);
+      int added = 0, changes = 0;
+      for (const Row& r : own) (r.integer("Action") == syncjournal::Added ? added : changes) += 1;
+      if (added != 1) fault(QStringLiteral("a stored track has %1 journal rows: %2").arg(added).arg(code));
+      if (changes != (changed ? 1 : 0))
+        fault(QStringLiteral("a %1 track has %2 changed-track rows: %3").arg(changed ? "changed" : "new").arg(changes).arg(code));
       if (lines.value(code) != 1) fault(QStringLiteral("a stored track has %1 export lines: %2").arg(lines.value(code)).arg(code));
+      if (own.isEmpty()) continue;
+      sameAsStored(own.last(), it.value(), {});
+      if (own.size() > 1) sameAsStored(own.first(), it.value(), {QStringLiteral("Titel"), QStringLiteral("Jaartal"), QStringLiteral("Jaarcat")});
     }
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
       if (!stored.contains(it.key())) fault(QStringLiteral("a journal row of a track not stored: ") + it.key());
     for (auto it = lines.cbegin(); it != lines.cend(); ++it)
       if (!stored.contains(it.key())) fault(QStringLiteral("an export line of a track not stored: ") + it.key());
+  }
+
+  // A journal row against its stored track, every column the journal has
+  // (but the columns left out), as the writers' design makes the row: the
+  // TAG code as typed (blanks around it kept), a column the editor only
+  // carries "-" where the track's text is empty, and for the batch path "-",
+  // Marker False and import the time of the run. One fault per column.
+  void sameAsStored(const Row& row, const Row& track, const QStringList& leftOut) {
+    static const QStringList byDesign = {QStringLiteral("path"), QStringLiteral("Marker"), QStringLiteral("import")};
+    for (const QString& c : journalColumnNames()) {
+      if (leftOut.contains(c, Qt::CaseInsensitive)) continue;
+      if (op_ == "batch" && byDesign.contains(c, Qt::CaseInsensitive)) continue;
+      const QVariant j = row.value(c), t = track.value(c);
+      if (j.isNull() && t.isNull()) continue;
+      QString js = j.toString(), ts = t.toString();
+      if (c.compare(QLatin1String("TrackID"), Qt::CaseInsensitive) == 0) js = js.trimmed();
+      if (!j.isNull() && !t.isNull() && js == ts) continue;
+      if (js == QLatin1String("-") && ts.isEmpty() && (op_ == "save")) continue;
+      const auto shown = [](const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : QStringLiteral("\"%1\"").arg(v.toString().left(40)); };
+      fault(QStringLiteral("a journal row differs from its stored track in column %1 (row %2, track %3)")
+                .arg(c, j.isNull() ? QStringLiteral("NULL") : QStringLiteral("a value"), t.isNull() ? QStringLiteral("NULL") : QStringLiteral("a value")));
+      if (!reportedColumns_.contains(c)) {
+        reportedColumns_ << c;
+        std::printf("    e.g. track %s: %s is %s in the journal row, %s in the track\n", qPrintable(track.text("TrackID")),
+                    qPrintable(c), qPrintable(shown(j)), qPrintable(shown(t)));
+      }
+    }
   }
 
   void checkNothingUndelivered() {
@@ -667,7 +739,8 @@ class Checker {
     QHash<qint64, qint64> rows;        // delete rows by track number
     QHash<qint64, qint64> changeRows;  // changed-track rows by track number
     QHash<qint64, qint64> lastChange;  // the year of the last changed-track row
-    for (const Row& r : journal.rows("SELECT tracknr, Jaartal, path, Action FROM Audio ORDER BY rowid")) {
+    QHash<qint64, Row> lastChangeRow;
+    for (const Row& r : journal.rows("SELECT * FROM Audio ORDER BY rowid")) {
       const qint64 action = r.integer("Action");
       if ((action != syncjournal::Deleted && action != syncjournal::Changed) || r.text("path") != "-" ||
           (action == syncjournal::Deleted && r.integer("Jaartal") != 1977))
@@ -677,10 +750,13 @@ class Checker {
       } else {
         ++changeRows[r.integer("tracknr")];
         lastChange.insert(r.integer("tracknr"), r.integer("Jaartal"));
+        lastChangeRow.insert(r.integer("tracknr"), r);
       }
     }
     QHash<qint64, Row> present;
-    for (const Row& r : tracks.rows("SELECT tracknr, Jaartal, Marker FROM Audio")) present.insert(r.integer("tracknr"), r);
+    for (const Row& r : tracks.rows("SELECT * FROM Audio")) present.insert(r.integer("tracknr"), r);
+    for (auto it = lastChangeRow.cbegin(); it != lastChangeRow.cend(); ++it)
+      if (present.contains(it.key())) sameAsStored(it.value(), present.value(it.key()), {});
     qint64 markedLeft = 0;
     for (int i = 0; i < kBatchTracks; ++i) {
       const qint64 tracknr = 1000 + i;
@@ -796,6 +872,7 @@ class Checker {
  private:
   QString op_, folder_;
   QStringList faults_;
+  inline static QSet<QString> reportedColumns_;  // columns whose example was printed
   qint64 finished_ = 0;
   qint64 leftovers_ = 0;
   qint64 completedChanges_ = 0;

@@ -44,14 +44,18 @@ struct Fd {
   }
 };
 
-// Makes the folders between root and folder that are missing, one at a time.
-int makeFolders(const QString& root, const QString& folder) {
+// Makes the folders between root and folder that are missing, one at a time;
+// *firstMade becomes the first one made (the highest), unless it is set.
+int makeFolders(const QString& root, const QString& folder, QString* firstMade) {
   const QString r = QDir::cleanPath(root);
   const QString rest = QDir::cleanPath(folder).mid(r == QLatin1String("/") ? 1 : r.size() + 1);
   QString at = r;
   for (const QString& name : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
     at = at == QLatin1String("/") ? at + name : at + QLatin1Char('/') + name;
-    if (::mkdir(native(at).constData(), 0777) == 0) continue;
+    if (::mkdir(native(at).constData(), 0777) == 0) {
+      if (firstMade->isEmpty()) *firstMade = at;
+      continue;
+    }
     if (errno != EEXIST) return errno;
     struct stat st {};
     if (::stat(native(at).constData(), &st) != 0) return errno;
@@ -147,6 +151,27 @@ int nameUnnamed(int fd, const QString& target) {
   return EEXIST;
 }
 
+// Has the disk hold the entries of a folder; errno-style result. A file
+// system that cannot sync a folder (EINVAL) holds its entries its own way.
+int syncFolder(const QString& folder) {
+  Fd f;
+  f.fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (f.fd < 0) return errno;
+  if (::fsync(f.fd) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
+// Has the disk hold a placed file's name: its folder, and the folders made
+// for it up to the one that held the highest of them.
+int syncPlaced(const QString& target, const QString& firstMade) {
+  QString folder = split(target).first;
+  for (;;) {
+    if (const int err = syncFolder(folder)) return err;
+    if (firstMade.isEmpty() || !fileutil::isWithin(firstMade, folder)) return 0;
+    folder = split(folder).first;
+  }
+}
+
 // Copies everything from in to out; errno-style result.
 int copyData(int in, int out, qint64 total, const Progress& progress, const std::atomic_bool* cancel) {
   qint64 done = 0;
@@ -239,7 +264,7 @@ void copyToTemporary(Staged& st, const QString& targetRoot, bool makeMissing, co
   // the nearest folder above it: the folders are made as it is placed.
   QString into = folder;
   if (makeMissing) {
-    if (const int err = makeFolders(targetRoot, folder)) return failWith(err);
+    if (const int err = makeFolders(targetRoot, folder, &st.firstMade)) return failWith(err);
   } else {
     into = existingFolder(targetRoot, folder);
     if (into.isEmpty()) return failWith(ENOENT);
@@ -260,6 +285,9 @@ void copyToTemporary(Staged& st, const QString& targetRoot, bool makeMissing, co
     return failWith(err);
   };
   if (const int err = copyData(in.fd, out.fd, src.st_size, progress, cancel)) return abandon(err);
+  // The data is on disk before the copy has a name: a power cut leaves the
+  // old file or the whole new one, never a name without its data.
+  if (::fdatasync(out.fd) != 0) return abandon(errno);
   struct stat made {};
   if (::fstat(out.fd, &made) != 0) return abandon(errno);
   if (!(made.st_mode & S_IWUSR) && ::fchmod(out.fd, made.st_mode | S_IWUSR) != 0) return abandon(errno);
@@ -294,7 +322,7 @@ Staged stage(const QString& source, const QString& target, const QString& target
 
 Outcome place(Staged& staged) {
   if (staged.outcome.kind != Outcome::Kind::Copied || !staged.waiting()) return staged.outcome;
-  int err = staged.foldersMissing ? makeFolders(staged.root, split(staged.target).first) : 0;
+  int err = staged.foldersMissing ? makeFolders(staged.root, split(staged.target).first, &staged.firstMade) : 0;
   if (err != 0) {
     discard(staged);
   } else if (staged.unnamed >= 0) {
@@ -308,6 +336,8 @@ Outcome place(Staged& staged) {
       ::unlink(temporary.constData());
     }
   }
+  // The name is on disk before the run stores what depends on the file.
+  if (err == 0) err = syncPlaced(staged.target, staged.firstMade);
   if (err != 0)
     staged.outcome = failed(
         QStringLiteral("Kopiëren van %1 naar %2 mislukt: %3").arg(staged.source, staged.target, systemError(err)), err);
@@ -327,6 +357,7 @@ Staged::Staged(Staged&& other) noexcept
       size(other.size),
       root(std::move(other.root)),
       foldersMissing(other.foldersMissing),
+      firstMade(std::move(other.firstMade)),
       unnamed(std::exchange(other.unnamed, -1)),
       temporary(std::exchange(other.temporary, {})) {}
 
@@ -339,6 +370,7 @@ Staged& Staged::operator=(Staged&& other) noexcept {
     size = other.size;
     root = std::move(other.root);
     foldersMissing = other.foldersMissing;
+    firstMade = std::move(other.firstMade);
     unnamed = std::exchange(other.unnamed, -1);
     temporary = std::exchange(other.temporary, {});
   }

@@ -6,7 +6,9 @@
 // place once complete, so the target is either the old file or the whole new
 // one and a link at the target is replaced, never written through. A copy onto
 // its own source copies nothing. On an error the temporary file is removed and
-// the error is returned; nothing is half written.
+// the error is returned; nothing is half written. A placed copy is on disk
+// with its name (its data, its folder and the folders made for it synced),
+// so that what a run stores about it survives a power cut.
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -60,6 +62,7 @@ struct Staged {
   qint64 size = 0;        // the bytes copied
   QString root;           // the target root
   bool foldersMissing = false;  // the target's folder is made as the copy is placed
+  QString firstMade;            // the highest folder made for the copy; empty when none
   int unnamed = -1;       // the open file without a name; -1 when there is none
   QByteArray temporary;   // else the temporary name; empty when there is none
 

@@ -1,0 +1,413 @@
+// Every writer of tracks, journal rows and export lines, cut off by a power
+// cut at each of its syncs: the disk keeps only what was synced before it
+// (tests/reliability/PowerCut.h), in every file the writer touches (the four
+// databases and their logs, the export log, the copied sound files and their
+// folders). After the next start, and after one more new track of the same
+// performer saved then, the playout side sees every stored track, journal
+// row and export line one for one, no TAG code or track number is given
+// twice and every database is whole.
+#include "CaseNames.h"
+#include "PowerCut.h"
+#include "TestSupport.h"
+
+#include "batch/RunWrites.h"
+#include "catalogimport/CatalogueImport.h"
+#include "data/CatalogueColumns.h"
+#include "data/Outbox.h"
+#include "data/Schema.h"
+#include "data/SyncJournal.h"
+#include "editor/TrackSave.h"
+#include "fileimport/ImportRun.h"
+#include "platform/Messages.h"
+#include "platform/Settings.h"
+#include "tracklist/TrackDelete.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSeeded = 6;  // tracks there before the writer runs, numbered 100...
+constexpr int kNew = 3;     // tracks an import adds
+// A writer with more syncs than this is cut at this many of them, spread
+// evenly from the first to the last.
+constexpr int kMostCuts = 24;
+// The performer of the track saved after the start. Every performer of a new
+// track starts with an A, so that all of them draw their TAG codes (TA1,
+// TA2...) from one row of numbers: a code the tag base lost comes again.
+const QString kAfterTheCut = QStringLiteral("Artiest na de stroomuitval");
+
+enum class Writer { EditorNew, EditorChanged, ListDelete, BatchRun, OldCatalogue, NewCatalogue, AudioFiles };
+
+const char* nameOf(Writer w) {
+  switch (w) {
+    case Writer::EditorNew: return "editor saves a new track";
+    case Writer::EditorChanged: return "editor saves a changed track";
+    case Writer::ListDelete: return "list deletes a track";
+    case Writer::BatchRun: return "batch run changes and deletes";
+    case Writer::OldCatalogue: return "old catalogue import copying its files";
+    case Writer::NewCatalogue: return "new catalogue import copying its files";
+    case Writer::AudioFiles: return "audio file import copying its files";
+  }
+  return "";
+}
+void PrintTo(Writer w, std::ostream* os) { *os << nameOf(w); }
+
+bool addsTracks(Writer w) {
+  return w == Writer::EditorNew || w == Writer::OldCatalogue || w == Writer::NewCatalogue || w == Writer::AudioFiles;
+}
+bool copiesFiles(Writer w) { return w == Writer::OldCatalogue || w == Writer::NewCatalogue || w == Writer::AudioFiles; }
+bool editorJournal(Writer w) { return w == Writer::EditorNew || w == Writer::EditorChanged; }
+
+QByteArray wavBytes() {
+  QByteArray h("RIFF");
+  const auto u32 = [&](quint32 v) { for (int b = 0; b < 4; ++b) h.append(char((v >> (8 * b)) & 0xff)); };
+  const auto u16 = [&](quint16 v) { h.append(char(v & 0xff)).append(char(v >> 8)); };
+  u32(36 + 8000);
+  h.append("WAVEfmt ");
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(8000);
+  u32(16000);
+  u16(2);
+  u16(16);
+  h.append("data");
+  u32(8000);
+  return h + QByteArray(8000, '\0');
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) throw std::runtime_error("fixture file");
+}
+
+// One installation, the writer's files in it, as the writer finds them.
+class Station {
+ public:
+  explicit Station(Writer w) : writer_(w) {
+    inst_.writeDefaultIni(QStringLiteral("AutoExport=1\r\nLongExport=1\r\nSynchro=1\r\nSyncLoc=%1\r\n").arg(inst_.path("sync")));
+    inst_.loadSettings();
+    QDir().mkpath(inst_.path("sync/data"));
+    QDir().mkpath(inst_.path("dest"));
+    schema::createDatabase(listJournalPath(), schema::DbFile::Sync);
+    const Database t = tracks();
+    t.transaction([&] {
+      for (int i = 0; i < kSeeded; ++i)
+        t.insert("Audio", {{"Titel", QStringLiteral("TITEL %1").arg(i)},
+                           {"Artiest", "SEEDED"},
+                           {"tracknr", 100 + i},
+                           {"TrackID", QStringLiteral("TS%1").arg(i)},
+                           {"Jaartal", 1950 + i},
+                           {"path", inst_.path(QStringLiteral("s%1.wav").arg(i))},
+                           {"Marker", -1}});
+    });
+    for (int i = 0; i < kNew; ++i) {
+      writeFile(inst_.path(QStringLiteral("bron/artiest %1 - titel %1.wav").arg(i)), wavBytes());
+      writeFile(inst_.path(QStringLiteral("medium/kelvasto/1980/t%1.mp2").arg(i)), wavBytes());
+      writeFile(inst_.path(QStringLiteral("medium/pop/t%1.mp3").arg(i)), wavBytes());
+    }
+    if (w == Writer::OldCatalogue || w == Writer::NewCatalogue) {
+      const catalogue::Format f = w == Writer::OldCatalogue ? catalogue::Format::Old : catalogue::Format::New;
+      schema::createDatabase(workPath(), f == catalogue::Format::Old ? schema::DbFile::Work : schema::DbFile::Work2);
+      const Database work = Database::open(workPath());
+      for (int i = 0; i < kNew; ++i)
+        work.insert(catalogue::newTracksTable(f),
+                    Row{{"Marker", -1},
+                        {"artiest", QStringLiteral("Artiest %1").arg(i)},
+                        {"titel", QStringLiteral("Titel %1").arg(i)},
+                        {"jaartal", 1981 + i},
+                        {"path", f == catalogue::Format::Old ? QStringLiteral("\\kelvasto\\1980\\t%1.mp2").arg(i)
+                                                             : QStringLiteral("pop\\t%1.mp3").arg(i)}});
+    }
+    // Each database once opened and closed again: its log folded back into it.
+    for (const char* file : {"quarnel.mdb", "quarsync.mdb", "tagbase.mdb", "data.mdb"}) inst_.open(file);
+  }
+
+  QString root() const { return inst_.programFolder(); }
+  QString listJournalPath() const { return inst_.path("sync/data/quarsync.mdb"); }
+  QString journalPath() const { return editorJournal(writer_) ? inst_.dbFolder() + "/quarsync.mdb" : listJournalPath(); }
+  QString workPath() const { return inst_.path("work.mdb"); }
+  Database tracks() const { return inst_.open("quarnel.mdb"); }
+  Database journal() const { return Database::open(journalPath()); }
+  QString exportFolder() const { return inst_.exportFolder(); }
+
+  // --- the writers, as the windows call them --------------------------------
+
+  // A new track (or track 100 changed) by a performer of the letter A.
+  void editorSave(bool isNew, const QString& performer) const {
+    const Database t = tracks(), tags = inst_.open("tagbase.mdb"), j = journal();
+    outbox::Outbox box(t, j, {true, true, exportFolder()});
+    tracksave::Environment env;
+    env.tracks = &t;
+    env.tagBase = [&]() -> const Database& { return tags; };
+    env.outbox = &box;
+    EditorValues v = blankTrack();
+    v.typeIndex = 1;
+    v.artiest = performer;
+    v.titel = isNew ? QStringLiteral("nieuwe titel") : QStringLiteral("andere titel");
+    v.jaar = QStringLiteral("1999");
+    v.path = inst_.path("nieuw.wav");
+    v.lengteMin = QStringLiteral("3");
+    v.lengteSec = QStringLiteral("15");
+    tracksave::Target target;
+    if (!isNew) {
+      target.isNew = false;
+      target.id = t.scalar("SELECT id FROM Audio WHERE tracknr = 100").toLongLong();
+      target.loadedPath = v.path;
+      v.trackId = QStringLiteral("TS0");
+    }
+    const QStringList failures = tracksave::save(env, v, target, {});
+    if (!failures.isEmpty()) throw std::runtime_error("save: " + failures.join(QLatin1Char(' ')).toStdString());
+  }
+
+  void listDelete() const {
+    const Database t = tracks(), j = journal();
+    outbox::Outbox box(t, j);
+    const qint32 id = t.scalar("SELECT id FROM Audio WHERE tracknr = 101").toInt();
+    if (!trackdelete::deleteRecord(t, box, id, QDateTime::currentDateTime())) throw std::runtime_error("delete");
+  }
+
+  void batchRun() const {
+    const Database t = tracks(), j = journal();
+    QVector<qint64> ids;
+    for (const Row& r : t.rows("SELECT id FROM Audio ORDER BY tracknr")) ids << r.integer("id");
+    const QDateTime now = QDateTime::currentDateTime();
+    batch::RunWrites w(t, j);
+    if (!w.begin()) throw std::runtime_error("batch begin");
+    const QVector<qint64> changed = ids.mid(0, 3);
+    w.updateAll(changed, Row{{"Jaartal", 1977}});
+    if (!w.remove(ids[3], now) || !w.remove(ids[4], now)) throw std::runtime_error("batch delete");
+    w.clearMarks(changed);
+    if (!w.appendChanged(changed, now) || !w.commit()) throw std::runtime_error("batch commit");
+  }
+
+  void catalogueRun(catalogue::Format f) const {
+    importrun::Databases dbs{Database::open(workPath()), tracks(), inst_.open("data.mdb"), inst_.open("tagbase.mdb"),
+                             journal()};
+    const importrun::Report r = importrun::CatalogueImport(f, dbs, {inst_.path("medium"), inst_.path("dest"), true},
+                                                           {true, true, exportFolder()}, {})
+                                    .run();
+    if (!r.fatal.isEmpty() || !r.problems.isEmpty())
+      throw std::runtime_error("import: " + (r.fatal + ' ' + r.problems.join(QLatin1Char(' '))).toStdString());
+  }
+
+  void audioRun() const {
+    msg::setTestHandler([](const msg::Asked&) { return msg::Reply{msg::Answer::No, {}}; });
+    QStringList files;
+    for (int i = 0; i < kNew; ++i) files << QStringLiteral("artiest %1 - titel %1.wav").arg(i);
+    const Database t = tracks(), ref = inst_.open("data.mdb"), tags = inst_.open("tagbase.mdb"), j = journal();
+    audioimport::RunSettings rs;
+    rs.method = audioimport::Method::Wav;
+    rs.sourceFolder = inst_.path("bron") + QLatin1Char('/');
+    rs.separator = QStringLiteral("-");
+    rs.language = QStringLiteral("Nederlands");
+    rs.tempo = QStringLiteral("Medium");
+    rs.genre = QStringLiteral("Pop");
+    rs.year = 1999;
+    rs.category = QStringLiteral("NORM");
+    rs.copy = true;
+    rs.destination = inst_.path("dest") + QLatin1Char('/');
+    audioimport::ImportRun run(rs, files, {&t, &ref, &tags, &j}, {true, true});
+    run.run({});
+    if (run.notImportedCount() > 0) throw std::runtime_error("files not imported");
+  }
+
+  void runWriter() const {
+    switch (writer_) {
+      case Writer::EditorNew: editorSave(true, QStringLiteral("Artiest nieuw")); break;
+      case Writer::EditorChanged: editorSave(false, QStringLiteral("Artiest nieuw")); break;
+      case Writer::ListDelete: listDelete(); break;
+      case Writer::BatchRun: batchRun(); break;
+      case Writer::OldCatalogue: catalogueRun(catalogue::Format::Old); break;
+      case Writer::NewCatalogue: catalogueRun(catalogue::Format::New); break;
+      case Writer::AudioFiles: audioRun(); break;
+    }
+  }
+
+ private:
+  Writer writer_;
+  TempInstall inst_;
+};
+
+// The export log's lines by TAG code (the first field).
+QHash<QString, int> exportLines(const QString& folder, bool& halfLine) {
+  QHash<QString, int> out;
+  QFile f(folder + "/quarnelexport.log");
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  const QByteArray all = f.readAll();
+  halfLine = !all.isEmpty() && !all.endsWith("\r\n");
+  for (const QByteArray& l : all.split('\n'))
+    if (!l.trimmed().isEmpty()) ++out[QString::fromUtf8(l.left(l.indexOf(';')))];
+  return out;
+}
+
+class PowerCut : public ::testing::TestWithParam<Writer> {
+ protected:
+  // The writer in a child process, cut off right before its sync number
+  // cutAt (0: it runs to its end), then the power cut. Returns the syncs it
+  // made, each named by its file.
+  QStringList runAndCut(const Station& s, int cutAt) {
+    powercut::holdAsSynced(s.root());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      powercut::arm(s.root(), cutAt);
+      try {
+        s.runWriter();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        ::_exit(5);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (cutAt == 0 ? 0 : powercut::kCut))
+        << "the writer did not end where the case means (status " << status << ")";
+    const QStringList syncs = powercut::syncsMade(s.root());
+    powercut::cut(s.root());
+    return syncs;
+  }
+
+  // A fault of one kind, with where it was first seen: each kind fails the
+  // test once, however many cuts show it.
+  void fault(const QString& kind, const QString& detail = {}) {
+    if (!faults_.contains(kind)) faults_.insert(kind, (detail.isEmpty() ? QString() : detail + QStringLiteral(", ")) + where_);
+  }
+  void faultUnless(bool ok, const QString& kind, const QString& detail = {}) {
+    if (!ok) fault(kind, detail);
+  }
+
+  // The next start on what the disk held, one more new track of the same
+  // performer letter, and what the playout side and the next writer need.
+  void restartAndCheck(const Station& s) {
+    const Writer w = GetParam();
+    try {
+      outbox::completeAtStart(settings());
+      s.editorSave(true, kAfterTheCut);
+      check(s, w);
+    } catch (const std::exception& e) {
+      fault(QStringLiteral("the start or the save after it failed"), QString::fromUtf8(e.what()));
+    }
+  }
+
+  void check(const Station& s, Writer w) {
+    QStringList files{s.listJournalPath()};
+    for (const char* f : {"quarnel.mdb", "data.mdb", "tagbase.mdb", "quarsync.mdb"}) files << settings().databaseFolder + '/' + f;
+    for (const QString& f : files) {
+      const QString ok = Database::open(f).scalar("PRAGMA integrity_check").toString();
+      faultUnless(ok == "ok", QStringLiteral("integrity_check fails"), QFileInfo(f).fileName() + ": " + ok);
+    }
+    const Database tracks = s.tracks();
+    faultUnless(tracks.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(schema::kOutboxTable)).toInt() == 0,
+                QStringLiteral("records left undelivered after the start"));
+    const QString twice = tracks.scalar("SELECT TrackID FROM Audio GROUP BY TrackID HAVING COUNT(*) > 1 LIMIT 1").toString();
+    faultUnless(twice.isEmpty(), QStringLiteral("a TAG code given twice"), twice);
+    const QString number = tracks.scalar("SELECT tracknr FROM Audio GROUP BY tracknr HAVING COUNT(*) > 1 LIMIT 1").toString();
+    faultUnless(number.isEmpty(), QStringLiteral("a track number given twice"), number);
+
+    // The new tracks: each with one Added row and one export line, by code.
+    QHash<QString, Row> added;  // stored new tracks by TAG code
+    QHash<qint64, Row> seeded;  // the seeded tracks still there, by number
+    for (const Row& r : tracks.rows("SELECT * FROM Audio")) {
+      if (r.integer("tracknr") >= 100 && r.integer("tracknr") < 100 + kSeeded) seeded.insert(r.integer("tracknr"), r);
+      else added.insert(r.text("TrackID"), r);
+    }
+    QHash<QString, int> addedRows;
+    QHash<qint64, QVector<Row>> otherRows;  // Changed and Deleted rows by track number
+    for (const Row& r : s.journal().rows("SELECT * FROM Audio ORDER BY rowid")) {
+      if (r.integer("Action") == syncjournal::Added) ++addedRows[r.text("TrackID")];
+      else otherRows[r.integer("tracknr")] << r;
+    }
+    bool halfLine = false;
+    const QHash<QString, int> lines = exportLines(s.exportFolder(), halfLine);
+    faultUnless(!halfLine, QStringLiteral("the export log ends in half a line"));
+    for (auto it = added.cbegin(); it != added.cend(); ++it) {
+      const QString code = it.key();
+      faultUnless(addedRows.value(code) == 1, QStringLiteral("a stored new track without its one journal row"),
+                  QStringLiteral("%1 has %2").arg(code).arg(addedRows.value(code)));
+      faultUnless(lines.value(code) == 1, QStringLiteral("a stored new track without its one export line"),
+                  QStringLiteral("%1 has %2").arg(code).arg(lines.value(code)));
+      if (copiesFiles(w) && it.value().text("Artiest").compare(kAfterTheCut, Qt::CaseInsensitive) != 0)
+        faultUnless(QFileInfo(it.value().text("path")).isFile(), QStringLiteral("the copied file of a stored track is gone"),
+                    it.value().text("path").mid(s.root().size() + 1));
+    }
+    for (auto it = addedRows.cbegin(); it != addedRows.cend(); ++it)
+      faultUnless(added.contains(it.key()), QStringLiteral("a journal row of a track not stored"), it.key());
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+      faultUnless(added.contains(it.key()), QStringLiteral("an export line of a track not stored"), it.key());
+    faultUnless(addsTracks(w) || added.size() == 1, QStringLiteral("a writer that adds no track added one"));
+
+    // The changed and deleted seeded tracks: one row each when the change is there, none when not.
+    for (int i = 0; i < kSeeded; ++i) {
+      const qint64 nr = 100 + i;
+      const QVector<Row> own = otherRows.take(nr);
+      const bool there = seeded.contains(nr);
+      const bool deleted = (w == Writer::ListDelete && i == 1) || (w == Writer::BatchRun && (i == 3 || i == 4));
+      const bool changed = (w == Writer::EditorChanged && i == 0) || (w == Writer::BatchRun && i < 3);
+      const QString track = QStringLiteral("track %1").arg(nr);
+      if (deleted) {
+        faultUnless(own.size() == (there ? 0 : 1), QStringLiteral("a deleted track without its one delete row, or one still there with it"), track);
+        faultUnless(there || own.isEmpty() || own[0].integer("Action") == syncjournal::Deleted,
+                    QStringLiteral("a deleted track's row is not a delete row"), track);
+        continue;
+      }
+      if (!there) {
+        fault(QStringLiteral("a track the writer keeps went"), track);
+        continue;
+      }
+      const Row& t = seeded[nr];
+      const bool changeStored =
+          w == Writer::EditorChanged ? t.text("Titel") == "ANDERE TITEL" : t.integer("Jaartal") == 1977;
+      faultUnless(own.size() == (changed && changeStored ? 1 : 0),
+                  QStringLiteral("a changed track without its one changed-track row, or an unchanged one with one"), track);
+      if (changed && changeStored && own.size() == 1)
+        faultUnless(own[0].integer("Action") == syncjournal::Changed && own[0].text("Titel") == t.text("Titel") &&
+                        own[0].integer("Jaartal") == t.integer("Jaartal"),
+                    QStringLiteral("a changed-track row that is not the stored track"), track);
+      faultUnless(changed || t.integer("Jaartal") == 1950 + i, QStringLiteral("a track the writer does not touch changed"), track);
+    }
+    faultUnless(otherRows.isEmpty(), QStringLiteral("rows of tracks the writer did not touch"));
+  }
+
+  QMap<QString, QString> faults_;  // by kind: where it was first seen
+  QString where_;
+};
+
+TEST_P(PowerCut, EveryStoredChangeReachesThePlayoutSideOnceAfterACutAtEachSync) {
+  QStringList syncs;
+  {
+    where_ = QStringLiteral("the power going after the writer's end");
+    const Station s(GetParam());
+    syncs = runAndCut(s, 0);
+    restartAndCheck(s);
+  }
+  ASSERT_FALSE(syncs.isEmpty()) << "the writer synced nothing";
+  const int n = static_cast<int>(syncs.size());
+  const int cuts = std::min(n, kMostCuts);
+  for (int c = 0; c < cuts; ++c) {
+    const int at = cuts == n ? c + 1 : 1 + static_cast<int>(static_cast<qint64>(c) * (n - 1) / (cuts - 1));
+    where_ = QStringLiteral("the power going before sync %1 of %2 (%3)").arg(at).arg(n).arg(syncs[at - 1]);
+    const Station s(GetParam());
+    runAndCut(s, at);
+    restartAndCheck(s);
+  }
+  for (auto it = faults_.cbegin(); it != faults_.cend(); ++it)
+    ADD_FAILURE() << it.key().toStdString() << ": first seen with " << it.value().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, PowerCut,
+                         ::testing::Values(Writer::EditorNew, Writer::EditorChanged, Writer::ListDelete,
+                                           Writer::BatchRun, Writer::OldCatalogue, Writer::NewCatalogue,
+                                           Writer::AudioFiles),
+                         ReadableName());
+
+}  // namespace
