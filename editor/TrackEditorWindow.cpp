@@ -633,6 +633,8 @@ void TrackEditorWindow::opslaan() {
     cursor_.setCurrent(stored);
     handover::newTrackMode() = false;
     updatePrintButton();
+    // The caption names the track as it is stored (the performer in upper case), as a show does.
+    setWindowTitle(stored.text(QStringLiteral("Artiest")) + QStringLiteral(" - ") + stored.text(QStringLiteral("Titel")));
   };
   hooks.shownNow = [this](const tracksave::AsShown& now) { shown_ = now; };
   const QStringList failures = tracksave::save(env, v, target, hooks);

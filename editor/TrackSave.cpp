@@ -110,7 +110,8 @@ QStringList save(const Environment& env, const EditorValues& v, const Target& ta
   });
   if (hooks.stored) hooks.stored(id, stored);
   if (hooks.shownNow) hooks.shownNow(AsShown{stored, fill, {}});
-  return box.deliver().failures;
+  const QString held = outbox::heldBackText(box.deliver());
+  return held.isEmpty() ? QStringList{} : QStringList{held};
 }
 
 }  // namespace tracksave

@@ -62,8 +62,9 @@ int actionFor(const Target& t, const QString& pathBox);
 
 // Runs the save. Throws on the first failing step up to the store of the
 // track row (the hooks tell how far it got). The delivery of the journal row
-// and the export line follows the store; its failures come back as texts to
-// report (what failed is delivered later), empty when all went well.
+// and the export line follows the store; what it holds back comes back as the
+// one message to give (outbox::heldBackText: what is delivered later, and
+// why), empty when all went well.
 QStringList save(const Environment& env, const EditorValues& values, const Target& target, const Hooks& hooks);
 
 // The columns of `fill` that a save of a shown track writes over the row as it
