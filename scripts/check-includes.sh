@@ -2,7 +2,7 @@
 # Reads every include line of the program's layers and fails on one that
 # walks around them: a ".." in an include path, or an include of a layer that
 # the including layer does not link (a higher layer or a sibling window
-# folder). The layers and what each links come from the quarnel_layer() lines
+# folder). The tools, tests, benchmarks and fuzz targets are read for ".." too. The layers and what each links come from the quarnel_layer() lines
 # of the folders' CMakeLists.txt, so the check follows the build's picture.
 # Prints file:line for every fault; exits 1 when there is one.
 #
@@ -19,9 +19,9 @@ if [ -z "$layers" ]; then
   exit 2
 fi
 
-# Folders checked besides the layers: they may include any layer, but never
-# with "..".
-others=(tools)
+# Folders checked besides the layers: the tools, the tests, the benchmarks and
+# the fuzz targets may include any layer, but never with "..".
+others=(tools tests bench fuzz)
 
 awk -v layers="$layers" -v others="${others[*]}" '
   BEGIN {
@@ -68,4 +68,4 @@ awk -v layers="$layers" -v others="${others[*]}" '
 ' $(for d in $(printf '%s\n' "$layers" | awk '{print $1}') "${others[@]}"; do
       find "$d" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \)
     done | sort)
-echo "check-includes: every include line of the layers keeps to them"
+echo "check-includes: every include line of the layers, tools, tests, benchmarks and fuzz targets keeps to them"

@@ -194,7 +194,7 @@ TEST_F(SetupTest, SaveWritesTheFileAndAsksForARestart) {
   EXPECT_EQ(ini("Export", "SyncLoc"), inst.path("sync here"));
 }
 
-TEST_F(SetupTest, FolderChoosers) {
+TEST_F(SetupTest, AFolderButtonPutsTheChosenFolderInItsBoxAndRefusesALineBreak) {
   const struct {
     const char* button;
     const char* box;

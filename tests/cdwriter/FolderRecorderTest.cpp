@@ -2,7 +2,7 @@
 // takes away, and the writes it refuses.
 #include "platform/cdwriter/FolderRecorder.h"
 
-#include "../sound/WavFile.h"
+#include "WavFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // file's tags, and the double click on the path box without them.
 #include "EditorTestSupport.h"
 
-#include "../sound/TagFiles.h"
-#include "../sound/WavFile.h"
+#include "TagFiles.h"
+#include "WavFile.h"
 #include "ManualAudioOutput.h"
 #include "editor/PreviewPanel.h"
 

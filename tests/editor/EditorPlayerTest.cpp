@@ -2,7 +2,7 @@
 // remaining-time display, the cue points and their typed values.
 #include "EditorTestSupport.h"
 
-#include "../sound/WavFile.h"
+#include "WavFile.h"
 #include "ManualAudioOutput.h"
 #include "editor/PreviewPanel.h"
 

@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "../sound/WavFile.h"
+#include "WavFile.h"
 #include "data/HandOver.h"
 #include "editor/EditorWindows.h"
 #include "tracklist/TrackListWindows.h"

@@ -33,6 +33,8 @@ void PrintTo(const YearCase& c, std::ostream* os) {
 
 class FillYear : public ::testing::TestWithParam<YearCase> {};
 
+// The bounds are the rule's own (TrackRules); these cases show that the fill
+// writes the rule's category and no column where the rule gives none.
 TEST_P(FillYear, WritesTheYearCategoryOnlyUpTo2029) {
   EditorValues v = filled();
   v.jaar = GetParam().year;
@@ -43,9 +45,7 @@ TEST_P(FillYear, WritesTheYearCategoryOnlyUpTo2029) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, FillYear,
-                         ::testing::Values(YearCase{"1800", 50}, YearCase{"1959", 50}, YearCase{"1960", 60},
-                                           YearCase{"1999", 90}, YearCase{"2000", 0}, YearCase{"2029", 20},
-                                           YearCase{"2030", std::nullopt}, YearCase{"2100", std::nullopt}),
+                         ::testing::Values(YearCase{"1960", 60}, YearCase{"2030", std::nullopt}),
                          ReadableName());
 
 TEST(TrackFill, BlankTrackGivesTheDesignValues) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(Settings, FlagRules) {
+TEST(Settings, ExportFlagsAreOnForExactlyOneAndTheCddbFlagForAnyNumberEqualToOne) {
   struct Case {
     const char* text;
     bool a, b;

@@ -155,7 +155,7 @@ TEST_F(StartTest, TrackDatabaseThatIsNotADatabaseGivesAMessageAndStaysUntouched)
   EXPECT_EQ(f.readAll(), QByteArray("Standard Jet DB - an old Access file, not ours"));
 }
 
-TEST_F(StartTest, ToolbarButtons) {
+TEST_F(StartTest, ToolbarButtonsHaveTheirTipsOpenTheirWindowOnceShowTheVersionAndQuit) {
   inst.writeDefaultIni("ShowList=0\r\n");
   MainWindow main;
   main.load();

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+// The one table of the year category's bounds; the editor, the batch and the
+// imports each have a case of their own that shows they use this rule.
 TEST(TrackRules, YearCategoryBounds) {
   struct Case {
     qint64 year;
     std::optional<int> cat;
-  } cases[] = {{1800, 50}, {1959, 50}, {1960, 60}, {1969, 60}, {1970, 70}, {1979, 70},
-               {1980, 80}, {1999, 90},  {2000, 0},  {2009, 0},  {2010, 10}, {2019, 10},
-               {2020, 20}, {2029, 20},  {2030, std::nullopt}, {2100, std::nullopt}};
+  } cases[] = {{0, 50},    {85, 50},   {1800, 50}, {1959, 50}, {1960, 60}, {1969, 60},
+               {1970, 70}, {1979, 70}, {1980, 80}, {1989, 80}, {1990, 90}, {1999, 90},
+               {2000, 0},  {2009, 0},  {2010, 10}, {2019, 10}, {2020, 20}, {2029, 20},
+               {2030, std::nullopt}, {2100, std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(track::yearCategory(c.year), c.cat) << c.year;
 }
 

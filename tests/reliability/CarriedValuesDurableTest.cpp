@@ -9,7 +9,7 @@
 #include "SyncOrder.h"
 #include "TestSupport.h"
 
-#include "../sound/WavFile.h"
+#include "WavFile.h"
 #include "catalogimport/CatalogueImport.h"
 #include "data/CatalogueColumns.h"
 #include "data/ExportLog.h"

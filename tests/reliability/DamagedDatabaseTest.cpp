@@ -95,8 +95,9 @@ TEST_P(DamagedTrackDatabase, TheStartSaysSoAndWritesNothing) {
   expectUntouched();
 }
 
+// The check opens the track database by its path when it starts, so a file
+// damaged or replaced by a folder while the program runs reaches it too.
 TEST_P(DamagedTrackDatabase, TheDatabaseCheckSaysSoAndWritesNothing) {
-  if (GetParam() == Damage::Folder) GTEST_SKIP() << "the start already refuses a folder";
   try {
     Database db = Database::open(path);
     dbcheck::Options o;
@@ -104,7 +105,9 @@ TEST_P(DamagedTrackDatabase, TheDatabaseCheckSaysSoAndWritesNothing) {
     dbcheck::run(db, o, {});
     ADD_FAILURE() << "the check ran over a damaged file";
   } catch (const DbError& e) {
-    EXPECT_EQ(e.kind(), DbErrorKind::NotADatabase) << e.message().toStdString();
+    // A folder is no database file at that path: the check says the file is not there.
+    EXPECT_EQ(e.kind(), GetParam() == Damage::Folder ? DbErrorKind::Missing : DbErrorKind::NotADatabase)
+        << e.message().toStdString();
     EXPECT_TRUE(e.message().contains(path));
   }
   expectUntouched();

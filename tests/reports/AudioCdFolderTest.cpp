@@ -2,7 +2,7 @@
 // files and back to a blank disc, as a user does it.
 #include "AudioCdFixture.h"
 
-#include "../sound/WavFile.h"
+#include "WavFile.h"
 #include "reports/AudioCdRunDialogs.h"
 
 #include <QAction>

@@ -17,7 +17,7 @@ void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class Sizes : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(Sizes, TextAndBar) {
+TEST_P(Sizes, ReadInMegabytesWithThreeDecimalsAndFillTheBarUpTo702Megabytes) {
   const SizeCase c = GetParam();
   EXPECT_EQ(audiocd::sizeText(c.bytes).toStdString(), c.text);
   EXPECT_NEAR(audiocd::barWidth(c.bytes, 8595.0), c.barTwips, 0.05);

@@ -5,6 +5,7 @@
 #include "data/ListQueries.h"
 #include "platform/CaseFold.h"
 #include "tracklist/ListLayout.h"
+#include "tracklist/TrackListModel.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ListMatch{"#[!0-9]", "2U", true}, ListMatch{"#[!0-9]", "22", false}),
     [](const auto& info) { return caseName(::testing::PrintToString(info.param)) + "_" + std::to_string(info.index); });
 
-TEST(ListQueries, TypeTexts) {
+TEST(ListQueries, EachTypeHasItsNameAndKeepsTheTracksOfItsCategoryCodeAllKeepsEvery) {
   const char* display[] = {"ALLES", "CLASSICS", "HITS", "BEWAAR-TRACKS"};
   const char* code[] = {"", "NORM", "HITS", "SAFE"};
   for (int t = 0; t < kTypeCount; ++t) {
@@ -128,17 +129,103 @@ TEST(ListQueries, TypeTexts) {
   }
 }
 
-TEST(ListQueries, SortClauses) {
-  EXPECT_EQ(sortClause(2, false), "[Artiest] ASC");
-  EXPECT_EQ(sortClause(3, true), "[titel] DESC");
-  EXPECT_EQ(sortClause(5, false), "[lengtemin],[lengtesec] ASC");
-  EXPECT_EQ(sortClause(6, true), "[lengtemin] DESC,[lengtesec] DESC");
-  EXPECT_EQ(sortClause(16, true), "[type] DESC");
-  EXPECT_TRUE(sortClause(0, true).isEmpty());
-  EXPECT_TRUE(sortClause(17, false).isEmpty());
-  for (int c = 1; c <= 16; ++c) {
-    EXPECT_TRUE(sortClause(c, true).endsWith("DESC")) << c;
-    EXPECT_TRUE(sortClause(c, false).endsWith("ASC")) << c;
+// A click on a grid column's header sorts the list's rows by that column,
+// descending first and then the other way at each click; ties go by the key in
+// the sort's direction. The rows are stored in an order that is none of the
+// sorts, and each case says by hand in which order they come ascending.
+struct HeaderSortCase {
+  const char* name;
+  int column;              // grid column, 1..16
+  QList<Row> rows;         // in the order they are stored
+  QList<int> ascending;    // places in `rows`, in the ascending order
+};
+void PrintTo(const HeaderSortCase& c, std::ostream* os) { *os << c.name; }
+
+// Minutes before seconds, and both as numbers: 3:05, 3:40, 4:01, 10:00.
+const QList<Row> kLengths = {{{"LengteMin", 3}, {"LengteSec", 40}},
+                             {{"LengteMin", 4}, {"LengteSec", 1}},
+                             {{"LengteMin", 3}, {"LengteSec", 5}},
+                             {{"LengteMin", 10}, {"LengteSec", 0}}};
+
+class HeaderSort : public ::testing::TestWithParam<HeaderSortCase> {
+ protected:
+  void SetUp() override {
+    db = inst.open("quarnel.mdb");
+    for (const Row& r : GetParam().rows) ids << db.insert("Audio", r);
+  }
+
+  // What the list shows for a record source, top to bottom, as places in `rows`.
+  QList<int> shown(const Query& recordSource) const {
+    TrackListModel list;
+    list.setDatabase(db);
+    list.setQuery(recordSource);
+    QList<int> out;
+    for (int r = 0; r < list.rowCount(); ++r) out << ids.indexOf(list.value(r, TrackListModel::ColId).toLongLong());
+    return out;
+  }
+
+  TempInstall inst;
+  Database db;
+  QList<qint64> ids;
+};
+
+TEST_P(HeaderSort, SortsTheListByTheColumnDescendingFirstThenEachWayInTurn) {
+  const HeaderSortCase& c = GetParam();
+  QList<int> descending(c.ascending.rbegin(), c.ascending.rend());
+  const Query listQuery = baseQuery(0);
+  const Query first = headerSort(initialRecordSource(), listQuery, c.column);
+  EXPECT_EQ(shown(first), descending);
+  const Query second = headerSort(first, listQuery, c.column);
+  EXPECT_EQ(shown(second), c.ascending);
+  EXPECT_EQ(shown(headerSort(second, listQuery, c.column)), descending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, HeaderSort,
+    ::testing::Values(
+        HeaderSortCase{"marker", 1, {{{"Marker", 0}}, {{"Marker", -1}}, {{"Marker", 0}}}, {1, 0, 2}},
+        HeaderSortCase{"performer",
+                       2,
+                       {{{"Artiest", "CHER"}}, {{"Artiest", "abba"}}, {{"Artiest", "dire straits"}}, {{"Artiest", "Bløf"}}},
+                       {1, 3, 0, 2}},
+        HeaderSortCase{"title",
+                       3,
+                       {{{"Titel", "Waterloo"}}, {{"Titel", "believe"}}, {{"Titel", "Anthem"}}, {{"Titel", "zomer"}}},
+                       {2, 1, 0, 3}},
+        HeaderSortCase{"year", 4, {{{"Jaartal", 1995}}, {{"Jaartal", 1974}}, {{"Jaartal", 2001}}, {{"Jaartal", 1988}}},
+                       {1, 3, 0, 2}},
+        HeaderSortCase{"length_minutes", 5, kLengths, {2, 0, 1, 3}},
+        HeaderSortCase{"length_seconds", 6, kLengths, {2, 0, 1, 3}},
+        HeaderSortCase{"language", 7, {{{"Taal", "Nederlands"}}, {{"Taal", "Engels"}}, {{"Taal", "Frans"}}}, {1, 2, 0}},
+        HeaderSortCase{"tempo", 8, {{{"Tempo", "Snel"}}, {{"Tempo", "Langzaam"}}, {{"Tempo", "Midden"}}}, {1, 2, 0}},
+        HeaderSortCase{"genre", 9, {{{"Genre", "Rock"}}, {{"Genre", "Pop"}}, {{"Genre", "Jazz"}}}, {2, 1, 0}},
+        HeaderSortCase{"mood", 10, {{{"Mood", 3}}, {{"Mood", 0}}, {{"Mood", 5}}}, {1, 0, 2}},
+        HeaderSortCase{"score", 11, {{{"Score", 7}}, {{"Score", 10}}, {{"Score", 2}}}, {2, 0, 1}},
+        HeaderSortCase{"voice", 12, {{{"Stem", 2}}, {{"Stem", 0}}, {{"Stem", 1}}}, {1, 2, 0}},
+        HeaderSortCase{"bpm", 13, {{{"BPM", 120.5}}, {{"BPM", 98.0}}, {{"BPM", 120.25}}}, {1, 2, 0}},
+        HeaderSortCase{"hours", 14, {{{"Uren", 48}}, {{"Uren", 72}}, {{"Uren", 4}}}, {2, 0, 1}},
+        HeaderSortCase{"import_date",
+                       15,
+                       {{{"import", "2024-06-01T10:00:00"}}, {{"import", "2023-01-15T08:00:00"}},
+                        {{"import", "2024-01-01T00:00:00"}}},
+                       {1, 2, 0}},
+        HeaderSortCase{"category", 16, {{{"Type", "SAFE"}}, {{"Type", "HITS"}}, {{"Type", "NORM"}}}, {1, 2, 0}}),
+    ReadableName());
+
+TEST(ListQueries, AHeaderWithoutASortLeavesTheListAsItWas) {
+  TempInstall inst;
+  Database db = inst.open("quarnel.mdb");
+  for (const char* a : {"B", "C", "A"}) db.insert("Audio", {{"Artiest", a}});
+  const Query listQuery = baseQuery(0);
+  const Query byPerformerDescending = headerSort(initialRecordSource(), listQuery, 2);
+  for (int column : {0, 17}) {
+    const Query after = headerSort(byPerformerDescending, listQuery, column);
+    TrackListModel list;
+    list.setDatabase(db);
+    list.setQuery(after);
+    QStringList performers;
+    for (int r = 0; r < list.rowCount(); ++r) performers << list.value(r, TrackListModel::ColArtiest).toString();
+    EXPECT_EQ(performers, QStringList({"C", "B", "A"})) << column;
   }
 }
 
@@ -154,7 +241,7 @@ TEST(ListQueries, PagingOrderEndsOnTheKeyInTheSortsDirection) {
   EXPECT_EQ(pagingOrder(q), "[id]");
 }
 
-TEST(ListLayout, ResizeRule) {
+TEST(ListLayout, TheGridFillsTheWindowBelowTheToolbarAndKeepsItsSizeWhereTheWindowIsTooSmall) {
   struct Case {
     QSize inner, current, expected;
   } cases[] = {
