@@ -1,5 +1,6 @@
 #include "catalogimport/ImportRowFill.h"
 
+#include "data/SyncJournal.h"
 #include "data/TrackRules.h"
 
 #include <cmath>
@@ -125,21 +126,18 @@ Row trackRow(const Row& work, const PassProfile& p, const QString& targetPath, i
   return track;
 }
 
-Row journalRow(const Row& given, const Row& stored, const Row& work, const PassProfile& p,
-               const QString& journalStamp) {
-  Row journal = given;
-  auto take = [&](const QString& column, JournalFrom from, const QString& workColumn) {
-    if (from == JournalFrom::TrackRow) {
-      journal.set(column, stored.value(column));
-    } else {
-      const QVariant v = work.value(workColumn);
-      if (v.isValid()) journal.set(column, v);
-    }
+Row journalRow(const Row& stored, const Row& work, const PassProfile& p, const QString& journalStamp) {
+  // What the pass takes from elsewhere than the stored track.
+  Row own;
+  const auto fromWork = [&](const QString& column, JournalFrom from, const QString& workColumn) {
+    if (from != JournalFrom::WorkRow) return;
+    const QVariant v = work.value(workColumn);
+    if (v.isValid()) own.set(column, v);
   };
-  take(kJaartal, p.journalYear, kWorkYear);
-  take(kType, p.journalType, kWorkType);
-  if (p.journalImport == JournalClock::OwnReading) journal.set(kImport, journalStamp);
-  return journal;
+  fromWork(kJaartal, p.journalYear, kWorkYear);
+  fromWork(kType, p.journalType, kWorkType);
+  if (p.journalImport == JournalClock::OwnReading) own.set(kImport, journalStamp);
+  return syncjournal::fromStoredTrack(stored, own);
 }
 
 QString problemLine(const Row& work, const QString& reason) {

@@ -50,19 +50,8 @@ QString idList(const QVector<qint64>& ids) {
 namespace syncjournal {
 namespace {
 
-// Columns the editor fills from its own controls, in the order it sets them.
-const QStringList& editorOwnColumns() {
-  static const QStringList cols = {
-      "type", "Artiest", "titel", "Jaartal", "jaarcat", "mood", "score", "taal", "genre", "tempo",
-      "Stem", "comment", "path", "lengtemin", "lengtesec", "intro", "cue", "Outtro", "OuttroMix",
-      "startpos", "startref", "stopref", "BPM", "M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8", "M9",
-      "M10", "M11", "M12", "MA", "DI", "WO", "DO", "VR", "ZA", "ZO", "VM", "NM", "AV", "NA", "uren",
-      "Nonstop", "Live", "Opener", "afterpromo", "fade", "componist", "hoedanigheidSABUMA",
-      "LabelSABUMA", "CatNummerSABUMA", "TrackNrSABUMA"};
-  return cols;
-}
-
-// Columns the editor carries from the track row; a zero-length text becomes "-".
+// Columns the editor carries from the track row without writing them; a
+// zero-length text of them becomes "-".
 const QStringList& editorDashCopies() {
   static const QStringList cols = {
       "original", "artiest2", "artiest1SABUMA", "artiest2SABUMA", "titelSABUMA",
@@ -72,11 +61,14 @@ const QStringList& editorDashCopies() {
   return cols;
 }
 
-QVariant dashCopy(const Row& track, const QString& column) {
-  const QVariant v = track.value(column);
-  if (!v.isNull() && v.typeId() == QMetaType::QString && v.toString().isEmpty())
-    return QStringLiteral("-");
-  return v;
+bool zeroLengthText(const QVariant& v) {
+  return !v.isNull() && v.typeId() == QMetaType::QString && v.toString().isEmpty();
+}
+
+// The journal table's track columns: every track column but id.
+const QStringList& journalColumns() {
+  static const QStringList cols = journalColumnNames();
+  return cols;
 }
 
 std::optional<ColumnType> typeOf(const QString& name) {
@@ -89,21 +81,34 @@ std::optional<ColumnType> typeOf(const QString& name) {
 
 QString storedDateTime(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); }
 
-Row editorRow(const Row& track, const QString& trackIdBoxText) {
+Row fromStoredTrack(const Row& track, const Row& fixed) {
   Row r;
-  for (const QString& c : editorOwnColumns()) r.set(c, track.value(c));
-  for (const QString& c : editorDashCopies()) r.set(c, dashCopy(track, c));
-  r.set(QStringLiteral("WebRequestable"), track.value(QStringLiteral("WEBrequestable")));
-  r.set(QStringLiteral("WEBmaxReq"), dashCopy(track, QStringLiteral("WEBmaxReq")));
-  for (const char* c : {"sounddisk", "soundpath", "soundfile"}) r.set(QString::fromLatin1(c), dashCopy(track, QString::fromLatin1(c)));
-  for (int h = 0; h < 24; ++h) {
-    const QString c = QStringLiteral("H%1").arg(h);
-    r.set(c, track.value(c));
+  r.reserve(journalColumns().size());
+  for (const QString& c : journalColumns()) {
+    const int own = fixed.indexOf(c);
+    if (own >= 0) {
+      r.set(c, fixed.at(own));
+      continue;
+    }
+    const int stored = track.indexOf(c);
+    if (stored < 0)
+      throw DbError(DbErrorKind::Other,
+                    QStringLiteral("De journaalrij mist de kolom %1 van de opgeslagen track.").arg(c));
+    r.set(c, track.at(stored));
   }
-  // A typed code keeps its blanks here; the track row holds it trimmed.
-  r.set(QStringLiteral("trackid"), trackIdBoxText.isNull() ? QStringLiteral("") : trackIdBoxText);
-  r.set(QStringLiteral("tracknr"), track.value(QStringLiteral("tracknr")));
   return r;
+}
+
+Row editorRow(const Row& track, const QString& trackIdBoxText) {
+  Row own;
+  QStringList carried = editorDashCopies();
+  carried << QStringLiteral("WEBmaxReq") << QStringLiteral("sounddisk") << QStringLiteral("soundpath")
+          << QStringLiteral("soundfile");
+  for (const QString& c : carried)
+    if (zeroLengthText(track.value(c))) own.set(c, QStringLiteral("-"));
+  // A typed code keeps its blanks here; the track row holds it trimmed.
+  own.set(QStringLiteral("trackid"), trackIdBoxText.isNull() ? QStringLiteral("") : trackIdBoxText);
+  return fromStoredTrack(track, own);
 }
 
 Row placeholderRow(const QVariant& tracknr, const QDateTime& now) {
@@ -131,15 +136,16 @@ QVariant fixedInCopiedRow(const QString& c, const QDateTime& now) {
 
 QVector<CopiedColumn> copiedColumns(const QDateTime& now) {
   QVector<CopiedColumn> out;
-  out.reserve(fullJournalColumns().size());
-  for (const QString& c : fullJournalColumns()) out.push_back({c, fixedInCopiedRow(c, now)});
+  out.reserve(journalColumns().size());
+  for (const QString& c : journalColumns()) out.push_back({c, fixedInCopiedRow(c, now)});
   return out;
 }
 
 Row copiedRow(const Row& track, const QDateTime& now) {
-  Row r;
-  for (const CopiedColumn& c : copiedColumns(now)) r.set(c.name, c.fixed.isValid() ? c.fixed : track.value(c.name));
-  return r;
+  Row fixed;
+  for (const CopiedColumn& c : copiedColumns(now))
+    if (c.fixed.isValid()) fixed.set(c.name, c.fixed);
+  return fromStoredTrack(track, fixed);
 }
 
 }  // namespace syncjournal
