@@ -248,7 +248,7 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
   try {
     QStringList line;
     if (outbox_->exportsNewTracks()) line = exportlog::fieldsOf(stored.row, pendingExtended_);
-    row.token = outbox_->record(syncjournal::Added, journalRow(stored.row, work, p, stamp()), line);
+    row.token = outbox_->recordStored(syncjournal::Added, stored.id, journalOwnColumns(work, p, stamp()), line);
   } catch (const DbError&) {
     db_.tracks.remove(QStringLiteral("Audio"), QStringLiteral("id"), stored.id);
     throw;
@@ -260,8 +260,11 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
 // that no other writer takes the number in between and a refused row keeps
 // neither. Returns the row as stored.
 newtrack::Stored CatalogueImport::store(const Row& given, const tagcode::TagCodeGiver& giver) {
-  // Read back whole: the journal row is the stored track, every column.
-  return newtrack::store(db_.tracks, db_.tags, giver, given);
+  // Read back only what the export line takes: the journal row is copied
+  // from the stored track by the outbox.
+  static const QStringList kReadBack{"tracknr", "TrackID", "Artiest", "Titel",  "path",  "Jaartal", "Jaarcat",
+                                     "Taal",    "Tempo",   "Genre",   "LengteMin", "LengteSec"};
+  return newtrack::store(db_.tracks, db_.tags, giver, given, kReadBack);
 }
 
 }  // namespace importrun

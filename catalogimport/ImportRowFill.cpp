@@ -1,6 +1,5 @@
 #include "catalogimport/ImportRowFill.h"
 
-#include "data/SyncJournal.h"
 #include "data/TrackRules.h"
 
 #include <cmath>
@@ -126,8 +125,7 @@ Row trackRow(const Row& work, const PassProfile& p, const QString& targetPath, i
   return track;
 }
 
-Row journalRow(const Row& stored, const Row& work, const PassProfile& p, const QString& journalStamp) {
-  // What the pass takes from elsewhere than the stored track.
+Row journalOwnColumns(const Row& work, const PassProfile& p, const QString& journalStamp) {
   Row own;
   const auto fromWork = [&](const QString& column, JournalFrom from, const QString& workColumn) {
     if (from != JournalFrom::WorkRow) return;
@@ -137,7 +135,7 @@ Row journalRow(const Row& stored, const Row& work, const PassProfile& p, const Q
   fromWork(kJaartal, p.journalYear, kWorkYear);
   fromWork(kType, p.journalType, kWorkType);
   if (p.journalImport == JournalClock::OwnReading) own.set(kImport, journalStamp);
-  return syncjournal::fromStoredTrack(stored, own);
+  return own;
 }
 
 QString problemLine(const Row& work, const QString& reason) {

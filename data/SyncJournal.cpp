@@ -81,20 +81,35 @@ std::optional<ColumnType> typeOf(const QString& name) {
 
 QString storedDateTime(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); }
 
+QVector<CopiedColumn> storedColumns(const Row& fixed) {
+  QVector<CopiedColumn> out;
+  out.reserve(journalColumns().size());
+  for (const QString& c : journalColumns()) {
+    const int own = fixed.indexOf(c);
+    if (own < 0) {
+      out.push_back({c, {}});
+      continue;
+    }
+    // A writer's own "no value" stays its own: a typed Null, not the track's.
+    const QVariant v = fixed.at(own);
+    out.push_back({c, v.isValid() ? v : QVariant(QMetaType::fromType<QString>())});
+  }
+  return out;
+}
+
 Row fromStoredTrack(const Row& track, const Row& fixed) {
   Row r;
   r.reserve(journalColumns().size());
-  for (const QString& c : journalColumns()) {
-    const int own = fixed.indexOf(c);
-    if (own >= 0) {
-      r.set(c, fixed.at(own));
+  for (const CopiedColumn& c : storedColumns(fixed)) {
+    if (c.fixed.isValid()) {
+      r.set(c.name, c.fixed);
       continue;
     }
-    const int stored = track.indexOf(c);
+    const int stored = track.indexOf(c.name);
     if (stored < 0)
       throw DbError(DbErrorKind::Other,
-                    QStringLiteral("De journaalrij mist de kolom %1 van de opgeslagen track.").arg(c));
-    r.set(c, track.at(stored));
+                    QStringLiteral("De journaalrij mist de kolom %1 van de opgeslagen track.").arg(c.name));
+    r.set(c.name, track.at(stored));
   }
   return r;
 }
@@ -124,28 +139,19 @@ Row placeholderRow(const QVariant& tracknr, const QDateTime& now) {
 
 namespace {
 
-// A column of the batch's row: a fixed value, or (invalid) the track's own.
-QVariant fixedInCopiedRow(const QString& c, const QDateTime& now) {
-  if (c.compare(QLatin1String("path"), Qt::CaseInsensitive) == 0) return QStringLiteral("-");
-  if (c.compare(QLatin1String("marker"), Qt::CaseInsensitive) == 0) return yesNo(false);
-  if (c.compare(QLatin1String("import"), Qt::CaseInsensitive) == 0) return storedDateTime(now);
-  return {};
+// The batch's own values: path "-", Marker False, import the time of the run.
+Row copiedFixed(const QDateTime& now) {
+  Row fixed;
+  fixed.set(QStringLiteral("path"), QStringLiteral("-"));
+  fixed.set(QStringLiteral("Marker"), yesNo(false));
+  fixed.set(QStringLiteral("import"), storedDateTime(now));
+  return fixed;
 }
 
 }  // namespace
 
-QVector<CopiedColumn> copiedColumns(const QDateTime& now) {
-  QVector<CopiedColumn> out;
-  out.reserve(journalColumns().size());
-  for (const QString& c : journalColumns()) out.push_back({c, fixedInCopiedRow(c, now)});
-  return out;
-}
+QVector<CopiedColumn> copiedColumns(const QDateTime& now) { return storedColumns(copiedFixed(now)); }
 
-Row copiedRow(const Row& track, const QDateTime& now) {
-  Row fixed;
-  for (const CopiedColumn& c : copiedColumns(now))
-    if (c.fixed.isValid()) fixed.set(c.name, c.fixed);
-  return fromStoredTrack(track, fixed);
-}
+Row copiedRow(const Row& track, const QDateTime& now) { return fromStoredTrack(track, copiedFixed(now)); }
 
 }  // namespace syncjournal

@@ -37,6 +37,14 @@ qint64 append(const Database& journal, int action, const Row& columns);
 // included); only the columns `fixed` names carry the writer's own value.
 // Throws DbError when `storedTrack` lacks a column (a track read in part).
 Row fromStoredTrack(const Row& storedTrack, const Row& fixed = {});
+// The columns of that row in their order, each with the writer's own value
+// or, when `fixed` is invalid, to be copied from the stored track's column:
+// what a statement needs that copies the stored track (data/Outbox.h).
+struct CopiedColumn {
+  QString name;
+  QVariant fixed;
+};
+QVector<CopiedColumn> storedColumns(const Row& fixed);
 
 // The editor's row (without Action) from the track row as its save stored it:
 // the stored row whole, but the TAG-code box's text as typed and "-" for a
@@ -50,13 +58,8 @@ Row placeholderRow(const QVariant& tracknr, const QDateTime& now);
 // The batch: the stored track whole, except path "-", Marker False and import
 // the current date and time.
 Row copiedRow(const Row& track, const QDateTime& now);
-// The columns of that row in their order, each with its fixed value or,
-// when `fixed` is invalid, to be copied from the track's own column: what a
-// statement needs that copies many tracks at once (data/Outbox.h).
-struct CopiedColumn {
-  QString name;
-  QVariant fixed;
-};
+// The columns of that row (storedColumns): what a statement needs that
+// copies many tracks at once (data/Outbox.h).
 QVector<CopiedColumn> copiedColumns(const QDateTime& now);
 // Ids as one value to bind: a JSON array.
 QString idList(const QVector<qint64>& ids);

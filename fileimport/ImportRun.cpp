@@ -229,7 +229,7 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
   }
   Pending file;
   try {
-    file.token = outbox_->record(syncjournal::Added, syncjournal::fromStoredTrack(stored->row), line);
+    file.token = outbox_->recordStored(syncjournal::Added, stored->id, {}, line);
   } catch (const std::exception&) {
     quietly([&] { db_.tracks->remove(QStringLiteral("Audio"), QStringLiteral("id"), stored->id); });
     return FileResult::NotImported;

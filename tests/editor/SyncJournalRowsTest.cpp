@@ -56,6 +56,18 @@ TEST_F(JournalRows, EditorRowCarriesWhatTheEditorWritesAndCopies) {
   EXPECT_EQ(j.integer("cdrombackup"), 0);  // the track table's default, not empty
 }
 
+TEST_F(JournalRows, AWritersOwnValueReplacesTheStoredOneAlsoWhenItIsNone) {
+  Row own;
+  own.set("jaartal", QVariant());  // spelled otherwise, and without a value
+  own.set("Titel", "Eigen");
+  syncjournal::append(sync, syncjournal::Added, syncjournal::fromStoredTrack(stored, own));
+  const Row j = lastJournalRow();
+  EXPECT_TRUE(j.isNull("Jaartal"));
+  EXPECT_EQ(j.text("Titel"), "Eigen");
+  EXPECT_EQ(j.integer("Jaarcat"), 70);
+  EXPECT_EQ(j.integer("Action"), 1);
+}
+
 TEST_F(JournalRows, AStoredTrackReadInPartMakesNoJournalRow) {
   Row part;
   part.set("tracknr", 57);
