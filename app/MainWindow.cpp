@@ -109,9 +109,13 @@ void MainWindow::load() {
 
   const QString trackDb = dbfiles::pathIn(settings().databaseFolder, schema::DbFile::Tracks);
   if (fileutil::fileExists(trackDb)) {
-    // What a sudden end left undelivered reaches the journal and the export log first.
-    if (const int completed = outbox::completeAtStart(settings()); completed > 0)
+    // What a sudden end left undelivered reaches the journal and the export log
+    // first; what still cannot is told, with the file or folder it waits for.
+    outbox::HeldBack held;
+    if (const int completed = outbox::completeAtStart(settings(), &held); completed > 0)
       statusBar()->showMessage(outbox::completedText(completed));
+    if (const QString text = outbox::heldBackText(held); !text.isEmpty())
+      msg::box(text, msg::Icon::Exclamation, msg::Buttons::Ok, msg::programTitle());
     // A numbering that failed has said why (a folder it cannot write, a damaged
     // file); the list would only fail on the same file and say it again.
     const bool numbered = guarded([this] { numbering::checkNum(this); });

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -59,6 +60,7 @@ void BatchRun::start() {
   running_ = true;
   stop_ = false;
   notChanged_ = 0;
+  heldBack_.clear();
   struct Ending {
     QPointer<BatchRun> run;
     ~Ending() {
@@ -113,15 +115,24 @@ void BatchRun::start() {
   }
   site_.gaugeEnd();
   site_.keepOnTop(false);
-  if (stop_) return;
-  msg::info(QStringLiteral("Batchverwerking afgerond"), kDoneTitle);
-  if (notChanged_ > 0)
-    msg::exclamation(QStringLiteral("Aantal tracks dat niet aangepast kon worden : %1").arg(notChanged_), kDoneTitle);
+  // Also after a stop: what the run stored and could not deliver is told.
+  const QString held = heldBack_;
+  if (!stop_) {
+    const int notChanged = notChanged_;
+    msg::info(QStringLiteral("Batchverwerking afgerond"), kDoneTitle);
+    if (notChanged > 0)
+      msg::exclamation(QStringLiteral("Aantal tracks dat niet aangepast kon worden : %1").arg(notChanged), kDoneTitle);
+  }
+  if (!held.isEmpty()) reportError(held);
 }
 
 void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
   QPointer<BatchRun> self(this);
   RunWrites writes(tracks, site_.journal());
+  // At any end of the walk, what the deliveries left.
+  const auto held = qScopeGuard([&] {
+    if (self) heldBack_ = writes.heldBack();
+  });
   std::shared_ptr<const Template> shownTemplate;
   Plan current;
   int remaining = static_cast<int>(ids.size());

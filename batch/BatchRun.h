@@ -53,6 +53,7 @@ class BatchRun : public QObject {
   bool running_ = false;
   bool stop_ = false;
   int notChanged_ = 0;
+  QString heldBack_;  // what the run's journal rows still hold back, told at its end
 };
 
 }  // namespace batch

@@ -225,8 +225,8 @@ bool RunWrites::commit() {
     db.rollback();
   }
   // The batch's journal rows follow it; what fails now is tried again after
-  // the next batch, or by the next start.
-  quietly([&] { outbox_.deliver(); });
+  // the next batch, or by the next start, and is told at the run's end.
+  quietly([&] { heldBack_ = outbox::heldBackText(outbox_.deliver()); });
   return stored;
 }
 

@@ -49,6 +49,9 @@ class RunWrites {
   bool intact() const { return !lost_; }
   // Stores the batch; false when it is lost (nothing of it stored).
   bool commit();
+  // What the last delivery left of the run's journal rows, and why (the
+  // message to give at the run's end); empty when nothing is held back.
+  const QString& heldBack() const { return heldBack_; }
 
  private:
   bool attempt(const std::function<void()>& write);
@@ -69,6 +72,7 @@ class RunWrites {
   QVariant journalSynchronous_;
   std::unique_ptr<RunCheckpoints> checkpoints_;  // with the log: the run's checkpoints
   bool lost_ = false;
+  QString heldBack_;
 };
 
 }  // namespace batch

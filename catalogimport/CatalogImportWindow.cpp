@@ -15,6 +15,7 @@
 #include "platform/MediumPath.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
+#include "platform/sound/AudioInfo.h"
 #include "widgets/FolderSelect.h"
 #include "widgets/ScreenRows.h"
 #include "widgets/TrackGridView.h"
@@ -505,8 +506,9 @@ void CatalogImportWindow::preview(Review which, Format f, int row) {
   WorkListModel* rows = f == Format::Old ? r.rowsOld : r.rowsNew;
   PreviewPlayer* player = players_[which].get();
   const QString path = rows->value(row, WorkListModel::ColPath).toString();
-  r.artiest->setText(rows->value(row, WorkListModel::ColArtiest).toString());
-  r.titel->setText(rows->value(row, WorkListModel::ColTitel).toString());
+  // The catalogue's text is stored as it stands; only what the labels show is made plain.
+  r.artiest->setText(sound::plainText(rows->value(row, WorkListModel::ColArtiest).toString()));
+  r.titel->setText(sound::plainText(rows->value(row, WorkListModel::ColTitel).toString()));
   player->stop();
   const medium::Located file = medium::locate(state().listsFrom(f), path,
                                               f == Format::Old ? catpath::Form::Old : catpath::Form::New);

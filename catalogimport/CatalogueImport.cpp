@@ -79,11 +79,16 @@ Report CatalogueImport::run() {
   // The roots are resolved once for every row of the run.
   sourceRoot_ = catpath::Root(places_.copyFiles ? places_.sourceRoot : QString());
   targetRoot_ = catpath::Root(places_.targetRoot);
-  // The disk holds the batches once, at the end.
-  const DurableAtEnd durable{&db_.tracks, &db_.reference, &db_.tags, &db_.journal};
+  // The disk holds the batches once, at the end; the outbox has it hold them
+  // at each delivery too. The tag base and the reference lists keep every
+  // commit on disk: a batch's TAG codes and entries are there before the
+  // tracks that carry them can be (a checkpoint of the track database may put
+  // those on disk at any commit).
+  const DurableAtEnd durable{&db_.tracks, &db_.journal};
   // A track's journal row and export line are recorded with it and follow
   // its batch's commit (data/Outbox.h).
-  outbox::Outbox box(db_.tracks, db_.journal, {exports_.newTracks, exports_.extended, exports_.folder});
+  outbox::Outbox box(db_.tracks, db_.journal, {exports_.newTracks, exports_.extended, exports_.folder},
+                     {db_.tags, db_.reference});
   outbox_ = &box;
   // A TAG code is stored before its track.
   WriteBatch batch{&db_.reference, &db_.tags, &db_.tracks};
@@ -142,6 +147,7 @@ bool CatalogueImport::endBatch() {
   // The rows and lines of the stored tracks; a part that fails now is named
   // and follows later (or at the next start).
   const outbox::Delivery delivered = outbox_->deliver();
+  report_.heldBack = outbox::heldBackText(delivered);
   for (const Pending& r : rows) {
     if (!r.leftOut.isEmpty()) {
       report_.problems << problemLine(r.work, r.leftOut);

@@ -90,6 +90,7 @@ struct Report {
   QStringList problems;  // one line per row left out or part not written
   bool stopped = false;  // ended after a row by a stop request
   QString fatal;         // the error that ended the run; empty when it ran to its end
+  QString heldBack;      // what the journal rows and export lines still hold back, and why; empty: nothing
 };
 
 // The reasons a report gives.

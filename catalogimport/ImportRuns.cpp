@@ -94,6 +94,7 @@ void runImport(CatalogImportWindow& w, Format f) {
 
   if (!report.fatal.isEmpty()) reportError(report.fatal);
   if (!report.problems.isEmpty()) msg::exclamation(report.problems.join(QLatin1Char('\n')), kRunTitle);
+  if (!report.heldBack.isEmpty()) reportError(report.heldBack);
   if (report.fatal.isEmpty() && !report.stopped)
     msg::info(QStringLiteral("Importeren is voltooid !"), kRunTitle);
   // While the run holds the window this only asks for the close, which follows

@@ -1,9 +1,9 @@
 #pragma once
 // The export log quarnelexport.log in the export folder: one line per track,
-// fields joined by ";", ended by CR LF, appended only when the folder exists;
-// the short line has 5 fields, the long one 12. A new track's line is written
-// through the outbox (data/Outbox.h), which appends it once the track is
-// stored, also after a sudden end.
+// fields joined by ";", ended by CR LF; the short line has 5 fields, the long
+// one 12. A new track's line is written through the outbox (data/Outbox.h),
+// which appends it once the track is stored, also after a sudden end, and
+// keeps it while the folder is missing or cannot take it.
 #include "platform/Row.h"
 
 #include <QStringList>
@@ -24,12 +24,19 @@ QString logPath(const QString& exportFolder);
 // break or NUL inside a field becomes a blank so that one track is one line.
 QString lineOf(const QStringList& fields);
 
-// Appends one line to the log of the folder; nothing when the folder does not
-// exist. Throws ExportError when the file cannot be written.
+// Appends one line to the log of the folder and has the disk hold it (and,
+// for a log it creates, the folder's entry of it). Throws ExportError when
+// the folder does not exist or cannot be reached, or the file cannot be
+// written or synced; a write cut short is taken back, so the log never ends
+// in half a line. A folder name of blanks only names no folder: nothing is
+// written and nothing thrown.
 void appendLine(const QString& exportFolder, const QStringList& fields);
 // The same for several lines at once (the tracks of one stored batch), in
 // one write.
 void appendLines(const QString& exportFolder, const QList<QStringList>& lines);
+// Has the disk hold the log as it is, and the folder's entry of it: for lines
+// an earlier append wrote before a sudden end. Throws ExportError as above.
+void syncLog(const QString& exportFolder);
 
 // Tests only: called right before (true) and after (false) every append,
 // so that a test can end the process at that moment; nullptr: nothing.

@@ -63,6 +63,25 @@ SqlPattern toSql(const QString& jetPattern) {
         literal = false;
         afterWildcard = true;
         break;
+      case '[': {
+        const qsizetype close = jetPattern.indexOf(QLatin1Char(']'), i + 1);
+        if (close < 0) {  // no list: the '[' is itself
+          out.like += c;
+          glob += QLatin1Char('?');
+          if (literal) out.prefix += c;
+          break;
+        }
+        const QString members = jetPattern.mid(i + 1, close - i - 1);
+        i = close;
+        literal = false;  // the literal start is the typed text's own start
+        if (members.isEmpty()) break;  // "[]" stands for nothing
+        // Inside a list every character is itself, for LIKE's wildcards too.
+        out.like += QLatin1Char('[') + members + QLatin1Char(']');
+        out.lists = true;
+        glob += QLatin1Char('?');
+        afterWildcard = true;  // the list takes a letter with its accents
+        break;
+      }
       case '%':
       case '_':
       case '\\':

@@ -2,6 +2,7 @@
 
 #include "data/JetPattern.h"
 #include "data/ListOrder.h"
+#include "platform/LikeLists.h"
 #include "platform/Row.h"
 
 #include <QHash>
@@ -57,7 +58,8 @@ Query quickSearch(int type, SearchColumn column, const QString& typed) {
   // follow it.
   if (!p.prefix.isEmpty())
     q.andWhere(QStringLiteral("%1 >= ? AND %1 < ?").arg(col), {p.prefix, jetpattern::upperBound(p.prefix)});
-  q.andLike(name, p.like);
+  if (p.lists) q.andWhere(likeListsCondition(name), {p.like});
+  else q.andLike(name, p.like);
   if (!p.glob.isEmpty()) q.andWhere(QStringLiteral("%1 GLOB ?").arg(col), {p.glob});
   return q;
 }

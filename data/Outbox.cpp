@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
-#include <unistd.h>
 #include <utility>
 
 namespace outbox {
@@ -160,7 +159,8 @@ struct Record {
 
 // Appends the lines of the records, log by log in their order, leaving out a
 // line the log's end holds already, and has the disk hold them. Returns the
-// records whose line is there (or that need none).
+// records whose line is there (or that need none). A folder that is missing
+// or cannot take its lines keeps its records.
 QSet<qint64> deliverLines(const QVector<Record>& records, Done& d) {
   QSet<qint64> done;
   QString folder;
@@ -171,11 +171,8 @@ QSet<qint64> deliverLines(const QVector<Record>& records, Done& d) {
   const auto flush = [&] {
     if (tokens.isEmpty()) return;
     try {
-      if (!lines.isEmpty()) {
-        exportlog::appendLines(folder, lines);
-        QFile log(exportlog::logPath(folder));
-        if (log.open(QIODevice::ReadOnly)) ::fsync(log.handle());
-      }
+      if (!lines.isEmpty()) exportlog::appendLines(folder, lines);
+      else exportlog::syncLog(folder);  // an earlier delivery's lines, maybe not on disk yet
       for (qint64 t : tokens) done << t;
       for (qint64 t : appended) d.written << t;
     } catch (const std::exception& e) {
@@ -209,16 +206,26 @@ QSet<qint64> deliverLines(const QVector<Record>& records, Done& d) {
 }
 
 // Delivers what is pending for a journal (unopened: the records without a
-// row only): the rows; then, holding the track database's write lock so that
-// no other station appends the same line, the lines, and the records whose
-// row and line are there are cleared. A line does not wait for a row the
-// journal refuses: its record keeps only the row to deliver.
-void deliverPending(const Database& tracks, const Database& journal, Done& d) {
+// row only): what the changes carry and the changes are made durable; the
+// rows; then, holding the track database's write lock so that no other
+// station appends the same line, the lines, and the records whose row and
+// line are there are cleared. A line does not wait for a row the journal
+// refuses: its record keeps only the row to deliver.
+void deliverPending(const Database& tracks, const Database& journal, const QList<Database>& carried, Done& d) {
+  try {
+    // A TAG code or a reference entry is on disk before a change that
+    // carries it, the change before its row or line can be.
+    for (const Database& c : carried)
+      if (c.isOpen() && !syncsEveryCommit(c)) c.makeDurable();
+    if (!syncsEveryCommit(tracks)) tracks.makeDurable();
+  } catch (const DbError& e) {
+    d.fail(e.message());
+    return;
+  }
   if (journal.isOpen()) {
     try {
-      // The change is on disk before its row can be, the row before its record goes.
-      if (!syncsEveryCommit(tracks)) tracks.makeDurable();
       deliverRows(journal, tracks.path(), d);
+      // The row is on disk before its record goes.
       if (!syncsEveryCommit(journal)) journal.makeDurable();
     } catch (const DbError& e) {
       d.fail(e.message());
@@ -253,8 +260,8 @@ void deliverPending(const Database& tracks, const Database& journal, Done& d) {
 
 }  // namespace
 
-Outbox::Outbox(const Database& tracks, const Database& journal, ExportChoice exports)
-    : tracks_(tracks), journal_(journal), exports_(std::move(exports)) {
+Outbox::Outbox(const Database& tracks, const Database& journal, ExportChoice exports, QList<Database> carried)
+    : tracks_(tracks), journal_(journal), exports_(std::move(exports)), carried_(std::move(carried)) {
   // A file that cannot take the table now refuses the first record instead.
   if (journal_.isOpen() || exports_.newTracks)
     quietly([this] {
@@ -363,7 +370,7 @@ Delivery Outbox::deliver() {
   if (pending_.isEmpty()) return out;
   Done d;
   try {
-    deliverPending(tracks_, journal_, d);
+    deliverPending(tracks_, journal_, carried_, d);
   } catch (const DbError& e) {
     d.fail(e.message());
   }
@@ -388,7 +395,58 @@ Delivery Outbox::deliver() {
   return out;
 }
 
-int completeAtStart(const Settings& s) {
+namespace {
+
+// "1 journaalrij", "3 journaalrijen".
+QString counted(int n, const QString& one, const QString& many) {
+  return n == 1 ? QStringLiteral("1 ") + one : QStringLiteral("%1 ").arg(n) + many;
+}
+
+QString rowsText(int n) { return counted(n, QStringLiteral("journaalrij"), QStringLiteral("journaalrijen")); }
+QString linesText(int n) { return counted(n, QStringLiteral("exportregel"), QStringLiteral("exportregels")); }
+
+void countIn(QList<QPair<QString, int>>& list, const QString& key) {
+  for (QPair<QString, int>& p : list)
+    if (p.first == key) {
+      ++p.second;
+      return;
+    }
+  list.append({key, 1});
+}
+
+// What the records left after the start's deliveries still hold back; the
+// rows of `rowsThere` are in their journal already.
+HeldBack heldBackIn(const Database& tracks, const QSet<qint64>& rowsThere) {
+  HeldBack h;
+  for (const Row& r : tracks.rows(QStringLiteral("SELECT [QuarnelToken], [QuarnelJournal], [QuarnelExportFolder], "
+                                                 "[QuarnelExportLine] FROM [%1] ORDER BY [QuarnelSeq]")
+                                      .arg(kOutbox))) {
+    const bool row = !r.isNull(QStringLiteral("QuarnelJournal")) &&
+                     !rowsThere.contains(r.integer(QStringLiteral("QuarnelToken")));
+    const bool line = !r.isNull(QStringLiteral("QuarnelExportLine"));
+    if (row) countIn(h.journals, r.text(QStringLiteral("QuarnelJournal")));
+    if (line) countIn(h.folders, r.text(QStringLiteral("QuarnelExportFolder")));
+    if (row || line) ++h.changes;
+  }
+  return h;
+}
+
+}  // namespace
+
+QString heldBackText(const Delivery& d) {
+  const int rows = static_cast<int>(d.withoutRow.size()), lines = static_cast<int>(d.withoutLine.size());
+  if (rows == 0 && lines == 0) return {};
+  QStringList parts;
+  if (rows > 0) parts << rowsText(rows);
+  if (lines > 0) parts << linesText(lines);
+  QString text = parts.join(QStringLiteral(" en ")) +
+                 (rows + lines == 1 ? QStringLiteral(" wordt") : QStringLiteral(" worden")) +
+                 QStringLiteral(" vastgehouden en later afgeleverd, uiterlijk bij de volgende start");
+  if (d.failures.isEmpty()) return text + QLatin1Char('.');
+  return text + QStringLiteral(":\n") + d.failures.join(QLatin1Char('\n'));
+}
+
+int completeAtStart(const Settings& s, HeldBack* held) {
   int completed = 0;
   // What an earlier version left in the list's journal.
   quietly([&] { completed += trackdeletion::completeAtStart(s); });
@@ -410,13 +468,15 @@ int completeAtStart(const Settings& s) {
       if (!fileutil::fileExists(path)) continue;  // kept for a start that reaches it
       withoutRows = quietly([&] {
                       Done one;
-                      deliverPending(tracks, Database::open(path, {QStringLiteral("Audio")}), one);
+                      deliverPending(tracks, Database::open(path, {QStringLiteral("Audio")}), {}, one);
                       d.written += one.written;
+                      d.rows += one.rows;
                     }) ||
                     withoutRows;
     }
-    if (!withoutRows) quietly([&] { deliverPending(tracks, Database(), d); });
+    if (!withoutRows) quietly([&] { deliverPending(tracks, Database(), {}, d); });
     completed += static_cast<int>(d.written.size());
+    if (held) *held = heldBackIn(tracks, d.rows);
   });
   return completed;
 }
@@ -427,6 +487,18 @@ QString completedText(int changes) {
                       : QStringLiteral("%1 wijzigingen van een onderbroken sessie zijn aangevuld in het "
                                        "synchronisatiejournaal en het exportbestand.")
                             .arg(changes);
+}
+
+QString heldBackText(const HeldBack& h) {
+  if (h.changes == 0) return {};
+  QStringList parts;
+  for (const QPair<QString, int>& j : h.journals)
+    parts << rowsText(j.second) + QStringLiteral(" voor het synchronisatiejournaal ") + j.first;
+  for (const QPair<QString, int>& f : h.folders)
+    parts << linesText(f.second) + QStringLiteral(" voor de exportmap ") + f.first;
+  return (h.changes == 1 ? QStringLiteral("1 wijziging wordt nog vastgehouden: ")
+                         : QStringLiteral("%1 wijzigingen worden nog vastgehouden: ").arg(h.changes)) +
+         parts.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 }  // namespace outbox

@@ -24,9 +24,16 @@
 //   - the rows of one journal keep the order of the changes, also those a
 //     sudden end held back: whoever delivers next delivers them first.
 //
-// Durable in order: the change is on disk before its row, and the row and
-// the line before the record is cleared; a long run whose commits wait for
-// the disk (platform/DurableAtEnd.h) has the disk hold them at each delivery.
+// Durable in order: what the change carries from other files (a TAG code of
+// the tag base, an entry a run added to the reference lists) and the change
+// itself are on disk before its row and its line are written, and the row
+// and the line before the record is cleared; a long run whose commits do not
+// wait for the disk (platform/DurableAtEnd.h) has the disk hold them at each
+// delivery. A sync that fails is a failed delivery: the records stay.
+//
+// What stays is told: a writer says once, at its end, what its records still
+// hold back and why (heldBackText), and the start what it completed and what
+// it still holds back, for which journal file and export folder.
 #include "data/ExportLog.h"
 #include "data/SyncJournal.h"
 #include "platform/Database.h"
@@ -35,6 +42,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 #include <QVector>
@@ -58,9 +67,11 @@ struct ExportChoice {
 class Outbox {
  public:
   // tracks: the connection whose transactions store the changes; journal:
-  // the writer's journal, or an unopened Database (no rows). Makes the
-  // records' table when the file lacks it (outside any transaction).
-  Outbox(const Database& tracks, const Database& journal, ExportChoice exports = {});
+  // the writer's journal, or an unopened Database (no rows); carried: the
+  // writer's connections to the files whose values its changes carry (the
+  // tag base, the reference lists), made durable before each delivery.
+  // Makes the records' table when the file lacks it (outside any transaction).
+  Outbox(const Database& tracks, const Database& journal, ExportChoice exports = {}, QList<Database> carried = {});
   ~Outbox();
   Outbox(const Outbox&) = delete;
   Outbox& operator=(const Outbox&) = delete;
@@ -105,9 +116,24 @@ class Outbox {
   Database tracks_;
   Database journal_;
   ExportChoice exports_;
+  QList<Database> carried_;
   QVector<qint64> pending_;  // recorded, not delivered
   QHash<int, Database::Statement> copies_;
   QHash<QString, QString> storedSql_;  // by the names of the writer's own columns
+};
+
+// The message a writer gives at its end for what its last delivery left
+// (how many journal rows and export lines are held back, and why); empty
+// when nothing is held back.
+QString heldBackText(const Delivery& d);
+
+// What the start could not deliver: the changes whose row or line waits,
+// counted by the journal file and the export folder they wait for (in the
+// order of their first change).
+struct HeldBack {
+  int changes = 0;
+  QList<QPair<QString, int>> journals;  // journal file, rows
+  QList<QPair<QString, int>> folders;   // export folder, lines
 };
 
 // The start's completion: delivers every record a sudden end left, of every
@@ -115,10 +141,13 @@ class Outbox {
 // file that is not there keeps its records for a later start), and
 // completes what an earlier version left pending in the list's journal.
 // Reads one row of an empty table when nothing is pending. Returns how many
-// changes it completed; silent on errors (what failed stays pending).
-int completeAtStart(const Settings& s);
+// changes it completed, and gives in `held` what stays; silent on errors
+// (what failed stays pending).
+int completeAtStart(const Settings& s, HeldBack* held = nullptr);
 
 // The status line's text for the changes the start completed.
 QString completedText(int changes);
+// The start's message for what it still holds back; empty when nothing.
+QString heldBackText(const HeldBack& h);
 
 }  // namespace outbox

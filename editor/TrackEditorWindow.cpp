@@ -364,6 +364,7 @@ void TrackEditorWindow::startBlank() {
   setWindowTitle(caption);  // a blank track keeps "Tracks Bewerken"
   fadeId_.reset();
   kept_ = {};
+  shown_ = {};
   updatePrintButton();
 }
 
@@ -524,6 +525,8 @@ void TrackEditorWindow::toonTrack() {
   if (!shown.lengthFromFile) preview_->unload();
   setValues(shown.values);
   kept_ = shown.values.kept;  // after the controls, whose change handling drops it
+  // What the controls hold now is the user's starting point: a save writes what he changes from here.
+  shown_ = tracksave::asShown(row, values());
   loadedPath_ = ui_.txtPath->text();
   measuredPath_ = loadedPath_;
   // The performer's other tracks; read when the grid is looked at.
@@ -544,6 +547,7 @@ void TrackEditorWindow::showBlankAfterFailure() {
   preview_->unload();
   setValues(blankTrack());
   kept_ = {};
+  shown_ = {};
   shownId_.reset();
   ui_.cmdSave->setEnabled(false);
   updatePrintButton();
@@ -618,6 +622,7 @@ void TrackEditorWindow::opslaan() {
   target.isNew = newMode_;
   target.id = shownId_.value_or(0);
   target.loadedPath = loadedPath_;
+  target.shown = shown_;
 
   tracksave::Hooks hooks;
   hooks.tagCodeGiven = [this](const QString& code) { ui_.txtTrackID->setText(code); };
@@ -628,7 +633,10 @@ void TrackEditorWindow::opslaan() {
     cursor_.setCurrent(stored);
     handover::newTrackMode() = false;
     updatePrintButton();
+    // The caption names the track as it is stored (the performer in upper case), as a show does.
+    setWindowTitle(stored.text(QStringLiteral("Artiest")) + QStringLiteral(" - ") + stored.text(QStringLiteral("Titel")));
   };
+  hooks.shownNow = [this](const tracksave::AsShown& now) { shown_ = now; };
   const QStringList failures = tracksave::save(env, v, target, hooks);
 
   // The track is stored: the list shows it whatever failed after the store, and then that is reported.

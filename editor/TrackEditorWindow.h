@@ -11,6 +11,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/EditorValues.h"
 #include "editor/QuickAdd.h"
+#include "editor/TrackSave.h"
 #include "platform/Database.h"
 #include "platform/RowTableModel.h"
 #include "widgets/EditorAccess.h"
@@ -102,4 +103,5 @@ class TrackEditorWindow : public QWidget, public EditorAccess {
   std::unique_ptr<filechoice::SoundFileChoice> fileChoice_;
   std::optional<qint64> fadeId_;    // the fade-out type shown or chosen
   EditorValues::Kept kept_;         // stored values the controls cannot show, until the user changes them
+  tracksave::AsShown shown_;        // the track as shown or last saved: a save writes what the user changed since
 };

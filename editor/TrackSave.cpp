@@ -28,6 +28,18 @@ bool sameValue(const QVariant& a, const QVariant& b) {
   return a.toString() == b.toString();
 }
 
+// A column's value in `row` equals `value` (a column the row lacks equals nothing).
+bool holds(const Row& row, const QString& column, const QVariant& value) {
+  return row.contains(column) && sameValue(row.value(column), value);
+}
+
+// Columns whose value follows from another: written with it, so that a
+// stored row never pairs a year with another year's category or a file with
+// another file's length.
+const std::pair<const char*, const char*> kFollows[] = {
+    {"Jaartal", "Jaarcat"}, {"path", "LengteMin"}, {"path", "LengteSec"},
+    {"LengteMin", "LengteSec"}, {"LengteSec", "LengteMin"}};
+
 }  // namespace
 
 int actionFor(const Target& t, const QString& pathBox) {
@@ -35,11 +47,34 @@ int actionFor(const Target& t, const QString& pathBox) {
   return pathBox == t.loadedPath ? syncjournal::Changed : syncjournal::ChangedPath;
 }
 
-Row changedColumns(const Row& fill, const Row& stored) {
+AsShown asShown(const Row& stored, const EditorValues& shownValues) {
+  AsShown shown;
+  shown.row = stored;
+  try {
+    shown.fill = trackfill::fillTrackRow(shownValues);
+  } catch (const trackfill::FillError&) {
+    // A stored value the controls cannot give back (a year that is no number):
+    // every column the save's row gives otherwise than the stored row counts as the user's.
+    return shown;
+  }
+  for (int i = 0; i < shown.fill->size(); ++i)
+    if (!holds(stored, shown.fill->columns()[i], shown.fill->at(i))) shown.showChanged << shown.fill->columns()[i];
+  return shown;
+}
+
+Row columnsToWrite(const Row& fill, const AsShown& shown, const Row& now) {
+  const Row& reference = shown.fill ? *shown.fill : shown.row;
   Row out;
   for (int i = 0; i < fill.size(); ++i) {
     const QString& c = fill.columns()[i];
-    if (!stored.contains(c) || !sameValue(fill.at(i), stored.value(c))) out.set(c, fill.at(i));
+    const bool byUser = !holds(reference, c, fill.at(i));
+    const bool byShowOnly = shown.showChanged.contains(c, Qt::CaseInsensitive) && shown.row.contains(c) &&
+                            holds(now, c, shown.row.value(c));
+    if (byUser || byShowOnly) out.set(c, fill.at(i));
+  }
+  for (const auto& [column, follower] : kFollows) {
+    const QString f = QLatin1String(follower);
+    if (out.contains(QLatin1String(column)) && fill.contains(f) && !out.contains(f)) out.set(f, fill.value(f));
   }
   return out;
 }
@@ -65,7 +100,8 @@ QStringList save(const Environment& env, const EditorValues& v, const Target& ta
       fill.set(QStringLiteral("tracknr"), numbering::nextTrackNumber(tracks));
       id = tracks.insert(kAudio, fill);
     } else {
-      tracks.update(kAudio, QStringLiteral("id"), id, changedColumns(fill, storedRow(tracks, id)));
+      // The row as it is now, read under the write lock: what changed elsewhere since the show stays.
+      tracks.update(kAudio, QStringLiteral("id"), id, columnsToWrite(fill, target.shown, storedRow(tracks, id)));
     }
     stored = storedRow(tracks, id);
     QStringList line;
@@ -73,7 +109,9 @@ QStringList save(const Environment& env, const EditorValues& v, const Target& ta
     box.record(actionFor(target, v.path), syncjournal::editorRow(stored, trackIdBox), line);
   });
   if (hooks.stored) hooks.stored(id, stored);
-  return box.deliver().failures;
+  if (hooks.shownNow) hooks.shownNow(AsShown{stored, fill, {}});
+  const QString held = outbox::heldBackText(box.deliver());
+  return held.isEmpty() ? QStringList{} : QStringList{held};
 }
 
 }  // namespace tracksave

@@ -12,6 +12,7 @@
 #include "fileimport/SoundFolder.h"
 #include "platform/CopiesAhead.h"
 #include "platform/DurableAtEnd.h"
+#include "platform/ErrorReport.h"
 #include "platform/FileDelete.h"
 #include "platform/Messages.h"
 #include "platform/Quietly.h"
@@ -39,17 +40,26 @@ bool ImportRun::run(const RunDisplay& d) {
   stopRequested_ = false;
   imported_ = notImported_ = 0;
   copied_.clear();
+  namesGiven_.clear();
   pending_.clear();
   counted_ = 0;
-  // The disk holds the batches once, before any source file is deleted.
-  DurableAtEnd durable{db_.tracks, db_.reference, db_.tagBase, db_.journal};
+  heldBack_.clear();
+  // The disk holds the batches once, before any source file is deleted; the
+  // outbox has it hold them at each delivery too. The tag base and the
+  // reference lists keep every commit on disk: a batch's TAG codes and
+  // entries are there before the tracks that carry them can be (a checkpoint
+  // of the track database may put those on disk at any commit).
+  DurableAtEnd durable{db_.tracks, db_.journal};
   bool stopped = false;
   {
     // A track's journal row and export line are recorded with it and follow
     // its batch's commit (data/Outbox.h).
     const Database none;
+    QList<Database> carried;
+    for (const Database* db : {db_.tagBase, db_.reference})
+      if (db) carried << *db;
     outbox::Outbox box(*db_.tracks, db_.journal ? *db_.journal : none,
-                       {exports_.newTracks, exports_.extended, settings().exportFolder});
+                       {exports_.newTracks, exports_.extended, settings().exportFolder}, carried);
     outbox_ = &box;
     // A TAG code is stored before its track.
     WriteBatch batch{db_.reference, db_.tagBase, db_.tracks};
@@ -94,9 +104,16 @@ bool ImportRun::run(const RunDisplay& d) {
   }
   giver_.reset();
   durable.flush();
-  if (stopped) return false;
+  if (stopped) {
+    tellHeldBack();
+    return false;
+  }
   end(d);
   return true;
+}
+
+void ImportRun::tellHeldBack() const {
+  if (!heldBack_.isEmpty()) reportError(heldBack_);
 }
 
 void ImportRun::yield(const RunDisplay& d) const {
@@ -132,8 +149,9 @@ void ImportRun::endBatch(const RunDisplay& d) {
   }
   const WriteBatch::Outcome stored = batch_->commit();
   const QList<Pending> files = std::exchange(pending_, {});
-  // The stored tracks' rows and lines; what fails follows later or at the next start.
-  outbox_->deliver();
+  // The stored tracks' rows and lines; what fails follows later or at the
+  // next start, and is told at the end.
+  heldBack_ = outbox::heldBackText(outbox_->deliver());
   if (stored.holds(db_.tracks)) {
     for (const Pending& f : files) {
       if (f.takenBack) {
@@ -195,6 +213,10 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
   const QString target = trackPath(s_.destination, storedName(name));
   bool copied = false;
   if (s_.copy) {
+    if (takesAnotherFilesName(source, namesGiven_)) {
+      copies_->take(index, [&] { yield(d); });  // its copy made ahead goes
+      return FileResult::NotImported;
+    }
     if (d.copying) d.copying(source, target);
     yield(d);
     // The copy made ahead is put in place from now on, before the batch is
@@ -204,6 +226,7 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
     const filecopy::Outcome o = copies_->atTurn(index, *item, [&] { yield(d); });
     if (!o.ok()) return FileResult::NotImported;
     copied = o.kind == filecopy::Outcome::Kind::Copied;
+    namesGiven_.insert(storedName(name));
   } else if (!underStoredName(source)) {
     return FileResult::NotImported;  // gone since it was listed (or its readable name taken): no track
   }
@@ -243,6 +266,7 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
 
 void ImportRun::end(const RunDisplay& d) {
   if (d.finished) d.finished();
+  tellHeldBack();
   if (notImported_ > 0)
     msg::exclamation(QStringLiteral("Aantal bestanden dat niet ge-importeerd kon worden : %1").arg(notImported_), kTitle);
   if (!s_.copy) return;
@@ -259,7 +283,7 @@ void ImportRun::end(const RunDisplay& d) {
 
 bool deleteSources(const QStringList& sources) {
   for (const QString& path : sources)
-    if (fileutil::deleteRegularFile(path) == fileutil::DeleteResult::Refused) return false;
+    if (fileutil::deleteFileOrLinkToFile(path) == fileutil::DeleteResult::Refused) return false;
   return true;
 }
 

@@ -6,7 +6,8 @@
 // moves on. A file whose copy fails or whose track row cannot be stored is not
 // imported at all (its reference entries stay). At the normal end the run
 // reports the files it could not import and, in copy mode, offers to delete
-// the sources it copied.
+// the sources it copied; at any end it tells what its journal rows and export
+// lines still hold back.
 //
 // In copy mode the next files are copied on worker threads while a file is
 // stored (platform/CopiesAhead.h); a file's copy is put in place from its
@@ -22,6 +23,7 @@
 #include "fileimport/RunSettings.h"
 #include "platform/Database.h"
 
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -92,6 +94,8 @@ class ImportRun {
   const QStringList& files() const { return files_; }
   int importedCount() const { return imported_; }
   int notImportedCount() const { return notImported_; }
+  // What the last delivery left: the message the run gave; empty when nothing.
+  const QString& heldBack() const { return heldBack_; }
   const QStringList& copiedSources() const { return copied_; }
 
  private:
@@ -112,6 +116,7 @@ class ImportRun {
   void endBatch(const RunDisplay& display);
   void yield(const RunDisplay& display) const;
   void end(const RunDisplay& display);
+  void tellHeldBack() const;
 
   RunSettings s_;
   QStringList files_;
@@ -121,6 +126,7 @@ class ImportRun {
   int imported_ = 0;
   int notImported_ = 0;
   QStringList copied_;  // sources copied for an imported track, in copy order
+  QSet<QString> namesGiven_;  // the names the copies of the run were given
   WriteBatch* batch_ = nullptr;  // while run() runs
   outbox::Outbox* outbox_ = nullptr;  // while run() runs
   InfoAhead* infos_ = nullptr;  // while run() runs
@@ -128,11 +134,13 @@ class ImportRun {
   std::unique_ptr<tagcode::TagCodeGiver> giver_;
   QList<Pending> pending_;
   int counted_ = 0;  // files handled in the open batch, shown at its commit
+  QString heldBack_;  // what the last delivery left, told at the end
 };
 
 // Deletes the copied sources one by one in their order; stops at the first
-// that cannot be deleted (one already gone counts as deleted). True when
-// every one is gone.
+// that cannot be deleted (one already gone counts as deleted). A source that
+// was a link goes itself, never the file it leads to. True when every one is
+// gone.
 bool deleteSources(const QStringList& sources);
 
 }  // namespace audioimport

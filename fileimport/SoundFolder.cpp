@@ -4,10 +4,20 @@
 #include "platform/FileDelete.h"
 #include "platform/FileUtility.h"
 #include "platform/NativeName.h"
+#include "platform/sound/AudioInfo.h"
 
 #include <algorithm>
 
 namespace audioimport {
+namespace {
+
+// A regular file, or a link that leads to one (read through it).
+bool isSoundFileEntry(const QString& path) {
+  const fileutil::PathEntry e = fileutil::entryAt(path);
+  return e == fileutil::PathEntry::RegularFile || e == fileutil::PathEntry::LinkToRegularFile;
+}
+
+}  // namespace
 
 bool matchesMethod(const QString& fileName, Method m) {
   const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -22,7 +32,7 @@ QStringList soundFiles(const QString& folder, Method m) {
   if (folder.isEmpty()) return out;
   for (const QString& name : fileutil::namesIn(folder)) {
     if (name.startsWith(QLatin1Char('.')) || !matchesMethod(name, m)) continue;
-    if (fileutil::entryAt(fileutil::join(folder, name)) != fileutil::PathEntry::RegularFile) continue;
+    if (!isSoundFileEntry(fileutil::join(folder, name))) continue;
     out << name;
   }
   // In the order the names are shown.
@@ -34,13 +44,22 @@ QStringList soundFiles(const QString& folder, Method m) {
   return out;
 }
 
-QString storedName(const QString& fileName) { return fileutil::readableName(fileName); }
+QString storedName(const QString& fileName) { return sound::plainText(fileutil::readableName(fileName)); }
 
 bool underStoredName(const QString& source) {
-  if (fileutil::entryAt(source) != fileutil::PathEntry::RegularFile) return false;  // gone since it was listed
+  if (!isSoundFileEntry(source)) return false;  // gone since it was listed
   const QString name = fileutil::fileNameOf(source);
   const QString stored = storedName(name);
+  // rename() moves a link itself, never what it points to.
   return stored == name || fileutil::renameNoReplace(source, source.left(source.size() - name.size()) + stored);
+}
+
+bool takesAnotherFilesName(const QString& source, const QSet<QString>& namesGiven) {
+  const QString name = fileutil::fileNameOf(source);
+  const QString stored = storedName(name);
+  if (stored == name) return false;
+  return namesGiven.contains(stored) ||
+         fileutil::entryAt(source.left(source.size() - name.size()) + stored) != fileutil::PathEntry::Nothing;
 }
 
 }  // namespace audioimport

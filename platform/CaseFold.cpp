@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace casefold {
@@ -183,9 +184,8 @@ void expand(const unsigned char* p, const unsigned char* end, Elems& out) {
 }
 
 // Base letters first (accents skipped), then the whole folded text.
-int compareElems(const Elems& a, const Elems& b) {
+int compareElems(const Elem* a, std::size_t na, const Elem* b, std::size_t nb) {
   std::size_t i = 0, j = 0;
-  const std::size_t na = a.size(), nb = b.size();
   for (;;) {
     while (i < na && a[i].ccc != 0) ++i;
     while (j < nb && b[j].ccc != 0) ++j;
@@ -204,20 +204,34 @@ int compareElems(const Elems& a, const Elems& b) {
   return na == nb ? 0 : (na < nb ? -1 : 1);
 }
 
+int compareElems(const Elems& a, const Elems& b) { return compareElems(a.data(), a.size(), b.data(), b.size()); }
+
 // --- LIKE -----------------------------------------------------------------
 
-enum class TokenKind : std::uint8_t { Literal, AnyRun, AnyOne };
+enum class TokenKind : std::uint8_t { Literal, AnyRun, AnyOne, List, NotList };
 
-// One token of a pattern: a wildcard, or one literal character (a base with
-// its accents) as elements [begin, end) of the pattern's buffer.
+// One token of a pattern: a wildcard, one literal character (a base with its
+// accents) as elements [begin, end) of the pattern's buffer, or a character
+// list as its ranges [begin, end).
 struct Token {
   TokenKind kind;
   std::uint32_t begin = 0, end = 0;
 };
 
+// A character as elements [begin, end) of the pattern's buffer.
+struct Span {
+  std::uint32_t begin = 0, end = 0;
+};
+
+// One entry of a character list: the characters from low to high in the
+// order, both included ("[a]" is the range a to a).
+struct Range {
+  Span low, high;
+};
+
 // '%' takes any run, '_' one unit: the classic matcher that backs up to the
-// last '%' on a mismatch. equal(t, u) says whether literal token t matches
-// text unit u.
+// last '%' on a mismatch. equal(t, u) says whether token t (a literal or a
+// list) takes text unit u.
 template <class Equal>
 bool wildMatch(const std::vector<Token>& pattern, std::size_t units, Equal equal) {
   std::size_t p = 0, t = 0;
@@ -254,7 +268,7 @@ bool allAscii(const unsigned char* p, std::size_t n) {
 
 class LikeProgram {
  public:
-  LikeProgram(const unsigned char* p, std::size_t n, char32_t escape) {
+  LikeProgram(const unsigned char* p, std::size_t n, char32_t escape, Lists lists) {
     ascii_ = allAscii(p, n) && escape < 0x80;
     const unsigned char* end = p + n;
     bool escaped = false;
@@ -263,6 +277,14 @@ class LikeProgram {
       if (!escaped && escape && cp == escape) {
         escaped = true;
         continue;
+      }
+      if (!escaped && cp == '[' && lists == Lists::Bracketed) {
+        const auto* close = static_cast<const unsigned char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
+        if (close) {  // ']' is one byte and never part of another character's bytes
+          addList(p, close);
+          p = close + 1;
+          continue;
+        }
       }
       if (!escaped && cp == '%') {
         tokens_.push_back({TokenKind::AnyRun});
@@ -287,6 +309,10 @@ class LikeProgram {
     valid_ = !escaped;  // an escape character at the end matches nothing
     for (const Token& t : tokens_) {
       if (t.kind == TokenKind::Literal) canonicalOrder(elems_.data(), t.begin, t.end);
+    }
+    for (const Range& r : ranges_) {
+      canonicalOrder(elems_.data(), r.low.begin, r.low.end);
+      canonicalOrder(elems_.data(), r.high.begin, r.high.end);
     }
     // "abc%": ASCII letters, then one '%' at the end (the quick search's form).
     if (ascii_ && !tokens_.empty() && tokens_.back().kind == TokenKind::AnyRun) {
@@ -313,7 +339,10 @@ class LikeProgram {
     }
     if (ascii_ && allAscii(t, n)) {
       return wildMatch(tokens_, n, [&](std::size_t p, std::size_t u) {
-        return elems_[tokens_[p].begin].cp == asciiLower(t[u]);
+        const Token& tok = tokens_[p];
+        if (tok.kind == TokenKind::Literal) return elems_[tok.begin].cp == asciiLower(t[u]);
+        const Elem unit{asciiLower(t[u]), 0};
+        return inList(tok, &unit, 1);
       });
     }
     Elems text;
@@ -326,6 +355,7 @@ class LikeProgram {
     const Elem* te = text.data();
     return wildMatch(tokens_, unitStart.size() - 1, [&](std::size_t p, std::size_t u) {
       const Token& tok = tokens_[p];
+      if (tok.kind != TokenKind::Literal) return inList(tok, te + unitStart[u], unitStart[u + 1] - unitStart[u]);
       const std::uint32_t len = tok.end - tok.begin;
       if (unitStart[u + 1] - unitStart[u] != len) return false;
       for (std::uint32_t k = 0; k < len; ++k) {
@@ -336,8 +366,54 @@ class LikeProgram {
   }
 
  private:
+  // The list between '[' and ']' (the bytes [p, close)): its characters, each a
+  // base with the accents after it; "x-y" between two of them is a range, a
+  // '-' first or last is itself; a '!' first turns the list round.
+  void addList(const unsigned char* p, const unsigned char* close) {
+    bool negated = false;
+    if (p < close && *p == '!') {
+      negated = true;
+      ++p;
+    }
+    std::vector<Span> chars;
+    while (p < close) {
+      Elems one;
+      appendCodePoint(one, next(p, close));
+      for (std::size_t i = 0; i < one.size(); ++i) {
+        elems_.push_back(one[i]);
+        const auto at = static_cast<std::uint32_t>(elems_.size());
+        if (one[i].ccc != 0 && !chars.empty()) chars.back().end = at;
+        else chars.push_back({at - 1, at});
+      }
+    }
+    if (chars.empty() && !negated) return;  // "[]": nothing to match
+    const auto isDash = [&](const Span& c) { return c.end - c.begin == 1 && elems_[c.begin].cp == '-'; };
+    const auto first = static_cast<std::uint32_t>(ranges_.size());
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+      if (k + 2 < chars.size() && isDash(chars[k + 1])) {
+        ranges_.push_back({chars[k], chars[k + 2]});
+        k += 2;
+      } else {
+        ranges_.push_back({chars[k], chars[k]});
+      }
+    }
+    tokens_.push_back({negated ? TokenKind::NotList : TokenKind::List, first,
+                       static_cast<std::uint32_t>(ranges_.size())});
+  }
+
+  bool inList(const Token& tok, const Elem* unit, std::size_t n) const {
+    bool found = false;
+    for (std::uint32_t r = tok.begin; r < tok.end && !found; ++r) {
+      const Range& range = ranges_[r];
+      found = compareElems(elems_.data() + range.low.begin, range.low.end - range.low.begin, unit, n) <= 0 &&
+              compareElems(unit, n, elems_.data() + range.high.begin, range.high.end - range.high.begin) <= 0;
+    }
+    return found != (tok.kind == TokenKind::NotList);
+  }
+
   static constexpr std::size_t kNoPrefix = SIZE_MAX;
   std::vector<Token> tokens_;
+  std::vector<Range> ranges_;
   std::vector<Elem> elems_;
   bool ascii_ = false;
   bool valid_ = true;
@@ -379,8 +455,8 @@ struct LikePattern::Impl {
   LikeProgram program;
 };
 
-LikePattern::LikePattern(const char* pattern, std::size_t n, char32_t escape)
-    : d_(new Impl{LikeProgram(reinterpret_cast<const unsigned char*>(pattern), n, escape)}) {}
+LikePattern::LikePattern(const char* pattern, std::size_t n, char32_t escape, Lists lists)
+    : d_(new Impl{LikeProgram(reinterpret_cast<const unsigned char*>(pattern), n, escape, lists)}) {}
 
 LikePattern::~LikePattern() = default;
 
@@ -388,8 +464,9 @@ bool LikePattern::matches(const char* text, std::size_t n) const {
   return d_->program.matches(reinterpret_cast<const unsigned char*>(text), n);
 }
 
-bool likeUtf8(const char* pattern, std::size_t np, const char* text, std::size_t nt, char32_t escape) {
-  return LikePattern(pattern, np, escape).matches(text, nt);
+bool likeUtf8(const char* pattern, std::size_t np, const char* text, std::size_t nt, char32_t escape,
+              Lists lists) {
+  return LikePattern(pattern, np, escape, lists).matches(text, nt);
 }
 
 QString fold(const QString& s) {

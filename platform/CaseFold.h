@@ -26,13 +26,21 @@ inline constexpr int kOrderVersion = 1;
 // taken one by one as Latin-1, so that junk never stops a comparison.
 int compareUtf8(const char* a, std::size_t na, const char* b, std::size_t nb);
 
+// Whether '[' in a LIKE pattern opens a character list, as in the old Access
+// LIKE: "[abc]" one of these characters, "[a-z]" one in that range of the
+// order, "[!a-z]" one that is none of them, "[]" nothing at all. Inside a
+// list every character is itself ("[[]" is a '['; an escape character is
+// plain there); a '[' with no ']' after it is itself.
+enum class Lists { Plain, Bracketed };
+
 // SQL LIKE on UTF-8 text: '%' any run, '_' one character (a letter with its
 // accents), the escape character (0 for none) makes the next one literal; an
 // escape character at the very end matches nothing. Letters match as the
-// order compares them: case-blind, accents counted.
+// order compares them: case-blind, accents counted; a character list takes
+// one character, compared in the same way.
 class LikePattern {
  public:
-  LikePattern(const char* pattern, std::size_t n, char32_t escape = 0);
+  LikePattern(const char* pattern, std::size_t n, char32_t escape = 0, Lists lists = Lists::Plain);
   ~LikePattern();
   LikePattern(const LikePattern&) = delete;
   LikePattern& operator=(const LikePattern&) = delete;
@@ -44,7 +52,7 @@ class LikePattern {
 };
 
 bool likeUtf8(const char* pattern, std::size_t np, const char* text, std::size_t nt,
-              char32_t escape = 0);
+              char32_t escape = 0, Lists lists = Lists::Plain);
 
 // The folded form of a text: equal for exactly the texts the order calls
 // equal. For keys in maps and caches.

@@ -15,18 +15,17 @@ bool statEntry(const QString& path, struct stat& st) {
   return ::lstat(native.constData(), &st) == 0;
 }
 
-}  // namespace
-
-PathEntry entryAt(const QString& path) {
-  struct stat st {};
-  if (!statEntry(path, st)) return PathEntry::Nothing;
-  return S_ISREG(st.st_mode) ? PathEntry::RegularFile : PathEntry::Other;
+// A link's final target; false for a dangling link or a loop.
+bool statTarget(const QString& path, struct stat& st) {
+  const QByteArray native = nativeName(path);
+  return ::stat(native.constData(), &st) == 0;
 }
 
-DeleteResult deleteRegularFile(const QString& path) {
+DeleteResult deleteEntry(const QString& path, bool linkToFileToo) {
   struct stat st {};
   if (!statEntry(path, st)) return errno == ENOENT || errno == ENOTDIR || path.isEmpty() ? DeleteResult::Missing
                                                                                          : DeleteResult::Refused;
+  if (linkToFileToo && S_ISLNK(st.st_mode) && !statTarget(path, st)) return DeleteResult::Refused;
   if (!S_ISREG(st.st_mode)) return DeleteResult::Refused;
   // Read-only in the stations' sense: nobody may write it. The superuser
   // could delete it regardless; the program must not.
@@ -37,5 +36,19 @@ DeleteResult deleteRegularFile(const QString& path) {
   if (::unlink(native.constData()) == 0) return DeleteResult::Deleted;
   return errno == ENOENT ? DeleteResult::Missing : DeleteResult::Refused;
 }
+
+}  // namespace
+
+PathEntry entryAt(const QString& path) {
+  struct stat st {};
+  if (!statEntry(path, st)) return PathEntry::Nothing;
+  if (S_ISREG(st.st_mode)) return PathEntry::RegularFile;
+  if (S_ISLNK(st.st_mode) && statTarget(path, st) && S_ISREG(st.st_mode)) return PathEntry::LinkToRegularFile;
+  return PathEntry::Other;
+}
+
+DeleteResult deleteRegularFile(const QString& path) { return deleteEntry(path, false); }
+
+DeleteResult deleteFileOrLinkToFile(const QString& path) { return deleteEntry(path, true); }
 
 }  // namespace fileutil

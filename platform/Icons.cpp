@@ -89,10 +89,62 @@ void drawChart(QPainter& p) {
   p.drawLine(QPointF(4, 27), QPointF(29, 27));
 }
 
+// Outlined in the same dark ink as the other drawings: the style's and the
+// icon themes' pictures for these two are white and light grey, and read as
+// disabled beside the other buttons.
+void drawNewSheet(QPainter& p) {
+  const QColor ink(0x30, 0x30, 0x30);
+  // The sheet with its folded corner.
+  QPainterPath sheet;
+  sheet.moveTo(6, 3);
+  sheet.lineTo(19, 3);
+  sheet.lineTo(25, 9);
+  sheet.lineTo(25, 29);
+  sheet.lineTo(6, 29);
+  sheet.closeSubpath();
+  p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  p.setBrush(Qt::white);
+  p.drawPath(sheet);
+  p.setBrush(QColor(0xc8, 0xcc, 0xd0));
+  p.drawPolygon(QPolygonF({QPointF(19, 3), QPointF(19, 9), QPointF(25, 9)}));
+  // The lines of text on it.
+  p.setPen(QPen(QColor(0x40, 0x70, 0xc0), 1.2));
+  for (double y : {13.0, 16.5, 20.0}) p.drawLine(QPointF(9.5, y), QPointF(21.5, y));
+  // The plus, on a green disc.
+  p.setPen(QPen(QColor(0x1e, 0x6e, 0x1e), 1.2));
+  p.setBrush(QColor(0x30, 0xa0, 0x30));
+  p.drawEllipse(QPointF(23, 23), 7, 7);
+  p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::FlatCap));
+  p.drawLine(QPointF(23, 18.5), QPointF(23, 27.5));
+  p.drawLine(QPointF(18.5, 23), QPointF(27.5, 23));
+}
+
+void drawBin(QPainter& p) {
+  const QColor ink(0x30, 0x30, 0x30);
+  p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  // The body, narrowing to the bottom, with its ribs.
+  p.setBrush(QColor(0x8a, 0x93, 0x9c));
+  p.drawPolygon(QPolygonF({QPointF(8, 9), QPointF(24, 9), QPointF(22.5, 29), QPointF(9.5, 29)}));
+  p.setPen(QPen(QColor(0x4a, 0x52, 0x5a), 1.6, Qt::SolidLine, Qt::RoundCap));
+  for (double x : {12.5, 16.0, 19.5}) p.drawLine(QPointF(x, 12.5), QPointF(x, 26));
+  // The lid and its handle.
+  p.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(QColor(0x5c, 0x64, 0x6c));
+  p.drawRoundedRect(QRectF(5, 5.5, 22, 3.5), 1, 1);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRectF(13, 2.5, 6, 3));
+}
+
 }  // namespace
 
 QIcon printer() { return themed("document-print", drawPrinter); }
 
 QIcon chart() { return themed("office-chart-bar", drawChart); }
+
+// Always drawn: the icon themes' own pictures for these (a white sheet, a grey
+// bin) are as light as the style's.
+QIcon newEntry() { return QIcon(new DrawnIcon(drawNewSheet)); }
+
+QIcon deleteEntry() { return QIcon(new DrawnIcon(drawBin)); }
 
 }  // namespace icons

@@ -1,7 +1,7 @@
 #pragma once
-// Pictures for buttons that the standard style has none for: the icon
-// theme's own when the desktop has one, else the program's own drawing, sharp
-// at every size.
+// Pictures for buttons that the standard style has none for, or none clear
+// enough: the icon theme's own when the desktop has one, else the program's
+// own drawing, sharp at every size.
 #include <QIcon>
 
 namespace icons {
@@ -10,5 +10,9 @@ namespace icons {
 QIcon printer();
 // Bars over an axis: a chart.
 QIcon chart();
+// A sheet with a plus: a new entry. Always the program's own drawing.
+QIcon newEntry();
+// A waste bin: the entry deleted. Always the program's own drawing.
+QIcon deleteEntry();
 
 }  // namespace icons

@@ -1,13 +1,22 @@
 #include "platform/Query.h"
 
 #include "platform/Database.h"
+#include "platform/LikeLists.h"
 
-QString likeCondition(const QString& column) {
+namespace {
+
+QString likeCall(const char* function, const QString& column) {
   if (column.isEmpty() || column.contains(QLatin1Char('[')) || column.contains(QLatin1Char(']')))
     throw DbError(DbErrorKind::Other, QStringLiteral("Ongeldige kolomnaam: %1").arg(column));
   return QStringLiteral("%1(?, [%2], '%3')")
-      .arg(QLatin1String(textorder::kLikeFunction), column, QString(QLatin1Char(textorder::kLikeEscape)));
+      .arg(QLatin1String(function), column, QString(QLatin1Char(textorder::kLikeEscape)));
 }
+
+}  // namespace
+
+QString likeCondition(const QString& column) { return likeCall(textorder::kLikeFunction, column); }
+
+QString likeListsCondition(const QString& column) { return likeCall(textorder::kLikeListsFunction, column); }
 
 Query& Query::andLike(const QString& column, const QString& pattern) {
   return andWhere(likeCondition(column), {pattern});

@@ -1,6 +1,7 @@
 #include "platform/TextOrder.h"
 
 #include "platform/CaseFold.h"
+#include "platform/LikeLists.h"
 
 #ifdef QUARNEL_SQLITE_EXTENSION
 #include <sqlite3ext.h>
@@ -35,7 +36,8 @@ char32_t singleCharacter(const unsigned char* s, int n) {
 // The compiled pattern of a statement, kept by SQLite as long as the pattern
 // argument stays the same (a bound value), so that a scan compiles it once.
 struct CompiledLike {
-  CompiledLike(const char* p, int n, char32_t esc) : escape(esc), pattern(p, static_cast<std::size_t>(n), esc) {}
+  CompiledLike(const char* p, int n, char32_t esc, casefold::Lists lists)
+      : escape(esc), pattern(p, static_cast<std::size_t>(n), esc, lists) {}
   char32_t escape;
   casefold::LikePattern pattern;
 };
@@ -71,7 +73,9 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, compiled->pattern.matches(txt, static_cast<std::size_t>(nt)) ? 1 : 0);
     return;
   }
-  compiled = new CompiledLike(pat, np, escape);
+  // The function's own data says which form it is: null for plain LIKE.
+  const auto lists = sqlite3_user_data(ctx) ? casefold::Lists::Bracketed : casefold::Lists::Plain;
+  compiled = new CompiledLike(pat, np, escape, lists);
   sqlite3_result_int(ctx, compiled->pattern.matches(txt, static_cast<std::size_t>(nt)) ? 1 : 0);
   sqlite3_set_auxdata(ctx, 0, compiled, dropCompiled);  // SQLite may drop it at once
 }
@@ -81,10 +85,14 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 int registerFunctions(sqlite3* db) {
   int rc = sqlite3_create_collation_v2(db, kCollation, SQLITE_UTF8, nullptr, compareText, nullptr);
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+  static char bracketed;  // any address other than null marks the form with lists
   for (int args : {2, 3}) {
     if (rc == SQLITE_OK)
       rc = sqlite3_create_function_v2(db, kLikeFunction, args, flags, nullptr, likeFunction, nullptr, nullptr,
                                       nullptr);
+    if (rc == SQLITE_OK)
+      rc = sqlite3_create_function_v2(db, kLikeListsFunction, args, flags, &bracketed, likeFunction, nullptr,
+                                      nullptr, nullptr);
   }
   return rc;
 }

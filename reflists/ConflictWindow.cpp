@@ -2,6 +2,7 @@
 
 #include "data/Databases.h"
 #include "platform/ErrorReport.h"
+#include "platform/Icons.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
 #include "reflists/ConflictNames.h"
@@ -55,8 +56,8 @@ void ConflictWindow::buildLayout() {
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 6);
   const QVector<reflists::ToolButton> tools = {
-      {QStringLiteral("Artiestencombinatie toevoegen"), QStyle::SP_FileIcon},
-      {QStringLiteral("Artietstencombinatie verwijderen"), QStyle::SP_TrashIcon},
+      {QStringLiteral("Artiestencombinatie toevoegen"), QStyle::SP_FileIcon, icons::newEntry()},
+      {QStringLiteral("Artietstencombinatie verwijderen"), QStyle::SP_TrashIcon, icons::deleteEntry()},
       {QStringLiteral("Artiestencombinatie opzoeken"), QStyle::SP_FileDialogContentsView},
       {QStringLiteral("Lijst afdrukken"), QStyle::SP_FileDialogDetailedView},
       {reflists::kCloseTip, QStyle::SP_DialogCloseButton},

@@ -53,6 +53,8 @@ class DataControl : public QObject {
   // A bound box changed by the user. Back at the stored value it is no change.
   void edit(const QString& column, const QVariant& value);
   bool isChanged() const { return !edits_.isEmpty(); }
+  // Whether the user changed this column of the row shown.
+  bool isEdited(const QString& column) const { return edits_.contains(column); }
 
   // Moves; each writes what is pending first. Next and previous stay on the
   // last and first row; past the end, previous goes to the last row.

@@ -3,6 +3,7 @@
 #include "data/Databases.h"
 #include "data/HandOver.h"
 #include "platform/ErrorReport.h"
+#include "platform/Icons.h"
 #include "platform/Messages.h"
 #include "platform/NumberKeyFilter.h"
 #include "platform/Settings.h"
@@ -65,8 +66,8 @@ void MaintenanceWindow::buildLayout() {
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 6);
   const QVector<reflists::ToolButton> tools = {
-      {list_.tips[0], QStyle::SP_FileIcon},
-      {list_.tips[1], QStyle::SP_TrashIcon},
+      {list_.tips[0], QStyle::SP_FileIcon, icons::newEntry()},
+      {list_.tips[1], QStyle::SP_TrashIcon, icons::deleteEntry()},
       {list_.tips[2], QStyle::SP_FileDialogContentsView},
       {reflists::kCloseTip, QStyle::SP_DialogCloseButton},
       {list_.saveTip, QStyle::SP_DialogSaveButton}};
@@ -88,6 +89,7 @@ void MaintenanceWindow::buildLayout() {
     grid->addWidget(box, row, 1, 1, b.unit.isEmpty() ? 2 : 1);
     if (!b.unit.isEmpty()) grid->addWidget(new QLabel(b.unit, this), row, 2);
     if (b.wholeNumber) NumberKeyFilter::install(box, numeralChars());
+    box->installEventFilter(this);
     const QString column = b.column;
     connect(box, &QLineEdit::textEdited, this, [this, column](const QString& text) { data_->edit(column, text); });
     boxes_ << box;
@@ -127,9 +129,31 @@ void MaintenanceWindow::showRow() {
   for (int i = 0; i < boxes_.size(); ++i) {
     const QVariant v = data_->value(list_.boxes[i].column);
     boxes_[i]->setText(v.isNull() ? QString() : v.toString());
-    boxes_[i]->setCursorPosition(0);
+    if (holdsUntypedDefault(i))
+      boxes_[i]->selectAll();
+    else
+      boxes_[i]->setCursorPosition(0);
     boxes_[i]->setReadOnly(!data_->hasRow());
   }
+}
+
+// A new entry's box shows the table's default (the fade time's 0) until the
+// user types: what is typed then is the whole value, never digits put before
+// or after the default.
+bool MaintenanceWindow::holdsUntypedDefault(int box) const {
+  return data_->isAdding() && !data_->isEdited(list_.boxes[box].column) && !boxes_[box]->text().isEmpty();
+}
+
+bool MaintenanceWindow::eventFilter(QObject* watched, QEvent* event) {
+  // However the box is entered (Tab, a click, the focus put there), its
+  // default is selected, so the first key typed replaces it. A click places
+  // the cursor when it is pressed: the selection follows its release.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::FocusIn || type == QEvent::MouseButtonRelease) {
+    const int i = static_cast<int>(boxes_.indexOf(qobject_cast<QLineEdit*>(watched)));
+    if (i >= 0 && holdsUntypedDefault(i)) boxes_[i]->selectAll();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void MaintenanceWindow::setAdding(bool adding) {

@@ -39,6 +39,7 @@ class MaintenanceWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildLayout();
@@ -47,6 +48,7 @@ class MaintenanceWindow : public QWidget {
   void showRow();
   void setAdding(bool adding);
   void upperCaseName();
+  bool holdsUntypedDefault(int box) const;
   bool step(const std::function<void()>& move);
 
   const reflists::RefList& list_;

@@ -45,7 +45,8 @@ QToolBar* buildToolbar(QWidget* window, const QString& name, const QVector<ToolB
   bar->setIconSize(QSize(24, 24));
   bar->setContextMenuPolicy(Qt::PreventContextMenu);
   for (int i = 0; i < buttons.size(); ++i) {
-    auto* a = new QAction(toolIcon(window, buttons[i].icon), buttons[i].tip, window);
+    const QIcon icon = buttons[i].own.isNull() ? toolIcon(window, buttons[i].icon) : buttons[i].own;
+    auto* a = new QAction(icon, buttons[i].tip, window);
     a->setObjectName(QStringLiteral("%1Button%2").arg(name).arg(i + 1));
     a->setToolTip(buttons[i].tip);
     bar->addAction(a);

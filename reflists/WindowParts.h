@@ -1,6 +1,7 @@
 #pragma once
 // Parts the reference-list and conflict windows share: their toolbar, their
 // fixed frame, and the handling of a write that the database refuses.
+#include <QIcon>
 #include <QString>
 #include <QStyle>
 #include <QVector>
@@ -20,6 +21,7 @@ namespace reflists {
 struct ToolButton {
   QString tip;
   QStyle::StandardPixmap icon;
+  QIcon own = {};  // a picture of the program's own in place of the style's
 };
 
 // A toolbar whose actions are its buttons in order, named <toolbar>Button1,

@@ -2,6 +2,8 @@
 # Sets up, builds and runs every test (offscreen, with a null sound sink).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# The layers first: an include that walks around them fails before any build.
+"$here/scripts/check-includes.sh"
 "$here/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 # A PulseAudio null sink, so that the players have a device to play to.

@@ -20,9 +20,15 @@ const char* const kRequired[] = {"Artiest", "Titel", "Jaartal", "Genre", "Tempo"
 
 struct LengthChange {
   qint64 id;
+  QVariant path;  // the path measured: a track given another file since keeps the length stored with it
   qint64 minutes;
   qint64 seconds;
 };
+
+// A walk stores what it found for a track only while the track still has the
+// path it looked at (exactly, letter case included): another station may have
+// given it another file since.
+const char* const kSamePath = "[path] IS ? COLLATE BINARY";
 
 // Walks the tracks in key order, a page at a time; visit() handles one row
 // and returns false to stop after it; flush() stores what the page found.
@@ -81,19 +87,21 @@ qint64 markIncomplete(const Database& db) {
 }
 
 WalkResult markMissingFiles(const Database& db, const Progress& progress) {
-  const Database::Statement markOne = db.prepare(QStringLiteral("UPDATE [Audio] SET [Marker] = ? WHERE [id] = ?"));
-  QVector<qint64> toMark;
+  const Database::Statement markOne = db.prepare(
+      QStringLiteral("UPDATE [Audio] SET [Marker] = ? WHERE [id] = ? AND %1").arg(QLatin1String(kSamePath)));
+  QVector<std::pair<qint64, QVariant>> toMark;
   return walk(
       db, QStringLiteral("[path],[Marker]"), kFilePage, progress,
       [&](const Row& row) {
         if (fileutil::fileExists(row.text(QStringLiteral("path")))) return false;
-        if (row.integer(QStringLiteral("Marker")) != yesNo(true)) toMark << row.integer(QStringLiteral("id"));
+        if (row.integer(QStringLiteral("Marker")) != yesNo(true))
+          toMark.append({row.integer(QStringLiteral("id")), row.value(QStringLiteral("path"))});
         return true;
       },
       [&] {
         if (toMark.isEmpty()) return;
         db.transaction([&] {
-          for (qint64 id : toMark) markOne.exec({yesNo(true), id});
+          for (const auto& [id, path] : toMark) markOne.exec({yesNo(true), id, path});
         });
         toMark.clear();
       });
@@ -101,7 +109,8 @@ WalkResult markMissingFiles(const Database& db, const Progress& progress) {
 
 WalkResult measureLengths(const Database& db, const Progress& progress) {
   const Database::Statement store =
-      db.prepare(QStringLiteral("UPDATE [Audio] SET [LengteMin] = ?, [LengteSec] = ? WHERE [id] = ?"));
+      db.prepare(QStringLiteral("UPDATE [Audio] SET [LengteMin] = ?, [LengteSec] = ? WHERE [id] = ? AND %1")
+                     .arg(QLatin1String(kSamePath)));
   QVector<LengthChange> changes;
   return walk(
       db, QStringLiteral("[path],[LengteMin],[LengteSec]"), kLengthPage, progress,
@@ -115,13 +124,13 @@ WalkResult measureLengths(const Database& db, const Progress& progress) {
                           row.integer(QStringLiteral("LengteMin")) == t.minutes &&
                           row.integer(QStringLiteral("LengteSec")) == t.seconds;
         if (same) return false;
-        changes.append({row.integer(QStringLiteral("id")), t.minutes, t.seconds});
+        changes.append({row.integer(QStringLiteral("id")), row.value(QStringLiteral("path")), t.minutes, t.seconds});
         return true;
       },
       [&] {
         if (changes.isEmpty()) return;
         db.transaction([&] {
-          for (const LengthChange& c : changes) store.exec({c.minutes, c.seconds, c.id});
+          for (const LengthChange& c : changes) store.exec({c.minutes, c.seconds, c.id, c.path});
         });
         changes.clear();
       });

@@ -20,8 +20,8 @@ constexpr int kUnnumbered = 1;
 std::optional<QVariant> deleteRecord(const Database& tracks, outbox::Outbox& box, qint32 id, const QDateTime& now,
                                      QStringList* late) {
   const std::optional<Row> held = trackdeletion::remove(tracks, box, id, now);
-  const QStringList failures = box.deliver().failures;
-  if (late) *late = failures;
+  const QString told = outbox::heldBackText(box.deliver());
+  if (late) *late = told.isEmpty() ? QStringList{} : QStringList{told};
   if (!held) return std::nullopt;
   return held->value(QStringLiteral("path"));
 }

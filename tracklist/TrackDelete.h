@@ -22,7 +22,8 @@ constexpr int kAccessRefused = 75;
 // (data/TrackDeletion.h; the outbox's journal not open: no row), and
 // delivers the row. Gives the sound-file path the record held (Null when
 // none); nothing when the track is not there. A row the journal cannot take
-// now follows later; `late` gets why. Throws DbError.
+// now follows later; `late` gets the message that tells it (empty when none).
+// Throws DbError.
 std::optional<QVariant> deleteRecord(const Database& tracks, outbox::Outbox& box, qint32 id, const QDateTime& now,
                                      QStringList* late = nullptr);
 

@@ -119,6 +119,9 @@ void TrackListWindow::buildToolbar() {
     buttons_ << a;
   }
   buttons_[3]->setIcon(icons::printer());  // the list is printed, not saved
+  // The style's own sheet and bin are so light that they look disabled.
+  buttons_[0]->setIcon(icons::newEntry());
+  buttons_[1]->setIcon(icons::deleteEntry());
   // The track tools from the keyboard as well (the Delete key in the grid deletes).
   buttons_[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   buttons_[7]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
@@ -469,10 +472,14 @@ void TrackListWindow::checkEnded(dbcheck::Outcome outcome, const QString& error,
   // However the check ends, the list shows again and the status goes.
   struct Restore {
     TrackListWindow* w;
+    bool showTracks = false;
     ~Restore() {
       w->dbgLijst_->show();
       w->lblStatus_->setText(QStringLiteral(" "));
       w->setCheckControls(false);
+      // The tracks found are shown, also when the check was started from its
+      // own window after the main window had closed: the list comes back with it.
+      if (showTracks) WindowRegistry::instance().show(wnd::kList);
       emit w->checkFinished();
     }
   } restore{this};
@@ -499,6 +506,7 @@ void TrackListWindow::checkEnded(dbcheck::Outcome outcome, const QString& error,
       case dbcheck::Outcome::Stopped: break;
     }
     runRecordSource(dbcheck::recordSourceAfter(outcome, options));
+    restore.showTracks = outcome == dbcheck::Outcome::MissingData || outcome == dbcheck::Outcome::MissingFiles;
   });
 }
 

@@ -99,6 +99,20 @@ Found findTable(MdbHandle* mdb, const char* tableName, MdbCatalogEntry& entry) {
   return Found::NoTable;
 }
 
+// The whole of a text value of the row just fetched. libmdb hands a value
+// over as a C string, which ends at a NUL inside the text ("r<NUL>dsky.mp2"
+// came as "r"); decoding the value's bytes again gives its real length, so
+// that whoever reads the value sees the NUL and can refuse it. Returns the
+// length written into `into` (room bytes and a terminator), or -1 when the
+// value's place lies outside the page (libmdb's own length then stands).
+int wholeText(MdbHandle* mdb, const MdbColumn* col, char* into, size_t room) {
+  const long start = col->cur_value_start, len = col->cur_value_len;
+  if (start < 0 || len <= 0 || start + len > static_cast<long>(mdb->fmt->pg_size)) return -1;
+  const int n = mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(mdb->pg_buf) + start,
+                                  static_cast<size_t>(len), into, room + 1);
+  return n >= 0 && static_cast<size_t>(n) <= room ? n : -1;
+}
+
 // Closes what libmdb opened, whichever way the reading ends.
 struct Opened {
   MdbHandle* mdb = nullptr;
@@ -150,7 +164,11 @@ bool readTable(const char* file, const char* tableName, const std::vector<std::s
   // Buffers as large as the bind size, which libmdb fills up to.
   std::vector<std::vector<char>> buffers(wanted, std::vector<char>(kBindSize + 1));
   std::vector<int> lengths(wanted, 0);
-  for (size_t k = 0; k < wanted; ++k) mdb_bind_column(o.table, number[k] + 1, buffers[k].data(), &lengths[k]);
+  std::vector<MdbColumn*> bound(wanted, nullptr);
+  for (size_t k = 0; k < wanted; ++k) {
+    mdb_bind_column(o.table, number[k] + 1, buffers[k].data(), &lengths[k]);
+    bound[k] = static_cast<MdbColumn*>(g_ptr_array_index(o.table->columns, static_cast<unsigned>(number[k])));
+  }
 
   w.putByte('H');
   w.putInt(static_cast<int32_t>(wanted));
@@ -168,6 +186,10 @@ bool readTable(const char* file, const char* tableName, const std::vector<std::s
   for (uint32_t row = 0; row < count && mdb_fetch_row(o.table); ++row) {
     w.putByte('R');
     for (size_t k = 0; k < wanted; ++k) {
+      if (type[k] == MDB_TEXT && bound[k] && bound[k]->cur_value_len > 0) {  // a value, even one that starts with NUL
+        const int whole = wholeText(o.mdb, bound[k], buffers[k].data(), kBindSize);
+        if (whole >= 0) lengths[k] = whole;
+      }
       int n = lengths[k];
       if (n < 0) n = 0;
       if (static_cast<size_t>(n) > kBindSize) n = static_cast<int>(kBindSize);

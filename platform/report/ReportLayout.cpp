@@ -16,6 +16,56 @@
 namespace report {
 namespace {
 
+// Where a text is cut and where a line breaks is decided once, on a reference
+// device of print resolution with unhinted font metrics, never on the device
+// that draws: the preview's screen image, a printer of any resolution and a
+// PDF then all show a value cut at the same letter. Laid out on each device,
+// the preview cut "Instrum…" where the print showed "Instrume…".
+namespace printtext {
+
+constexpr double kDpi = 1200;
+constexpr double kPerMm = kDpi / 25.4;
+
+QPaintDevice* reference() {
+  static QImage device = [] {
+    QImage image(1, 1, QImage::Format_ARGB32);
+    image.setDotsPerMeterX(qRound(kDpi / 0.0254));
+    image.setDotsPerMeterY(qRound(kDpi / 0.0254));
+    return image;
+  }();
+  return &device;
+}
+
+QFont font(const QString& family, double points, bool bold) {
+  QFont f(family);
+  f.setPointSizeF(points);
+  f.setBold(bold);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  return f;
+}
+
+// One line of `text` in `widthMm`, ending in "…" (whole letters only) when it does not fit.
+QString cut(const QFont& f, const QString& text, double widthMm) {
+  return QFontMetricsF(f, reference()).elidedText(text, Qt::ElideRight, widthMm * kPerMm);
+}
+
+// Draws one text as it was laid out, at `mm` on the sheet: the painter is
+// scaled so that the font has the reference's size in pixels, so that every
+// letter stands where the layout put it, whatever the device's resolution.
+void draw(QPainter& p, const QRectF& mm, const QFont& f, int flags, const QString& text) {
+  const double scale = p.device()->logicalDpiY() / kDpi;
+  QFont atReference(f);
+  atReference.setPointSizeF(f.pointSizeF() / scale);
+  p.save();
+  p.scale(scale, scale);
+  p.setFont(atReference);
+  p.drawText(QRectF(mm.x() * kPerMm, mm.y() * kPerMm, mm.width() * kPerMm, mm.height() * kPerMm),
+             flags | Qt::TextDontClip, text);
+  p.restore();
+}
+
+}  // namespace printtext
+
 // Draws in mm on a device of any resolution; text always as plain text.
 class Canvas {
  public:
@@ -25,18 +75,13 @@ class Canvas {
     return QRectF(x * perMm_, y * perMm_, w * perMm_, h * perMm_);
   }
   QFont font(const Template& t, double scale = 1, bool bold = false) const {
-    QFont f(t.fontFamily);
-    f.setPointSizeF(t.fontSize * scale);
-    f.setBold(bold);
-    return f;
+    return printtext::font(t.fontFamily, t.fontSize * scale, bold);
   }
   // One line, cut with "…" when it does not fit.
   void line(const QFont& f, double x, double y, double w, double h, const QString& s,
             Qt::Alignment align = Qt::AlignLeft) {
-    p_.setFont(f);
-    const QRectF r = rect(x, y, w, h);
-    const QString shown = QFontMetricsF(f, p_.device()).elidedText(s, Qt::ElideRight, r.width());
-    p_.drawText(r, static_cast<int>(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+    printtext::draw(p_, QRectF(x, y, w, h), f, static_cast<int>(align | Qt::AlignVCenter) | Qt::TextSingleLine,
+                    printtext::cut(f, s, w));
   }
   double perMm() const { return perMm_; }
   QPainter& painter() { return p_; }
@@ -63,22 +108,15 @@ void paintPageNumber(Canvas& c, const Template& t, const QRectF& content, int pa
          QStringLiteral("Pagina %1 van %2").arg(page + 1).arg(pages), Qt::AlignHCenter);
 }
 
-// Card lines are laid out once, in mm, on a reference device of fixed high
-// resolution with unhinted font metrics, so that the preview, the printer and
-// the PDF break a text into the same lines; each device then only draws them.
+// A card's lines are laid out once, in mm, on the reference device, so that
+// the preview, the printer and the PDF break a text into the same lines.
 class CardText {
  public:
-  CardText(const Template& t, bool bold) : font_(t.fontFamily) {
-    font_.setPointSizeF(t.fontSize);
-    font_.setBold(bold);
-    font_.setHintingPreference(QFont::PreferNoHinting);
-  }
+  CardText(const Template& t, bool bold) : font_(printtext::font(t.fontFamily, t.fontSize, bold)) {}
   const QFont& font() const { return font_; }
 
   // One line, cut with "…" when it does not fit.
-  QString line(const QString& text, double widthMm) const {
-    return QFontMetricsF(font_, reference()).elidedText(text, Qt::ElideRight, widthMm * kPerMm);
-  }
+  QString line(const QString& text, double widthMm) const { return printtext::cut(font_, text, widthMm); }
   // The whole text, wrapped at words (within a word when one is wider than
   // the box); each line break of the text starts a new line.
   QStringList wrapped(const QString& text, double widthMm) const {
@@ -86,14 +124,14 @@ class CardText {
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     for (const QString& paragraph : plain.split(QLatin1Char('\n'))) {
-      QTextLayout layout(paragraph, font_, reference());
+      QTextLayout layout(paragraph, font_, printtext::reference());
       QTextOption option;
       option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
       layout.setTextOption(option);
       layout.beginLayout();
       bool any = false;
       for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-        l.setLineWidth(widthMm * kPerMm);
+        l.setLineWidth(widthMm * printtext::kPerMm);
         QString part = paragraph.mid(l.textStart(), l.textLength());
         while (!part.isEmpty() && part.back().isSpace()) part.chop(1);
         lines << part;
@@ -106,17 +144,6 @@ class CardText {
   }
 
  private:
-  static constexpr double kDpi = 1200;
-  static constexpr double kPerMm = kDpi / 25.4;
-  static QPaintDevice* reference() {
-    static QImage device = [] {
-      QImage image(1, 1, QImage::Format_ARGB32);
-      image.setDotsPerMeterX(qRound(kDpi / 0.0254));
-      image.setDotsPerMeterY(qRound(kDpi / 0.0254));
-      return image;
-    }();
-    return &device;
-  }
   QFont font_;
 };
 
@@ -211,13 +238,10 @@ class CardLayout : public Layout {
     const QRectF content = t_.contentMm();
     paintTitle(c, t_, content, QString());
     const double top = content.top() + t_.titleMm();
-    for (const TextRun& p : page) {
-      painter.setFont(p.bold ? label_.font() : value_.font());
-      // The line as laid out; a device that draws it a hair wider runs over rather than cuts it.
-      painter.drawText(c.rect(content.left() + p.x, top + p.y, p.width, t_.lineMm()),
-                       static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip,
-                       p.text);
-    }
+    for (const TextRun& p : page)
+      printtext::draw(painter, QRectF(content.left() + p.x, top + p.y, p.width, t_.lineMm()),
+                      p.bold ? label_.font() : value_.font(),
+                      static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, p.text);
   }
 
   const Template& t_;

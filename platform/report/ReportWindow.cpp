@@ -39,10 +39,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
   return b;
 }
 
-// The page is laid out as on paper, at the resolution of print, and drawn
-// scaled down to the screen's pixels: laid out in the screen's few pixels,
-// the fonts' hinting would widen a text, and the preview would cut values
-// that the print shows whole.
+// The page is drawn as on paper, at the resolution of its layout, and scaled
+// down to the screen's pixels: every text then stands where the print puts it.
 constexpr double kLayoutDpi = 1200;
 
 QImage pageImage(const Report& report, int page) {

@@ -27,6 +27,7 @@ class ReportWindow : public QWidget {
   explicit ReportWindow(std::shared_ptr<const Report> report, QWidget* parent = nullptr);
   ~ReportWindow() override;
 
+  const std::shared_ptr<const Report>& report() const { return report_; }
   int currentPage() const { return page_; }
   void showPage(int page);
   // A print job or PDF file is being written.

@@ -104,13 +104,35 @@ WavTags wavTags(TagLib::RIFF::WAV::File& f) {
   return t;
 }
 
+// The characters that open or close a run of another writing direction
+// (embeddings, overrides, isolates and their ends): shown in a label they
+// turn the text around them over. The marks U+200E, U+200F and U+061C only
+// give a neutral character a direction, and stay.
+bool turnsDirection(QChar c) {
+  switch (c.direction()) {
+    case QChar::DirLRE:
+    case QChar::DirRLE:
+    case QChar::DirLRO:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 QString plainText(const QString& text) {
   QString out = text;
   for (QChar& c : out) {
     const auto cat = c.category();
-    if (cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph)
+    if (cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph ||
+        turnsDirection(c))
       c = QLatin1Char(' ');
   }
   return out;

@@ -1,10 +1,15 @@
 #include "AppTestSupport.h"
 
+#include "SyncCalls.h"
 #include "data/ExportLog.h"
+#include "platform/SystemText.h"
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <functional>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -47,10 +52,20 @@ TEST_F(ExportLogTest, LinesAppendWithCrLf) {
   EXPECT_TRUE(msgs.asked().empty());
 }
 
-TEST_F(ExportLogTest, MissingFolderWritesNothingAndSaysNothing) {
+// A missing folder (a share not mounted) is a failure the outbox keeps the
+// line for; the log makes no folder and says nothing itself.
+TEST_F(ExportLogTest, MissingFolderIsAFailureThatWritesNothing) {
   settings().exportFolder = inst.path("no-such-folder");
-  write({"TA1", "ABBA", "Waterloo", "/m", "a.mp3"});
-  write({"TA1", "A", "T", "/m", "a.mp3", "", "", "", "", "", "", ""});
+  for (const QStringList& fields : {QStringList{"TA1", "ABBA", "Waterloo", "/m", "a.mp3"},
+                                    QStringList{"TA1", "A", "T", "/m", "a.mp3", "", "", "", "", "", "", ""}}) {
+    try {
+      write(fields);
+      ADD_FAILURE() << "a line for a missing folder was taken as written";
+    } catch (const exportlog::ExportError& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()),
+                QStringLiteral("De exportmap %1 bestaat niet of is niet bereikbaar.").arg(inst.path("no-such-folder")));
+    }
+  }
   EXPECT_FALSE(QFile::exists(inst.path("no-such-folder/quarnelexport.log")));
   EXPECT_FALSE(QDir(inst.path("no-such-folder")).exists());
   EXPECT_TRUE(msgs.asked().empty());
@@ -99,6 +114,74 @@ TEST_F(ExportLogTest, UnwritableLogGoesBackToTheCallerWithTheReasonInDutch) {
   const QString full = failureOf([this] { write({"TA1", "A", "T", "/m", "a.mp3", "", "", "", "", "", "", ""}); });
   EXPECT_EQ(full,
             QStringLiteral("Het exportbestand %1 kan niet geschreven worden: geen ruimte meer op het apparaat").arg(log()));
+}
+
+// The lines are on disk when the append returns: the log synced through the
+// descriptor that wrote them and, for a new log (the playout side takes the
+// old one away), the folder that holds its entry.
+TEST_F(ExportLogTest, AnAppendSyncsTheLogThroughItsWriterAndANewLogsFolder) {
+  const struct {
+    const char* name;
+    bool logThere;
+    std::vector<std::pair<QString, bool>> synced;  // path, a folder
+  } cases[] = {
+      {"new log", false, {{log(), false}, {inst.exportFolder(), true}}},
+      {"log with lines", true, {{log(), false}}},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(log());
+    if (c.logThere) write({"TA0", "A", "T", "/m", "a.mp3"});
+    synccalls::reset();
+    write({"TA1", "ABBA", "Waterloo", "/m", "a.mp3"});
+    const std::vector<synccalls::Call> calls = synccalls::calls();
+    ASSERT_EQ(calls.size(), c.synced.size()) << c.name;
+    for (size_t i = 0; i < calls.size(); ++i) {
+      EXPECT_EQ(calls[i].path, c.synced[i].first) << c.name;
+      EXPECT_EQ(calls[i].folder, c.synced[i].second) << c.name;
+      if (!calls[i].folder) EXPECT_TRUE(calls[i].writable) << c.name << ": the log is synced through the descriptor that wrote";
+    }
+  }
+  synccalls::reset();
+}
+
+// A sync the disk refuses is a failure, with the reason in Dutch.
+TEST_F(ExportLogTest, ASyncTheDiskRefusesIsAFailure) {
+  const struct {
+    const char* name;
+    QString failing;
+    QString told;
+  } cases[] = {
+      {"the log", log(),
+       QStringLiteral("Het exportbestand %1 kan niet naar schijf geschreven worden: %2").arg(log(), systemtext::ofErrno(EIO))},
+      {"the folder of a new log", inst.exportFolder(),
+       QStringLiteral("De exportmap %1 kan niet naar schijf geschreven worden: %2")
+           .arg(inst.exportFolder(), systemtext::ofErrno(EIO))},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(log());
+    synccalls::reset();
+    synccalls::failFor(c.failing, EIO);
+    EXPECT_EQ(failureOf([this] { write({"TA1", "A", "T", "/m", "a.mp3"}); }), c.told) << c.name;
+  }
+  synccalls::reset();
+}
+
+// A write the disk cuts short is taken back: the log never ends in half a line.
+TEST_F(ExportLogTest, AWriteCutShortLeavesTheLogAsItWas) {
+  write({"TA0", "A", "T", "/m", "a.mp3"});
+  const QByteArray before = fileBytes(log());
+  // The file may grow by a few bytes only: the disk is full in mid-line.
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit tight = old;
+  tight.rlim_cur = static_cast<rlim_t>(before.size() + 5);
+  const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  const QString failure = failureOf([this] { write({"TA1", "ABBA", "Waterloo", "/m", "a.mp3"}); });
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(failure.isEmpty());
+  EXPECT_EQ(fileBytes(log()), before);
 }
 
 }  // namespace

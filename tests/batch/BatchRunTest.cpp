@@ -347,4 +347,29 @@ TEST_F(BatchRunTest, GuardsWhileTheRunYields) {
   EXPECT_FALSE(WindowRegistry::instance().isLoaded("frmLijst"));
 }
 
+// A journal that refuses the run's rows: the tracks are changed, the run ends
+// as always and then says once what it holds back and why; the rows wait in
+// the outbox for a later delivery or the next start.
+TEST_F(BatchRunTest, RowsTheJournalRefusesAreToldAtTheEnd) {
+  withJournal();
+  threeTracks();
+  journal().exec("CREATE TRIGGER refuse BEFORE INSERT ON Audio BEGIN SELECT RAISE(ABORT, 'geweigerd'); END");
+  ASSERT_TRUE(openBatch());
+  tick("chkJaar");
+  type("txtJaar", "1984");
+  messages_->answer(msg::Answer::Yes);
+  clickStart();
+  const QStringList texts = messages_->texts();
+  ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
+  EXPECT_EQ(texts[1], "Batchverwerking afgerond");
+  EXPECT_TRUE(texts[2].startsWith("3 journaalrijen worden vastgehouden en later afgeleverd, uiterlijk bij de volgende "
+                                  "start:\n"))
+      << texts[2].toStdString();
+  EXPECT_TRUE(texts[2].contains("geweigerd")) << texts[2].toStdString();
+  EXPECT_EQ(messages_->asked()[2].icon, msg::Icon::Critical);
+  for (qint64 id : {abba_, blondie_, cher_}) EXPECT_EQ(column(id, "Jaartal").toInt(), 1984);
+  EXPECT_TRUE(journalRows().isEmpty());
+  EXPECT_EQ(db_.scalar("SELECT COUNT(*) FROM QuarnelOutbox").toInt(), 3);
+}
+
 }  // namespace

@@ -48,6 +48,19 @@ QByteArray bytesOf(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// Replaces the one place in a file where `from` stands by `to`, of the same
+// length (a value of a catalogue database changed in a copy of a fixture).
+bool replaceOnce(const QString& file, const QByteArray& from, const QByteArray& to) {
+  if (from.size() != to.size()) return false;
+  QFile f(file);
+  if (!f.open(QIODevice::ReadWrite)) return false;
+  QByteArray bytes = f.readAll();
+  const qsizetype at = bytes.indexOf(from);
+  if (at < 0 || bytes.indexOf(from, at + 1) >= 0) return false;
+  bytes.replace(at, from.size(), to);
+  return f.seek(0) && f.write(bytes) == bytes.size();
+}
+
 class ImportRun : public ImportFixture {
  protected:
   void SetUp() override {
@@ -511,6 +524,31 @@ TEST_F(ImportRun, HostilePathsAreRefusedNamedAndNothingLeavesTheRoots) {
   EXPECT_EQ(exportLines().size(), 1);
 }
 
+// A path that holds a NUL is refused and named like one with any other
+// control character; cut short at the NUL it would name another file of the
+// medium ("1950/l" here), which must not be imported in its place.
+TEST_F(ImportRun, APathHoldingANulIsRefusedWholeAndNamed) {
+  ASSERT_TRUE(replaceOnce(old_ + "/kelvasto/kelvasto.mdb", "\\1950\\lasttrain.mp2",
+                          QByteArray("\\1950\\l\0sttrain.mp2", 19)));
+  QFile(old_ + "/kelvasto/1950/l").open(QIODevice::WriteOnly);
+  ASSERT_NE(openWindow(), nullptr);
+  chooseDrive(drive1(), old_);
+  chooseDrive(drive2(), dest_);
+  messages_->clear();
+  start();
+
+  ASSERT_EQ(messages_->asked().size(), 2u) << messages_->texts().join("|").toStdString();
+  EXPECT_EQ(messages_->asked()[0].text, "marble arch - Last Train: ongeldig pad");
+  EXPECT_EQ(messages_->asked()[0].title, kRunTitle);
+  EXPECT_EQ(messages_->asked()[1].text, kDone);
+  QStringList stored;
+  for (const Row& t : tracks("1")) stored << t.text("path");
+  EXPECT_EQ(stored.size(), 4) << stored.join('|').toStdString();
+  for (const QString& path : stored) EXPECT_FALSE(path.endsWith("/l")) << path.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dest_ + "/1950/l"));
+  EXPECT_FALSE(QFileInfo::exists(dest_ + "/1950/lasttrain.mp2"));
+}
+
 // A destination with room for a row, but not for it and the copy made ahead
 // of the next one: the row is imported; a row is left out only when its own
 // copy does not fit.
@@ -584,12 +622,20 @@ TEST_F(ImportRun, AFailingJournalRowOrExportLineIsNamedAndTheTrackStays) {
   typeDestination(dest_);
   messages_->clear();
   start();
-  ASSERT_EQ(messages_->asked().size(), 2u);
+  ASSERT_EQ(messages_->asked().size(), 3u);
   EXPECT_EQ(messages_->asked()[0].text, QString::fromUtf8("Marble Arch - Night Train: geen exportregel\n"
                                                           "Kite - Sky: geen journaalrij\n"
                                                           "Kite - Sky: geen exportregel\n"
                                                           "Édith Lambrecht - Chanson d'été: geen exportregel"));
-  EXPECT_EQ(messages_->asked()[1].text, kDone);
+  // Once, at the end: how much is held back for later, and why.
+  const msg::Asked& held = messages_->asked()[1];
+  EXPECT_EQ(held.icon, msg::Icon::Critical);
+  EXPECT_TRUE(held.text.startsWith("1 journaalrij en 3 exportregels worden vastgehouden en later afgeleverd, "
+                                   "uiterlijk bij de volgende start:\n"))
+      << held.text.toStdString();
+  EXPECT_TRUE(held.text.contains("geweigerd")) << held.text.toStdString();
+  EXPECT_TRUE(held.text.contains("quarnelexport.log")) << held.text.toStdString();
+  EXPECT_EQ(messages_->asked()[2].text, kDone);
   EXPECT_EQ(tracks("1").size(), 3);
   EXPECT_EQ(journal().size(), 2);
 }

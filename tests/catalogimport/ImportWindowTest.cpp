@@ -527,6 +527,30 @@ TEST_F(ImportWindow, APreviewOutsideTheCatalogueDriveIsRefused) {
   EXPECT_TRUE(messages_->asked().empty());
 }
 
+// A catalogue's text that would turn a label's writing direction over, or
+// break its line, shows with blanks in those places; the work row keeps it.
+TEST_F(ImportWindow, TheLabelsShowACataloguesTextPlain) {
+  const QString drive = emptyDrive("bidi");
+  QDir().mkpath(drive + "/kelvasto/1970");
+  QFile(drive + "/kelvasto/kelvasto.mdb").open(QIODevice::WriteOnly);
+  QFile(drive + "/kelvasto/1970/a.mp2").open(QIODevice::WriteOnly);
+  setDrives({dest_, drive});
+  const QString performer = QString::fromUtf16(u"\u202EABBA\u202C Band");
+  const QString title = QString::fromUtf16(u"Water\nloo \u2067live\u2069");
+  setCatalogueOpener([=](const QString&, Format) {
+    return std::make_unique<ListedRows>(
+        QList<Row>{{{"artiest", "Abba"}, {"Titel", "Waterloo"}, {"path", "\\kelvasto\\1970\\a.mp2"}},
+                   {{"artiest", performer}, {"Titel", title}, {"path", "\\kelvasto\\1970\\a.mp2"}}});
+  });
+  ASSERT_NE(openWindow(), nullptr);
+  chooseDrive(drive1(), drive);
+  showTab(1);
+  clickCell(grid("dbgOK"), 1, 1);
+  EXPECT_EQ(control<QLabel>("lblArtiestOK")->text(), " ABBA  Band");
+  EXPECT_EQ(control<QLabel>("lblTitelOK")->text(), "Water loo  live ");
+  EXPECT_EQ(workRows(Format::Old, false)[1].text("titel"), title);
+}
+
 TEST_F(ImportWindow, ACloseDuringAReadingEndsItAfterTheCurrentRowThenCloses) {
   QList<Row> many;
   for (int i = 0; i < 2000; ++i) many << Row{{"artiest", "Band"}, {"Titel", QString::number(i)}, {"path", "x"}};

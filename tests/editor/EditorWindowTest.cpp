@@ -92,6 +92,29 @@ TEST_F(EditorWindow, ANewTrackShowsTheDesignValuesAndFixedLists) {
   EXPECT_EQ(items("cobTaal"), (QStringList{"Engels", "Frans", "Nederlands"}));
 }
 
+// After a save the caption names the track as it is stored, as after a show:
+// a performer typed in lower case (one the list does not hold yet, so nothing
+// turned it to upper case while it was typed) reads in upper case.
+TEST_F(EditorWindow, TheCaptionAfterASaveNamesTheStoredTrack) {
+  ScriptedMessages msgs;
+  auto* w = openNew();
+  fillMinimal("nieuwe band", "zomer");
+  ASSERT_EQ(w->windowTitle(), "nieuwe band - zomer");
+  save();
+  ASSERT_TRUE(msgs.asked().empty()) << msgs.texts().join("|").toStdString();
+  ASSERT_EQ(tracks().size(), 1);
+  EXPECT_EQ(tracks()[0].text("Artiest"), "NIEUWE BAND");
+  EXPECT_EQ(w->windowTitle(), "NIEUWE BAND - ZOMER");
+
+  // A second save, now of the stored track, does the same.
+  type("dbcUitvoerders", "andere band");
+  ASSERT_EQ(w->windowTitle(), "andere band - zomer");
+  save();
+  ASSERT_TRUE(msgs.asked().empty()) << msgs.texts().join("|").toStdString();
+  ASSERT_EQ(tracks().size(), 1);
+  EXPECT_EQ(w->windowTitle(), "ANDERE BAND - ZOMER");
+}
+
 TEST_F(EditorWindow, CaptionAndTitleFollowTheRules) {
   ScriptedMessages msgs;
   auto* w = openNew();

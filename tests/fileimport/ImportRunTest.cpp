@@ -246,28 +246,6 @@ TEST_F(AudioImportFixture, ALatin1NameWhoseReadableSpellingIsTakenStaysAsItIs) {
   EXPECT_EQ(sound::lengthMs(src + QString::fromUtf8("/Café - Latin.wav")).value_or(-1), 1500);
 }
 
-// A line break, tab or DEL in a file name is a blank in the stored names, in
-// the journal row and the export line alike; the path keeps the name itself.
-TEST_F(AudioImportFixture, ControlCharactersOfANameAreBlanksInTheStoredNames) {
-  withJournal("AutoExport=1\r\n");
-  const QString name = QStringLiteral("Tab\there - Line\nbreak\x7f.wav");
-  wav("bron", name);
-  const QString src = folder("bron");
-  walkToStart(false, src);
-  ASSERT_EQ(step(), 5);
-  EXPECT_EQ(listedFiles(), QStringList{"Tab here - Line break .wav"});  // on one line
-  start();
-  ASSERT_EQ(tracks().size(), 1);
-  ASSERT_EQ(journalRows().size(), 1);
-  for (const Row& r : {tracks()[0], journalRows()[0]}) {
-    EXPECT_EQ(r.text("Artiest"), "TAB HERE");
-    EXPECT_EQ(r.text("Titel"), "LINE BREAK ");
-    EXPECT_EQ(r.text("path"), src + "/" + name);
-  }
-  EXPECT_TRUE(QFileInfo(tracks()[0].text("path")).isFile());
-  EXPECT_EQ(exportLines(), QStringList{"TT1;TAB HERE;LINE BREAK ;" + src + ";Tab\there - Line break\x7f.wav"});
-}
-
 TEST_F(AudioImportFixture, ADamagedFileImportsWithoutTagOrLengthNeverTheFileBefore) {
   withJournal("AutoExport=1\r\nLongExport=1\r\n");
   const QString good = mp3("mp3", "a - eerste.mp3");
@@ -638,5 +616,57 @@ TEST_F(CopyAheadRun, AFileWhoseCopyCannotBePlacedIsTakenBackWhole) {
   EXPECT_TRUE(QFileInfo(dest + "/b - twee.wav").isDir());
   EXPECT_EQ(copiesWaitingIn(dest), 0);
 }
+
+// What the run stores and cannot deliver now is told once, at its end, after
+// "KLAAR !": how many journal rows and export lines wait, and why. They stay
+// for a later delivery or the next start.
+struct HeldBackCase {
+  const char* name;
+  bool journalRefuses;      // the journal's Audio table refuses every row
+  bool exportFolderMissing;
+  const char* told;         // how the message starts
+  const char* reason;       // a part of the reason it gives
+};
+void PrintTo(const HeldBackCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldBackRun : public AudioImportFixture, public ::testing::WithParamInterface<HeldBackCase> {};
+
+TEST_P(HeldBackRun, IsToldAtTheEndAndKeptForLater) {
+  const HeldBackCase c = GetParam();
+  withJournal("AutoExport=1\r\n");
+  const QString journalPath = install_->path("sync/data/quarsync.mdb");
+  if (c.journalRefuses)
+    Database::open(journalPath).exec("CREATE TRIGGER refuse BEFORE INSERT ON Audio BEGIN SELECT RAISE(ABORT, 'geweigerd'); END");
+  if (c.exportFolderMissing) ASSERT_TRUE(QDir(install_->exportFolder()).removeRecursively());
+  const QString src = folder("bron");
+  wav("bron", "Abba - Waterloo.wav");
+  wav("bron", "Cher - Believe.wav");
+  walkToStart(false, src);
+  ASSERT_EQ(step(), 5);
+  start();
+  EXPECT_EQ(control<QLabel>("lblBronBestand")->text(), "KLAAR !");
+  ASSERT_EQ(messages_->asked().size(), 1u) << messages_->texts().join(" | ").toStdString();
+  const msg::Asked& told = messages_->asked()[0];
+  EXPECT_EQ(told.icon, msg::Icon::Critical);
+  EXPECT_TRUE(told.text.startsWith(QString::fromUtf8(c.told))) << told.text.toStdString();
+  EXPECT_TRUE(told.text.contains(QString::fromUtf8(c.reason))) << told.text.toStdString();
+  EXPECT_EQ(tracks().size(), 2);
+  EXPECT_EQ(journalRows().size(), c.journalRefuses ? 0 : 2);
+  EXPECT_EQ(exportLines().size(), c.exportFolderMissing ? 0 : 2);
+  EXPECT_EQ(install_->open("quarnel.mdb").scalar("SELECT COUNT(*) FROM QuarnelOutbox").toInt(), 2)
+      << "what waits stays in the outbox";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, HeldBackRun,
+    ::testing::Values(HeldBackCase{"JournalRefusesRows", true, false,
+                                   "2 journaalrijen worden vastgehouden en later afgeleverd, uiterlijk bij de volgende start:\n",
+                                   "geweigerd"},
+                      HeldBackCase{"ExportFolderMissing", false, true,
+                                   "2 exportregels worden vastgehouden en later afgeleverd, uiterlijk bij de volgende start:\n",
+                                   "bestaat niet of is niet bereikbaar"},
+                      HeldBackCase{"Both", true, true,
+                                   "2 journaalrijen en 2 exportregels worden vastgehouden en later afgeleverd", "geweigerd"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

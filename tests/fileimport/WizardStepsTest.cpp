@@ -53,7 +53,8 @@ TEST_F(AudioImportFixture, EachMethodListsItsOwnSoundFilesOfTheChosenFolder) {
   mp3("mixed", "d - four.mp2");
   mp3("mixed", "e - five.mpeg");
   mp3("mixed", ".hidden - six.mp3");
-  QFile::link(folder("mixed") + "/c - three.Mp3", folder("mixed") + "/link - seven.mp3");
+  QFile::link(folder("mixed") + "/c - three.Mp3", folder("mixed") + "/link - seven.mp3");  // read through
+  QFile::link(folder("mixed") + "/gone.mp3", folder("mixed") + "/link - eight.mp3");      // leads nowhere
   folder("mixed/folder.mp3");
   wav("mixed/deeper", "f - below.wav");
   folder("empty");
@@ -80,8 +81,8 @@ TEST_F(AudioImportFixture, EachMethodListsItsOwnSoundFilesOfTheChosenFolder) {
   EXPECT_TRUE(listedFiles().isEmpty());
   EXPECT_FALSE(enabled(wizardButton("cmdNext")));
   chooseFolder(folder("mixed"));
-  EXPECT_EQ(listedFiles(), (QStringList{"c - three.Mp3", "d - four.mp2", "e - five.mpeg"}));
-  EXPECT_EQ(control<QLabel>("lblAantalMP3")->text(), "Aantal gevonden bestanden : 3");
+  EXPECT_EQ(listedFiles(), (QStringList{"c - three.Mp3", "d - four.mp2", "e - five.mpeg", "link - seven.mp3"}));
+  EXPECT_EQ(control<QLabel>("lblAantalMP3")->text(), "Aantal gevonden bestanden : 4");
   // And back: the WAV folder chosen before.
   back();
   click("optImportMethod0");

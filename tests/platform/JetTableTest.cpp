@@ -12,6 +12,19 @@ namespace {
 
 QString fixture(const char* relative) { return QStringLiteral(QUARNEL_FIXTURES "/catalogues/") + relative; }
 
+// Replaces the one place in a file where `from` stands by `to`, of the same
+// length (a value of a catalogue database changed in a copy of a fixture).
+bool replaceOnce(const QString& file, const QByteArray& from, const QByteArray& to) {
+  if (from.size() != to.size()) return false;
+  QFile f(file);
+  if (!f.open(QIODevice::ReadWrite)) return false;
+  QByteArray bytes = f.readAll();
+  const qsizetype at = bytes.indexOf(from);
+  if (at < 0 || bytes.indexOf(from, at + 1) >= 0) return false;
+  bytes.replace(at, from.size(), to);
+  return f.seek(0) && f.write(bytes) == bytes.size();
+}
+
 QList<Row> readAll(JetTable& t) {
   QList<Row> rows;
   Row r;
@@ -48,6 +61,36 @@ TEST(JetTable, ReadsTheNewCatalogueIncludingRealsAndMemos) {
   EXPECT_EQ(rows[0].value("Afterpromo"), QVariant(-1));
   EXPECT_EQ(rows[1].value("artiest").toString(), "  Kite  ");
   EXPECT_TRUE(rows[1].value("stem").isNull());
+}
+
+// A NUL inside a text is part of the value: a path that holds one must reach
+// the check that refuses it whole, not cut short at the NUL (where it could
+// name another file on the medium). In the old format (Windows-1252, one
+// byte a character) and in the new (UTF-16, stored uncompressed when the text
+// holds a NUL).
+TEST(JetTable, ATextKeepsANulInsideIt) {
+  QTemporaryDir dir;
+  const QString old = dir.filePath("kelvasto.mdb"), fresh = dir.filePath("index.mdb");
+  ASSERT_TRUE(QFile::copy(fixture("old-cd/kelvasto/kelvasto.mdb"), old));
+  ASSERT_TRUE(QFile::copy(fixture("new-cd/index.mdb"), fresh));
+  ASSERT_TRUE(replaceOnce(old, "\\1950\\lasttrain.mp2", QByteArray("\\1950\\l\0sttrain.mp2", 19)));
+  // "pop\nighttrain.mp3", compressed, becomes "pop\s" NUL ".mp3" in UTF-16: as many bytes.
+  ASSERT_TRUE(replaceOnce(fresh, "\xFF\xFEpop\\nighttrain.mp3",
+                          QByteArray("p\0o\0p\0\\\0s\0\0\0.\0m\0p\0" "3\0", 20)));
+
+  JetTable t(old, "Tracks", {"artiest", "path"});
+  const QList<Row> rows = readAll(t);
+  ASSERT_EQ(rows.size(), 5);
+  QStringList paths;
+  for (const Row& r : rows) paths << r.value("path").toString();
+  EXPECT_TRUE(paths.contains(QString::fromUtf16(u"\\kelvasto\\1950\\l\0sttrain.mp2", 28))) << paths.join('|').toStdString();
+  EXPECT_TRUE(paths.contains("\\kelvasto\\1980\\nighttrain.mp2"));  // the others as they were
+
+  JetTable n(fresh, "Audio", {"path", "artiest"});
+  QStringList newPaths;
+  for (const Row& r : readAll(n)) newPaths << r.value("path").toString();
+  EXPECT_TRUE(newPaths.contains(QString::fromUtf16(u"pop\\s\0.mp3", 10))) << newPaths.join('|').toStdString();
+  EXPECT_TRUE(newPaths.contains("pop\\sky.mp3"));
 }
 
 // Damaged or foreign files end in an error of their kind; none may take the

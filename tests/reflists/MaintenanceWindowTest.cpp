@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QAbstractItemView>
+#include <functional>
 
 namespace {
 
@@ -428,6 +429,101 @@ TEST_F(MaintenanceTest, ANewFadeShowsTheTablesDefaultTime) {
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0].text("Desc"), "Heel kort");
   EXPECT_EQ(rows[0].integer("FadeTime"), 0);
+}
+
+// The time box of a new fade shows the default 0; a time typed into it is
+// the time stored, however the user came into the box: never the typed digits
+// with the 0 beside them.
+struct TimeEntry {
+  const char* name;
+  // Puts the keyboard into the time box of the fade window, after New.
+  std::function<void(QWidget* window, QLineEdit* description, QLineEdit* time)> enter;
+  bool focusInTimeBeforeNew = false;
+};
+
+// A click as the user makes it, in the active window (a window manager may
+// still be activating another window of the test when the fade window shows).
+void clickAt(QLineEdit* box, QPoint at) {
+  QWidget* w = box->window();
+  if (QApplication::activeWindow() != w) {
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+  }
+  QTest::mouseClick(box, Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+}
+
+const TimeEntry kTimeEntries[] = {
+    {"ClickLeftOfTheZero", [](QWidget*, QLineEdit*, QLineEdit* time) { clickAt(time, {2, time->height() / 2}); }},
+    {"ClickInTheMiddle", [](QWidget*, QLineEdit*, QLineEdit* time) { clickAt(time, time->rect().center()); }},
+    {"ClickRightOfTheZero",
+     [](QWidget*, QLineEdit*, QLineEdit* time) { clickAt(time, {time->width() - 3, time->height() / 2}); }},
+    {"TabFromTheDescription",
+     [](QWidget*, QLineEdit* description, QLineEdit*) { QTest::keyClick(description, Qt::Key_Tab); }},
+    {"BacktabFromTheNavigationBar",
+     [](QWidget* w, QLineEdit*, QLineEdit*) {
+       auto* first = w->findChild<QWidget*>("SSDBData1")->findChild<QWidget*>("sdbFirst");
+       first->setFocus(Qt::TabFocusReason);
+       QTest::keyClick(first, Qt::Key_Backtab);
+     }},
+    {"AlreadyInTheBoxWhenNewIsClicked", [](QWidget*, QLineEdit*, QLineEdit*) {}, true},
+};
+
+void PrintTo(const TimeEntry& e, std::ostream* os) { *os << e.name; }
+
+class NewFadeTime : public MaintenanceTest, public ::testing::WithParamInterface<TimeEntry> {};
+
+TEST_P(NewFadeTime, IsTheNumberTyped) {
+  const TimeEntry& entry = GetParam();
+  refDb.insert("Fades", {{"Desc", "Kort"}, {"FadeTime", 1000}});
+  QWidget* w = show("frmFades");
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  auto* description = child<QLineEdit>(w, "Text1");
+  auto* time = child<QLineEdit>(w, "Text2");
+  ASSERT_TRUE(description && time);
+  if (entry.focusInTimeBeforeNew) clickAt(time, time->rect().center());
+  clickButton(w, "tlbFade", 1);  // New, with the mouse: the focus stays where it was
+  ASSERT_EQ(time->text(), "0");
+  if (!entry.focusInTimeBeforeNew) {
+    clickAt(description, description->rect().center());
+    typeKeys(description, "Middel");
+  }
+  if (QApplication::activeWindow() != w) {
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  }
+  entry.enter(w, description, time);
+  ASSERT_EQ(QApplication::focusWidget(), time);
+  typeKeys(QApplication::focusWidget(), "2500");
+  EXPECT_EQ(time->text(), "2500");
+  if (entry.focusInTimeBeforeNew) {
+    clickAt(description, description->rect().center());
+    typeKeys(description, "Middel");
+  }
+  clickButton(w, "tlbFade", 5);
+  EXPECT_TRUE(messages.asked().empty()) << messages.texts().join("|").toStdString();
+  const auto rows = refDb.rows("SELECT [Desc], FadeTime FROM Fades ORDER BY id");
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows[1].text("Desc"), "Middel");
+  EXPECT_EQ(rows[1].integer("FadeTime"), 2500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NewFadeTime, ::testing::ValuesIn(kTimeEntries),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Once typed in, the time is the user's: a click places the cursor as in any box.
+TEST_F(MaintenanceTest, ATypedFadeTimeIsEditedWhereTheUserClicks) {
+  QWidget* w = show("frmFades");
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  clickButton(w, "tlbFade", 1);
+  auto* time = child<QLineEdit>(w, "Text2");
+  clickAt(time, time->rect().center());
+  typeKeys(time, "25");
+  clickAt(time, {2, time->height() / 2});  // before the 2
+  typeKeys(time, "1");
+  EXPECT_EQ(time->text(), "125");
 }
 
 // The fade window shown modal waits for its closing; its find window then

@@ -73,12 +73,18 @@ class TextSheet : public QPaintDevice {
     Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
+    // Where a text goes on the sheet: through the painter's transform, as any device places it.
+    void updateState(const QPaintEngineState& state) override {
+      if (state.state() & QPaintEngine::DirtyTransform) transform = state.transform();
+    }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawTextItem(const QPointF& p, const QTextItem& item) override { texts.emplace_back(p, item.text()); }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+      texts.emplace_back(transform.map(p), item.text());
+    }
     Type type() const override { return QPaintEngine::User; }
     std::vector<std::pair<QPointF, QString>> texts;
+    QTransform transform;
   };
   double perMm() const { return dpi_ / 25.4; }
   QSizeF mm_;

@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <string_view>
 
 namespace {
 
 using sound::AudioInfo;
+using namespace std::string_view_literals;
 
 struct Expected {
   QString artist, title, genre;
@@ -81,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"control_characters_become_blanks",
                 [](const QString& f) { return mp3(f, {"AC\r\nDC", "Back\tIn Black", "Rock", 1980}); },
                 {"AC  DC", "Back In Black", "Rock", 1980, 17}},
+        TagCase{"direction_overrides_become_blanks",
+                [](const QString& f) {
+                  return mp3(f, {"\u202EABBA\u202C", "\u2067Waterloo\u2069", "Pop", 1974});
+                },
+                {" ABBA ", " Waterloo ", "Pop", 1974, 13}},
         TagCase{"wav_riff_info", [](const QString& f) { return wavWith(f, "info.wav", true, false); },
                 {"Info Artiest", "Info Titel", "Chanson", 1974, 102}},
         TagCase{"wav_id3_chunk_before_info", [](const QString& f) { return wavWith(f, "both.wav", true, true); },
@@ -144,6 +151,37 @@ TEST(AudioInfo, ALoadClearsWhatTheLoadBeforeGave) {
   EXPECT_FALSE(info.lengthMs().has_value());
   EXPECT_FALSE(info.load(dir.filePath("missing.mp3")));
 }
+
+// Outside text as labels show it: what breaks a line or turns the writing
+// direction over becomes a blank; letters of any script, and the marks that
+// only give a neutral character a direction, stay.
+struct PlainCase {
+  const char* name;
+  std::u16string_view in, out;  // a view keeps a NUL inside the text
+};
+void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.name; }
+
+class PlainText : public ::testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainText, BecomesWhatALabelShows) {
+  const auto text = [](std::u16string_view v) { return QString::fromUtf16(v.data(), qsizetype(v.size())); };
+  EXPECT_EQ(sound::plainText(text(GetParam().in)), text(GetParam().out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PlainText,
+    ::testing::Values(PlainCase{"plain_text_stays", u"Édith Piaf"sv, u"Édith Piaf"sv},
+                      PlainCase{"line_breaks_tab_and_nul", u"a\r\nb\tc\0d"sv, u"a  b c d"sv},
+                      PlainCase{"line_and_paragraph_separators", u"a\u2028b\u2029c"sv, u"a b c"sv},
+                      PlainCase{"right_to_left_override", u"\u202Eeinaj\u202C"sv, u" einaj "sv},
+                      PlainCase{"left_to_right_override", u"\u202Dabc"sv, u" abc"sv},
+                      PlainCase{"embeddings", u"\u202Aab\u202Bcd\u202C"sv, u" ab cd "sv},
+                      PlainCase{"isolates", u"\u2066a\u2067b\u2068c\u2069"sv, u" a b c "sv},
+                      PlainCase{"direction_marks_stay", u"a\u200Eb\u200Fc\u061Cd"sv, u"a\u200Eb\u200Fc\u061Cd"sv},
+                      PlainCase{"joiners_stay", u"a\u200Db\u200Cc"sv, u"a\u200Db\u200Cc"sv},
+                      PlainCase{"right_to_left_letters_stay", u"\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645"sv,
+                                u"\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645"sv}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioInfo, AYearBeyondSixteenBitsIsGivenAsTheFileHoldsIt) {
   QTemporaryDir dir;

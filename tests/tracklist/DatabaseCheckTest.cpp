@@ -7,6 +7,7 @@
 #include "data/HandOver.h"
 #include "data/ListQueries.h"
 #include "MpegFile.h"
+#include "tracklist/DatabaseCheck.h"
 #include "tracklist/TrackListModel.h"
 #include "WavFile.h"
 #include "widgets/WindowRegistry.h"
@@ -361,5 +362,99 @@ TEST_F(DatabaseCheck, ClosingTheMainWindowLeavesTheOptionsOpenAndTheProgramRunni
   EXPECT_EQ(ran, 2) << "the program ends when the options, its last window, close; not before";
   EXPECT_EQ(marked(), QStringList{"A"});
 }
+
+// Another station gives a track another file while the check walks: what the
+// check found for the file it looked at is not stored over the new one.
+TEST_F(DatabaseCheck, WhatAWalkFoundIsStoredOnlyForThePathItLookedAt) {
+  const QString longer = install_->path("langer.wav");
+  ASSERT_TRUE(writeWavMs(longer, 5000));
+  const qint64 moved = addComplete("Moved", Row{{"LengteMin", 9}, {"LengteSec", 9}});
+  const qint64 kept = addComplete("Kept", Row{{"LengteMin", 9}, {"LengteSec", 9}});
+  // Right after the walk looked at the first track, the other station stores
+  // its new file with that file's length.
+  const auto otherStation = [&](qint64 done, qint64) {
+    if (done == 1) db_.update("Audio", "id", moved, {{"path", longer}, {"LengteMin", 0}, {"LengteSec", 5}});
+    return true;
+  };
+  dbcheck::measureLengths(db_, otherStation);
+  const Row m = *db_.first(Query{"Audio", "id = ?", {moved}, {}});
+  EXPECT_EQ(m.integer("LengteMin") * 100 + m.integer("LengteSec"), 5);
+  const Row k = *db_.first(Query{"Audio", "id = ?", {kept}, {}});
+  EXPECT_EQ(k.integer("LengteMin") * 100 + k.integer("LengteSec"), 1);
+
+  // A missing file that the other station replaces by one that exists is not marked.
+  const qint64 repaired = addComplete("Repaired", Row{{"path", install_->path("weg.wav")}, {"Marker", 0}});
+  const qint64 missing = addComplete("Missing", Row{{"path", install_->path("ook-weg.wav")}, {"Marker", 0}});
+  db_.exec("UPDATE Audio SET Marker = 0");
+  dbcheck::markMissingFiles(db_, [&](qint64 done, qint64) {
+    if (done == 3) db_.update("Audio", "id", repaired, {{"path", longer}});
+    return true;
+  });
+  EXPECT_EQ(markerOf(repaired), 0);
+  EXPECT_EQ(markerOf(missing), -1);
+  EXPECT_EQ(markerOf(moved), 0);
+}
+
+// The main window closed, the options stay; a check run from them that finds
+// tracks brings the main window back with the list showing those tracks.
+struct FoundAfterClose {
+  const char* name;
+  bool data, files;
+  const char* message;
+};
+
+void PrintTo(const FoundAfterClose& c, std::ostream* os) { *os << c.name; }
+
+class AfterTheMainWindowClosed : public DatabaseCheck, public ::testing::WithParamInterface<FoundAfterClose> {};
+
+TEST_P(AfterTheMainWindowClosed, TheTracksFoundAreShownInTheListAgain) {
+  const FoundAfterClose& c = GetParam();
+  addComplete("A");
+  const qint64 odd = addComplete("B", Row{{"Genre", QVariant()}, {"path", install_->path("gone.wav")}});
+  MainWindow main;
+  main.show();
+  ASSERT_NE(openList(), nullptr);
+  clickButton(8);
+  ASSERT_NE(optionsWindow(), nullptr);
+  bool mainBack = false, listShown = false;
+  QList<qint64> listed;
+  const int ran = stepsBeforeTheEnd({
+      [&] { EXPECT_TRUE(main.close()); },  // the main window's close box
+      [&] {
+        QWidget* w = optionsWindow();
+        ASSERT_TRUE(w && w->isVisible() && !main.isVisible());
+        if (c.data) QTest::mouseClick(w->findChild<QCheckBox*>("chkDatabase"), Qt::LeftButton, {}, QPoint(5, 5));
+        if (c.files) QTest::mouseClick(w->findChild<QCheckBox*>("chkFiles"), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdStart"), Qt::LeftButton);
+      },
+      [&] {
+        waitUntil([&] {
+          auto* l = WindowRegistry::instance().find<TrackListWindow>("frmLijst");
+          return optionsWindow() == nullptr && l && !l->checkRunning();
+        });
+        auto* l = WindowRegistry::instance().find<TrackListWindow>("frmLijst");
+        mainBack = main.isVisible();
+        listShown = l && l->isVisible() && l->grid()->isVisible();
+        for (int r = 0; l && r < l->model()->rowCount(); ++r) listed << l->model()->idAt(r);
+        main.close();  // the user closes the program
+      },
+  });
+  EXPECT_EQ(ran, 3);
+  EXPECT_TRUE(mainBack);
+  EXPECT_TRUE(listShown);
+  EXPECT_EQ(listed, QList<qint64>{odd});
+  EXPECT_EQ(markedIds(), QList<qint64>{odd});
+  EXPECT_EQ(messages_->texts(), QStringList{c.message});
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, AfterTheMainWindowClosed,
+                         ::testing::Values(FoundAfterClose{"IncompleteTracks", true, false, "Er zijn records in de "
+                                                                                              "database met ontbrekende "
+                                                                                              "gegevens, deze worden nu "
+                                                                                              "getoond in de lijst"},
+                                           FoundAfterClose{"MissingFiles", false, true,
+                                                           "Er zijn tracks gevonden waarvan het geluidsbestand "
+                                                           "ontbreekt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

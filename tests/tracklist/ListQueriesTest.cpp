@@ -43,7 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"ab#*", "ab_%", "??[0-9]*", "ab"},
                       PatternCase{"édith*", "édith%", "", "édith"},
                       PatternCase{"?\u0301x*", "_x%", "", ""},
-                      PatternCase{"#\u0350*", "_%", "[0-9]?*", ""}),
+                      PatternCase{"#\u0350*", "_%", "[0-9]?*", ""},
+                      // Character lists stay lists, their members as typed.
+                      PatternCase{"[a-b]*", "[a-b]%", "", ""},
+                      PatternCase{"ab[!c%_\\]#*", "ab[!c%_\\]_%", "???[0-9]*", "ab"},
+                      PatternCase{"[[]B*", "[[]B%", "", ""},
+                      PatternCase{"a[]b*", "ab%", "", "a"},
+                      PatternCase{"a[b*", "a[b%", "", "a[b"}),
     [](const auto& info) {
       // Patterns differ in their wildcards: the position keeps the names apart.
       return caseName(::testing::PrintToString(info.param)) + "_" + std::to_string(info.index);
@@ -63,6 +69,52 @@ TEST(JetPattern, AnAccentAfterAWildcardMatchesTheTextItself) {
         << typed;
   }
 }
+
+// Whether a typed pattern takes a text, asked of SQLite with the program's
+// own LIKE functions, as the list asks it. Expected answers by the old Access
+// rules, written out by hand.
+struct ListMatch {
+  const char* pattern;
+  const char* text;
+  bool takes;
+};
+void PrintTo(const ListMatch& c, std::ostream* os) { *os << '"' << c.pattern << "\" on \"" << c.text << '"'; }
+
+class CharacterListMatches : public ::testing::TestWithParam<ListMatch> {};
+
+TEST_P(CharacterListMatches, AsAccessTakesThem) {
+  const ListMatch& c = GetParam();
+  TempInstall inst;
+  Database db = inst.open("quarnel.mdb");
+  db.insert("Audio", Row{{"Artiest", QString::fromUtf8(c.text)}});
+  Query q = quickSearch(0, SearchColumn::Performer, QString::fromUtf8(c.pattern));
+  EXPECT_EQ(db.scalar(q.countSql(), q.binds).toInt(), c.takes ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, CharacterListMatches,
+    ::testing::Values(ListMatch{"[abc]", "b", true}, ListMatch{"[abc]", "B", true}, ListMatch{"[abc]", "d", false},
+                      ListMatch{"[a-c]", "C", true}, ListMatch{"[a-c]x", "bx", true}, ListMatch{"[a-c]x", "dx", false},
+                      ListMatch{"[!a-c]", "d", true}, ListMatch{"[!a-c]", "A", false},
+                      ListMatch{"[!a-c]", "", false},  // a list takes one character, never none
+                      ListMatch{"[[]", "[", true}, ListMatch{"[[]B", "[b", true}, ListMatch{"[[]", "a", false},
+                      ListMatch{"[*]", "*x", true}, ListMatch{"[*]", "x", false},  // '*' is itself in a list
+                      ListMatch{"[?#]", "#", true}, ListMatch{"[?#]", "7", false},
+                      ListMatch{"[%_]", "_", true}, ListMatch{"[%_]", "x", false},
+                      ListMatch{"[\\]", "\\", true},
+                      ListMatch{"[-a]", "-", true}, ListMatch{"[a-]", "-", true}, ListMatch{"[a-]", "b", false},
+                      ListMatch{"[!]", "x", true}, ListMatch{"[]x", "x", true},
+                      ListMatch{"[a-e]", "é", false}, ListMatch{"[a-f]", "É", true}, ListMatch{"[é]", "É", true},
+                      ListMatch{"[é]", "e", false}, ListMatch{"[e]", "é", false},
+                      ListMatch{"[é]", "e\u0301", true},  // an accent written apart is the same letter
+                      ListMatch{"[ä-z]", "b", true}, ListMatch{"[!a-z]", "ø", false}, ListMatch{"[n-o]", "ø", false},
+                      ListMatch{"[n-p]", "Ø", true},
+                      ListMatch{"[z-a]", "m", false},  // high to low: nothing
+                      ListMatch{"x[y", "x[yz", true}, ListMatch{"x[y", "xy", false},  // no ']' after: itself
+                      ListMatch{"[a]]", "a]", true},  // ']' after a list is itself
+                      ListMatch{"*[0-9]*", "Love 2", true}, ListMatch{"*[0-9]", "Love 2x", true},
+                      ListMatch{"#[!0-9]", "2U", true}, ListMatch{"#[!0-9]", "22", false}),
+    [](const auto& info) { return caseName(::testing::PrintToString(info.param)) + "_" + std::to_string(info.index); });
 
 TEST(ListQueries, TypeTexts) {
   const char* display[] = {"ALLES", "CLASSICS", "HITS", "BEWAAR-TRACKS"};

@@ -81,6 +81,55 @@ INSTANTIATE_TEST_SUITE_P(
       return caseName(::testing::PrintToString(info.param)) + "_" + std::to_string(info.index);
     });
 
+namespace {
+
+// The old Access character lists, typed in the box: one character of a list
+// or a range ("[a-b]"), none of them ("[!a-b]"), a '[' itself ("[[]"),
+// compared without regard to case and with accents counted as the list's
+// order has them ("é" sorts after "e" and before "f").
+class CharacterLists : public ListFixture, public ::testing::WithParamInterface<SearchCase> {
+ protected:
+  void SetUp() override {
+    ListFixture::SetUp();
+    for (const char* performer : {"Abba", "Blondie", "Cher", "[B]ox", "Édith", "Eddy", "Fleetwood", "Zoë",
+                                  "ørjan", "2Unlimited"})
+      addTrack(QString::fromUtf8(performer), "T");
+  }
+};
+
+}  // namespace
+
+TEST_P(CharacterLists, TakeOneCharacterOfTheList) {
+  const SearchCase& c = GetParam();
+  ASSERT_NE(openList(), nullptr);
+  typeSearch(QString::fromUtf8(c.typed));
+  EXPECT_EQ(artists(), c.expected) << c.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CharacterLists,
+    ::testing::Values(SearchCase{"[a-b]", false, {"Abba", "Blondie"}},
+                      SearchCase{"[a-b]*", false, {"Abba", "Blondie"}},
+                      SearchCase{"[A-B]", false, {"Abba", "Blondie"}},
+                      SearchCase{"[!a-b]", false, {"2Unlimited", "[B]ox", "Cher", "Eddy", "Édith", "Fleetwood",
+                                                   "ørjan", "Zoë"}},
+                      SearchCase{"[[]B", false, {"[B]ox"}},
+                      SearchCase{"[cab]", false, {"Abba", "Blondie", "Cher"}},
+                      SearchCase{"[a-e]", false, {"Abba", "Blondie", "Cher", "Eddy"}},
+                      SearchCase{"[a-f]", false, {"Abba", "Blondie", "Cher", "Eddy", "Édith", "Fleetwood"}},
+                      SearchCase{"[É]", false, {"Édith"}},
+                      SearchCase{"[o]", false, {}},  // "ø" is no "o"
+                      SearchCase{"[n-p]", false, {"ørjan"}},
+                      SearchCase{"[!a-z]", false, {"2Unlimited", "[B]ox"}},
+                      SearchCase{"#[a-z]", false, {"2Unlimited"}},
+                      SearchCase{"[]abba", false, {"Abba"}},
+                      SearchCase{"[!]", false, {"2Unlimited", "[B]ox", "Abba", "Blondie", "Cher", "Eddy", "Édith",
+                                                "Fleetwood", "ørjan", "Zoë"}},
+                      SearchCase{"[b", false, {"[B]ox"}},  // no ']' after it: the '[' is itself
+                      SearchCase{"*[!a-z]", false, {"2Unlimited", "[B]ox"}},
+                      SearchCase{"[e-a]", false, {}}),  // a range from high to low holds nothing
+    [](const auto& info) { return caseName(::testing::PrintToString(info.param)) + "_" + std::to_string(info.index); });
+
 TEST_F(ListFixture, EveryKeystrokeSearchesAgainAndSetsTheListQuery) {
   addTrack("Abba", "a");
   addTrack("Acdc", "b");

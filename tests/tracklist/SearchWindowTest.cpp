@@ -449,6 +449,20 @@ TEST_F(Search, UsesTheListsTypeAndAClearedRowTakesNoPart) {
   EXPECT_EQ(list()->currentQuery().where, expected.where);
 }
 
+TEST_F(Search, ACharacterListTypedAsPerformerTakesOneCharacterOfIt) {
+  addTrack("Abba", "Waterloo");
+  addTrack("Blondie", "Atomic");
+  addTrack("Cher", "Believe");
+  ASSERT_NE(openSearch(), nullptr);
+  chooseKey(1, Key::Performer);
+  type(1, "txtUitv", "[a-b]*");
+  clickSearch();
+  EXPECT_EQ(titles(), (QStringList{"Waterloo", "Atomic"}));
+  type(1, "txtUitv", "[!a-b]");
+  clickSearch();
+  EXPECT_EQ(titles(), QStringList{"Believe"});
+}
+
 TEST_F(Search, CtrlFInTheListOpensIt) {
   ASSERT_NE(openList(), nullptr);
   list()->activateWindow();

@@ -241,6 +241,11 @@ TEST_F(TrackDelete, AJournalThatCannotTakeTheRowGetsItLater) {
   ASSERT_EQ(messages_->texts().size(), 3);
   EXPECT_EQ(messages_->texts()[0], "Wilt U Abba met Waterloo verwijderen ? ");
   EXPECT_EQ(messages_->texts()[2], "Het bestand ook verwijderen ? ");
+  // Told as every writer tells it: what is held back for later, and why.
+  EXPECT_TRUE(messages_->texts()[1].startsWith("1 journaalrij wordt vastgehouden en later afgeleverd, uiterlijk bij de "
+                                               "volgende start:\n"))
+      << messages_->texts()[1].toStdString();
+  EXPECT_EQ(messages_->asked()[1].icon, msg::Icon::Critical);
   EXPECT_TRUE(artists().isEmpty());
 
   const Database j = journal();

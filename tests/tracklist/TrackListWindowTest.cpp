@@ -10,6 +10,8 @@
 #include "widgets/WindowRegistry.h"
 
 #include <QAction>
+#include <algorithm>
+#include <cmath>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -94,6 +96,55 @@ TEST_F(ListFixture, ToolbarShowsNineButtonsWithTheirTips) {
     visible += a->isVisible();
   }
   EXPECT_EQ(visible, 9);
+}
+
+// How clearly a toolbar button's picture stands out from the bar: the colour
+// distance between the button's background and its pictured pixels, the most
+// distinct tenth of them (an enabled picture has dark or full colours on the
+// light bar, a disabled one is pale grey).
+static int pictureContrast(QWidget* button) {
+  const QImage shot = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb background = shot.pixel(1, shot.height() / 2);
+  auto distance = [](QRgb a, QRgb b) {
+    const int r = qRed(a) - qRed(b), g = qGreen(a) - qGreen(b), bl = qBlue(a) - qBlue(b);
+    return static_cast<int>(std::lround(std::sqrt(double(r * r + g * g + bl * bl))));
+  };
+  QList<int> differences;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const int d = distance(shot.pixel(x, y), background);
+      if (d > 12) differences << d;
+    }
+  if (differences.isEmpty()) return 0;
+  std::sort(differences.begin(), differences.end(), std::greater<int>());
+  return differences[differences.size() / 10];
+}
+
+// Every enabled button of the bar shows its picture as clearly as the
+// others: none looks like the disabled rendering of a button.
+TEST_F(ListFixture, EnabledToolbarPicturesStandOutAsClearlyAsEachOther) {
+  addTrack("ABBA", "Waterloo");
+  ASSERT_NE(openList(), nullptr);
+  auto* bar = list()->findChild<QToolBar*>("tlbLijst");
+  ASSERT_NE(bar, nullptr);
+  QList<int> enabled, disabled;
+  QList<int> shown;
+  for (int i = 1; i <= 11; ++i) {
+    QAction* a = list()->button(i);
+    if (!a->isVisible()) continue;
+    ASSERT_TRUE(a->isEnabled()) << i;
+    QWidget* b = bar->widgetForAction(a);
+    ASSERT_NE(b, nullptr);
+    shown << i;
+    enabled << pictureContrast(b);
+    a->setEnabled(false);
+    disabled << pictureContrast(b);
+    a->setEnabled(true);
+  }
+  // An enabled picture stands out more than the clearest disabled one.
+  const int clearestDisabled = *std::max_element(disabled.begin(), disabled.end());
+  for (int k = 0; k < shown.size(); ++k)
+    EXPECT_GT(enabled[k], clearestDisabled) << "button " << shown[k] << " looks disabled";
 }
 
 TEST_F(ListFixture, GridColumnsCaptionsAndOnlyTheMarkEditable) {

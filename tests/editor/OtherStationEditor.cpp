@@ -1,0 +1,60 @@
+// A second work station on the same database folder: this program's editor,
+// opened on one track, with a new year typed into its year box and saved, as
+// a user at the other station does.
+//   other_station_editor PROGRAM_FOLDER TRACK_ID YEAR
+// Exits 0 when the save ran without a message; a message is printed and
+// answered with its default (no real dialog ever waits).
+#include "app/AppWindows.h"
+#include "data/HandOver.h"
+#include "platform/FileUtility.h"
+#include "platform/Messages.h"
+#include "platform/ProcessExit.h"
+#include "platform/Settings.h"
+#include "widgets/WindowRegistry.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <cstdio>
+
+namespace {
+
+int run(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const QStringList args = QApplication::arguments();
+  if (args.size() != 4) {
+    std::fprintf(stderr, "usage: other_station_editor PROGRAM_FOLDER TRACK_ID YEAR\n");
+    return 2;
+  }
+  const QString folder = args[1];
+  fileutil::setProgramFolder(folder);
+  settings() = readSettings(folder + QStringLiteral("/quarnel.ini"), folder);
+  defineAllWindows();
+
+  int messages = 0;
+  msg::setTestHandler([&messages](const msg::Asked& asked) {
+    std::fprintf(stderr, "message: %s\n", qPrintable(asked.text));
+    ++messages;
+    return msg::Reply{};
+  });
+
+  // A pick of the track in the list, then its editor.
+  handover::selectedTrackId() = args[2].toInt();
+  handover::newTrackMode() = false;
+  QWidget* editor = WindowRegistry::instance().show(wnd::kEditor);
+  if (!editor) return 3;
+  auto* year = editor->findChild<QLineEdit*>(QStringLiteral("txtJaar"));
+  auto* save = editor->findChild<QToolButton*>(QStringLiteral("cmdSave"));
+  if (!year || !save) return 4;
+  year->selectAll();
+  QTest::keyClicks(year, args[3]);
+  QTest::mouseClick(save, Qt::LeftButton);
+  WindowRegistry::instance().closeAll();
+  return messages == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+// Ends as the program does: without the libraries' exit handlers once the application is gone.
+int main(int argc, char** argv) { exitAfterApplication(run(argc, argv)); }

@@ -1,0 +1,184 @@
+// A save of a shown track against the row as it is now: what the user changed
+// in the window since the show is written, and a column changed elsewhere in
+// between (another station, a batch run, the database check, the playout
+// side's counters) keeps that change unless the user changed it too.
+#include "EditorTestSupport.h"
+#include "CaseNames.h"
+
+#include "data/Outbox.h"
+#include "editor/TrackSave.h"
+#include "editor/TrackShow.h"
+
+#include <functional>
+
+namespace {
+
+struct SaveCase {
+  const char* name;
+  std::function<void(EditorValues&)> user;  // what the user changes in the window
+  Row elsewhere;                            // what another writer stores in between
+  Row expected;                             // the stored columns after the save
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
+class TrackSaveAgainstTheRowNow : public EditorTest, public ::testing::WithParamInterface<SaveCase> {
+ protected:
+  // The track as the editor shows it: its file plays 3:00, its stored length says 2:45.
+  static constexpr qint64 kFileMs = 180000;
+
+  qint64 storeShownTrack() {
+    Row r = sampleTrack();
+    r.set("Artiest", "Abba");  // shown as stored, saved in capitals
+    r.set("Titel", "WATERLOO");
+    r.set("Jaartal", 1995);
+    r.set("Jaarcat", 90);
+    r.set("path", "/muziek/waterloo.wav");
+    return insertTrack(r);
+  }
+
+  tracksave::AsShown show(qint64 id, EditorValues& values) {
+    const Row row = track(id);
+    values = trackshow::valuesOf(row, refDb, [](const QString&) { return std::optional<qint64>(kFileMs); }).values;
+    return tracksave::asShown(row, values);
+  }
+
+  void changeElsewhere(qint64 id, const Row& changes) {
+    if (!changes.isEmpty()) tracksDb.update("Audio", "id", id, changes);
+  }
+
+  // The editor's save of the shown track, as the window runs it.
+  void save(qint64 id, const EditorValues& values, const tracksave::AsShown& shown,
+            tracksave::AsShown* next = nullptr) {
+    outbox::Outbox box(tracksDb, syncDb);
+    tracksave::Environment env;
+    env.tracks = &tracksDb;
+    env.tagBase = [this]() -> const Database& { return tagDb; };
+    env.outbox = &box;
+    tracksave::Target target;
+    target.isNew = false;
+    target.id = id;
+    target.loadedPath = shown.row.text("path");
+    target.shown = shown;
+    tracksave::Hooks hooks;
+    hooks.shownNow = [next](const tracksave::AsShown& now) {
+      if (next) *next = now;
+    };
+    EXPECT_TRUE(tracksave::save(env, values, target, hooks).isEmpty());
+  }
+};
+
+TEST_P(TrackSaveAgainstTheRowNow, WritesOnlyWhatTheUserChanged) {
+  const SaveCase& c = GetParam();
+  const qint64 id = storeShownTrack();
+  EditorValues values;
+  const tracksave::AsShown shown = show(id, values);
+  if (c.user) c.user(values);
+  changeElsewhere(id, c.elsewhere);
+  save(id, values, shown);
+
+  const Row t = track(id);
+  for (int i = 0; i < c.expected.size(); ++i) {
+    const QString column = c.expected.columns()[i];
+    EXPECT_EQ(t.value(column).toString(), c.expected.at(i).toString()) << column.toStdString();
+  }
+  // The journal row is the track as stored after the save.
+  ASSERT_EQ(journal().size(), 1);
+  for (const char* column : {"Titel", "Jaartal", "Jaarcat", "Taal", "path", "LengteMin", "LengteSec"})
+    EXPECT_EQ(journal().last().value(column).toString(), t.value(column).toString()) << column;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrackSaveAgainstTheRowNow,
+    ::testing::Values(
+        SaveCase{"an untouched column changed elsewhere survives",
+                 [](EditorValues& v) { v.titel = "Waterloo (live)"; },
+                 {{"Jaartal", 2001}, {"Jaarcat", 0}},
+                 {{"Titel", "WATERLOO (LIVE)"}, {"Jaartal", 2001}, {"Jaarcat", 0}}},
+        SaveCase{"a column changed on both sides keeps the save's value",
+                 [](EditorValues& v) { v.jaar = "1988"; },
+                 {{"Jaartal", 2001}, {"Jaarcat", 0}},
+                 {{"Jaartal", 1988}, {"Jaarcat", 80}, {"Titel", "WATERLOO"}}},
+        SaveCase{"a year changed within its decade takes its category along",
+                 [](EditorValues& v) { v.jaar = "1996"; },
+                 {{"Jaartal", 2010}, {"Jaarcat", 10}},
+                 {{"Jaartal", 1996}, {"Jaarcat", 90}}},
+        SaveCase{"a letter-case-only change by the user is written",
+                 [](EditorValues& v) { v.taal = "engels"; },
+                 {},
+                 {{"Taal", "engels"}}},
+        SaveCase{"a letter-case-only change by the user wins over one made elsewhere",
+                 [](EditorValues& v) { v.taal = "engels"; },
+                 {{"Taal", "ENGELS"}},
+                 {{"Taal", "engels"}}},
+        SaveCase{"the playout side's counters are never written",
+                 [](EditorValues& v) { v.titel = "Waterloo (live)"; },
+                 {{"Aantal_keer_gedraaid", 13}, {"Laatst_gedraaid", "2024-06-01T10:00:00"},
+                  {"Laatst_gepland", "2024-06-02T08:00:00"}, {"H5", 0}, {"Marker", 0}},
+                 {{"Titel", "WATERLOO (LIVE)"}, {"Aantal_keer_gedraaid", 13},
+                  {"Laatst_gedraaid", "2024-06-01T10:00:00"}, {"Laatst_gepland", "2024-06-02T08:00:00"},
+                  {"H5", 0}, {"Marker", 0}}},
+        SaveCase{"a length corrected elsewhere stays",
+                 [](EditorValues& v) { v.titel = "Waterloo (live)"; },
+                 {{"LengteMin", 3}, {"LengteSec", 1}},
+                 {{"LengteMin", 3}, {"LengteSec", 1}}},
+        SaveCase{"the length the show measured is written while the stored one stands",
+                 nullptr,
+                 {},
+                 {{"LengteMin", 3}, {"LengteSec", 0}}},
+        SaveCase{"another file chosen takes its length along",
+                 [](EditorValues& v) { v.path = "/muziek/waterloo-live.wav"; },
+                 {{"LengteMin", 9}, {"LengteSec", 9}},
+                 {{"path", "/muziek/waterloo-live.wav"}, {"LengteMin", 3}, {"LengteSec", 0}}},
+        SaveCase{"the capitals the save gives a text are written while the stored text stands",
+                 nullptr,
+                 {},
+                 {{"Artiest", "ABBA"}}},
+        SaveCase{"a text the save gives in capitals stays as changed elsewhere",
+                 [](EditorValues& v) { v.jaar = "1996"; },
+                 {{"Artiest", "Abba & Friends"}},
+                 {{"Artiest", "Abba & Friends"}, {"Jaartal", 1996}}},
+        SaveCase{"a comment changed elsewhere stays",
+                 [](EditorValues& v) { v.genre = "Rock"; },
+                 {{"Comment", "ander station"}},
+                 {{"Comment", "ander station"}, {"Genre", "Rock"}}}),
+    ReadableName());
+
+TEST_F(TrackSaveAgainstTheRowNow, ASecondSaveComparesWithWhatTheFirstStored) {
+  const qint64 id = storeShownTrack();
+  EditorValues values;
+  tracksave::AsShown shown = show(id, values);
+  values.titel = "Waterloo (live)";
+  changeElsewhere(id, {{"Jaartal", 2001}, {"Jaarcat", 0}});
+  tracksave::AsShown next;
+  save(id, values, shown, &next);
+  ASSERT_EQ(track(id).value("Jaartal").toInt(), 2001);
+  EXPECT_EQ(next.row.value("Jaartal").toInt(), 2001);
+
+  // The window still shows 1995; saving again with only the genre changed keeps 2001.
+  values.genre = "Rock";
+  changeElsewhere(id, {{"Comment", "ander station"}});
+  save(id, values, next);
+  const Row t = track(id);
+  EXPECT_EQ(t.value("Jaartal").toInt(), 2001);
+  EXPECT_EQ(t.value("Jaarcat").toInt(), 0);
+  EXPECT_EQ(t.text("Genre"), "Rock");
+  EXPECT_EQ(t.text("Titel"), "WATERLOO (LIVE)");
+  EXPECT_EQ(t.text("Comment"), "ander station");
+}
+
+TEST(TrackSaveColumns, AShownRowTheControlsCannotGiveBackCountsEveryDifferenceAsTheUsers) {
+  // A stored year that is no number: the controls give no row, so the save
+  // compares with the stored row as read.
+  EditorValues shownValues = blankTrack();
+  shownValues.jaar = "negentien";
+  const Row row{{"Jaartal", "negentien"}, {"Titel", "WATERLOO"}, {"Genre", "Pop"}};
+  const tracksave::AsShown shown = tracksave::asShown(row, shownValues);
+  EXPECT_FALSE(shown.fill.has_value());
+  const Row fill{{"Jaartal", 1995}, {"Jaarcat", 90}, {"Titel", "WATERLOO"}, {"Genre", "Pop"}};
+  const Row now{{"Jaartal", "negentien"}, {"Titel", "ANDERE"}, {"Genre", "Rock"}};
+  const Row out = tracksave::columnsToWrite(fill, shown, now);
+  EXPECT_EQ(out.columns(), (QStringList{"Jaartal", "Jaarcat"}));
+}
+
+}  // namespace
