@@ -101,7 +101,7 @@ void BM_CliBatch(benchmark::State& state) {
     sets << QStringLiteral("[Jaartal] = 1984") << QStringLiteral("[Jaarcat] = 80") << QStringLiteral("[Mood] = 4");
     QStringList into{QStringLiteral("[Action]")}, from{QStringLiteral("2")};
     const QString now = syncjournal::storedDateTime(QDateTime::currentDateTime());
-    for (const QString& col : fullJournalColumns()) {
+    for (const QString& col : journalColumnNames()) {
       into << QLatin1Char('[') + col + QLatin1Char(']');
       if (col.compare(QLatin1String("path"), Qt::CaseInsensitive) == 0) from << QStringLiteral("'-'");
       else if (col.compare(QLatin1String("marker"), Qt::CaseInsensitive) == 0) from << QStringLiteral("0");

@@ -234,7 +234,7 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
   yield();
 
   const int importType = hooks_.importType ? hooks_.importType() : 0;
-  Row given = trackRow(work, p, file.target, importType, stamp());
+  const Row given = trackRow(work, p, file.target, importType, stamp());
   batch_->ensureOpen();
   for (int i = 0; i < kReferenceColumnCount; ++i) {
     const QVariant name = work.value(QString::fromLatin1(referenceColumns()[i].workColumn));
@@ -254,7 +254,7 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
   try {
     QStringList line;
     if (outbox_->exportsNewTracks()) line = exportlog::fieldsOf(stored.row, pendingExtended_);
-    row.token = outbox_->record(syncjournal::Added, journalRow(given, stored.row, work, p, stamp()), line);
+    row.token = outbox_->recordStored(syncjournal::Added, stored.id, journalOwnColumns(work, p, stamp()), line);
   } catch (const DbError&) {
     db_.tracks.remove(QStringLiteral("Audio"), QStringLiteral("id"), stored.id);
     throw;
@@ -264,16 +264,13 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
 
 // The number, the TAG code and the row in one transaction of quarnel.mdb, so
 // that no other writer takes the number in between and a refused row keeps
-// neither. given gets the number and the code; returns the row as stored.
-newtrack::Stored CatalogueImport::store(Row& given, const tagcode::TagCodeGiver& giver) {
-  // Read back only what follows the store: the export line's fields and the
-  // journal's columns taken from the stored row.
+// neither. Returns the row as stored.
+newtrack::Stored CatalogueImport::store(const Row& given, const tagcode::TagCodeGiver& giver) {
+  // Read back only what the export line takes: the journal row is copied
+  // from the stored track by the outbox.
   static const QStringList kReadBack{"tracknr", "TrackID", "Artiest", "Titel",  "path",  "Jaartal", "Jaarcat",
-                                     "Taal",    "Tempo",   "Genre",   "LengteMin", "LengteSec", "Type"};
-  const newtrack::Stored s = newtrack::store(db_.tracks, db_.tags, giver, given, kReadBack);
-  // The journal row takes the number and code the track was given.
-  for (const QString column : {QStringLiteral("tracknr"), QStringLiteral("TrackID")}) given.set(column, s.row.value(column));
-  return s;
+                                     "Taal",    "Tempo",   "Genre",   "LengteMin", "LengteSec"};
+  return newtrack::store(db_.tracks, db_.tags, giver, given, kReadBack);
 }
 
 }  // namespace importrun

@@ -123,7 +123,7 @@ class CatalogueImport {
 
   bool runPass(const PassProfile& p, const tagcode::TagCodeGiver& giver);
   void importRow(const PassProfile& p, const Row& work, const tagcode::TagCodeGiver& giver);
-  newtrack::Stored store(Row& given, const tagcode::TagCodeGiver& giver);
+  newtrack::Stored store(const Row& given, const tagcode::TagCodeGiver& giver);
   // Puts the copies of the rows handled in place; a row whose copy cannot be
   // placed is taken back out of the batch.
   void placeCopies();

@@ -125,21 +125,17 @@ Row trackRow(const Row& work, const PassProfile& p, const QString& targetPath, i
   return track;
 }
 
-Row journalRow(const Row& given, const Row& stored, const Row& work, const PassProfile& p,
-               const QString& journalStamp) {
-  Row journal = given;
-  auto take = [&](const QString& column, JournalFrom from, const QString& workColumn) {
-    if (from == JournalFrom::TrackRow) {
-      journal.set(column, stored.value(column));
-    } else {
-      const QVariant v = work.value(workColumn);
-      if (v.isValid()) journal.set(column, v);
-    }
+Row journalOwnColumns(const Row& work, const PassProfile& p, const QString& journalStamp) {
+  Row own;
+  const auto fromWork = [&](const QString& column, JournalFrom from, const QString& workColumn) {
+    if (from != JournalFrom::WorkRow) return;
+    const QVariant v = work.value(workColumn);
+    if (v.isValid()) own.set(column, v);
   };
-  take(kJaartal, p.journalYear, kWorkYear);
-  take(kType, p.journalType, kWorkType);
-  if (p.journalImport == JournalClock::OwnReading) journal.set(kImport, journalStamp);
-  return journal;
+  fromWork(kJaartal, p.journalYear, kWorkYear);
+  fromWork(kType, p.journalType, kWorkType);
+  if (p.journalImport == JournalClock::OwnReading) own.set(kImport, journalStamp);
+  return own;
 }
 
 QString problemLine(const Row& work, const QString& reason) {

@@ -20,11 +20,10 @@ namespace importrun {
 Row trackRow(const Row& work, const PassProfile& p, const QString& targetPath, int importType,
              const QString& importStamp);
 
-// The journal row of a stored track: the columns the track row was given
-// (with its number and TAG code), the year, category and import time taken
-// where the profile says. Without Action (the journal adds it).
-Row journalRow(const Row& given, const Row& stored, const Row& work, const PassProfile& p,
-               const QString& journalStamp);
+// The columns of a stored track's journal row that the pass takes from
+// elsewhere than the stored track: the year, category and import time where
+// the profile says. Every other column is the stored track's.
+Row journalOwnColumns(const Row& work, const PassProfile& p, const QString& journalStamp);
 
 // The year category of a catalogue year: a number, or a numeric text, rounded
 // to a whole year; none for no year, a text that is no number, or a year from

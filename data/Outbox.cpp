@@ -316,6 +316,43 @@ const Database::Statement& Outbox::copiesStatement(int action) {
   return copies_.insert(action, tracks_.prepare(sql)).value();
 }
 
+const QString& Outbox::storedSql(const QVector<syncjournal::CopiedColumn>& columns) {
+  QString key;
+  for (const syncjournal::CopiedColumn& c : columns)
+    if (c.fixed.isValid()) key += c.name + QLatin1Char(',');
+  auto it = storedSql_.find(key);
+  if (it != storedSql_.end()) return it.value();
+  QStringList into{QStringLiteral("[QuarnelToken]"), QStringLiteral("[QuarnelJournal]"),
+                   QStringLiteral("[QuarnelExportFolder]"), QStringLiteral("[QuarnelExportLine]"),
+                   QStringLiteral("[Action]")};
+  QStringList from{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"),
+                   QStringLiteral("?")};
+  for (const syncjournal::CopiedColumn& c : columns) {
+    into << bracketed(c.name);
+    from << (c.fixed.isValid() ? QStringLiteral("?") : QStringLiteral("[track].") + bracketed(c.name));
+  }
+  const QString sql = QStringLiteral("INSERT INTO [%1] (%2) SELECT %3 FROM [Audio] AS [track] WHERE [track].[id] = ?")
+                          .arg(kOutbox, into.join(QLatin1Char(',')), from.join(QLatin1Char(',')));
+  return storedSql_.insert(key, sql).value();
+}
+
+qint64 Outbox::recordStored(int action, qint64 trackId, const Row& fixed, const QStringList& exportFields) {
+  if (!journal_.isOpen()) return record(action, Row(), exportFields);
+  const bool line = exports_.newTracks && !exportFields.isEmpty();
+  const qint64 token = newToken();
+  const QVector<syncjournal::CopiedColumn> columns = syncjournal::storedColumns(fixed);
+  QVariantList binds{token, journal_.path(), line ? QVariant(exports_.folder) : QVariant(),
+                     line ? QVariant(exportlog::lineOf(exportFields)) : QVariant(), action};
+  binds.reserve(binds.size() + fixed.size() + 1);
+  for (const syncjournal::CopiedColumn& c : columns)
+    if (c.fixed.isValid()) binds << c.fixed;
+  binds << trackId;
+  if (tracks_.exec(storedSql(columns), binds) != 1)
+    throw DbError(DbErrorKind::Other, QStringLiteral("De opgeslagen track is niet meer in de database."));
+  pending_ << token;
+  return token;
+}
+
 void Outbox::recordCopies(int action, const QVector<qint64>& ids, const QDateTime& now) {
   if (ids.isEmpty() || !journal_.isOpen()) return;
   const qint64 base = newToken();

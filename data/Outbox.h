@@ -35,6 +35,7 @@
 // hold back and why (heldBackText), and the start what it completed and what
 // it still holds back, for which journal file and export folder.
 #include "data/ExportLog.h"
+#include "data/SyncJournal.h"
 #include "platform/Database.h"
 #include "platform/Row.h"
 #include "platform/Settings.h"
@@ -86,6 +87,11 @@ class Outbox {
   // Returns the record's token (0: nothing to record). Throws DbError; the
   // caller's transaction must then not keep the change.
   qint64 record(int action, const Row& journalRow, const QStringList& exportFields = {});
+  // The same for the track the transaction has just stored (inserted or
+  // updated): its journal row is the stored track itself, copied whole by
+  // the statement (syncjournal::storedColumns), the columns of `fixed` with
+  // the writer's own values. Throws DbError also when the track is not there.
+  qint64 recordStored(int action, qint64 trackId, const Row& fixed, const QStringList& exportFields = {});
   // Within the same transaction, before its commit: the record of a change
   // the writer takes back (its track is not kept after all); nothing of it
   // follows.
@@ -105,6 +111,7 @@ class Outbox {
 
  private:
   const Database::Statement& copiesStatement(int action);
+  const QString& storedSql(const QVector<syncjournal::CopiedColumn>& columns);
 
   Database tracks_;
   Database journal_;
@@ -112,6 +119,7 @@ class Outbox {
   QList<Database> carried_;
   QVector<qint64> pending_;  // recorded, not delivered
   QHash<int, Database::Statement> copies_;
+  QHash<QString, QString> storedSql_;  // by the names of the writer's own columns
 };
 
 // The message a writer gives at its end for what its last delivery left

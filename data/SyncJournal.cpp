@@ -50,19 +50,8 @@ QString idList(const QVector<qint64>& ids) {
 namespace syncjournal {
 namespace {
 
-// Columns the editor fills from its own controls, in the order it sets them.
-const QStringList& editorOwnColumns() {
-  static const QStringList cols = {
-      "type", "Artiest", "titel", "Jaartal", "jaarcat", "mood", "score", "taal", "genre", "tempo",
-      "Stem", "comment", "path", "lengtemin", "lengtesec", "intro", "cue", "Outtro", "OuttroMix",
-      "startpos", "startref", "stopref", "BPM", "M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8", "M9",
-      "M10", "M11", "M12", "MA", "DI", "WO", "DO", "VR", "ZA", "ZO", "VM", "NM", "AV", "NA", "uren",
-      "Nonstop", "Live", "Opener", "afterpromo", "fade", "componist", "hoedanigheidSABUMA",
-      "LabelSABUMA", "CatNummerSABUMA", "TrackNrSABUMA"};
-  return cols;
-}
-
-// Columns the editor carries from the track row; a zero-length text becomes "-".
+// Columns the editor carries from the track row without writing them; a
+// zero-length text of them becomes "-".
 const QStringList& editorDashCopies() {
   static const QStringList cols = {
       "original", "artiest2", "artiest1SABUMA", "artiest2SABUMA", "titelSABUMA",
@@ -72,11 +61,14 @@ const QStringList& editorDashCopies() {
   return cols;
 }
 
-QVariant dashCopy(const Row& track, const QString& column) {
-  const QVariant v = track.value(column);
-  if (!v.isNull() && v.typeId() == QMetaType::QString && v.toString().isEmpty())
-    return QStringLiteral("-");
-  return v;
+bool zeroLengthText(const QVariant& v) {
+  return !v.isNull() && v.typeId() == QMetaType::QString && v.toString().isEmpty();
+}
+
+// The journal table's track columns: every track column but id.
+const QStringList& journalColumns() {
+  static const QStringList cols = journalColumnNames();
+  return cols;
 }
 
 std::optional<ColumnType> typeOf(const QString& name) {
@@ -89,21 +81,49 @@ std::optional<ColumnType> typeOf(const QString& name) {
 
 QString storedDateTime(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); }
 
-Row editorRow(const Row& track, const QString& trackIdBoxText) {
-  Row r;
-  for (const QString& c : editorOwnColumns()) r.set(c, track.value(c));
-  for (const QString& c : editorDashCopies()) r.set(c, dashCopy(track, c));
-  r.set(QStringLiteral("WebRequestable"), track.value(QStringLiteral("WEBrequestable")));
-  r.set(QStringLiteral("WEBmaxReq"), dashCopy(track, QStringLiteral("WEBmaxReq")));
-  for (const char* c : {"sounddisk", "soundpath", "soundfile"}) r.set(QString::fromLatin1(c), dashCopy(track, QString::fromLatin1(c)));
-  for (int h = 0; h < 24; ++h) {
-    const QString c = QStringLiteral("H%1").arg(h);
-    r.set(c, track.value(c));
+QVector<CopiedColumn> storedColumns(const Row& fixed) {
+  QVector<CopiedColumn> out;
+  out.reserve(journalColumns().size());
+  for (const QString& c : journalColumns()) {
+    const int own = fixed.indexOf(c);
+    if (own < 0) {
+      out.push_back({c, {}});
+      continue;
+    }
+    // A writer's own "no value" stays its own: a typed Null, not the track's.
+    const QVariant v = fixed.at(own);
+    out.push_back({c, v.isValid() ? v : QVariant(QMetaType::fromType<QString>())});
   }
-  // A typed code keeps its blanks here; the track row holds it trimmed.
-  r.set(QStringLiteral("trackid"), trackIdBoxText.isNull() ? QStringLiteral("") : trackIdBoxText);
-  r.set(QStringLiteral("tracknr"), track.value(QStringLiteral("tracknr")));
+  return out;
+}
+
+Row fromStoredTrack(const Row& track, const Row& fixed) {
+  Row r;
+  r.reserve(journalColumns().size());
+  for (const CopiedColumn& c : storedColumns(fixed)) {
+    if (c.fixed.isValid()) {
+      r.set(c.name, c.fixed);
+      continue;
+    }
+    const int stored = track.indexOf(c.name);
+    if (stored < 0)
+      throw DbError(DbErrorKind::Other,
+                    QStringLiteral("De journaalrij mist de kolom %1 van de opgeslagen track.").arg(c.name));
+    r.set(c.name, track.at(stored));
+  }
   return r;
+}
+
+Row editorRow(const Row& track, const QString& trackIdBoxText) {
+  Row own;
+  QStringList carried = editorDashCopies();
+  carried << QStringLiteral("WEBmaxReq") << QStringLiteral("sounddisk") << QStringLiteral("soundpath")
+          << QStringLiteral("soundfile");
+  for (const QString& c : carried)
+    if (zeroLengthText(track.value(c))) own.set(c, QStringLiteral("-"));
+  // A typed code keeps its blanks here; the track row holds it trimmed.
+  own.set(QStringLiteral("trackid"), trackIdBoxText.isNull() ? QStringLiteral("") : trackIdBoxText);
+  return fromStoredTrack(track, own);
 }
 
 Row placeholderRow(const QVariant& tracknr, const QDateTime& now) {
@@ -119,27 +139,19 @@ Row placeholderRow(const QVariant& tracknr, const QDateTime& now) {
 
 namespace {
 
-// A column of the batch's row: a fixed value, or (invalid) the track's own.
-QVariant fixedInCopiedRow(const QString& c, const QDateTime& now) {
-  if (c.compare(QLatin1String("path"), Qt::CaseInsensitive) == 0) return QStringLiteral("-");
-  if (c.compare(QLatin1String("marker"), Qt::CaseInsensitive) == 0) return yesNo(false);
-  if (c.compare(QLatin1String("import"), Qt::CaseInsensitive) == 0) return storedDateTime(now);
-  return {};
+// The batch's own values: path "-", Marker False, import the time of the run.
+Row copiedFixed(const QDateTime& now) {
+  Row fixed;
+  fixed.set(QStringLiteral("path"), QStringLiteral("-"));
+  fixed.set(QStringLiteral("Marker"), yesNo(false));
+  fixed.set(QStringLiteral("import"), storedDateTime(now));
+  return fixed;
 }
 
 }  // namespace
 
-QVector<CopiedColumn> copiedColumns(const QDateTime& now) {
-  QVector<CopiedColumn> out;
-  out.reserve(fullJournalColumns().size());
-  for (const QString& c : fullJournalColumns()) out.push_back({c, fixedInCopiedRow(c, now)});
-  return out;
-}
+QVector<CopiedColumn> copiedColumns(const QDateTime& now) { return storedColumns(copiedFixed(now)); }
 
-Row copiedRow(const Row& track, const QDateTime& now) {
-  Row r;
-  for (const CopiedColumn& c : copiedColumns(now)) r.set(c.name, c.fixed.isValid() ? c.fixed : track.value(c.name));
-  return r;
-}
+Row copiedRow(const Row& track, const QDateTime& now) { return fromStoredTrack(track, copiedFixed(now)); }
 
 }  // namespace syncjournal

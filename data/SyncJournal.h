@@ -29,25 +29,37 @@ Database open(Writer w, const Settings& s);
 // id). Returns the row's place in the table (its rowid).
 qint64 append(const Database& journal, int action, const Row& columns);
 
-// The editor's row (without Action) from the track row as its save stored it:
-// the columns the editor writes, the columns it only carries (a zero-length
-// text of those becomes "-"), the TAG-code box's text as typed, and tracknr.
-Row editorRow(const Row& storedTrack, const QString& trackIdBoxText);
-
-// The full row of 70 track columns (after Action) in its two forms.
-// The list's delete: placeholders ("-", 0, False, the current date and time)
-// with only the track number of the deleted track.
-Row placeholderRow(const QVariant& tracknr, const QDateTime& now);
-// The batch: every column copied from the track as it stands, except path "-",
-// Marker False and import the current date and time.
-Row copiedRow(const Row& track, const QDateTime& now);
-// The columns of that row in their order, each with its fixed value or,
-// when `fixed` is invalid, to be copied from the track's own column: what a
-// statement needs that copies many tracks at once (data/Outbox.h).
+// A writer's journal row (without Action) from its track as stored: the
+// track read back whole, after its insert or update, in the transaction that
+// stored it. Every column the journal table has (every track column but id)
+// carries the stored value, so that the playout side finds no column empty
+// where the track holds one (a value the track table gave by default
+// included); only the columns `fixed` names carry the writer's own value.
+// Throws DbError when `storedTrack` lacks a column (a track read in part).
+Row fromStoredTrack(const Row& storedTrack, const Row& fixed = {});
+// The columns of that row in their order, each with the writer's own value
+// or, when `fixed` is invalid, to be copied from the stored track's column:
+// what a statement needs that copies the stored track (data/Outbox.h).
 struct CopiedColumn {
   QString name;
   QVariant fixed;
 };
+QVector<CopiedColumn> storedColumns(const Row& fixed);
+
+// The editor's row (without Action) from the track row as its save stored it:
+// the stored row whole, but the TAG-code box's text as typed and "-" for a
+// zero-length text of the columns the editor only carries.
+Row editorRow(const Row& storedTrack, const QString& trackIdBoxText);
+
+// The list's delete: the full row of 70 track columns (after Action) with
+// placeholders ("-", 0, False, the current date and time) and only the track
+// number of the deleted track, which is gone.
+Row placeholderRow(const QVariant& tracknr, const QDateTime& now);
+// The batch: the stored track whole, except path "-", Marker False and import
+// the current date and time.
+Row copiedRow(const Row& track, const QDateTime& now);
+// The columns of that row (storedColumns): what a statement needs that
+// copies many tracks at once (data/Outbox.h).
 QVector<CopiedColumn> copiedColumns(const QDateTime& now);
 // Ids as one value to bind: a JSON array.
 QString idList(const QVector<qint64>& ids);

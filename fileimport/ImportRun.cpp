@@ -241,10 +241,9 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
     return FileResult::NotImported;
   }
 
-  // The export line and the journal row carry what was stored, recorded with
+  // The export line and the journal row carry what was stored (the journal
+  // row every column, those the table gave by default too), recorded with
   // the track: a track the outbox cannot take is not kept.
-  Row columns;
-  for (const QString& c : journalColumns()) columns.set(c, stored->row.value(c));
   QStringList line;
   if (outbox_->exportsNewTracks()) {
     line = exportlog::fieldsOf(stored->row, exports_.extended);
@@ -253,7 +252,7 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
   }
   Pending file;
   try {
-    file.token = outbox_->record(syncjournal::Added, columns, line);
+    file.token = outbox_->recordStored(syncjournal::Added, stored->id, {}, line);
   } catch (const std::exception&) {
     quietly([&] { db_.tracks->remove(QStringLiteral("Audio"), QStringLiteral("id"), stored->id); });
     return FileResult::NotImported;

@@ -54,15 +54,4 @@ Row importedTrackRow(const RunSettings& s, const FileValues& v, const QString& f
   return r;
 }
 
-const QStringList& journalColumns() {
-  static const QStringList cols = [] {
-    RunSettings every;
-    every.hours = 0;
-    QStringList c = importedTrackRow(every, FileValues{}, QString(), 0, QDateTime()).columns();
-    c << QStringLiteral("TrackID") << QStringLiteral("tracknr");
-    return c;
-  }();
-  return cols;
-}
-
 }  // namespace audioimport

@@ -24,10 +24,4 @@ QString exportFolder(const QString& folder);
 Row importedTrackRow(const RunSettings& s, const FileValues& v, const QString& fileName,
                      std::optional<qint64> lengthMs, const QDateTime& now);
 
-// The columns of the journal row of an imported track: every column the
-// import can write, in its order, then TAG code and track number. The row
-// takes their values from the stored track, so that a column left to the
-// table (an unread length, hours not typed) says what the track holds.
-const QStringList& journalColumns();
-
 }  // namespace audioimport

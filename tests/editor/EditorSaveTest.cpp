@@ -194,8 +194,12 @@ TEST_F(EditorSave, TheJournalRowCarriesTheActionCodeAndTheTracksColumns) {
   EXPECT_TRUE(j.isNull("soundfile"));
   EXPECT_EQ(j.integer("H5"), -1);
   EXPECT_EQ(j.integer("WebRequestable"), -1);
+  // The columns the editor does not write are carried as the track holds them.
+  const Row sample = sampleTrack();
   for (const char* c : {"cdrom", "Aantal_keer_gedraaid", "Laatst_gedraaid", "Marker", "import", "Field1", "MPM"})
-    EXPECT_TRUE(j.isNull(c)) << c;
+    EXPECT_EQ(j.text(c), sample.text(c)) << c;
+  EXPECT_EQ(j.integer("cdrombackup"), 0);  // the track table's default
+  EXPECT_TRUE(j.isNull("Field2"));
   EXPECT_EQ(journal()[1].text("path"), second);
   EXPECT_EQ(journal()[1].integer("lengtemin"), 1);
   EXPECT_EQ(journal()[1].integer("lengtesec"), 1);

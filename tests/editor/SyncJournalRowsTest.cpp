@@ -29,7 +29,7 @@ class JournalRows : public ::testing::Test {
 
 TEST_F(JournalRows, EditorRowCarriesWhatTheEditorWritesAndCopies) {
   const Row r = syncjournal::editorRow(stored, " TA7 ");
-  EXPECT_EQ(r.size(), 57 + 16 + 2 + 3 + 24 + 2);  // own, dash copies, web pair, sound trio, hours, trackid+tracknr
+  EXPECT_EQ(r.size(), journalColumnNames().size());  // every column of the journal table
   syncjournal::append(sync, syncjournal::ChangedPath, r);
   const Row j = lastJournalRow();
   EXPECT_EQ(j.integer("Action"), 3);
@@ -45,10 +45,35 @@ TEST_F(JournalRows, EditorRowCarriesWhatTheEditorWritesAndCopies) {
   EXPECT_EQ(j.integer("H5"), -1);
   EXPECT_EQ(j.integer("WEBrequestable"), -1);
   EXPECT_EQ(j.text("original"), "orig");
-  // Not the editor's: the play counters and dates, marker, import, cdrom, spare fields.
+  // Not written by the editor, carried as stored all the same: the play
+  // counters and dates, marker, import, cdrom, spare fields.
   for (const char* c : {"cdrom", "cdrombackup", "Aantal_keer_gedraaid", "Laatst_gedraaid", "Laatst_gepland",
-                        "Marker", "import", "Field1", "StopPos", "MPM"})
-    EXPECT_TRUE(j.isNull(c)) << c;
+                        "Marker", "import", "Field1", "Field2", "StopPos", "MPM"}) {
+    EXPECT_EQ(j.isNull(c), stored.isNull(c)) << c;
+    EXPECT_EQ(j.text(c), stored.text(c)) << c;
+  }
+  EXPECT_EQ(j.integer("Aantal_keer_gedraaid"), 12);
+  EXPECT_EQ(j.integer("cdrombackup"), 0);  // the track table's default, not empty
+}
+
+TEST_F(JournalRows, AWritersOwnValueReplacesTheStoredOneAlsoWhenItIsNone) {
+  Row own;
+  own.set("jaartal", QVariant());  // spelled otherwise, and without a value
+  own.set("Titel", "Eigen");
+  syncjournal::append(sync, syncjournal::Added, syncjournal::fromStoredTrack(stored, own));
+  const Row j = lastJournalRow();
+  EXPECT_TRUE(j.isNull("Jaartal"));
+  EXPECT_EQ(j.text("Titel"), "Eigen");
+  EXPECT_EQ(j.integer("Jaarcat"), 70);
+  EXPECT_EQ(j.integer("Action"), 1);
+}
+
+TEST_F(JournalRows, AStoredTrackReadInPartMakesNoJournalRow) {
+  Row part;
+  part.set("tracknr", 57);
+  part.set("Artiest", "ABBA");
+  EXPECT_THROW(syncjournal::fromStoredTrack(part), DbError);
+  EXPECT_THROW(syncjournal::editorRow(part, "TA7"), DbError);
 }
 
 TEST_F(JournalRows, TheListsDeleteRowHoldsPlaceholdersAndTheNumber) {
@@ -84,8 +109,12 @@ TEST_F(JournalRows, TheBatchRowCopiesTheTrackButPathMarkerAndImport) {
                         "Laatst_gedraaid", "Field1", "BPM", "MPM", "TrackID", "Stem"})
     EXPECT_EQ(j.text(c), stored.text(c)) << c;
   EXPECT_TRUE(j.isNull("Field2"));  // a track column without a value stays without one
-  EXPECT_TRUE(j.isNull("ISRC-SABUMA"));  // not part of the full row
-  EXPECT_TRUE(j.isNull("H5"));
+  // The columns beyond the full row are the stored track's too.
+  EXPECT_EQ(j.text("ISRC-SABUMA"), "SEAYD7401010");
+  EXPECT_EQ(j.integer("H5"), -1);
+  EXPECT_EQ(j.integer("WEBrequestable"), -1);
+  EXPECT_TRUE(j.isNull("UitvoeringSABUMA"));
+  EXPECT_EQ(j.text("TitelSABUMA"), "");  // as stored: the batch has no dash rule
 }
 
 }  // namespace

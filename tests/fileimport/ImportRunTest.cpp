@@ -90,10 +90,16 @@ TEST_F(AudioImportFixture, ARunStoresTrackAndJournalRowsNumberedAfterTheStoredOn
     EXPECT_EQ(journal[i].text("import"), rows[2 + i].text("import"));
     EXPECT_GE(importTime(rows[2 + i]), before);
     EXPECT_LE(importTime(rows[2 + i]), after);
-    // The journal row carries exactly the stored columns: nothing else is set.
-    int set = 0;
-    for (int c = 0; c < journal[i].size(); ++c) set += journal[i].at(c).isNull() ? 0 : 1;
-    EXPECT_EQ(set, 51);
+    // The journal row is the stored track whole: the columns the table gave
+    // a value by default (play counter, hour flags ...) carry it too.
+    const Row& t = rows[2 + i];
+    for (int c = 0; c < t.size(); ++c) {
+      const QString column = t.columns()[c];
+      if (column == "id") continue;
+      EXPECT_EQ(journal[i].isNull(column), t.at(c).isNull()) << column.toStdString();
+      EXPECT_EQ(journal[i].value(column).toString(), t.at(c).toString()) << column.toStdString();
+    }
+    EXPECT_EQ(journal[i].integer("H0"), 0);
   }
   EXPECT_EQ(exportLines(), (QStringList{"TA4;ABBA;WATERLOO;" + src + ";Abba - Waterloo.wav",
                                         "TZ1;ZZ TOP;LA GRANGE;" + src + ";zz top - la grange.wav"}));
