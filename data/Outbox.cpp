@@ -1,10 +1,10 @@
 #include "data/Outbox.h"
 
 #include "data/Databases.h"
+#include "data/EarlierPendingRecords.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
 #include "data/TrackColumns.h"
-#include "data/TrackDeletion.h"
 #include "platform/FileUtility.h"
 #include "platform/Quietly.h"
 
@@ -354,7 +354,7 @@ Delivery Outbox::deliver() {
 int completeAtStart(const Settings& s) {
   int completed = 0;
   // What an earlier version left in the list's journal.
-  quietly([&] { completed += trackdeletion::completeAtStart(s); });
+  quietly([&] { completed += earlierpending::completeAtStart(s); });
   quietly([&] {
     const Database tracks = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
     if (!tracks.hasTable(kOutbox)) return;
