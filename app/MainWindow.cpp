@@ -2,6 +2,7 @@
 
 #include "app/CheckNum.h"
 #include "data/Databases.h"
+#include "data/EarlierPendingRecords.h"
 #include "data/HandOver.h"
 #include "data/Outbox.h"
 #include "platform/ErrorReport.h"
@@ -109,9 +110,11 @@ void MainWindow::load() {
 
   const QString trackDb = dbfiles::pathIn(settings().databaseFolder, schema::DbFile::Tracks);
   if (fileutil::fileExists(trackDb)) {
-    // What a sudden end left undelivered reaches the journal and the export log first.
-    if (const int completed = outbox::completeAtStart(settings()); completed > 0)
-      statusBar()->showMessage(outbox::completedText(completed));
+    // What an earlier version left pending in the list's journal, then what a
+    // sudden end left undelivered, reaches the journal and the export log first.
+    int completed = earlierpending::completeAtStart(settings());
+    completed += outbox::completeAtStart(settings());
+    if (completed > 0) statusBar()->showMessage(outbox::completedText(completed));
     // A numbering that failed has said why (a folder it cannot write, a damaged
     // file); the list would only fail on the same file and say it again.
     const bool numbered = guarded([this] { numbering::checkNum(this); });

@@ -1,7 +1,6 @@
 #include "data/Outbox.h"
 
 #include "data/Databases.h"
-#include "data/EarlierPendingRecords.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
 #include "data/TrackColumns.h"
@@ -353,8 +352,6 @@ Delivery Outbox::deliver() {
 
 int completeAtStart(const Settings& s) {
   int completed = 0;
-  // What an earlier version left in the list's journal.
-  quietly([&] { completed += earlierpending::completeAtStart(s); });
   quietly([&] {
     const Database tracks = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
     if (!tracks.hasTable(kOutbox)) return;
