@@ -2,6 +2,7 @@
 
 #include "app/CheckNum.h"
 #include "data/Databases.h"
+#include "data/EarlierPendingRecords.h"
 #include "data/HandOver.h"
 #include "data/Outbox.h"
 #include "platform/ErrorReport.h"
@@ -109,11 +110,13 @@ void MainWindow::load() {
 
   const QString trackDb = dbfiles::pathIn(settings().databaseFolder, schema::DbFile::Tracks);
   if (fileutil::fileExists(trackDb)) {
-    // What a sudden end left undelivered reaches the journal and the export log
+    // What an earlier version left pending in the list's journal, then what a
+    // sudden end left undelivered, reaches the journal and the export log
     // first; what still cannot is told, with the file or folder it waits for.
     outbox::HeldBack held;
-    if (const int completed = outbox::completeAtStart(settings(), &held); completed > 0)
-      statusBar()->showMessage(outbox::completedText(completed));
+    int completed = earlierpending::completeAtStart(settings());
+    completed += outbox::completeAtStart(settings(), &held);
+    if (completed > 0) statusBar()->showMessage(outbox::completedText(completed));
     if (const QString text = outbox::heldBackText(held); !text.isEmpty())
       msg::box(text, msg::Icon::Exclamation, msg::Buttons::Ok, msg::programTitle());
     // A numbering that failed has said why (a folder it cannot write, a damaged

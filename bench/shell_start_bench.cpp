@@ -9,6 +9,7 @@
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "data/Databases.h"
+#include "data/EarlierPendingRecords.h"
 #include "data/Outbox.h"
 #include "data/TrackNumbering.h"
 #include "platform/FileUtility.h"
@@ -44,6 +45,7 @@ bool numberingUsesIndex(benchmark::State& state, const Database& db) {
 void startChecks() {
   const QString path = dbfiles::pathIn(settings().databaseFolder, DbFile::Tracks);
   if (!fileutil::fileExists(path)) return;
+  earlierpending::completeAtStart(settings());
   outbox::completeAtStart(settings());
   numbering::checkNum(nullptr);
 }

@@ -4,7 +4,6 @@
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
 #include "data/TrackColumns.h"
-#include "data/TrackDeletion.h"
 #include "platform/FileUtility.h"
 #include "platform/Quietly.h"
 
@@ -448,8 +447,6 @@ QString heldBackText(const Delivery& d) {
 
 int completeAtStart(const Settings& s, HeldBack* held) {
   int completed = 0;
-  // What an earlier version left in the list's journal.
-  quietly([&] { completed += trackdeletion::completeAtStart(s); });
   quietly([&] {
     const Database tracks = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
     if (!tracks.hasTable(kOutbox)) return;

@@ -138,14 +138,14 @@ struct HeldBack {
 
 // The start's completion: delivers every record a sudden end left, of every
 // writer, into the journal file and export folder each names (a journal
-// file that is not there keeps its records for a later start), and
-// completes what an earlier version left pending in the list's journal.
-// Reads one row of an empty table when nothing is pending. Returns how many
-// changes it completed, and gives in `held` what stays; silent on errors
-// (what failed stays pending).
+// file that is not there keeps its records for a later start). Reads one
+// row of an empty table when nothing is pending. Returns how many changes it
+// completed, and gives in `held` what stays; silent on errors (what failed
+// stays pending).
 int completeAtStart(const Settings& s, HeldBack* held = nullptr);
 
-// The status line's text for the changes the start completed.
+// The status line's text for the changes the start completed (also those of
+// data/EarlierPendingRecords.h).
 QString completedText(int changes);
 // The start's message for what it still holds back; empty when nothing.
 QString heldBackText(const HeldBack& h);

@@ -1,22 +1,9 @@
 #include "data/TrackDeletion.h"
 
-#include "data/Databases.h"
-#include "data/PendingChanges.h"
-#include "data/Schema.h"
 #include "data/Outbox.h"
 #include "data/SyncJournal.h"
-#include "platform/FileUtility.h"
 
 namespace trackdeletion {
-namespace {
-
-const QString kPending = QString::fromLatin1(schema::kPendingDeleteTable);
-
-void clearPending(const Database& journal, qint64 id) {
-  journal.exec(QStringLiteral("DELETE FROM [%1] WHERE [id] = ?").arg(kPending), {id});
-}
-
-}  // namespace
 
 std::optional<Row> remove(const Database& tracks, outbox::Outbox& box, qint64 id, const QDateTime& now) {
   std::optional<Row> held;
@@ -29,42 +16,6 @@ std::optional<Row> remove(const Database& tracks, outbox::Outbox& box, qint64 id
     box.record(syncjournal::Deleted, syncjournal::placeholderRow(held->value(QStringLiteral("tracknr")), now));
   });
   return held;
-}
-
-int completeInterrupted(const Database& tracks, const Database& journal) {
-  if (!journal.isOpen() || !journal.hasTable(kPending)) return 0;
-  int completed = 0;
-  for (const Row& p : journal.rows(QStringLiteral("SELECT [id], [tracknr], [TrackID] FROM [%1]").arg(kPending))) {
-    const qint64 id = p.value(QStringLiteral("id")).toLongLong();
-    int gone = 0;
-    tracks.transaction([&] {
-      gone = tracks.exec(QStringLiteral("DELETE FROM [Audio] WHERE [id] = ? AND [tracknr] IS ? AND [TrackID] IS ?"),
-                         {id, p.value(QStringLiteral("tracknr")), p.value(QStringLiteral("TrackID"))});
-    });
-    completed += gone;
-    // A track of that id that is another one (another database in the
-    // folder since) keeps the record for the database it belongs to.
-    if (gone > 0 || !tracks.first(Query{QStringLiteral("Audio"), QStringLiteral("[id] = ?"), {id}, {}}))
-      clearPending(journal, id);
-  }
-  return completed;
-}
-
-int completeAtStart(const Settings& s) {
-  int completed = 0;
-  try {
-    const QString journalPath = syncjournal::pathFor(syncjournal::Writer::Other, s);
-    if (!fileutil::fileExists(journalPath)) return 0;
-    const Database journal = Database::open(journalPath, schema::requiredTables(schema::DbFile::Sync));
-    const QString changes = QString::fromLatin1(schema::kPendingChangeTable);
-    if (!journal.hasTable(kPending) && !journal.hasTable(changes)) return 0;
-    const Database tracks = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
-    // The deletes first: a changed track that went since needs no row.
-    completed += completeInterrupted(tracks, journal);
-    completed += pendingchanges::completeInterrupted(tracks, journal);
-  } catch (const DbError&) {
-  }
-  return completed;
 }
 
 }  // namespace trackdeletion

@@ -5,10 +5,7 @@
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
 #include "platform/RowStream.h"
-#include "platform/Settings.h"
 #include "platform/SystemText.h"
-#include "tracklist/TrackListWindow.h"
-#include "widgets/TrackGridView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -79,15 +76,14 @@ qint64 writeLog(const Database& tracks, const Query& recordSource, const QString
   return 0;
 }
 
-void exporteerTags(TrackListWindow& list) {
-  const Query source = list.currentQuery();
-  if (list.tracks().count(source) == 0) {
+void exporteerTags(const Database& tracks, const Query& recordSource, const Settings& s,
+                   const std::function<void()>& toFirstRow) {
+  if (tracks.count(recordSource) == 0) {
     msg::exclamation(QStringLiteral("Er werden geen tracks gevonden"), kNotice);
     return;
   }
   if (!msg::askYesNo(QStringLiteral("De Tag's van de getoonde tracks exporteren ?"), QStringLiteral("Tag-Export")))
     return;
-  const Settings& s = settings();
   if (!fileutil::folderExists(s.exportFolder)) {
     msg::exclamation(QStringLiteral("De exportmap %1 bestaat niet. Er werd niets geëxporteerd.").arg(s.exportFolder),
                      kNotice);
@@ -95,9 +91,9 @@ void exporteerTags(TrackListWindow& list) {
   }
   {
     Busy busy;
-    writeLog(list.tracks(), source, s.exportFolder, s.extendedExport);
+    writeLog(tracks, recordSource, s.exportFolder, s.extendedExport);
   }
-  list.grid()->setCurrentRow(0);
+  toFirstRow();
   msg::info(QStringLiteral("Tag-export is voltooid"), kNotice);
 }
 

@@ -2,11 +2,14 @@
 // frmLijst.ExporteerTags: writes the export log anew from the list, one line
 // for every shown track that has a TAG code, in the grid's order, in the
 // short or long form the settings choose. The new log replaces the old one
-// only when it is complete, so a failure keeps the old log.
+// only when it is complete, so a failure keeps the old log. It works on the
+// list's record source and asks the list only to put its cursor on the first
+// row, so it runs without the list's window.
 #include "platform/Database.h"
 #include "platform/Query.h"
+#include "platform/Settings.h"
 
-class TrackListWindow;
+#include <functional>
 
 namespace tagexport {
 
@@ -20,7 +23,10 @@ Query exportQuery(const Query& recordSource);
 // old log then stays), DbError when the tracks cannot be read.
 qint64 writeLog(const Database& tracks, const Query& recordSource, const QString& exportFolder, bool extended);
 
-// The whole operation, as toolbar button 10 runs it.
-void exporteerTags(TrackListWindow& list);
+// The whole operation, as toolbar button 10 runs it, on the list's record
+// source, into the export folder and form the settings choose; once the log
+// is written `toFirstRow` puts the list's cursor on its first row.
+void exporteerTags(const Database& tracks, const Query& recordSource, const Settings& s,
+                   const std::function<void()>& toFirstRow);
 
 }  // namespace tagexport

@@ -4,8 +4,6 @@
 #include "platform/ErrorReport.h"
 #include "platform/FileDelete.h"
 #include "platform/Messages.h"
-#include "tracklist/TrackListModel.h"
-#include "tracklist/TrackListWindow.h"
 
 namespace trackdelete {
 namespace {
@@ -33,19 +31,18 @@ void errorTail(int number) {
             QStringLiteral("Mededeling"));
 }
 
-void verwijder(TrackListWindow& list) {
+void verwijder(const Target& track, const Database& tracks, outbox::Outbox& box,
+               const std::function<void()>& showTracksAgain) {
   try {
-    const qint32 id = list.currentTrackId();
-    if (id == 0) return;
-    const QString question = QStringLiteral("Wilt U ") + list.currentValue(TrackListModel::ColArtiest).toString() +
-                             QStringLiteral(" met ") + list.currentValue(TrackListModel::ColTitel).toString() +
+    if (track.id == 0) return;
+    const QString question = QStringLiteral("Wilt U ") + track.artist + QStringLiteral(" met ") + track.title +
                              QStringLiteral(" verwijderen ? ");
     if (!msg::askYesNo(question, kTitle)) return;
 
     QStringList late;
-    const std::optional<QVariant> path = deleteRecord(list.tracks(), list.outbox(), id, QDateTime::currentDateTime(), &late);
+    const std::optional<QVariant> path = deleteRecord(tracks, box, track.id, QDateTime::currentDateTime(), &late);
     // The deleted track leaves the grid; the row that takes its place becomes current.
-    list.refresh();
+    showTracksAgain();
     // The track is gone; a journal that cannot take its row now gets it later.
     for (const QString& failure : late) reportError(failure);
     if (!path) {  // deleted elsewhere since the list was read

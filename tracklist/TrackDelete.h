@@ -3,16 +3,24 @@
 // question, with its delete row in the sync journal while the list holds the
 // journal open, and then, when the user agrees, its sound file. Any failure
 // ends in one error tail: the error's number, then a notice read as a file
-// problem.
+// problem. It works on the track it is given and asks the list only to show
+// its tracks again, so it runs without the list's window.
 #include "data/Outbox.h"
 #include "platform/Database.h"
 
 #include <QDateTime>
+#include <QString>
 #include <QVariant>
-
-class TrackListWindow;
+#include <functional>
 
 namespace trackdelete {
+
+// The track to delete, as the question names it: the list's current row.
+struct Target {
+  qint32 id = 0;  // 0: no current row, nothing happens
+  QString artist;
+  QString title;
+};
 
 // Numbers the error tail knows by name.
 constexpr int kFileNotFound = 53;
@@ -30,7 +38,11 @@ std::optional<QVariant> deleteRecord(const Database& tracks, outbox::Outbox& box
 // The number box, then the notice for that number.
 void errorTail(int number);
 
-// The whole operation, as toolbar button 2 runs it.
-void verwijder(TrackListWindow& list);
+// The whole operation, as toolbar button 2 runs it, on the track database and
+// the outbox of the list: once the record is gone (or found gone),
+// `showTracksAgain` has the list read its tracks again, before any message
+// that follows.
+void verwijder(const Target& track, const Database& tracks, outbox::Outbox& box,
+               const std::function<void()>& showTracksAgain);
 
 }  // namespace trackdelete

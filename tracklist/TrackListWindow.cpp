@@ -423,9 +423,15 @@ void TrackListWindow::quickSearch() {
 
 void TrackListWindow::optionClicked() { txtFast_->clear(); }
 
-void TrackListWindow::verwijder() { trackdelete::verwijder(*this); }
+void TrackListWindow::verwijder() {
+  const trackdelete::Target current{currentTrackId(), currentValue(TrackListModel::ColArtiest).toString(),
+                                    currentValue(TrackListModel::ColTitel).toString()};
+  trackdelete::verwijder(current, tracks_, *outbox_, [this] { refresh(); });
+}
 
-void TrackListWindow::exporteerTags() { tagexport::exporteerTags(*this); }
+void TrackListWindow::exporteerTags() {
+  tagexport::exporteerTags(tracks_, currentQuery(), settings(), [this] { dbgLijst_->setCurrentRow(0); });
+}
 
 bool TrackListWindow::checkRunning() const { return check_ && check_->isRunning(); }
 

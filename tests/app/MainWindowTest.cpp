@@ -6,6 +6,7 @@
 #include "app/SetupWindow.h"
 #include "data/ExportLog.h"
 #include "data/Outbox.h"
+#include "data/Schema.h"
 #include "data/SyncJournal.h"
 #include "widgets/WindowRegistry.h"
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -195,6 +197,41 @@ TEST_F(MainWindowTest, TheStartDeliversWhatASuddenEndLeftAndSaysHowMuch) {
   again.load();
   EXPECT_TRUE(again.statusBar()->currentMessage().isEmpty());
   EXPECT_EQ(journal.scalar("SELECT COUNT(*) FROM Audio").toInt(), 1);
+}
+
+// A delete an earlier version left pending in the list's journal (its delete
+// row written, its track still there) is completed by the same start as a
+// record a sudden end left in the outbox, and the status line counts both.
+TEST_F(MainWindowTest, TheStartAlsoCompletesWhatAnEarlierVersionLeftPending) {
+  inst.writeDefaultIni(QStringLiteral("Synchro=1\r\nSyncLoc=%1\r\n").arg(inst.path("sync")));
+  inst.loadSettings();
+  QDir().mkpath(inst.path("sync/data"));
+  const QString listJournalPath = inst.path("sync/data/quarsync.mdb");
+  schema::createDatabase(listJournalPath, schema::DbFile::Sync);
+  const Database tracks = inst.open("quarnel.mdb"), listJournal = Database::open(listJournalPath);
+  const qint64 earlier = addTrack(Row{{"Artiest", "ABBA"}, {"Titel", "SOS"}, {"tracknr", 8}, {"TrackID", "TA8"}});
+  listJournal.exec(schema::pendingDeleteTableSql());
+  const qint64 deleteRow =
+      syncjournal::append(listJournal, syncjournal::Deleted, syncjournal::placeholderRow(8, QDateTime::currentDateTime()));
+  listJournal.exec(QStringLiteral("INSERT INTO %1 (id, tracknr, TrackID, JournalRow) VALUES (?, ?, ?, ?)")
+                       .arg(schema::kPendingDeleteTable),
+                   {earlier, 8, "TA8", deleteRow});
+  {
+    outbox::Outbox box(tracks, listJournal);
+    tracks.transaction([&] {
+      tracks.insert("Audio", Row{{"Artiest", "CHER"}, {"Titel", "BELIEVE"}, {"tracknr", 9}});
+      box.record(syncjournal::Added, Row{{"Artiest", "CHER"}, {"Titel", "BELIEVE"}, {"tracknr", 9}});
+    });
+  }  // the program ends before it delivers
+
+  MainWindow main;
+  main.load();
+
+  EXPECT_EQ(main.statusBar()->currentMessage(), outbox::completedText(2));
+  EXPECT_FALSE(tracks.first(Query{"Audio", "[id] = ?", {earlier}, {}}).has_value());
+  EXPECT_EQ(listJournal.scalar("SELECT COUNT(*) FROM Audio WHERE Action = 4 AND tracknr = 8").toInt(), 1);
+  EXPECT_EQ(listJournal.scalar("SELECT COUNT(*) FROM Audio WHERE Action = 1 AND tracknr = 9").toInt(), 1);
+  EXPECT_EQ(listJournal.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema::kPendingDeleteTable)).toInt(), 0);
 }
 
 }  // namespace

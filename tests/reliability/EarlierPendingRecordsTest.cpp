@@ -6,7 +6,7 @@
 // shares a deleted one's number.
 #include "TestSupport.h"
 
-#include "data/Outbox.h"
+#include "data/EarlierPendingRecords.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
 
@@ -60,8 +60,8 @@ class EarlierPendingRecords : public ::testing::Test {
 TEST_F(EarlierPendingRecords, TheStartCompletesAPendingDeleteOnce) {
   pendingDelete(ids_[1], 8, "TA8");
 
-  EXPECT_EQ(outbox::completeAtStart(settings()), 1);
-  EXPECT_EQ(outbox::completeAtStart(settings()), 0);
+  EXPECT_EQ(earlierpending::completeAtStart(settings()), 1);
+  EXPECT_EQ(earlierpending::completeAtStart(settings()), 0);
 
   EXPECT_FALSE(present(ids_[1]));
   EXPECT_TRUE(present(ids_[0]));
@@ -78,7 +78,7 @@ TEST_F(EarlierPendingRecords, TheStartCompletesAPendingDeleteOnce) {
 TEST_F(EarlierPendingRecords, ANumberGivenAgainKeepsItsNewTrack) {
   pendingDelete(ids_[2] + 100, 9, "TA9-old");
 
-  outbox::completeAtStart(settings());
+  earlierpending::completeAtStart(settings());
 
   EXPECT_TRUE(present(ids_[2]));
   EXPECT_EQ(pendingRecords(), 0);
@@ -89,7 +89,7 @@ TEST_F(EarlierPendingRecords, ANumberGivenAgainKeepsItsNewTrack) {
 TEST_F(EarlierPendingRecords, APendingChangeGetsTheTrackAsItIs) {
   journal().exec(QStringLiteral("INSERT INTO %1 (id) VALUES (?)").arg(schema::kPendingChangeTable), {ids_[0]});
 
-  EXPECT_EQ(outbox::completeAtStart(settings()), 1);
+  EXPECT_EQ(earlierpending::completeAtStart(settings()), 1);
 
   ASSERT_EQ(rows(syncjournal::Changed, 7), 1);
   EXPECT_EQ(journal().scalar("SELECT Jaartal FROM Audio WHERE tracknr = 7").toInt(), 1997);

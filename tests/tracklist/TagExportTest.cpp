@@ -4,6 +4,7 @@
 #include "ListFixture.h"
 
 #include "platform/Settings.h"
+#include "tracklist/TagExport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -169,3 +170,43 @@ TEST_F(TagExport, CtrlEInTheListRunsIt) {
 
 }  // namespace
 
+
+namespace {
+
+// The export on its own, as any caller runs it: a record source, the
+// station's settings, and a list that is asked only to put its cursor on its
+// first row.
+TEST(TagExportWithoutList, WritesTheRecordSourcesLinesAndPutsTheListOnItsFirstRow) {
+  TempInstall inst;
+  inst.writeDefaultIni();
+  inst.loadSettings();
+  ScriptedMessages messages;
+  const Database tracks = inst.open("quarnel.mdb");
+  tracks.insert("Audio", Row{{"Artiest", "Cher"}, {"Titel", "Believe"}, {"TrackID", "TC1"}, {"path", "/b/c.wav"}});
+  tracks.insert("Audio", Row{{"Artiest", "Abba"}, {"Titel", "Waterloo"}, {"TrackID", "TA1"}, {"path", "/a/w.mp3"}});
+  tracks.insert("Audio", Row{{"Artiest", "Blondie"}, {"Titel", "Atomic"}, {"TrackID", "TB1"}, {"path", "/a/x.mp3"}});
+  int firstRow = 0;
+  messages.answer(Answer::Yes);
+
+  tagexport::exporteerTags(tracks, Query{"Audio", "[Artiest] <> ?", {"Blondie"}, "[Artiest]"}, settings(),
+                           [&] { ++firstRow; });
+
+  QFile log(inst.exportFolder() + "/quarnelexport.log");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_EQ(log.readAll(), QByteArray("TA1;Abba;Waterloo;/a;w.mp3\r\nTC1;Cher;Believe;/b;c.wav\r\n"));
+  EXPECT_EQ(firstRow, 1);
+  EXPECT_EQ(messages.texts(), (QStringList{"De Tag's van de getoonde tracks exporteren ?", "Tag-export is voltooid"}));
+}
+
+TEST(TagExportWithoutList, NoTrackInTheRecordSourceAsksNothingAndLeavesTheList) {
+  TempInstall inst;
+  inst.writeDefaultIni();
+  inst.loadSettings();
+  ScriptedMessages messages;
+  int firstRow = 0;
+  tagexport::exporteerTags(inst.open("quarnel.mdb"), Query{"Audio", {}, {}, {}}, settings(), [&] { ++firstRow; });
+  EXPECT_EQ(messages.texts(), QStringList{"Er werden geen tracks gevonden"});
+  EXPECT_EQ(firstRow, 0);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "data/Outbox.h"
 #include "data/Schema.h"
+#include "tracklist/TrackDelete.h"
 #include "platform/Settings.h"
 
 #include <QDate>
@@ -299,6 +300,72 @@ TEST_F(TrackDelete, TheDeleteKeyInTheGridAsksAboutTheCurrentTrack) {
   QTest::keyClick(list()->grid(), Qt::Key_Delete);
   EXPECT_EQ(messages_->texts(), QStringList{"Wilt U Blondie met Atomic verwijderen ? "});
   EXPECT_EQ(artists(), QStringList{"Abba"});
+}
+
+}  // namespace
+
+namespace {
+
+// The delete on its own, as any caller runs it: the track it is given, the
+// databases of the station, and a list that is asked only to show its tracks
+// again.
+class TrackDeleteWithoutList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    inst_.writeDefaultIni(QStringLiteral("Synchro=1\r\nSyncLoc=%1\r\n").arg(inst_.path("sync")));
+    inst_.loadSettings();
+    QDir().mkpath(inst_.path("sync/data"));
+    schema::createDatabase(inst_.path("sync/data/quarsync.mdb"), schema::DbFile::Sync);
+  }
+  TempInstall inst_;
+  ScriptedMessages messages_;
+};
+
+TEST_F(TrackDeleteWithoutList, DeletesTheGivenTrackWithItsRowAndHasTheListShowItsTracksAgain) {
+  const Database tracks = inst_.open("quarnel.mdb");
+  const Database journal = Database::open(inst_.path("sync/data/quarsync.mdb"));
+  const qint64 id = tracks.insert("Audio", Row{{"Artiest", "Abba"}, {"Titel", "Waterloo"}, {"tracknr", 12}});
+  tracks.insert("Audio", Row{{"Artiest", "Cher"}, {"Titel", "Believe"}, {"tracknr", 13}});
+  outbox::Outbox box(tracks, journal);
+  int shown = 0;
+  messages_.answer(Answer::Yes);
+
+  trackdelete::verwijder({static_cast<qint32>(id), "Abba", "Waterloo"}, tracks, box, [&] { ++shown; });
+
+  EXPECT_EQ(messages_.texts(), QStringList{"Wilt U Abba met Waterloo verwijderen ? "});
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(tracks.scalar("SELECT COUNT(*) FROM Audio WHERE id = ?", {id}).toInt(), 0);
+  EXPECT_EQ(tracks.scalar("SELECT COUNT(*) FROM Audio").toInt(), 1);
+  EXPECT_EQ(journal.scalar("SELECT COUNT(*) FROM Audio WHERE Action = 4 AND tracknr = 12").toInt(), 1);
+}
+
+TEST_F(TrackDeleteWithoutList, NoOrNoTrackLeavesTheListAsItIs) {
+  const Database tracks = inst_.open("quarnel.mdb");
+  const qint64 id = tracks.insert("Audio", Row{{"Artiest", "Abba"}, {"Titel", "Waterloo"}});
+  outbox::Outbox box(tracks, Database());
+  int shown = 0;
+  messages_.answer(Answer::No);
+  trackdelete::verwijder({static_cast<qint32>(id), "Abba", "Waterloo"}, tracks, box, [&] { ++shown; });
+  trackdelete::verwijder({0, "", ""}, tracks, box, [&] { ++shown; });
+
+  EXPECT_EQ(messages_.texts(), QStringList{"Wilt U Abba met Waterloo verwijderen ? "});
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(tracks.scalar("SELECT COUNT(*) FROM Audio").toInt(), 1);
+}
+
+// Deleted elsewhere since the list was read: the list shows its tracks again,
+// then the notice of a file that cannot be found.
+TEST_F(TrackDeleteWithoutList, ATrackGoneMeanwhileShowsTheListAgainThenTheNotice) {
+  const Database tracks = inst_.open("quarnel.mdb");
+  outbox::Outbox box(tracks, Database());
+  QStringList order;
+  msg::setTestHandler([&](const msg::Asked& a) {
+    order << a.text;
+    return msg::Reply{a.buttons == msg::Buttons::YesNo ? Answer::Yes : Answer::Ok, {}};
+  });
+  trackdelete::verwijder({4711, "Abba", "Waterloo"}, tracks, box, [&] { order << "shown again"; });
+
+  EXPECT_EQ(order, (QStringList{"Wilt U Abba met Waterloo verwijderen ? ", "shown again", "53", kGone}));
 }
 
 }  // namespace
