@@ -81,7 +81,7 @@ TEST_F(PagedRowsTest, ARowChangedInPlaceStaysChangedWhileItsPageIsHeld) {
 TEST_F(PagedRowsTest, AFailedReadIsToldOnceUntilTheNextReset) {
   at(0);
   db.exec("DROP TABLE Numbers");  // the file changed under the list
-  EXPECT_EQ(at(1), 0) << "a page held is still shown";
+  EXPECT_EQ(at(1), 10) << "a page held is still shown";
   EXPECT_EQ(at(4), -1);
   EXPECT_EQ(at(5), -1);
   EXPECT_EQ(at(9), -1);

@@ -48,6 +48,7 @@ TEST_F(Centring, OverTheScreenWithoutAnOwnerOrWhenItIsHidden) {
 TEST_F(Centring, AControlsOwnerIsItsWindow) {
   QWidget* inside = new QWidget(&owner);
   inside->setGeometry(0, 0, 10, 10);
+  inside->show();
   centreOver(&window, inside);
   expectNear(middleOf(window), middleOf(owner.frameGeometry()));
 }
