@@ -5,6 +5,7 @@
 #include "data/TrackNumbering.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
+#include "widgets/Centring.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@ bool checkNum(QWidget* owner) {
   auto& reg = WindowRegistry::instance();
   auto* win = reg.get<CheckNumWindow>(wnd::kCheckNum);
   if (win) {
-    win->centreOn(owner);
+    centreOver(win, owner);
     win->bar()->setRange(0, static_cast<int>(ids.size()));
     win->bar()->setValue(0);
     reg.show(wnd::kCheckNum);

@@ -1,9 +1,7 @@
 #include "app/CheckNumWindow.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 CheckNumWindow::CheckNumWindow(QWidget* parent)
@@ -25,13 +23,4 @@ CheckNumWindow::CheckNumWindow(QWidget* parent)
   col->addWidget(lblStat_);
   col->addWidget(barStat_);
   setFixedSize(qMax(360, sizeHint().width()), sizeHint().height());
-}
-
-void CheckNumWindow::centreOn(QWidget* owner) {
-  QRect area;
-  if (owner && owner->isVisible())
-    area = owner->frameGeometry();
-  else if (QScreen* s = QGuiApplication::primaryScreen())
-    area = s->availableGeometry();
-  if (area.isValid()) move(area.center() - rect().center());
 }

@@ -10,8 +10,6 @@ class CheckNumWindow : public QWidget {
  public:
   explicit CheckNumWindow(QWidget* parent = nullptr);
   QProgressBar* bar() const { return barStat_; }
-  // Centres the window on its owner (the screen when there is none).
-  void centreOn(QWidget* owner);
 
  private:
   QLabel* lblStat_;

@@ -1,11 +1,11 @@
 #include "app/SplashWindow.h"
 
+#include "widgets/Centring.h"
+
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -92,8 +92,7 @@ SplashWindow::SplashWindow(QWidget* parent)
 
   for (QLabel* l : {image, product, lblVersion_, about, rights}) l->installEventFilter(this);
   setFixedSize(sizeHint());
-  if (QScreen* s = QGuiApplication::primaryScreen())
-    move(s->availableGeometry().center() - rect().center());
+  centreOver(this, nullptr);
 }
 
 void SplashWindow::mousePressEvent(QMouseEvent*) { close(); }

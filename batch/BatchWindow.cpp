@@ -4,6 +4,7 @@
 #include "batch/PieGauge.h"
 #include "data/Databases.h"
 #include "data/HandOver.h"
+#include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"
 #include "data/TrackRules.h"
 #include "platform/CaseFold.h"
@@ -11,6 +12,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/NumberKeyFilter.h"
 #include "platform/Settings.h"
+#include "widgets/Centring.h"
 #include "widgets/LookupCombo.h"
 #include "widgets/TrackGridView.h"
 #include "widgets/TrackListAccess.h"
@@ -23,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 namespace {
 
@@ -31,6 +32,16 @@ QWidget* mainWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == wnd::kMain) return w;
   return nullptr;
+}
+
+// A reference list's names in name order, each with its id when the box keeps it.
+LookupCombo::TableLoader namesOf(const Database& ref, refnames::List list, bool withId) {
+  return [ref, list, withId] {
+    QVector<LookupCombo::Entry> entries;
+    for (const refnames::Entry& e : refnames::inNameOrder(ref, list))
+      entries.append({e.name, withId ? QVariant(e.id) : QVariant(), {}});
+    return entries;
+  };
 }
 
 // A reference list's entries: the shown column, the id when the list has
@@ -84,24 +95,19 @@ BatchWindow::BatchWindow(QWidget* parent)
   connect(c_.cmdStop, &QPushButton::clicked, this, [this] { close(); });
   connect(c_.optAll, &QRadioButton::clicked, this, [this] { guarded([this] { allShownChosen(); }); });
   setFixedSize(sizeHint());
+  centreOnFirstShow(this, CentreOn::Parent);
 }
 
 void BatchWindow::loadLists() {
   reference_ = dbfiles::open(settings().databaseFolder, schema::DbFile::Reference);
   const Database& ref = reference_;
-  const auto single = [&ref](LookupCombo* box, const QString& table, const QString& column) {
-    box->setTableLoader({column}, entriesOf(ref, QStringLiteral("SELECT [%1] FROM [%2] ORDER BY [%1]").arg(column, table),
-                                            column, false));
-  };
-  single(c_.cobTaal, QStringLiteral("Talen"), QStringLiteral("Taal"));
-  single(c_.cobTempo, QStringLiteral("Tempos"), QStringLiteral("Tempo"));
-  single(c_.cobGenre, QStringLiteral("Genres"), QStringLiteral("Genre"));
+  c_.cobTaal->setTableLoader({QStringLiteral("Taal")}, namesOf(ref, refnames::List::Languages, false));
+  c_.cobTempo->setTableLoader({QStringLiteral("Tempo")}, namesOf(ref, refnames::List::Tempos, false));
+  c_.cobGenre->setTableLoader({QStringLiteral("Genre")}, namesOf(ref, refnames::List::Genres, false));
   c_.cobFades->setTableLoader({QStringLiteral("Omschrijving"), QStringLiteral("FadeTime")},
                               entriesOf(ref, QStringLiteral("SELECT [id], [Desc], [FadeTime] FROM [Fades] ORDER BY [id]"),
                                         QStringLiteral("Desc"), true, {QStringLiteral("FadeTime")}));
-  c_.cobStem->setTableLoader({QStringLiteral("Stem")},
-                             entriesOf(ref, QStringLiteral("SELECT [id], [Stem] FROM [Stemmen] ORDER BY [Stem]"),
-                                       QStringLiteral("Stem"), true));
+  c_.cobStem->setTableLoader({QStringLiteral("Stem")}, namesOf(ref, refnames::List::Voices, true));
   for (LookupCombo* box : {c_.cobTaal, c_.cobTempo, c_.cobGenre, c_.cobFades, c_.cobStem}) box->ensureLoaded();
 
   c_.cobMood->addItems(track::moodNames());
@@ -223,13 +229,4 @@ void BatchWindow::closeEvent(QCloseEvent* e) {
     return;
   }
   QWidget::closeEvent(e);
-}
-
-void BatchWindow::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (placed_) return;
-  placed_ = true;
-  const QRect over = parentWidget() ? parentWidget()->frameGeometry()
-                                    : (screen() ? screen()->availableGeometry() : QRect());
-  if (over.isValid()) move(over.center() - rect().center());
 }

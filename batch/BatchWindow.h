@@ -30,7 +30,6 @@ class BatchWindow : public QWidget, public batch::RunSite {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  void showEvent(QShowEvent* e) override;
 
  private:
   void loadLists();
@@ -45,5 +44,4 @@ class BatchWindow : public QWidget, public batch::RunSite {
   batch::BatchRun* run_ = nullptr;
   std::shared_ptr<const batch::Template> template_;  // as last read; null once a control changed
   bool closeAfterRun_ = false;
-  bool placed_ = false;
 };

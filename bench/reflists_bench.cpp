@@ -153,7 +153,7 @@ void cliBenchmark(benchmark::State& state, const Query& q, int rows) {
                  bench::CliText::Extension);
 }
 
-Query listQuery() { return Query{performers().table, {}, {}, QStringLiteral("[Uitvoerder], [id]")}; }
+Query listQuery() { return Query{performers().table(), {}, {}, QStringLiteral("[Uitvoerder], [id]")}; }
 
 void BM_CliPerformersOpen(benchmark::State& state) { cliBenchmark(state, listQuery(), 1); }
 BENCHMARK(BM_CliPerformersOpen)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
@@ -185,7 +185,7 @@ void BM_CliPerformerFindOpen(benchmark::State& state) {
 BENCHMARK(BM_CliPerformerFindOpen)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
 
 void BM_CliPerformerFindKey(benchmark::State& state) {
-  cliBenchmark(state, namefilter::startsWith(performers().table, performers().nameColumn, QStringLiteral("MAR")),
+  cliBenchmark(state, namefilter::startsWith(performers().table(), performers().nameColumn(), QStringLiteral("MAR")),
                findScreenRows());
 }
 BENCHMARK(BM_CliPerformerFindKey)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@
 #include "platform/Messages.h"
 #include "platform/Settings.h"
 #include "platform/sound/AudioInfo.h"
+#include "widgets/Centring.h"
 #include "widgets/FolderSelect.h"
 #include "widgets/ScreenRows.h"
 #include "widgets/TrackGridView.h"
@@ -35,7 +36,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QStorageInfo>
 #include <QTabWidget>
@@ -109,6 +109,8 @@ CatalogImportWindow::CatalogImportWindow(QWidget* parent)
   connectHandlers();
   const QSize hint = sizeHint();
   setFixedSize(qMax(546, hint.width()), qMax(363, hint.height()));
+  // Over the middle of the main window (or of the screen) when first shown.
+  centreOnFirstShow(this, CentreOn::Parent);
 }
 
 CatalogImportWindow::~CatalogImportWindow() = default;
@@ -309,16 +311,6 @@ void CatalogImportWindow::closeEvent(QCloseEvent* e) {
   }
   guarded([this] { stopPlayers(); });
   e->accept();
-}
-
-void CatalogImportWindow::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (placed_) return;
-  placed_ = true;
-  // Over the middle of the main window (or of the screen) when first shown.
-  const QRect over = parentWidget() ? parentWidget()->frameGeometry()
-                                    : (screen() ? screen()->availableGeometry() : QRect());
-  if (over.isValid()) move(over.center() - rect().center());
 }
 
 // --- The settings tab ---

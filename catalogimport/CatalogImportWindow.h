@@ -65,7 +65,6 @@ class CatalogImportWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -107,7 +106,6 @@ class CatalogImportWindow : public QWidget {
   bool startEnabled_ = false;
   bool closeAfterWork_ = false;
   bool settingCurrent_ = false;  // rows made current by the window load no preview
-  bool placed_ = false;
   QPointer<QWidget> focusBeforeWork_;
 };
 

@@ -10,7 +10,10 @@ constexpr int kIdSlot = WorkListModel::ColumnCount;
 
 }  // namespace
 
-WorkListModel::WorkListModel(QObject* parent) : QAbstractTableModel(parent) {}
+WorkListModel::WorkListModel(QObject* parent)
+    : QAbstractTableModel(parent),
+      rows_(kPageSize, kMaxPages, [this](int first, int count) { return readRows(first, count); },
+            [this](const QString& message) { reportErrorLater(this, message); }) {}
 
 void WorkListModel::setTable(const Database& work, const QString& table) {
   db_ = work;
@@ -23,43 +26,28 @@ void WorkListModel::refresh() {
   if (db_.isOpen()) n = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table_)).toLongLong();
   beginResetModel();
   count_ = static_cast<int>(n);
-  pages_.clear();
-  recent_.clear();
+  rows_.reset();
   endResetModel();
 }
 
-const WorkListModel::Page* WorkListModel::page(int pageNo) const {
-  auto it = pages_.find(pageNo);
-  if (it != pages_.end()) {
-    recent_.removeOne(pageNo);
-    recent_.prepend(pageNo);
-    return &it.value();
-  }
-  Page rows;
-  rows.reserve(kPageSize);
+PagedRows::Page WorkListModel::readRows(int first, int count) const {
+  PagedRows::Page rows;
+  rows.reserve(count);
   const QString sql =
       QStringLiteral("SELECT [Marker],[artiest],[titel],[jaartal],[path],[id] FROM [%1] ORDER BY [id] LIMIT ? OFFSET ?")
           .arg(table_);
-  for (const Row& r : db_.rows(sql, {kPageSize, pageNo * kPageSize})) {
-    QVector<QVariant> values(ColumnCount + 1);
+  for (const Row& r : db_.rows(sql, {count, first})) {
+    PagedRows::Values values(ColumnCount + 1);
     for (int c = 0; c <= ColumnCount && c < r.size(); ++c) values[c] = r.at(c);
     rows.append(std::move(values));
   }
-  while (recent_.size() >= kMaxPages) pages_.remove(recent_.takeLast());
-  recent_.prepend(pageNo);
-  return &pages_.insert(pageNo, std::move(rows)).value();
+  return rows;
 }
 
 QVariant WorkListModel::value(int row, int column) const {
   if (row < 0 || row >= count_ || column < 0 || column > kIdSlot) return {};
-  const Page* p = nullptr;
-  try {
-    p = page(row / kPageSize);
-  } catch (const DbError&) {
-    return {};  // the work file went away under the grid: nothing to show
-  }
-  const int i = row % kPageSize;
-  return p && i < p->size() ? (*p)[i][column] : QVariant();
+  const PagedRows::Values* values = rows_.row(row);
+  return values ? (*values)[column] : QVariant();
 }
 
 qint64 WorkListModel::idAt(int row) const { return value(row, kIdSlot).toLongLong(); }
@@ -71,8 +59,7 @@ bool WorkListModel::setMarker(int row, bool tick) {
     db_.update(table_, QStringLiteral("id"), id, Row{{QStringLiteral("Marker"), yesNo(tick)}});
   });
   if (!written) return false;
-  auto it = pages_.find(row / kPageSize);
-  if (it != pages_.end() && row % kPageSize < it->size()) (*it)[row % kPageSize][ColKies] = yesNo(tick);
+  if (PagedRows::Values* held = rows_.heldRow(row)) (*held)[ColKies] = yesNo(tick);
   const QModelIndex i = index(row, ColKies);
   emit dataChanged(i, i, {Qt::CheckStateRole});
   return true;

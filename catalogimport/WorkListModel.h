@@ -2,14 +2,13 @@
 // The rows of one work list (a table of work.mdb or work2.mdb) as a review
 // grid shows them: "Kies" (Marker), "Artiest", "Titel", "Jaartal", "path".
 // Rows are fetched a page at a time as the grid asks for them, so a
-// catalogue of any size costs the same. A tick is written to its work row at
-// once, and only its Marker column.
+// catalogue of any size costs the same; a page that cannot be read is
+// reported. A tick is written to its work row at once, and only its Marker
+// column.
+#include "data/PagedRows.h"
 #include "platform/Database.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
-#include <QList>
-#include <QVector>
 
 class WorkListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -42,13 +41,12 @@ class WorkListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
  private:
-  using Page = QVector<QVector<QVariant>>;  // per row: the five columns, then id
-  const Page* page(int pageNo) const;
+  // Per row: the five columns, then id.
+  PagedRows::Page readRows(int first, int count) const;
 
   Database db_;
   QString table_;
   int count_ = 0;
   bool ticksEnabled_ = true;
-  mutable QHash<int, Page> pages_;
-  mutable QList<int> recent_;  // page numbers, most recently used first
+  PagedRows rows_;
 };

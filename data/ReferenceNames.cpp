@@ -11,6 +11,7 @@ QString tableOf(List list) {
     case List::Languages: return QStringLiteral("Talen");
     case List::Tempos: return QStringLiteral("Tempos");
     case List::Voices: return QStringLiteral("Stemmen");
+    case List::Fades: return QStringLiteral("Fades");
   }
   return {};
 }
@@ -22,8 +23,23 @@ QString columnOf(List list) {
     case List::Languages: return QStringLiteral("Taal");
     case List::Tempos: return QStringLiteral("Tempo");
     case List::Voices: return QStringLiteral("Stem");
+    case List::Fades: return QStringLiteral("Desc");
   }
   return {};
+}
+
+QVector<Entry> inNameOrder(const Database& reference, List list) {
+  // The collation named here is the one the name column and its index are
+  // declared with; named, the order does not hang on that declaration.
+  const QString sql = QStringLiteral("SELECT [id], [%1] FROM [%2] ORDER BY [%1] COLLATE QUARNEL_NOCASE, [id]")
+                          .arg(columnOf(list), tableOf(list));
+  QVector<Entry> entries;
+  for (const Row& r : reference.rows(sql)) {
+    const QVariant name = r.at(1);
+    const bool isNull = !name.isValid() || name.isNull();
+    entries.append({r.at(0).toLongLong(), isNull ? QString() : name.toString(), isNull});
+  }
+  return entries;
 }
 
 bool isListed(const Database& reference, List list, const QString& name) {

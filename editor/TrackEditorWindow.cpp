@@ -2,6 +2,7 @@
 
 #include "data/Databases.h"
 #include "data/HandOver.h"
+#include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"
 #include "data/TrackRules.h"
 #include "editor/BpmPanel.h"
@@ -47,11 +48,9 @@ void setEditableText(QComboBox* box, const QString& text) {
   if (i < 0) box->setEditText(text);
 }
 
-QVector<LookupCombo::Item> namesOf(const Database& db, const QString& table, const QString& column,
-                                   const QString& order) {
+QVector<LookupCombo::Item> namesOf(const Database& db, refnames::List list) {
   QVector<LookupCombo::Item> items;
-  for (const Row& r : db.rows(QStringLiteral("SELECT [%1] FROM [%2] ORDER BY %3").arg(column, table, order)))
-    items.append({r.text(column), {}});
+  for (const refnames::Entry& e : refnames::inNameOrder(db, list)) items.append({e.name, {}});
   return items;
 }
 
@@ -108,11 +107,11 @@ void TrackEditorWindow::load() {
   cursor_ = RowCursor(tracks_, listQuery, shownOrder);
 
   const Database& ref = reference_;
-  ui_.dbcUitvoerders->setLoader([&ref] { return namesOf(ref, "Uitvoerder", "Uitvoerder", "[Uitvoerder]"); });
-  ui_.cobArtiest2->setLoader([&ref] { return namesOf(ref, "Uitvoerder", "Uitvoerder", "[Uitvoerder]"); });
-  ui_.cobTaal->setLoader([&ref] { return namesOf(ref, "Talen", "Taal", "[Taal]"); });
-  ui_.cobTempo->setLoader([&ref] { return namesOf(ref, "Tempos", "Tempo", "[Tempo]"); });
-  ui_.cobGenre->setLoader([&ref] { return namesOf(ref, "Genres", "Genre", "[Genre]"); });
+  ui_.dbcUitvoerders->setLoader([&ref] { return namesOf(ref, refnames::List::Performers); });
+  ui_.cobArtiest2->setLoader([&ref] { return namesOf(ref, refnames::List::Performers); });
+  ui_.cobTaal->setLoader([&ref] { return namesOf(ref, refnames::List::Languages); });
+  ui_.cobTempo->setLoader([&ref] { return namesOf(ref, refnames::List::Tempos); });
+  ui_.cobGenre->setLoader([&ref] { return namesOf(ref, refnames::List::Genres); });
   // The editor's own load gives voices and fade-out types in id order.
   ui_.cobStem->setLoader([&ref] {
     QVector<LookupCombo::Item> items;
@@ -151,15 +150,12 @@ void TrackEditorWindow::load() {
 
 void TrackEditorWindow::reloadList(const QString& table) {
   const Database& ref = reference_;
-  auto byName = [&ref](const char* tbl, const char* col, bool keepId) {
-    return [&ref, tbl, col, keepId] {
+  // Reloaded, the list holds its entries in name order, each with its id.
+  auto byName = [&ref](refnames::List list) {
+    return [&ref, list] {
       QVector<LookupCombo::Item> items;
-      for (const Row& r : ref.rows(QStringLiteral("SELECT id, [%1] FROM [%2] ORDER BY [%1]")
-                                       .arg(QLatin1String(col), QLatin1String(tbl)))) {
-        QString text = r.text(QLatin1String(col));
-        if (QLatin1String(tbl) == QLatin1String("Fades")) text = trackshow::fadeName(text);
-        items.append({text, keepId ? QVariant(r.integer(QStringLiteral("id"))) : QVariant()});
-      }
+      for (const refnames::Entry& e : refnames::inNameOrder(ref, list))
+        items.append({list == refnames::List::Fades ? trackshow::fadeName(e.name) : e.name, QVariant(e.id)});
       return items;
     };
   };
@@ -175,11 +171,11 @@ void TrackEditorWindow::reloadList(const QString& table) {
   } else if (table.compare(QLatin1String("Stemmen"), Qt::CaseInsensitive) == 0) {
     // The track holds the voice by its id: the list shows that id's name as it
     // is now, or none when the voice is gone (the id itself stays the track's).
-    ui_.cobStem->setLoader(byName("Stemmen", "Stem", true));
+    ui_.cobStem->setLoader(byName(refnames::List::Voices));
     ui_.cobStem->requery();
     ui_.cobStem->ensureLoaded();
   } else if (table.compare(QLatin1String("Fades"), Qt::CaseInsensitive) == 0) {
-    ui_.cobFade->setLoader(byName("Fades", "Desc", true));
+    ui_.cobFade->setLoader(byName(refnames::List::Fades));
     ui_.cobFade->requery();
     ui_.cobFade->ensureLoaded();
   }

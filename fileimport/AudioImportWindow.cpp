@@ -52,9 +52,7 @@ sound::FileKind kindOf(Method m) { return m == Method::Mpeg ? sound::FileKind::M
 LookupCombo::Loader namesOf(const Database& ref, refnames::List list) {
   return [&ref, list] {
     QVector<LookupCombo::Item> items;
-    const QString column = refnames::columnOf(list);
-    for (const Row& r : ref.rows(QStringLiteral("SELECT [%1] FROM [%2] ORDER BY [%1]").arg(column, refnames::tableOf(list))))
-      items.append({r.text(column), {}});
+    for (const refnames::Entry& e : refnames::inNameOrder(ref, list)) items.append({e.name, {}});
     return items;
   };
 }

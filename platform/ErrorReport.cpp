@@ -4,8 +4,15 @@
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
 
+#include <QMetaObject>
+#include <QObject>
+
 void reportError(const QString& text) {
   msg::box(text, msg::Icon::Critical, msg::Buttons::Ok, msg::programTitle());
+}
+
+void reportErrorLater(QObject* context, const QString& text) {
+  QMetaObject::invokeMethod(context, [text] { reportError(text); }, Qt::QueuedConnection);
 }
 
 void reportError(const std::exception& e) {

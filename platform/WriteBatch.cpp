@@ -1,5 +1,7 @@
 #include "platform/WriteBatch.h"
 
+#include "platform/Quietly.h"
+
 namespace {
 
 // The page cache of each connection while the run lasts: a batch changes
@@ -10,13 +12,6 @@ constexpr qint64 kRunCacheKiB = 64 * 1024;
 // each copy syncs the disk twice, and a batch's pages would otherwise be
 // copied back after nearly every batch.
 constexpr qint64 kRunCheckpointPages = 16000;
-
-void quietly(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const DbError&) {
-  }
-}
 
 }  // namespace
 

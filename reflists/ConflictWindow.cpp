@@ -1,6 +1,7 @@
 #include "reflists/ConflictWindow.h"
 
 #include "data/Databases.h"
+#include "data/ReferenceNames.h"
 #include "platform/ErrorReport.h"
 #include "platform/Icons.h"
 #include "platform/Messages.h"
@@ -39,8 +40,8 @@ ConflictWindow::ConflictWindow(QWidget* parent) : QWidget(parent) {
 
   // The performers as they stand now; one added later is offered at the next opening.
   QStringList names;
-  for (const Row& r : reference.rows(QStringLiteral("SELECT [Uitvoerder] FROM [Uitvoerder] ORDER BY [Uitvoerder]")))
-    if (!r.isNull(QStringLiteral("Uitvoerder"))) names << r.text(QStringLiteral("Uitvoerder"));
+  for (const refnames::Entry& e : refnames::inNameOrder(reference, refnames::List::Performers))
+    if (!e.nameIsNull) names << e.name;
   auto* performers = new NameList(names, QStringLiteral("Uitvoerder"), this);
   performers->setObjectName(QStringLiteral("datNamen"));
 

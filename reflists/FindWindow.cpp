@@ -53,7 +53,7 @@ FindWindow::FindWindow(const reflists::RefList& list, QWidget* parent)
   QVector<RowTableModel::Column> columns{{QStringLiteral("id"), QStringLiteral("id")}};
   for (const reflists::FindColumn& c : list.findColumns) columns.append({c.column, c.caption});
   model_->setColumns(columns);
-  model_->setQuery(reference_, Query{list.table, {}, {}, list.findOrder});
+  model_->setQuery(reference_, Query{list.table(), {}, {}, list.findOrder});
   model_->load();
 
   grid_ = reflists::findGrid(this, list.findGrid, model_);
@@ -68,7 +68,7 @@ FindWindow::FindWindow(const reflists::RefList& list, QWidget* parent)
 }
 
 void FindWindow::filter(const QString& typed) {
-  model_->setQuery(reference_, namefilter::startsWith(list_.table, list_.nameColumn, typed));
+  model_->setQuery(reference_, namefilter::startsWith(list_.table(), list_.nameColumn(), typed));
   model_->load();
 }
 

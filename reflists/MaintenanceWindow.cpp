@@ -48,9 +48,9 @@ MaintenanceWindow::MaintenanceWindow(const reflists::RefList& list, QWidget* par
   setObjectName(list.window);
   setWindowTitle(list.caption);
   const Database reference = dbfiles::open(settings().databaseFolder, schema::DbFile::Reference);
-  data_ = new DataControl(reference, Query{list.table, {}, {}, list.order}, this);
+  data_ = new DataControl(reference, Query{list.table(), {}, {}, list.order}, this);
   data_->setObjectName(list.dataControl);
-  data_->setRequired(list.nameColumn, list.noName);
+  data_->setRequired(list.nameColumn(), list.noName);
   for (const reflists::BoundBox& b : list.boxes) {
     if (!b.wholeNumber) continue;
     const QString label = b.label;
@@ -165,7 +165,7 @@ bool MaintenanceWindow::step(const std::function<void()>& move) { return reflist
 
 void MaintenanceWindow::upperCaseName() {
   for (int i = 0; i < boxes_.size(); ++i) {
-    if (list_.boxes[i].column.compare(list_.nameColumn, Qt::CaseInsensitive) != 0) continue;
+    if (list_.boxes[i].column.compare(list_.nameColumn(), Qt::CaseInsensitive) != 0) continue;
     const QString up = boxes_[i]->text().toUpper();
     if (up == boxes_[i]->text()) continue;
     boxes_[i]->setText(up);
@@ -231,7 +231,7 @@ void MaintenanceWindow::closeEvent(QCloseEvent* event) {
   // refused change is told, and the window closes without it.
   if (!step([this] { data_->writeBack(); })) data_->discard();
   WindowRegistry::instance().close(list_.findWindow);
-  guarded([this] { requeryEditorList(list_.table); });
+  guarded([this] { requeryEditorList(list_.table()); });
 }
 
 void MaintenanceWindow::showEvent(QShowEvent* event) {

@@ -11,8 +11,7 @@ QVector<RefList> members() {
   QVector<RefList> out;
 
   RefList g;
-  g.table = "Genres";
-  g.nameColumn = "Genre";
+  g.list = refnames::List::Genres;
   g.window = "frmGenres";
   g.caption = "Genres bijvoegen/verwijderen";
   g.topLevel = true;
@@ -36,8 +35,7 @@ QVector<RefList> members() {
   out << g;
 
   RefList t;
-  t.table = "Talen";
-  t.nameColumn = "Taal";
+  t.list = refnames::List::Languages;
   t.window = "frmTalen";
   t.caption = "Talen bijvoegen/verwijderen";
   t.dataControl = "datTalen";
@@ -60,8 +58,7 @@ QVector<RefList> members() {
   out << t;
 
   RefList m;
-  m.table = "Tempos";
-  m.nameColumn = "Tempo";
+  m.list = refnames::List::Tempos;
   m.window = "frmTempos";
   m.caption = "Tempo's bijvoegen/verwijderen";
   m.dataControl = "datTempos";
@@ -84,8 +81,7 @@ QVector<RefList> members() {
   out << m;
 
   RefList u;
-  u.table = "Uitvoerder";
-  u.nameColumn = "Uitvoerder";
+  u.list = refnames::List::Performers;
   u.window = "frmUitvoerders";
   u.caption = "Uitvoerders bijvoegen/verwijderen";
   u.dataControl = "datUitvoerders";
@@ -110,8 +106,7 @@ QVector<RefList> members() {
   out << u;
 
   RefList s;
-  s.table = "Stemmen";
-  s.nameColumn = "Stem";
+  s.list = refnames::List::Voices;
   s.window = "frmStemmen";
   s.caption = "Stemmen";
   s.dataControl = "datStem";
@@ -134,8 +129,7 @@ QVector<RefList> members() {
   out << s;
 
   RefList f;
-  f.table = "Fades";
-  f.nameColumn = "Desc";
+  f.list = refnames::List::Fades;
   f.window = "frmFades";
   f.caption = "FadeOutTijden";
   f.topLevel = true;

@@ -2,6 +2,8 @@
 // The six reference lists of data.mdb and their windows: one maintenance
 // window and one find window per list, all of one design; this table holds
 // what sets them apart (names, captions, tooltips, messages, order).
+#include "data/ReferenceNames.h"
+
 #include <QString>
 #include <QVector>
 
@@ -23,9 +25,10 @@ struct FindColumn {
 };
 
 struct RefList {
-  // The table.
-  QString table;       // Genres
-  QString nameColumn;  // Genre: unique, the list's order
+  // The table and its name column (unique, the list's order).
+  refnames::List list = refnames::List::Genres;
+  QString table() const { return refnames::tableOf(list); }        // Genres
+  QString nameColumn() const { return refnames::columnOf(list); }  // Genre
 
   // The maintenance window.
   QString window;       // frmGenres

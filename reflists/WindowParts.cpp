@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 #include "reflists/DataControl.h"
 #include "reflists/RefLists.h"
+#include "widgets/Centring.h"
 #include "widgets/NavigationBar.h"
 #include "widgets/WindowRegistry.h"
 
@@ -66,10 +67,7 @@ void fixFrame(QWidget* window, bool sizable) {
     return;
   }
   if (!sizable) window->setFixedSize(window->sizeHint());
-  if (QWidget* owner = window->parentWidget()) {
-    const QRect area = owner->window()->frameGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-  }
+  if (QWidget* owner = window->parentWidget()) centreOver(window, owner);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "platform/cdwriter/CdWriter.h"
 #include "reports/AudioCdLayout.h"
 #include "reports/AudioCdSizes.h"
+#include "widgets/Centring.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -11,7 +12,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace audiocd {
@@ -58,7 +58,7 @@ ScanNotice::ScanNotice(QWidget* owner)
 
 void ScanNotice::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  centreOver(this, nullptr);
 }
 
 void ScanNotice::showNow() {

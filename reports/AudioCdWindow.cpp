@@ -8,6 +8,7 @@
 #include "reports/AudioCdSizes.h"
 #include "reports/AudioCdSmallDialogs.h"
 #include "reports/TrackDropList.h"
+#include "widgets/Centring.h"
 #include "widgets/WindowNames.h"
 #include "widgets/WindowRegistry.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 
 using namespace audiocd;
@@ -39,6 +39,7 @@ AudioCdWindow::AudioCdWindow(QWidget* parent) : QMainWindow(parent) {
   c_ = buildLayout(this);
   resize(pixels(8850), menuBar()->sizeHint().height() + pixels(6750) + c_.stBarAudioWriter->sizeHint().height());
   connectControls();
+  centreOnFirstShow(this, CentreOn::Screen);
 
   // The recorders are looked for while the notice is on screen.
   frmScan_ = new ScanNotice(this);
@@ -106,13 +107,6 @@ bool AudioCdWindow::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QMainWindow::eventFilter(watched, event);
-}
-
-void AudioCdWindow::showEvent(QShowEvent* e) {
-  QMainWindow::showEvent(e);
-  if (centred_) return;
-  centred_ = true;
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
 void AudioCdWindow::closeEvent(QCloseEvent* e) {

@@ -52,7 +52,6 @@ class AudioCdWindow : public QMainWindow, public TrackTaker {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -80,5 +79,4 @@ class AudioCdWindow : public QMainWindow, public TrackTaker {
   qint16 operationProgress_ = 0;
   qint16 eraseProgress_ = 0;
   qint16 writeProgress_ = 0;
-  bool centred_ = false;
 };

@@ -1,6 +1,7 @@
 #include "tracklist/ListChoosers.h"
 
 #include "platform/ErrorReport.h"
+#include "widgets/Centring.h"
 #include "widgets/WindowNames.h"
 #include "widgets/WindowRegistry.h"
 
@@ -55,10 +56,7 @@ bool ChooserDialog::select(int index) {
 
 void ChooserDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (centred_ && parentWidget()) {
-    const QRect owner = parentWidget()->frameGeometry();
-    move(owner.center() - rect().center());
-  }
+  if (centred_) centreOver(this, parentWidget());
 }
 
 QWidget* createImportChooser() {

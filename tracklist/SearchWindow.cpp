@@ -3,6 +3,7 @@
 #include "data/Databases.h"
 #include "data/HandOver.h"
 #include "data/ListQueries.h"
+#include "data/ReferenceNames.h"
 #include "data/TrackRules.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
@@ -36,10 +37,9 @@ std::optional<qint64> chosenCode(const QComboBox* box) {
   return box->itemData(i).toLongLong();
 }
 
-void fillNames(QComboBox* box, const QVector<Row>& rows, const QString& column, bool withId) {
+void fillNames(QComboBox* box, const QVector<refnames::Entry>& entries, bool withId) {
   box->clear();
-  for (const Row& r : rows)
-    box->addItem(r.text(column), withId ? QVariant(r.integer(QStringLiteral("id"))) : QVariant());
+  for (const refnames::Entry& e : entries) box->addItem(e.name, withId ? QVariant(e.id) : QVariant());
   box->setCurrentIndex(-1);
 }
 
@@ -66,19 +66,16 @@ SearchWindow::SearchWindow(QWidget* parent) : QWidget(parent) {
 
 void SearchWindow::fillReferenceLists() {
   reference_ = dbfiles::open(settings().databaseFolder, schema::DbFile::Reference);
-  const auto names = [this](const char* table, const char* column) {
-    return reference_.rows(QStringLiteral("SELECT [id], [%1] FROM [%2] ORDER BY [%1]")
-                               .arg(QLatin1String(column), QLatin1String(table)));
-  };
-  const QVector<Row> tempos = names("Tempos", "Tempo");
-  const QVector<Row> languages = names("Talen", "Taal");
-  const QVector<Row> genres = names("Genres", "Genre");
-  const QVector<Row> voices = names("Stemmen", "Stem");
+  using refnames::List;
+  const QVector<refnames::Entry> tempos = refnames::inNameOrder(reference_, List::Tempos);
+  const QVector<refnames::Entry> languages = refnames::inNameOrder(reference_, List::Languages);
+  const QVector<refnames::Entry> genres = refnames::inNameOrder(reference_, List::Genres);
+  const QVector<refnames::Entry> voices = refnames::inNameOrder(reference_, List::Voices);
   for (SearchRowControls& r : ui_.rows) {
-    fillNames(r.cobTempo, tempos, QStringLiteral("Tempo"), false);
-    fillNames(r.cobTaal, languages, QStringLiteral("Taal"), false);
-    fillNames(r.cobGenre, genres, QStringLiteral("Genre"), false);
-    fillNames(r.cobStem, voices, QStringLiteral("Stem"), true);
+    fillNames(r.cobTempo, tempos, false);
+    fillNames(r.cobTaal, languages, false);
+    fillNames(r.cobGenre, genres, false);
+    fillNames(r.cobStem, voices, true);
   }
 }
 

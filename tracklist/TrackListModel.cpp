@@ -35,7 +35,10 @@ QString selectColumns() {
 
 }  // namespace
 
-TrackListModel::TrackListModel(QObject* parent) : QAbstractTableModel(parent) {}
+TrackListModel::TrackListModel(QObject* parent)
+    : QAbstractTableModel(parent),
+      rows_(kPageSize, kMaxPages, [this](int first, int count) { return readRows(first, count); },
+            [this](const QString& message) { reportErrorLater(this, message); }) {}
 
 QString TrackListModel::columnName(int column) {
   return column >= 0 && column < ColumnCount ? QString::fromLatin1(kColumns[column].column) : QString();
@@ -56,90 +59,58 @@ void TrackListModel::setQuery(const Query& q) {
   query_ = q;
   kept_.clear();
   count_ = static_cast<int>(qMin<qint64>(n, std::numeric_limits<int>::max()));
-  pages_.clear();
-  recent_.clear();
-  fetchFailed_ = false;
+  rows_.reset();
   endResetModel();
 }
 
-const TrackListModel::Page* TrackListModel::page(int pageNo) const {
-  auto it = pages_.find(pageNo);
-  if (it != pages_.end()) {
-    recent_.removeOne(pageNo);
-    recent_.prepend(pageNo);
-    return &it.value();
+PagedRows::Page TrackListModel::readRows(int first, int count) const {
+  if (!kept_.isEmpty()) return keptRows(first, count);
+  Query q = query_;
+  q.orderBy = listquery::pagingOrder(query_);
+  QString sql = q.selectSql(selectColumns()) + QStringLiteral(" LIMIT ? OFFSET ?");
+  QVariantList binds = q.binds;
+  binds << count << first;
+  PagedRows::Page rows;
+  rows.reserve(count);
+  for (const Row& r : db_.rows(sql, binds)) {
+    PagedRows::Values values(ColumnCount);
+    for (int c = 0; c < ColumnCount && c < r.size(); ++c) values[c] = r.at(c);
+    rows.append(std::move(values));
   }
-  Page rows;
-  if (!kept_.isEmpty()) {
-    rows = keptPage(pageNo);
-  } else {
-    Query q = query_;
-    q.orderBy = listquery::pagingOrder(query_);
-    QString sql = q.selectSql(selectColumns()) + QStringLiteral(" LIMIT ? OFFSET ?");
-    QVariantList binds = q.binds;
-    binds << kPageSize << pageNo * kPageSize;
-    rows.reserve(kPageSize);
-    for (const Row& r : db_.rows(sql, binds)) {
-      QVector<QVariant> values(ColumnCount);
-      for (int c = 0; c < ColumnCount && c < r.size(); ++c) values[c] = r.at(c);
-      rows.append(std::move(values));
-    }
-  }
-  while (recent_.size() >= kMaxPages) pages_.remove(recent_.takeLast());
-  recent_.prepend(pageNo);
-  return &pages_.insert(pageNo, std::move(rows)).value();
-}
-
-QVector<QVariant>* TrackListModel::cachedRow(int row) {
-  auto it = pages_.find(row / kPageSize);
-  if (it == pages_.end() || row % kPageSize >= it->size()) return nullptr;
-  return &(*it)[row % kPageSize];
+  return rows;
 }
 
 QVariant TrackListModel::value(int row, int column) const {
   if (row < 0 || row >= count_ || column < 0 || column >= ColumnCount) return {};
-  const Page* p = nullptr;
-  try {
-    p = page(row / kPageSize);
-  } catch (const DbError& e) {
-    // Asked while painting: the report comes once the paint is over, once per query.
-    if (!fetchFailed_) {
-      fetchFailed_ = true;
-      const QString text = e.message();
-      QMetaObject::invokeMethod(const_cast<TrackListModel*>(this), [text] { reportError(text); },
-                                Qt::QueuedConnection);
-    }
-    return {};
-  }
-  const int i = row % kPageSize;
-  // The table changed since the count (rows deleted elsewhere): nothing there.
-  if (!p || i >= p->size()) return {};
-  return (*p)[i][column];
+  // Nothing there: the page could not be read, or the table changed since
+  // the count (rows deleted elsewhere).
+  const PagedRows::Values* values = rows_.row(row);
+  return values ? (*values)[column] : QVariant();
 }
 
-TrackListModel::Page TrackListModel::keptPage(int pageNo) const {
-  // The rows of the page by their ids, in their kept places; a row deleted
-  // meanwhile stays an empty line until the next query.
-  const QVector<qint64> ids = kept_.mid(qint64(pageNo) * kPageSize, kPageSize);
+PagedRows::Page TrackListModel::keptRows(int first, int count) const {
+  // The rows by their ids, in their kept places; a row deleted meanwhile
+  // stays an empty line until the next query.
+  const QVector<qint64> ids = kept_.mid(first, count);
   QStringList marks;
   QVariantList binds;
   for (qint64 id : ids) {
     marks << QStringLiteral("?");
     binds << id;
   }
-  QHash<qint64, QVector<QVariant>> byId;
+  QHash<qint64, PagedRows::Values> byId;
   if (!ids.isEmpty()) {
     const QString sql = QStringLiteral("SELECT %1 FROM [%2] WHERE [id] IN (%3)")
                             .arg(selectColumns(), query_.table, marks.join(QLatin1Char(',')));
     for (const Row& r : db_.rows(sql, binds)) {
-      QVector<QVariant> values(ColumnCount);
+      PagedRows::Values values(ColumnCount);
       for (int c = 0; c < ColumnCount && c < r.size(); ++c) values[c] = r.at(c);
       byId.insert(values[ColId].toLongLong(), std::move(values));
     }
   }
-  Page rows;
+  PagedRows::Page rows;
   rows.reserve(ids.size());
-  for (qint64 id : ids) rows.append(byId.value(id, QVector<QVariant>(ColumnCount)));
+  for (qint64 id : ids) rows.append(byId.value(id, PagedRows::Values(ColumnCount)));
   return rows;
 }
 
@@ -156,8 +127,7 @@ void TrackListModel::keepPlacesBeforeMarking() {
   if (!sameCount) beginResetModel();
   kept_ = std::move(ids);
   count_ = n;
-  pages_.clear();
-  recent_.clear();
+  rows_.clear();
   if (!sameCount) endResetModel();
   else if (count_ > 0) emit dataChanged(index(0, 0), index(count_ - 1, ColumnCount - 1));
 }
@@ -165,8 +135,7 @@ void TrackListModel::keepPlacesBeforeMarking() {
 void TrackListModel::markAll(bool mark) {
   keepPlacesBeforeMarking();
   listquery::markAll(db_, query_, mark);
-  for (Page& p : pages_)
-    for (auto& r : p) r[ColMarker] = yesNo(mark);
+  rows_.setInHeldRows(ColMarker, yesNo(mark));
   if (count_ > 0) emit dataChanged(index(0, ColMarker), index(count_ - 1, ColMarker));
 }
 
@@ -223,7 +192,7 @@ bool TrackListModel::setData(const QModelIndex& index, const QVariant& v, int ro
     db_.update(QStringLiteral("Audio"), QStringLiteral("id"), id, Row{{QStringLiteral("Marker"), yesNo(mark)}});
   });
   if (!written) return false;
-  if (auto* r = cachedRow(row)) (*r)[ColMarker] = yesNo(mark);
+  if (PagedRows::Values* r = rows_.heldRow(row)) (*r)[ColMarker] = yesNo(mark);
   emit dataChanged(this->index(row, ColMarker), this->index(row, ColMarker), {Qt::CheckStateRole});
   return true;
 }

@@ -1,15 +1,16 @@
 #pragma once
 // The grid's rows: a window onto the list's query that fetches pages of rows
 // as the grid asks for them, so that only a few pages are ever held, however
-// large the track table. The row count comes from one COUNT query, or from
-// memory while the file has not changed since the same query was counted.
+// large the track table; a page that cannot be read is reported. The row
+// count comes from one COUNT query, or from memory while the file has not
+// changed since the same query was counted.
+#include "data/PagedRows.h"
 #include "platform/Database.h"
 #include "platform/Query.h"
 #include "tracklist/QueryCounts.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QList>
 #include <QVector>
 #include <memory>
 
@@ -57,7 +58,7 @@ class TrackListModel : public QAbstractTableModel {
   const QVector<qint64>& shownOrder() const { return kept_; }
 
   // Pages held at this moment (for the memory measurement).
-  int pagesHeld() const { return pages_.size(); }
+  int pagesHeld() const { return rows_.pagesHeld(); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -71,22 +72,18 @@ class TrackListModel : public QAbstractTableModel {
   static int widthTwips(int column);         // designed width
 
  private:
-  using Page = QVector<QVector<QVariant>>;
-  const Page* page(int pageNo) const;
-  QVector<QVariant>* cachedRow(int row);
+  PagedRows::Page readRows(int first, int count) const;
   QString displayText(int column, const QVariant& v) const;
   // Before a mark is written: when the query's rows or order depend on the
   // marks, the rows keep the places they have now until the next query.
   void keepPlacesBeforeMarking();
-  Page keptPage(int pageNo) const;
+  PagedRows::Page keptRows(int first, int count) const;
 
   Database db_;
   std::shared_ptr<QueryCounts> counts_ = std::make_shared<QueryCounts>();
   Query query_;
   int count_ = 0;
   QHash<qint64, QString> voices_;
-  mutable QHash<int, Page> pages_;
-  mutable QList<int> recent_;  // page numbers, most recently used first
-  mutable bool fetchFailed_ = false;
   QVector<qint64> kept_;  // ids in their places; empty: the rows follow the query
+  PagedRows rows_;
 };

@@ -3,6 +3,7 @@
 #include "data/Databases.h"
 #include "data/HandOver.h"
 #include "data/ListQueries.h"
+#include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"
 #include "platform/ErrorReport.h"
 #include "platform/Icons.h"
@@ -92,8 +93,7 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
   tracks_.exec(QStringLiteral("PRAGMA cache_size = -16384"));
   reference_ = listconnections::open(s.databaseFolder, schema::DbFile::Reference);
   QHash<qint64, QString> voices;
-  for (const Row& r : reference_.rows(QStringLiteral("SELECT [id], [Stem] FROM [Stemmen] ORDER BY [Stem]")))
-    voices.insert(r.integer(QStringLiteral("id")), r.text(QStringLiteral("Stem")));
+  for (const refnames::Entry& e : refnames::inNameOrder(reference_, refnames::List::Voices)) voices.insert(e.id, e.name);
   model_->setVoices(std::move(voices));
   model_->setDatabase(tracks_, listconnections::counts(schema::DbFile::Tracks));
   runRecordSource(listquery::initialRecordSource());

@@ -3,6 +3,7 @@
 #include "ImportFixture.h"
 
 #include "catalogimport/ImportState.h"
+#include "catalogimport/WorkListModel.h"
 #include "ManualAudioOutput.h"
 #include "platform/DriveList.h"
 #include "platform/Drives.h"
@@ -86,6 +87,41 @@ class ImportWindow : public ImportFixture {
 
   QString dest_, old_, new_, damaged_;
 };
+
+// The review grids' rows, read a page at a time: a page that cannot be read
+// (the work file changed under the grid) is told to the user once, after the
+// paint, and read again when next asked for.
+TEST(WorkListRows, APageThatCannotBeReadIsReportedOnceAfterThePaint) {
+  TempInstall inst;
+  ScriptedMessages messages;
+  const Database work = inst.open("data.mdb");
+  work.exec("CREATE TABLE Werk (id INTEGER PRIMARY KEY, Marker INTEGER, artiest TEXT, titel TEXT, jaartal TEXT, "
+            "path TEXT)");
+  work.transaction([&] {
+    for (int i = 0; i < 300; ++i) work.insert("Werk", Row{{"Marker", 0}, {"artiest", QStringLiteral("A%1").arg(i)}});
+  });
+  WorkListModel rows;
+  rows.setTable(work, "Werk");
+  ASSERT_EQ(rows.rowCount(), 300);
+  const auto artiest = [&](int row) { return rows.index(row, WorkListModel::ColArtiest).data().toString(); };
+  EXPECT_EQ(artiest(0), "A0");
+
+  work.exec("ALTER TABLE Werk RENAME TO Weg");
+  EXPECT_EQ(artiest(0), "A0") << "a page held is still shown";
+  EXPECT_EQ(artiest(200), "");
+  EXPECT_EQ(artiest(290), "");
+  EXPECT_EQ(rows.idAt(250), 0);
+  EXPECT_TRUE(messages.asked().empty()) << "no message box while the grid paints";
+  QApplication::processEvents();
+  ASSERT_EQ(messages.asked().size(), 1u);
+  EXPECT_EQ(messages.asked()[0].icon, msg::Icon::Critical);
+  EXPECT_TRUE(messages.asked()[0].text.contains("Werk")) << messages.asked()[0].text.toStdString();
+
+  work.exec("ALTER TABLE Weg RENAME TO Werk");
+  EXPECT_EQ(artiest(200), "A200") << "the page is read again when next asked for";
+  QApplication::processEvents();
+  EXPECT_EQ(messages.asked().size(), 1u);
+}
 
 TEST_F(ImportWindow, LoadsFreshListsWithTheOldFormatShownAndNothingRead) {
   ASSERT_NE(openWindow(), nullptr);

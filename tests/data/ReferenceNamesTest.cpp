@@ -2,6 +2,7 @@
 
 #include "data/ReferenceNames.h"
 
+#include <QHash>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,5 +69,53 @@ TEST(ReferenceNames, ANameAnotherProgramAddedIsFound) {
   EXPECT_FALSE(refnames::addUnlessListed(ref, List::Performers, "queen"));
   EXPECT_EQ(ref.scalar("SELECT COUNT(*) FROM Uitvoerder").toInt(), 1);
 }
+
+// Each list gives its entries in the order every window offers them:
+// case-blind, an accented letter beside its plain one, a NULL name first,
+// each entry with its own id.
+struct OrderCase {
+  const char* name;
+  List list;
+  const char* table;   // the list's table and name column, as the database has them
+  const char* column;
+};
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+class InNameOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(InNameOrder, CaseBlindWithANullNameFirst) {
+  const OrderCase c = GetParam();
+  TempInstall inst;
+  const Database ref = inst.open("data.mdb");
+  EXPECT_EQ(refnames::tableOf(c.list), c.table);
+  EXPECT_EQ(refnames::columnOf(c.list), c.column);
+  QHash<QString, qint64> idOf;
+  for (const char* name : {"edwin", "Zz Top", "Édith", "abba", "EDDY", "Bløf", "ABC"})
+    idOf.insert(QString::fromUtf8(name), ref.insert(c.table, Row{{c.column, QString::fromUtf8(name)}}));
+  const qint64 nullId = ref.insert(c.table, Row{{c.column, QVariant()}});
+
+  const QVector<refnames::Entry> entries = refnames::inNameOrder(ref, c.list);
+  ASSERT_EQ(entries.size(), 8);
+  EXPECT_TRUE(entries[0].nameIsNull);
+  EXPECT_EQ(entries[0].name, "");
+  EXPECT_EQ(entries[0].id, nullId);
+  QStringList names;
+  for (int i = 1; i < entries.size(); ++i) {
+    EXPECT_FALSE(entries[i].nameIsNull);
+    EXPECT_EQ(entries[i].id, idOf.value(entries[i].name)) << entries[i].name.toStdString();
+    names << entries[i].name;
+  }
+  EXPECT_EQ(names, (QStringList{"abba", "ABC", "Bløf", "EDDY", "Édith", "edwin", "Zz Top"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, InNameOrder,
+    ::testing::Values(OrderCase{"performers", List::Performers, "Uitvoerder", "Uitvoerder"},
+                      OrderCase{"genres", List::Genres, "Genres", "Genre"},
+                      OrderCase{"languages", List::Languages, "Talen", "Taal"},
+                      OrderCase{"tempos", List::Tempos, "Tempos", "Tempo"},
+                      OrderCase{"voices", List::Voices, "Stemmen", "Stem"},
+                      OrderCase{"fade_types", List::Fades, "Fades", "Desc"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -330,6 +330,29 @@ TEST_F(ListFixture, PagesThroughALargeListHoldingOnlyAFewPages) {
   EXPECT_LE(model->pagesHeld(), TrackListModel::kMaxPages);
 }
 
+TEST_F(ListFixture, APageThatCannotBeReadIsReportedOnceAfterThePaint) {
+  db_.transaction([&] {
+    for (int i = 0; i < 200; ++i) addTrack(QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')), "t");
+  });
+  ASSERT_NE(openList(), nullptr);
+  QApplication::processEvents();
+  auto* model = list()->model();
+  ASSERT_EQ(model->rowCount(), 200);
+  EXPECT_EQ(model->index(0, 2).data().toString(), "N000");
+  messages_->clear();
+  db_.exec("ALTER TABLE Audio RENAME TO Weg");  // the file changed under the list
+  EXPECT_EQ(model->index(0, 2).data().toString(), "N000") << "a page held is still shown";
+  EXPECT_EQ(model->index(150, 2).data().toString(), "");
+  EXPECT_EQ(model->index(190, 2).data().toString(), "");
+  EXPECT_TRUE(messages_->asked().empty()) << "no message box while the grid paints";
+  QApplication::processEvents();
+  ASSERT_EQ(messages_->asked().size(), 1u);
+  EXPECT_EQ(messages_->asked()[0].icon, msg::Icon::Critical);
+  EXPECT_TRUE(messages_->asked()[0].text.contains("Audio")) << messages_->asked()[0].text.toStdString();
+  db_.exec("ALTER TABLE Weg RENAME TO Audio");
+  EXPECT_EQ(model->index(150, 2).data().toString(), "N150") << "the page is read again when next asked for";
+}
+
 struct JournalCase {
   bool enabled, folder, file, opened;
 };
