@@ -3,7 +3,6 @@
 #include "app/CheckNum.h"
 #include "data/Databases.h"
 #include "data/EarlierPendingRecords.h"
-#include "data/HandOver.h"
 #include "data/Outbox.h"
 #include "platform/ErrorReport.h"
 #include "platform/FileUtility.h"
@@ -12,6 +11,7 @@
 #include "platform/Messages.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Settings.h"
+#include "widgets/CloseAfterRun.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QAction>
@@ -95,7 +95,6 @@ QAction* MainWindow::button(int index) const {
 void MainWindow::load() {
   const QString iniPath = settingsFilePath();
   settings() = readSettings(iniPath, fileutil::programFolder());
-  (void)numeralChars();
   WindowRegistry::instance().close(wnd::kSplash);
 
   // A settings file that is there but cannot be read names no database folder:
@@ -169,7 +168,8 @@ bool MainWindow::closeChildren() {
     QPointer<QMdiSubWindow> frame(sub);
     if (sub->close()) continue;
     // A window busy with a run closes itself after the current step; the others refused.
-    if (frame && frame->widget() && frame->widget()->property(wnd::kCloseDeferred).toBool())
+    const auto* busy = frame ? dynamic_cast<const CloseAfterRun*>(frame->widget()) : nullptr;
+    if (busy && busy->closesAfterRun())
       deferred << frame;
     else
       refused = true;

@@ -426,7 +426,6 @@ void SetupWindow::closeEvent(QCloseEvent* e) {
     // A run ends cleanly after its current batch; the window closes then.
     stopRequested_ = true;
     closeAfterRun_ = true;
-    setProperty(wnd::kCloseDeferred, true);
     e->ignore();
     return;
   }

@@ -4,6 +4,7 @@
 // the settings file; the device, the callback mode and the two hour values
 // change the settings record at once.
 #include "app/MaintenanceTools.h"
+#include "widgets/CloseAfterRun.h"
 
 #include <QWidget>
 #include <functional>
@@ -19,7 +20,7 @@ class LedSpin;
 class LedText;
 class SpinButton;
 
-class SetupWindow : public QWidget {
+class SetupWindow : public QWidget, public CloseAfterRun {
   Q_OBJECT
  public:
   explicit SetupWindow(QWidget* parent = nullptr);
@@ -32,6 +33,7 @@ class SetupWindow : public QWidget {
   void toonCall(int mode);
 
   bool isRunning() const { return running_; }
+  bool closesAfterRun() const override { return closeAfterRun_; }
   // Leaves the window (the frame too when it stands in the main window).
   void closeWindow();
 

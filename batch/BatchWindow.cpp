@@ -3,7 +3,6 @@
 #include "batch/ChoiceCombo.h"
 #include "batch/PieGauge.h"
 #include "data/Databases.h"
-#include "data/HandOver.h"
 #include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"
 #include "data/TrackRules.h"

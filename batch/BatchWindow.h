@@ -5,11 +5,12 @@
 #include "batch/BatchLayout.h"
 #include "batch/BatchRun.h"
 #include "platform/Database.h"
+#include "widgets/CloseAfterRun.h"
 
 #include <QWidget>
 #include <memory>
 
-class BatchWindow : public QWidget, public batch::RunSite {
+class BatchWindow : public QWidget, public batch::RunSite, public CloseAfterRun {
   Q_OBJECT
  public:
   explicit BatchWindow(QWidget* parent = nullptr);
@@ -18,6 +19,7 @@ class BatchWindow : public QWidget, public batch::RunSite {
   bool syncOpen() const { return sync_.isOpen(); }  // SyncOpen
   bool running() const { return run_->running(); }
   const batch::BatchRun& run() const { return *run_; }
+  bool closesAfterRun() const override { return closeAfterRun_; }
 
   // batch::RunSite
   bool allShown() const override;

@@ -6,7 +6,6 @@
 // one (ratio under 1.5).
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
-#include "data/HandOver.h"
 #include "editor/EditorWindows.h"
 #include "editor/TrackEditorWindow.h"
 #include "platform/Messages.h"
@@ -60,17 +59,12 @@ struct Session {
   }
 
   // A pick in the list: the track in the middle of the table.
-  TrackEditorWindow* openOn(qint64 id) const {
-    handover::selectedTrackId() = static_cast<qint32>(id);
-    handover::newTrackMode() = false;
-    return show();
-  }
-  TrackEditorWindow* openNew() const {
-    handover::newTrackMode() = true;
-    return show();
-  }
-  static TrackEditorWindow* show() {
-    auto* w = qobject_cast<TrackEditorWindow*>(WindowRegistry::instance().show(wnd::kEditor));
+  TrackEditorWindow* openOn(qint64 id) const { return show(static_cast<qint32>(id)); }
+  TrackEditorWindow* openNew() const { return show(std::nullopt); }
+  // The editor as the list asks for it: browsing the list's query in its order.
+  static TrackEditorWindow* show(std::optional<qint32> id) {
+    if (auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)) showEditor(list->editorRequest(id));
+    auto* w = qobject_cast<TrackEditorWindow*>(WindowRegistry::instance().window(wnd::kEditor));
     QApplication::processEvents();  // its first paint
     return w;
   }

@@ -11,7 +11,6 @@
 #include "bench/support/BenchCli.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
-#include "data/HandOver.h"
 #include "editor/EditorWindows.h"
 #include "editor/TrackCard.h"
 #include "editor/TrackEditorWindow.h"
@@ -85,8 +84,8 @@ void BM_CommitPerformer(benchmark::State& state) {
     return true;
   }();
   (void)defined;
-  handover::newTrackMode() = true;
-  auto* editor = qobject_cast<TrackEditorWindow*>(WindowRegistry::instance().show(wnd::kEditor));
+  showEditor(EditorRequest{});  // a new track
+  auto* editor = qobject_cast<TrackEditorWindow*>(WindowRegistry::instance().window(wnd::kEditor));
   editor->findChild<QTabWidget*>(QStringLiteral("tabBewerk"))->setCurrentIndex(2);  // the grid in view
   QApplication::processEvents();
   auto* performer = editor->findChild<QComboBox*>(QStringLiteral("dbcUitvoerders"));

@@ -1,7 +1,6 @@
 #include "editor/TrackEditorWindow.h"
 
 #include "data/Databases.h"
-#include "data/HandOver.h"
 #include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"
 #include "data/TrackRules.h"
@@ -56,7 +55,7 @@ QVector<LookupCombo::Item> namesOf(const Database& db, refnames::List list) {
 
 }  // namespace
 
-TrackEditorWindow::TrackEditorWindow(QWidget* parent) : QWidget(parent, Qt::Dialog) {
+TrackEditorWindow::TrackEditorWindow(const EditorRequest& request, QWidget* parent) : QWidget(parent, Qt::Dialog) {
   setObjectName(wnd::kEditor);
   setWindowTitle(QStringLiteral("Tracks Bewerken"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -68,7 +67,7 @@ TrackEditorWindow::TrackEditorWindow(QWidget* parent) : QWidget(parent, Qt::Dial
   setFixedSize(QSize(860, 651).expandedTo(minimumSizeHint()));
   fillFixedLists();
   connectControls();
-  load();
+  load(request);
 }
 
 TrackEditorWindow::~TrackEditorWindow() = default;
@@ -86,25 +85,17 @@ void TrackEditorWindow::fillFixedLists() {
     box->setCurrentIndex(-1);
 }
 
-void TrackEditorWindow::load() {
-  // The hand-over as the list left it, read before anything else touches it.
-  const bool wantNew = handover::newTrackMode();
-  const qint32 wantId = handover::selectedTrackId();
+void TrackEditorWindow::load(const EditorRequest& request) {
   move(0, 0);
   ui_.tabBewerk->setCurrentIndex(0);
   const Settings& s = settings();
   tracks_ = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
   reference_ = dbfiles::open(s.databaseFolder, schema::DbFile::Reference);
 
-  // The list's query with its sort, as the list holds it now.
-  Query listQuery = handover::listQuery();
-  if (listQuery.orderBy.isEmpty()) listQuery.orderBy = QStringLiteral("Artiest");
-  QVector<qint64> shownOrder;
-  if (auto* list = WindowRegistry::instance().get<TrackListAccess>(wnd::kList)) {
-    listQuery = list->currentQuery();
-    shownOrder = list->shownOrder();
-  }
-  cursor_ = RowCursor(tracks_, listQuery, shownOrder);
+  // The list's query with its sort, as the list held it when it asked.
+  Query browse = request.browse;
+  if (browse.orderBy.isEmpty()) browse.orderBy = QStringLiteral("Artiest");
+  cursor_ = RowCursor(tracks_, browse, request.shownOrder);
 
   const Database& ref = reference_;
   ui_.dbcUitvoerders->setLoader([&ref] { return namesOf(ref, refnames::List::Performers); });
@@ -133,19 +124,17 @@ void TrackEditorWindow::load() {
   outbox_ = std::make_unique<outbox::Outbox>(tracks_, journal_,
                                              outbox::ExportChoice{s.exportNewTracks, s.extendedExport, s.exportFolder});
 
-  // New or existing: the hand-over as it stands now. An id the list's query no
-  // longer holds (an empty list too) gives a blank new track.
-  if (wantNew) {
+  // New or existing, as asked. An id the list's query no longer holds (an
+  // empty list too) gives a blank new track.
+  if (!request.trackId) {
     startBlank();
     return;
   }
-  findCriteria_ = QStringLiteral("id=%1").arg(wantId);
-  if (cursor_.find(wantId)) {
+  findCriteria_ = QStringLiteral("id=%1").arg(*request.trackId);
+  if (cursor_.find(*request.trackId))
     toonTrack();
-  } else {
-    handover::newTrackMode() = true;
+  else
     startBlank();
-  }
 }
 
 void TrackEditorWindow::reloadList(const QString& table) {
@@ -627,7 +616,6 @@ void TrackEditorWindow::opslaan() {
     newMode_ = false;
     shownId_ = id;
     cursor_.setCurrent(stored);
-    handover::newTrackMode() = false;
     updatePrintButton();
     // The caption names the track as it is stored (the performer in upper case), as a show does.
     setWindowTitle(stored.text(QStringLiteral("Artiest")) + QStringLiteral(" - ") + stored.text(QStringLiteral("Titel")));
@@ -638,7 +626,6 @@ void TrackEditorWindow::opslaan() {
   // The track is stored: the list shows it whatever failed after the store, and then that is reported.
   if (auto* list = WindowRegistry::instance().find<TrackListAccess>(wnd::kList))
     guarded([list] { list->refresh(); });
-  handover::newTrackMode() = false;
   for (const QString& failure : failures) reportError(failure);
 }
 

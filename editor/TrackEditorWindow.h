@@ -1,10 +1,12 @@
 #pragma once
 // frmBewerk "Tracks Bewerken": the track editor, a top-level window beside the
-// main window. It takes over the track list's query and sort, finds its track
-// by id, shows it, walks the list with its navigation bar and saves the track
-// it shows. Whether it holds a new track or a stored one is its own state,
-// taken when it loads, when it shows a track and after each save, so that a
-// hand-over of the list while it is open never changes what a save writes to.
+// main window. It loads on the request of the track list, which hands over
+// the track (or a new one) and the query and sort to browse: it finds the
+// track by id, shows it, walks the list with its navigation bar and saves the
+// track it shows. Whether it holds a new track or a stored one is its own
+// state, taken when it loads, when it shows a track and after each save, so
+// that a request of the list while it is open never changes what a save
+// writes to.
 #include "data/Outbox.h"
 #include "data/RowCursor.h"
 #include "editor/BpmCounter.h"
@@ -29,7 +31,9 @@ class SoundFileChoice;
 class TrackEditorWindow : public QWidget, public EditorAccess {
   Q_OBJECT
  public:
-  explicit TrackEditorWindow(QWidget* parent = nullptr);
+  // Loads on what the request asks; without one, a new track that browses
+  // every track by performer.
+  explicit TrackEditorWindow(const EditorRequest& request = {}, QWidget* parent = nullptr);
   ~TrackEditorWindow() override;
 
   // Saves the shown track (the save button).
@@ -68,7 +72,7 @@ class TrackEditorWindow : public QWidget, public EditorAccess {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void load();
+  void load(const EditorRequest& request);
   void fillFixedLists();
   void connectControls();
   void connectLists();

@@ -1,7 +1,6 @@
 #include "fileimport/AudioImportWindow.h"
 
 #include "data/Databases.h"
-#include "data/HandOver.h"
 #include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"
 #include "data/TrackRules.h"
@@ -323,7 +322,6 @@ void AudioImportWindow::closeEvent(QCloseEvent* e) {
     // The run ends after the file at hand; the window closes then.
     run_->requestStop();
     closeAfterRun_ = true;
-    setProperty(wnd::kCloseDeferred, true);
     e->ignore();
     return;
   }

@@ -6,6 +6,7 @@
 #include "fileimport/RunSettings.h"
 #include "platform/Database.h"
 #include "platform/sound/AudioInfo.h"
+#include "widgets/CloseAfterRun.h"
 
 #include <QWidget>
 #include <memory>
@@ -14,7 +15,7 @@ namespace audioimport {
 class ImportRun;
 }
 
-class AudioImportWindow : public QWidget {
+class AudioImportWindow : public QWidget, public CloseAfterRun {
   Q_OBJECT
  public:
   explicit AudioImportWindow(QWidget* parent = nullptr);
@@ -24,6 +25,7 @@ class AudioImportWindow : public QWidget {
   QString sourceFolder() const { return sourceFolder_; }
   int fileCount() const;
   bool running() const { return run_ != nullptr; }
+  bool closesAfterRun() const override { return closeAfterRun_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;

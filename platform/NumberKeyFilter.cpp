@@ -4,6 +4,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+const QString& numeralChars() {
+  static const QString s = QStringLiteral("0123456789");
+  return s;
+}
+
 bool numberKeyAllowed(const QString& typedText, const QString& allowed) {
   // Keys without text (arrows, Home, Delete) raise no key press to filter.
   if (typedText.isEmpty()) return true;

@@ -7,6 +7,9 @@
 
 class QWidget;
 
+// The characters the number-only input boxes accept.
+const QString& numeralChars();
+
 // True when a typed character passes the number-only rule.
 bool numberKeyAllowed(const QString& typedText, const QString& allowed);
 

@@ -1,7 +1,6 @@
 #include "reflists/MaintenanceWindow.h"
 
 #include "data/Databases.h"
-#include "data/HandOver.h"
 #include "platform/ErrorReport.h"
 #include "platform/Icons.h"
 #include "platform/Messages.h"

@@ -187,7 +187,6 @@ void PrintWindow::closeEvent(QCloseEvent* e) {
     // The copy ends rolled back and nothing is printed; the window closes then.
     closeAfterCopy_ = true;
     copy_->stop();
-    setProperty(wnd::kCloseDeferred, true);
     e->ignore();
     return;
   }

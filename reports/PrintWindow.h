@@ -3,6 +3,8 @@
 // a full list. A print copies the list into the print database (CopieerData,
 // on a thread of its own) and runs the chosen list report over that file; the
 // window's load makes the print database anew from its template.
+#include "widgets/CloseAfterRun.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -12,7 +14,7 @@ class QPushButton;
 class QRadioButton;
 class TrackListAccess;
 
-class PrintWindow : public QWidget {
+class PrintWindow : public QWidget, public CloseAfterRun {
   Q_OBJECT
  public:
   explicit PrintWindow(QWidget* parent = nullptr);
@@ -22,6 +24,8 @@ class PrintWindow : public QWidget {
   void printRequest();
   // A copy of the list is under way.
   bool copying() const;
+  // A close during the copy: the window closes when the copy has ended.
+  bool closesAfterRun() const override { return closeAfterCopy_; }
 
  signals:
   // A print request has ended: a preview shown, a message given, or nothing.

@@ -1,6 +1,5 @@
 #include "tracklist/DatabaseCheckWindow.h"
 
-#include "data/HandOver.h"
 #include "platform/ErrorReport.h"
 #include "tracklist/TrackListWindow.h"
 #include "widgets/PictureButton.h"
@@ -20,9 +19,6 @@ DatabaseCheckWindow::DatabaseCheckWindow(QWidget* parent)
   setObjectName(wnd::kDatabaseCheck);
   setWindowTitle(QStringLiteral("Database controle"));
   setModal(false);
-  handover::checkMissingData() = false;
-  handover::checkMissingFiles() = false;
-  handover::checkTrackLengths() = false;
 
   auto* frame = new QGroupBox(QStringLiteral("Te controleren items"), this);
   frame->setObjectName(QStringLiteral("fraItems"));
@@ -56,16 +52,17 @@ DatabaseCheckWindow::DatabaseCheckWindow(QWidget* parent)
 }
 
 void DatabaseCheckWindow::start() {
-  handover::checkMissingData() = chkDatabase_->isChecked();
-  handover::checkMissingFiles() = chkFiles_->isChecked();
-  handover::checkTrackLengths() = chkTime_->isChecked();
+  dbcheck::Options options;
+  options.missingData = chkDatabase_->isChecked();
+  options.missingFiles = chkFiles_->isChecked();
+  options.trackLengths = chkTime_->isChecked();
   auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList);
   if (!list || list->checkRunning()) return;
   list_ = list;
   cmdStart_->setEnabled(false);
   // The window goes when the check has ended, whatever its outcome.
   connect(list, &TrackListWindow::checkFinished, this, &QWidget::close, Qt::UniqueConnection);
-  list->databaseCheck();
+  list->databaseCheck(options);
 }
 
 void DatabaseCheckWindow::closeEvent(QCloseEvent* e) {

@@ -1,7 +1,6 @@
 #include "tracklist/SearchWindow.h"
 
 #include "data/Databases.h"
-#include "data/HandOver.h"
 #include "data/ListQueries.h"
 #include "data/ReferenceNames.h"
 #include "data/TrackRules.h"
@@ -201,8 +200,7 @@ void SearchWindow::search() {
     return;
   }
   const Query& q = std::get<Query>(built);
-  handover::listQuery() = q;
-  list->setRecordSource(q);
+  list->setListQuery(q);
 }
 
 void SearchWindow::exit() {

@@ -1,7 +1,6 @@
 #include "tracklist/TrackListWindow.h"
 
 #include "data/Databases.h"
-#include "data/HandOver.h"
 #include "data/ListQueries.h"
 #include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"
@@ -16,6 +15,7 @@
 #include "tracklist/TagExport.h"
 #include "tracklist/TrackDelete.h"
 #include "tracklist/TrackListModel.h"
+#include "widgets/EditorAccess.h"
 #include "widgets/LedWidgets.h"
 #include "widgets/TrackGridView.h"
 #include "widgets/WindowNames.h"
@@ -96,11 +96,11 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
   for (const refnames::Entry& e : refnames::inNameOrder(reference_, refnames::List::Voices)) voices.insert(e.id, e.name);
   model_->setVoices(std::move(voices));
   model_->setDatabase(tracks_, listconnections::counts(schema::DbFile::Tracks));
+  listQuery_ = listquery::baseQuery(0);
   runRecordSource(listquery::initialRecordSource());
 
   journal_ = syncjournal::open(syncjournal::Writer::Other, s);
   outbox_ = std::make_unique<outbox::Outbox>(tracks_, journal_);
-  handover::listQuery() = listquery::baseQuery(0);
 }
 
 void TrackListWindow::buildToolbar() {
@@ -321,6 +321,11 @@ void TrackListWindow::runRecordSource(const Query& q) {
 
 void TrackListWindow::setRecordSource(const Query& q) { runRecordSource(q); }
 
+void TrackListWindow::setListQuery(const Query& q) {
+  listQuery_ = q;
+  runRecordSource(q);
+}
+
 void TrackListWindow::refresh() {
   // The grid stays where it was, so that the track just stored is on screen
   // for the positioning that follows.
@@ -350,10 +355,9 @@ void TrackListWindow::positioneer(qint32 trackId) {
 void TrackListWindow::buttonClick(int index) {
   switch (index) {
     case 1:
-      // An open editor only comes forward: it read the hand-over when it loaded
-      // and saves the track it shows.
-      handover::newTrackMode() = true;
-      showWindow(wnd::kEditor);
+      // An open editor only comes forward: it keeps what it was asked when it
+      // loaded and saves the track it shows.
+      showEditor(editorRequest(std::nullopt));
       break;
     case 2: verwijder(); break;
     case 3: showWindow(wnd::kSearch); break;
@@ -372,9 +376,11 @@ void TrackListWindow::buttonClick(int index) {
 void TrackListWindow::pick() {
   const int row = dbgLijst_->currentRow();
   if (row < 0) return;
-  handover::selectedTrackId() = model_->idAt(row);
-  handover::newTrackMode() = false;
-  showWindow(wnd::kEditor);
+  showEditor(editorRequest(model_->idAt(row)));
+}
+
+EditorRequest TrackListWindow::editorRequest(std::optional<qint32> trackId) const {
+  return EditorRequest{trackId, currentQuery(), shownOrder()};
 }
 
 void TrackListWindow::markAll(bool mark) {
@@ -396,7 +402,7 @@ void TrackListWindow::addToAudioCd() {
 }
 
 void TrackListWindow::headerClick(int column) {
-  runRecordSource(listquery::headerSort(model_->query(), handover::listQuery(), column));
+  runRecordSource(listquery::headerSort(model_->query(), listQuery_, column));
 }
 
 // The type change and the quick search replace the grid's rows without
@@ -406,7 +412,7 @@ void TrackListWindow::headerClick(int column) {
 void TrackListWindow::typeChanged() {
   const int type = spiType_->value();
   ledType_->setText(listquery::typeDisplay(type));
-  handover::listQuery() = listquery::baseQuery(type);
+  listQuery_ = listquery::baseQuery(type);
   runRecordSource(listquery::typeRecordSource(type));
   txtFast_->clear();  // with text in it, this runs the quick search once
 }
@@ -416,7 +422,7 @@ void TrackListWindow::quickSearch() {
   ledType_->setText(listquery::typeDisplay(type));
   const auto column = optArtiest_->isChecked() ? listquery::SearchColumn::Performer : listquery::SearchColumn::Title;
   Query q = listquery::quickSearch(type, column, txtFast_->text());
-  handover::listQuery() = q;
+  listQuery_ = q;
   q.orderBy = listquery::quickSearchOrder(column);
   runRecordSource(q);
 }
@@ -446,12 +452,8 @@ void TrackListWindow::setCheckControls(bool running) {
   fraSnelzoeker_->setEnabled(!running);
 }
 
-void TrackListWindow::databaseCheck() {
+void TrackListWindow::databaseCheck(const dbcheck::Options& options) {
   if (checkRunning()) return;
-  dbcheck::Options options;
-  options.missingData = handover::checkMissingData();
-  options.missingFiles = handover::checkMissingFiles();
-  options.trackLengths = handover::checkTrackLengths();
 
   dbgLijst_->hide();
   lblStatus_->setText(dbcheck::phaseText(dbcheck::Phase::Preparing));

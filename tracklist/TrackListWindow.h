@@ -6,11 +6,13 @@
 #include "platform/Database.h"
 #include "platform/Query.h"
 #include "tracklist/DatabaseCheck.h"
+#include "widgets/EditorAccess.h"
 #include "widgets/TrackListAccess.h"
 #include "widgets/TrackTaking.h"
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -46,6 +48,11 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   // Replaces the record source and runs it; the list query (the base of the
   // header sort) stays as it was.
   void setRecordSource(const Query& q) override;
+  // A search's result: the list query and the record source both become q.
+  void setListQuery(const Query& q);
+  // The query of the type filter, the quick search or the last search,
+  // without the header's sort: what a header click sorts.
+  const Query& listQuery() const { return listQuery_; }
   // The sync journal opened at load; not open when synchronisation is off or
   // its folder or file is missing.
   const Database& journal() const { return journal_; }
@@ -69,6 +76,9 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   void buttonClick(int index);  // toolbar button 1..11
   QAction* button(int index) const;
   void pick();                  // a row pick: the editor on the current row
+  // What the editor is asked to show: this track (none: a new one), browsing
+  // the list's query in its order.
+  EditorRequest editorRequest(std::optional<qint32> trackId) const;
   void markAll(bool mark);      // "Selecteer Alles" / "De-Selecteer Alles"
   // "Toevoegen aan Audio CD" (Ctrl+D): the marked tracks of the list, or else
   // its current track, to the audio CD's compilation, opening its window
@@ -80,9 +90,9 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   // The list's operations on its tracks.
   void verwijder();      // deletes the current track (toolbar button 2)
   void exporteerTags();  // writes the tag export of the shown tracks (button 10)
-  // Starts the database check with the options of the hand-over and returns;
-  // checkFinished() follows when it has ended, however it ends.
-  void databaseCheck();
+  // Starts the database check with these options and returns; checkFinished()
+  // follows when it has ended, however it ends.
+  void databaseCheck(const dbcheck::Options& options);
   bool checkRunning() const;
   // Ends a running check after the track at hand.
   void stopCheck();
@@ -127,4 +137,5 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   QMenu* mnuSelect_ = nullptr;
   QWidget* fraSnelzoeker_ = nullptr;
   DatabaseCheckRun* check_ = nullptr;
+  Query listQuery_;
 };

@@ -22,9 +22,4 @@ inline const QString kDatabaseCheck = QStringLiteral("frmDatabaseCheck");
 inline const QString kCatalogImport = QStringLiteral("frmImport");
 inline const QString kAudioImport = QStringLiteral("frmAudioImport");
 inline const QString kAudioCdWriter = QStringLiteral("frmAudioCDWriter");
-
-// A window that cannot close at once (a run in progress) ignores the close,
-// sets this property to true and closes itself after its current step; a
-// close of the main window waiting for it then goes on.
-inline constexpr char kCloseDeferred[] = "closeDeferred";
 }  // namespace wnd

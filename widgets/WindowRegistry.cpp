@@ -28,13 +28,15 @@ QWidget* WindowRegistry::frameOf(QWidget* w) const {
   return w;
 }
 
-QWidget* WindowRegistry::load(const QString& name) {
+QWidget* WindowRegistry::load(const QString& name) { return loadFor(name, nullptr); }
+
+QWidget* WindowRegistry::loadFor(const QString& name, const std::any* request) {
   if (QWidget* w = window(name)) return w;
   auto def = defs_.find(name);
   if (def == defs_.end()) return nullptr;
   QWidget* w = nullptr;
   const WindowDefinition d = def.value();
-  guarded([&] { w = d.create(); });
+  guarded([&] { w = request && d.createFor ? d.createFor(*request) : d.create(); });
   if (!w) return nullptr;
   if (w->objectName().isEmpty()) w->setObjectName(name);
   w->setAttribute(Qt::WA_DeleteOnClose);
@@ -60,8 +62,10 @@ QWidget* WindowRegistry::load(const QString& name) {
   return w;
 }
 
-QWidget* WindowRegistry::show(const QString& name) {
-  QWidget* w = load(name);
+QWidget* WindowRegistry::show(const QString& name) { return show(name, std::any()); }
+
+QWidget* WindowRegistry::show(const QString& name, const std::any& request) {
+  QWidget* w = loadFor(name, request.has_value() ? &request : nullptr);
   if (!w) return nullptr;
   QWidget* frame = frameOf(w);
   auto def = defs_.value(name);

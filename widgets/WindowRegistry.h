@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <any>
 #include <functional>
 
 class QMdiArea;
@@ -25,6 +26,9 @@ struct WindowDefinition {
   WindowKind kind = WindowKind::Child;
   bool maximized = false;
   std::function<QWidget*()> create;  // throws or returns nullptr when the load fails
+  // For a window that is shown on a request of another window (what it is to
+  // show): creates it with that request. Without it, a request is not passed on.
+  std::function<QWidget*(const std::any& request)> createFor;
 };
 
 class WindowRegistry {
@@ -46,6 +50,10 @@ class WindowRegistry {
   // Loads when needed, shows, and brings to the front, active with the
   // keyboard focus in it (a child window with the main window around it).
   QWidget* show(const QString& name);
+  // The same, with what the window is asked to show: a window that is not
+  // loaded is created with the request; a loaded one only comes to the front
+  // and keeps what it holds.
+  QWidget* show(const QString& name, const std::any& request);
   // Shows a window that is not open modally and returns when it has closed;
   // one that is open already is only brought forward (a window on screen
   // cannot become modal). Returns at once when the window is not defined.
@@ -71,6 +79,7 @@ class WindowRegistry {
 
  private:
   QWidget* frameOf(QWidget* w) const;
+  QWidget* loadFor(const QString& name, const std::any* request);
   QPointer<QMdiArea> mdi_;
   QHash<QString, WindowDefinition> defs_;
   QHash<QString, QPointer<QWidget>> loaded_;

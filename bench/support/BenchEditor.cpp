@@ -1,6 +1,5 @@
 #include "bench/support/BenchEditor.h"
 
-#include "data/HandOver.h"
 #include "editor/EditorWindows.h"
 #include "editor/TrackEditorWindow.h"
 #include "widgets/WindowRegistry.h"
@@ -25,8 +24,8 @@ EditorSession::EditorSession(int tracks) : copy(dataSet(tracks)), program(copy.f
     return true;
   }();
   (void)defined;
-  handover::newTrackMode() = true;
-  editor = qobject_cast<TrackEditorWindow*>(WindowRegistry::instance().show(wnd::kEditor));
+  showEditor(EditorRequest{});  // a new track
+  editor = qobject_cast<TrackEditorWindow*>(WindowRegistry::instance().window(wnd::kEditor));
   QApplication::processEvents();
   chooseButton = editor->findChild<QPushButton*>(QStringLiteral("cmdFile"));
 }

@@ -3,7 +3,6 @@
 #include "EditorTestSupport.h"
 #include "CaseNames.h"
 
-#include "data/HandOver.h"
 #include "data/SyncJournal.h"
 
 #include "data/Schema.h"
@@ -69,7 +68,6 @@ TEST_F(EditorSave, ANewTrackWithTheFewestFieldsStoresTheDesignValues) {
   EXPECT_EQ(control<QLineEdit>("txtTrackID")->text(), "TA1");
   EXPECT_FALSE(editor()->isNewTrack());
   EXPECT_EQ(editor()->shownTrackId(), t.integer("id"));
-  EXPECT_FALSE(handover::newTrackMode());
   EXPECT_EQ(tagRows(), 1);
 }
 

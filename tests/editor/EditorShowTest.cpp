@@ -2,7 +2,6 @@
 #include "EditorTestSupport.h"
 #include "CaseNames.h"
 
-#include "data/HandOver.h"
 
 #include <QCheckBox>
 #include <QComboBox>

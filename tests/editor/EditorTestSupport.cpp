@@ -1,8 +1,8 @@
 #include "EditorTestSupport.h"
 
 #include "WavFile.h"
-#include "data/HandOver.h"
 #include "editor/EditorWindows.h"
+#include "tracklist/TrackListWindow.h"
 #include "tracklist/TrackListWindows.h"
 #include "widgets/WindowRegistry.h"
 
@@ -33,9 +33,6 @@ void EditorTest::SetUp() {
   for (const char* p : {"ABBA", "CHER", "QUEEN"}) refDb.insert("Uitvoerder", {{"Uitvoerder", p}});
   defineTrackListWindows();
   defineEditorWindows();
-  handover::newTrackMode() = false;
-  handover::selectedTrackId() = 0;
-  handover::listQuery() = Query{};
 }
 
 void EditorTest::TearDown() { WindowRegistry::instance().closeAll(); }
@@ -45,17 +42,23 @@ void EditorTest::useExportSettings(const QString& exportSection) {
   inst.loadSettings();
 }
 
+EditorRequest EditorTest::listRequest(std::optional<qint64> id) {
+  auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList);
+  EXPECT_NE(list, nullptr);
+  if (!list) return {};
+  return list->editorRequest(id ? std::optional<qint32>(static_cast<qint32>(*id)) : std::nullopt);
+}
+
 TrackEditorWindow* EditorTest::openNew() {
-  handover::newTrackMode() = true;
-  auto* w = qobject_cast<TrackEditorWindow*>(WindowRegistry::instance().show(wnd::kEditor));
+  showEditor(listRequest(std::nullopt));
+  auto* w = editor();
   EXPECT_NE(w, nullptr);
   return w;
 }
 
 TrackEditorWindow* EditorTest::openOn(qint64 id) {
-  handover::selectedTrackId() = static_cast<qint32>(id);
-  handover::newTrackMode() = false;
-  auto* w = qobject_cast<TrackEditorWindow*>(WindowRegistry::instance().show(wnd::kEditor));
+  showEditor(listRequest(id));
+  auto* w = editor();
   EXPECT_NE(w, nullptr);
   return w;
 }

@@ -28,6 +28,8 @@ class EditorTest : public ::testing::Test {
   // Opens the editor as the list's new-track button does, or as a pick of a track.
   TrackEditorWindow* openNew();
   TrackEditorWindow* openOn(qint64 id);
+  // What the list asks of the editor: this track (none: a new one), browsing its query.
+  static EditorRequest listRequest(std::optional<qint64> id);
   TrackEditorWindow* editor() const;
 
   template <class T>

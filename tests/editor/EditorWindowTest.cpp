@@ -3,7 +3,6 @@
 #include "EditorTestSupport.h"
 
 #include "app/MainWindow.h"
-#include "data/HandOver.h"
 #include "tracklist/TrackListWindow.h"
 #include "widgets/WindowRegistry.h"
 
@@ -189,7 +188,6 @@ TEST_F(EditorWindow, APickedIdThatTheListLacksGivesANewTrack) {
   ScriptedMessages msgs;
   auto* w = openOn(999);
   EXPECT_TRUE(w->isNewTrack());
-  EXPECT_TRUE(handover::newTrackMode());
   EXPECT_EQ(control<QComboBox>("cobCatMuziekBuma")->currentText(), "M");
   EXPECT_TRUE(msgs.asked().empty());
 }
@@ -208,10 +206,8 @@ TEST_F(EditorWindow, APickInTheListWhileANewTrackIsOpenDoesNotTurnTheSaveIntoACh
   ScriptedMessages msgs;
   openNew();
   fillMinimal("queen", "innuendo");
-  // The list hands over another track and shows the editor, which only comes to the front.
-  handover::selectedTrackId() = static_cast<qint32>(other);
-  handover::newTrackMode() = false;
-  WindowRegistry::instance().show(wnd::kEditor);
+  // The list asks for another track and shows the editor, which only comes to the front.
+  showEditor(listRequest(other));
   save();
   ASSERT_EQ(tracks().size(), 2);
   EXPECT_EQ(track(other).text("Titel"), "Believe");
@@ -225,14 +221,13 @@ TEST_F(EditorWindow, TheNewTrackButtonWhileATrackIsShownDoesNotTurnTheSaveIntoAC
   const qint64 id = insertTrack(stored);
   ScriptedMessages msgs;
   openOn(id);
-  handover::newTrackMode() = true;
-  WindowRegistry::instance().show(wnd::kEditor);
+  showEditor(listRequest(std::nullopt));
   type("txtTitel", "Waterloo 2");
   save();
   ASSERT_EQ(tracks().size(), 1);
   EXPECT_EQ(track(id).text("Titel"), "WATERLOO 2");
   EXPECT_EQ(journal().first().integer("Action"), 2);
-  EXPECT_FALSE(handover::newTrackMode());
+  EXPECT_FALSE(editor()->isNewTrack());
 }
 
 TEST_F(EditorWindow, MovingFromANewTrackShowsAStoredOneAndSavesIt) {

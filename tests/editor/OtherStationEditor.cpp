@@ -5,11 +5,12 @@
 // Exits 0 when the save ran without a message; a message is printed and
 // answered with its default (no real dialog ever waits).
 #include "app/AppWindows.h"
-#include "data/HandOver.h"
 #include "platform/FileUtility.h"
 #include "platform/Messages.h"
 #include "platform/ProcessExit.h"
 #include "platform/Settings.h"
+#include "widgets/EditorAccess.h"
+#include "widgets/TrackListAccess.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QApplication>
@@ -40,9 +41,10 @@ int run(int argc, char** argv) {
   });
 
   // A pick of the track in the list, then its editor.
-  handover::selectedTrackId() = args[2].toInt();
-  handover::newTrackMode() = false;
-  QWidget* editor = WindowRegistry::instance().show(wnd::kEditor);
+  auto* list = WindowRegistry::instance().get<TrackListAccess>(wnd::kList);
+  if (!list) return 3;
+  showEditor(EditorRequest{args[2].toInt(), list->currentQuery(), list->shownOrder()});
+  QWidget* editor = WindowRegistry::instance().window(wnd::kEditor);
   if (!editor) return 3;
   auto* year = editor->findChild<QLineEdit*>(QStringLiteral("txtJaar"));
   auto* save = editor->findChild<QToolButton*>(QStringLiteral("cmdSave"));

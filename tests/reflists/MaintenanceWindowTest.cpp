@@ -3,9 +3,9 @@
 // writes when the user moves on or closes the window.
 #include "RefListTestSupport.h"
 
-#include "data/HandOver.h"
 #include "data/Schema.h"
 #include "editor/EditorWindows.h"
+#include "widgets/EditorAccess.h"
 #include "widgets/LookupCombo.h"
 #include "widgets/WindowRegistry.h"
 
@@ -599,8 +599,6 @@ class EditorListsTest : public MaintenanceTest {
   void SetUp() override {
     MaintenanceTest::SetUp();
     defineEditorWindows();
-    handover::newTrackMode() = true;
-    handover::listQuery() = Query{};
     addNames("Talen", "Taal", {"Engels", "Frans"});
   }
   static QStringList items(LookupCombo* list) {
@@ -666,9 +664,8 @@ TEST_P(EditorFollows, TheNameOfTheTracksEntryAsItIsNow) {
   const qint64 man = refDb.insert(f.table, {{f.column, "Man"}});
   refDb.insert(f.table, {{f.column, "Vrouw"}});
   const qint64 track = tracksDb.insert("Audio", {{"Artiest", "ABBA"}, {"Titel", "Waterloo"}, {f.trackColumn, man}});
-  handover::selectedTrackId() = static_cast<qint32>(track);
-  handover::newTrackMode() = false;
-  QWidget* editor = show(wnd::kEditor);
+  showEditor(EditorRequest{static_cast<qint32>(track), Query{}, {}});
+  QWidget* editor = WindowRegistry::instance().window(wnd::kEditor);
   ASSERT_NE(editor, nullptr);
   auto* list = child<QComboBox>(editor, f.list);
   EXPECT_EQ(list->currentText(), "Man");

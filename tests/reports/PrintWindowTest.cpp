@@ -373,7 +373,7 @@ TEST_F(PrintList, ClosingDuringTheCopyRollsItBackAndPrintsNothing) {
     EXPECT_FALSE(w->findChild<QPushButton*>("cmdStop")->isEnabled());
     WindowRegistry::instance().close("frmPrint");  // the close box
     ASSERT_TRUE(alive) << "the window waits for the copy";
-    EXPECT_TRUE(w->property(wnd::kCloseDeferred).toBool());
+    EXPECT_TRUE(w->closesAfterRun()) << "the main window waits for it too";
     ASSERT_TRUE(QSqlQuery(other).exec("ROLLBACK"));
     other.close();
   }

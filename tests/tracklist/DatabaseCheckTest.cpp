@@ -4,7 +4,6 @@
 #include "ListFixture.h"
 
 #include "app/MainWindow.h"
-#include "data/HandOver.h"
 #include "data/ListQueries.h"
 #include "MpegFile.h"
 #include "tracklist/DatabaseCheck.h"
@@ -154,7 +153,7 @@ TEST_F(DatabaseCheck, MissingFilesAreShownWithTheTracksMarkedBefore) {
   EXPECT_EQ(marked(), (QStringList{"Chosen", "Folder", "Gone", "Incomplete"}));
   EXPECT_EQ(artists().size(), 4);
   EXPECT_EQ(list()->currentQuery(), listquery::markedQuery());
-  EXPECT_EQ(handover::listQuery(), listquery::baseQuery(0));  // the list query stays
+  EXPECT_EQ(list()->listQuery(), listquery::baseQuery(0));  // the list query stays
 }
 
 // Which phases run, by the boxes ticked, and what the list shows at the end.

@@ -1,7 +1,6 @@
 #include "ListFixture.h"
 #include "CaseNames.h"
 
-#include "data/HandOver.h"
 #include "data/ListQueries.h"
 
 #include <QLineEdit>
@@ -137,7 +136,7 @@ TEST_F(ListFixture, EveryKeystrokeSearchesAgainAndSetsTheListQuery) {
   ASSERT_NE(openList(), nullptr);
   typeSearch("a");
   EXPECT_EQ(artists(), (QStringList{"Abba", "Acdc"}));
-  EXPECT_EQ(handover::listQuery(), listquery::quickSearch(0, listquery::SearchColumn::Performer, "a"));
+  EXPECT_EQ(list()->listQuery(), listquery::quickSearch(0, listquery::SearchColumn::Performer, "a"));
   typeSearch("b");
   EXPECT_EQ(artists(), QStringList{"Abba"});
   EXPECT_EQ(list()->currentQuery().orderBy, "[Artiest] ASC");

@@ -3,7 +3,6 @@
 // that refuse a row with their message and the focus in its box.
 #include "ListFixture.h"
 
-#include "data/HandOver.h"
 #include "data/ListQueries.h"
 #include "tracklist/SearchWindow.h"
 #include "tracklist/TrackListModel.h"
@@ -213,7 +212,7 @@ TEST_P(Keys, BecomeTheListsQueryWithBoundValues) {
   EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join("|").toStdString();
   const Query expected = c.expected();
   EXPECT_EQ(list()->currentQuery(), expected);
-  EXPECT_EQ(handover::listQuery(), expected);
+  EXPECT_EQ(list()->listQuery(), expected);
   EXPECT_EQ(list()->currentQuery().orderBy, "");
   EXPECT_EQ(titles(), c.titles);
 }
@@ -353,7 +352,7 @@ TEST_P(Checks, RefuseTheRowWithItsMessageAndFocus) {
   ASSERT_NE(openSearch(), nullptr);
   typeSearch("ab");  // the list as it stands before the search
   const Query before = list()->currentQuery();
-  const Query listQuery = handover::listQuery();
+  const Query listQuery = list()->listQuery();
   // A valid first row before the failing one.
   chooseKey(1, Key::Performer);
   type(1, "txtUitv", "a");
@@ -369,7 +368,7 @@ TEST_P(Checks, RefuseTheRowWithItsMessageAndFocus) {
   ASSERT_NE(focus, nullptr);
   EXPECT_TRUE(focus == expected || expected->isAncestorOf(focus)) << focus->objectName().toStdString();
   EXPECT_EQ(list()->currentQuery(), before);
-  EXPECT_EQ(handover::listQuery(), listQuery);
+  EXPECT_EQ(list()->listQuery(), listQuery);
 }
 
 const QString kYear = QStringLiteral("Geef een geldig jaartal in (vanaf 1800)");

@@ -2,15 +2,16 @@
 #include "CaseNames.h"
 
 #include "app/MainWindow.h"
-#include "data/HandOver.h"
 #include "data/ListQueries.h"
 #include "data/Schema.h"
 #include "tracklist/TrackListModel.h"
+#include "widgets/EditorAccess.h"
 #include "widgets/LedWidgets.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QAction>
 #include <algorithm>
+#include <any>
 #include <cmath>
 #include <QApplication>
 #include <QDir>
@@ -50,7 +51,7 @@ TEST_F(ListFixture, OpensWithEveryTrackSortedByPerformer) {
   EXPECT_EQ(list()->findChild<SpinButton*>("spiType")->value(), 0);
   EXPECT_TRUE(list()->findChild<QLineEdit*>("txtFast")->text().isEmpty());
   EXPECT_TRUE(list()->findChild<QRadioButton*>("optArtiest")->isChecked());
-  EXPECT_EQ(handover::listQuery(), listquery::baseQuery(0));
+  EXPECT_EQ(list()->listQuery(), listquery::baseQuery(0));
   EXPECT_EQ(list()->currentQuery().orderBy, "[Artiest]");
   EXPECT_FALSE(list()->journalOpen());
 }
@@ -182,7 +183,7 @@ TEST_F(ListFixture, HeaderSortAlternatesWhicheverColumn) {
   EXPECT_EQ(artists(), (QStringList{"A", "B", "C"}));
   clickHeader(2);
   EXPECT_EQ(artists(), (QStringList{"C", "B", "A"}));
-  EXPECT_EQ(handover::listQuery(), listquery::baseQuery(0));  // the sort leaves the list query alone
+  EXPECT_EQ(list()->listQuery(), listquery::baseQuery(0));  // the sort leaves the list query alone
 }
 
 TEST_F(ListFixture, LengthSortDescendingPutsTheLongestFirst) {
@@ -222,7 +223,7 @@ TEST_F(ListFixture, TypeFilterShowsTheCategoryAndEmptiesTheSearchBox) {
   stepType(list(), 1);
   EXPECT_EQ(led(list()), "BEWAAR-TRACKS");
   EXPECT_EQ(artists(), QStringList{"Bewaar"});
-  EXPECT_EQ(handover::listQuery(), listquery::baseQuery(3));
+  EXPECT_EQ(list()->listQuery(), listquery::baseQuery(3));
 
   // With text in the box: the box is emptied and the type's tracks show, sorted ascending.
   typeSearch("zz");
@@ -235,45 +236,64 @@ TEST_F(ListFixture, TypeFilterShowsTheCategoryAndEmptiesTheSearchBox) {
   EXPECT_TRUE(list()->grid()->isVisible());
 }
 
-TEST_F(ListFixture, PickHandsTheTrackToTheEditorAndButtonOneAsksForANewTrack) {
+// The editor's place in the registry: records what the list asks of it each
+// time it loads.
+struct EditorStandIn {
+  QVector<EditorRequest> requests;
+  EditorStandIn() {
+    WindowRegistry::instance().define("frmBewerk", {WindowKind::TopLevel, false, [this] {
+                                                     requests << EditorRequest{};
+                                                     return new QWidget;
+                                                   },
+                                                   [this](const std::any& request) {
+                                                     requests << std::any_cast<EditorRequest>(request);
+                                                     return new QWidget;
+                                                   }});
+  }
+  static void close() {
+    WindowRegistry::instance().close("frmBewerk");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+};
+
+TEST_F(ListFixture, PickAsksTheEditorForTheTrackAndButtonOneForANewTrack) {
   addTrack("A", "a");
   const qint64 b = addTrack("B", "b");
+  EditorStandIn editor;
   ASSERT_NE(openList(), nullptr);
-  handover::newTrackMode() = true;  // left from an editor closed without saving
 
   TrackGridView* grid = list()->grid();
   const QRect cell = grid->visualRect(grid->model()->index(1, 2));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-  EXPECT_EQ(handover::selectedTrackId(), b);
-  EXPECT_FALSE(handover::newTrackMode());
+  ASSERT_EQ(editor.requests.size(), 1);
+  EXPECT_EQ(editor.requests[0].trackId, std::optional<qint32>(static_cast<qint32>(b)));
+  // The editor browses the list as it is shown: every track by performer.
+  EXPECT_EQ(editor.requests[0].browse, list()->currentQuery());
+  EXPECT_EQ(editor.requests[0].browse.orderBy, "[Artiest]");
+  EXPECT_TRUE(editor.requests[0].shownOrder.isEmpty());
 
+  editor.close();
   clickButton(1);
-  EXPECT_TRUE(handover::newTrackMode());
-  EXPECT_EQ(handover::selectedTrackId(), b);  // the new-track button leaves the id
+  ASSERT_EQ(editor.requests.size(), 2);
+  EXPECT_FALSE(editor.requests[1].trackId.has_value());
+  EXPECT_EQ(editor.requests[1].browse, list()->currentQuery());
 }
 
-TEST_F(ListFixture, APickWhileTheEditorIsOpenSetsTheHandOverAndOnlyBringsItForward) {
+TEST_F(ListFixture, APickWhileTheEditorIsOpenOnlyBringsItForward) {
   addTrack("A", "a");
-  int shows = 0;
-  WindowRegistry::instance().define("frmBewerk", {WindowKind::TopLevel, false, [&shows] {
-                                                   ++shows;
-                                                   return new QWidget;
-                                                 }});
+  EditorStandIn editor;
   ASSERT_NE(openList(), nullptr);
   clickButton(1);  // opens the editor on a new track
-  EXPECT_TRUE(handover::newTrackMode());
-  EXPECT_EQ(shows, 1);
+  ASSERT_EQ(editor.requests.size(), 1);
+  EXPECT_FALSE(editor.requests[0].trackId.has_value());
   list()->grid()->setCurrentRow(0);
   QTest::keyClick(list()->grid(), Qt::Key_Return);  // the open editor is not loaded again
-  EXPECT_FALSE(handover::newTrackMode());
-  EXPECT_EQ(handover::selectedTrackId(), list()->currentTrackId());
-  EXPECT_EQ(shows, 1);
-  WindowRegistry::instance().close("frmBewerk");
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(editor.requests.size(), 1);
+  editor.close();
   QTest::keyClick(list()->grid(), Qt::Key_Return);
-  EXPECT_FALSE(handover::newTrackMode());
-  EXPECT_EQ(shows, 2);
+  ASSERT_EQ(editor.requests.size(), 2);
+  EXPECT_EQ(editor.requests[1].trackId, std::optional<qint32>(list()->currentTrackId()));
 }
 
 TEST_F(ListFixture, PositioneerFindsOnlyRowsOnScreen) {

@@ -1,6 +1,5 @@
 #include "ListFixture.h"
 
-#include "data/HandOver.h"
 #include "tracklist/TrackListModel.h"
 #include "tracklist/TrackListWindows.h"
 #include "widgets/WindowRegistry.h"
@@ -20,8 +19,6 @@ void ListFixture::SetUp() {
   install_->loadSettings();
   messages_ = std::make_unique<ScriptedMessages>();
   db_ = install_->open("quarnel.mdb");
-  handover::selectedTrackId() = 0;
-  handover::newTrackMode() = false;
   defineTrackListWindows();
 }
 
