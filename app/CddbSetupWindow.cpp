@@ -1,8 +1,8 @@
 #include "app/CddbSetupWindow.h"
 
-#include "platform/ErrorReport.h"
-#include "platform/Messages.h"
-#include "platform/Settings.h"
+#include "widgets/ErrorReport.h"
+#include "widgets/Messages.h"
+#include "core/Settings.h"
 #include "widgets/LedWidgets.h"
 #include "widgets/PictureButton.h"
 

@@ -3,8 +3,8 @@
 #include "app/CheckNumWindow.h"
 #include "data/Databases.h"
 #include "data/TrackNumbering.h"
-#include "platform/Messages.h"
-#include "platform/Settings.h"
+#include "widgets/Messages.h"
+#include "core/Settings.h"
 #include "widgets/Centring.h"
 #include "widgets/WindowRegistry.h"
 

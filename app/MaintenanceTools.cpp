@@ -2,8 +2,8 @@
 
 #include "data/Databases.h"
 #include "data/TagCode.h"
-#include "platform/Messages.h"
-#include "platform/SystemText.h"
+#include "widgets/Messages.h"
+#include "core/SystemText.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -5,7 +5,7 @@
 // one transaction per batch, reporting progress after every batch; an error
 // ends the tool, and the batches before it stay stored. The wipe empties the
 // table in one statement.
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QString>
 #include <functional>

@@ -2,11 +2,11 @@
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
-#include "platform/ButtonKeys.h"
-#include "platform/ProcessExit.h"
-#include "platform/Settings.h"
-#include "platform/Translations.h"
-#include "platform/sound/AudioOutput.h"
+#include "widgets/ButtonKeys.h"
+#include "core/ProcessExit.h"
+#include "core/Settings.h"
+#include "widgets/Translations.h"
+#include "sound/AudioOutput.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QApplication>

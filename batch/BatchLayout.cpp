@@ -2,7 +2,7 @@
 
 #include "batch/ChoiceCombo.h"
 #include "batch/PieGauge.h"
-#include "platform/DriveList.h"
+#include "widgets/DriveList.h"
 #include "widgets/LookupCombo.h"
 #include "widgets/PictureButton.h"
 

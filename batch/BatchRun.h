@@ -10,7 +10,7 @@
 // two batches of turns, when nothing of the run is left unstored, so that
 // another window's save never waits on the run.
 #include "batch/BatchTemplate.h"
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QObject>
 #include <QVector>

@@ -4,7 +4,7 @@
 // delete frame. Start hands it to the batch run (batch/BatchRun).
 #include "batch/BatchLayout.h"
 #include "batch/BatchRun.h"
-#include "platform/Database.h"
+#include "core/Database.h"
 #include "widgets/CloseAfterRun.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "batch/RunCheckpoints.h"
 #include "data/SyncJournal.h"
-#include "platform/Quietly.h"
+#include "core/Quietly.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>

@@ -7,7 +7,7 @@
 // stored. A sudden end leaves them to the next start. The sound files of a
 // batch's deleted tracks go only once the batch is stored.
 #include "data/Outbox.h"
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "data/TextNumbers.h"
 #include "data/TrackRules.h"
-#include "platform/FileUtility.h"
+#include "core/FileUtility.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 // are written and with what, whether the track counts as changed for the
 // sync journal, and whether a ticked value could not be written.
 #include "batch/BatchTemplate.h"
-#include "platform/Row.h"
+#include "core/Row.h"
 
 #include <optional>
 

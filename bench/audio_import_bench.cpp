@@ -8,8 +8,8 @@
 #include "bench/support/BenchRatios.h"
 #include "fileimport/ImportRun.h"
 #include "fileimport/SoundFolder.h"
-#include "platform/FileCopy.h"
-#include "platform/Messages.h"
+#include "core/FileCopy.h"
+#include "widgets/Messages.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 // up to the window painted.
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
-#include "platform/cdwriter/FolderRecorder.h"
-#include "platform/Messages.h"
+#include "cdwriter/FolderRecorder.h"
+#include "widgets/Messages.h"
 #include "reports/AudioCdWindow.h"
 #include "tracklist/TrackListModel.h"
 #include "tracklist/TrackListWindow.h"

@@ -12,7 +12,7 @@
 #include "data/ListQueries.h"
 #include "data/SyncJournal.h"
 #include "data/TrackColumns.h"
-#include "platform/Messages.h"
+#include "widgets/Messages.h"
 #include "tracklist/TrackListWindow.h"
 #include "tracklist/TrackListWindows.h"
 #include "widgets/WindowRegistry.h"

@@ -9,7 +9,7 @@
 #include "bench/generator/DataSetCache.h"
 #include "bench/generator/SoundFiles.h"
 #include "bench/generator/TrackGenerator.h"
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -12,9 +12,9 @@
 #include "catalogimport/CatalogueReading.h"
 #include "data/CatalogueColumns.h"
 #include "data/Schema.h"
-#include "platform/FileCopy.h"
-#include "platform/FileUtility.h"
-#include "platform/Messages.h"
+#include "core/FileCopy.h"
+#include "core/FileUtility.h"
+#include "widgets/Messages.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QApplication>

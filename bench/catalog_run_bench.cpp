@@ -14,10 +14,10 @@
 #include "bench/support/BenchRatios.h"
 #include "catalogimport/CatalogueImport.h"
 #include "catalogimport/CopyAhead.h"
-#include "platform/CopiesAhead.h"
+#include "core/CopiesAhead.h"
 #include "data/Schema.h"
-#include "platform/FileCopy.h"
-#include "platform/FileUtility.h"
+#include "core/FileCopy.h"
+#include "core/FileUtility.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -17,7 +17,7 @@
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "data/ListQueries.h"
-#include "platform/Settings.h"
+#include "core/Settings.h"
 #include "tracklist/TrackListModel.h"
 #include "tracklist/TrackListWindow.h"
 #include "widgets/LedWidgets.h"

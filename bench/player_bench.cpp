@@ -17,9 +17,9 @@
 #include "bench/support/BenchRatios.h"
 #include "editor/PreviewPanel.h"
 #include "editor/TrackEditorWindow.h"
-#include "platform/Messages.h"
-#include "platform/Settings.h"
-#include "platform/sound/AudioOutput.h"
+#include "widgets/Messages.h"
+#include "core/Settings.h"
+#include "sound/AudioOutput.h"
 
 #include "SinkRecorder.h"
 

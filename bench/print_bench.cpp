@@ -23,9 +23,9 @@
 #include "bench/support/BenchRatios.h"
 #include "data/ListQueries.h"
 #include "data/TrackColumns.h"
-#include "platform/FileUtility.h"
-#include "platform/report/ReportData.h"
-#include "platform/report/ReportWindow.h"
+#include "core/FileUtility.h"
+#include "reportengine/ReportData.h"
+#include "reportengine/ReportWindow.h"
 #include "reports/PrintDatabase.h"
 
 #include <QApplication>

@@ -14,8 +14,8 @@
 #include "editor/EditorWindows.h"
 #include "editor/TrackCard.h"
 #include "editor/TrackEditorWindow.h"
-#include "platform/Messages.h"
-#include "platform/report/ReportRun.h"
+#include "widgets/Messages.h"
+#include "reportengine/ReportRun.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QApplication>

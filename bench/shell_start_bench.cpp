@@ -5,14 +5,14 @@
 // next-number query. None may grow with the table: the numbering's queries go
 // through the tracknr index.
 #include "app/CheckNum.h"
-#include "platform/Settings.h"
+#include "core/Settings.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "data/Databases.h"
 #include "data/EarlierPendingRecords.h"
 #include "data/Outbox.h"
 #include "data/TrackNumbering.h"
-#include "platform/FileUtility.h"
+#include "core/FileUtility.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "app/MaintenanceTools.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
-#include "platform/Messages.h"
+#include "widgets/Messages.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

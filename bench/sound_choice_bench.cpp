@@ -8,7 +8,7 @@
 #include "bench/support/BenchRatios.h"
 #include "editor/PreviewPanel.h"
 #include "editor/TrackEditorWindow.h"
-#include "platform/Messages.h"
+#include "widgets/Messages.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "catalogimport/ImportState.h"
 #include "catalogimport/RunGuard.h"
 #include "data/CatalogueColumns.h"
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "catalogimport/WorkRowFill.h"
 #include "data/ReferenceNames.h"
-#include "platform/CaseFold.h"
+#include "core/CaseFold.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // performer missing from Uitvoerder is added to it; an empty performer is
 // neither looked up nor added, and its row is new.
 #include "data/CatalogueColumns.h"
-#include "platform/Database.h"
-#include "platform/Row.h"
+#include "core/Database.h"
+#include "core/Row.h"
 
 #include <QSet>
 #include <QStringList>

@@ -9,10 +9,10 @@
 #include "data/ReferenceNames.h"
 #include "data/SyncJournal.h"
 #include "data/TagCode.h"
-#include "platform/CaseFold.h"
-#include "platform/DurableAtEnd.h"
-#include "platform/CopiesAhead.h"
-#include "platform/WriteBatch.h"
+#include "core/CaseFold.h"
+#include "core/DurableAtEnd.h"
+#include "core/CopiesAhead.h"
+#include "core/WriteBatch.h"
 
 #include <limits>
 #include <optional>

@@ -26,8 +26,8 @@
 // batch), and what was not placed is thrown away at the end.
 #include "catalogimport/ImportRowFill.h"
 #include "catalogimport/PassProfile.h"
-#include "platform/Database.h"
-#include "platform/Row.h"
+#include "core/Database.h"
+#include "core/Row.h"
 
 #include <QDateTime>
 #include <QSet>

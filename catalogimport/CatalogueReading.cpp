@@ -1,6 +1,6 @@
 #include "catalogimport/CatalogueReading.h"
 
-#include "platform/JetTable.h"
+#include "catalogreader/JetTable.h"
 
 namespace {
 

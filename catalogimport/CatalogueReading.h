@@ -6,7 +6,7 @@
 // stay, whatever happens to the lists.
 #include "catalogimport/CatalogueFiler.h"
 #include "data/CatalogueColumns.h"
-#include "platform/Row.h"
+#include "core/Row.h"
 
 #include <QString>
 #include <functional>

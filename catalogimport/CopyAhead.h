@@ -4,7 +4,7 @@
 // destination and its file found on the medium (placeFile), then copied
 // while the run stores the rows before it.
 #include "catalogimport/ImportPaths.h"
-#include "platform/CopiesAhead.h"
+#include "core/CopiesAhead.h"
 
 namespace importrun {
 

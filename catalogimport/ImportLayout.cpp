@@ -1,7 +1,7 @@
 #include "catalogimport/ImportLayout.h"
 
 #include "catalogimport/WorkListModel.h"
-#include "platform/DriveList.h"
+#include "widgets/DriveList.h"
 #include "widgets/PictureButton.h"
 #include "widgets/TrackGridView.h"
 

@@ -1,6 +1,6 @@
 #include "catalogimport/ImportPaths.h"
 
-#include "platform/MediumPath.h"
+#include "core/MediumPath.h"
 
 namespace importrun {
 

@@ -4,7 +4,7 @@
 // is dropped at the destination), the target placed under the destination
 // root and, when files are copied, the source found on the medium (without
 // regard to case), each kept under its root with every link resolved.
-#include "platform/CataloguePath.h"
+#include "core/CataloguePath.h"
 
 #include <QString>
 

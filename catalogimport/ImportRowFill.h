@@ -4,7 +4,7 @@
 // (the database's column types decide how they are stored); a column the work
 // row lacks is not written, so it keeps the table's default.
 #include "catalogimport/PassProfile.h"
-#include "platform/Row.h"
+#include "core/Row.h"
 
 #include <QString>
 #include <optional>

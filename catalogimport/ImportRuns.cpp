@@ -2,11 +2,11 @@
 
 #include "catalogimport/CatalogImportWindow.h"
 #include "catalogimport/CatalogueImport.h"
-#include "platform/DriveList.h"
-#include "platform/ErrorReport.h"
-#include "platform/FileUtility.h"
-#include "platform/Messages.h"
-#include "platform/Settings.h"
+#include "widgets/DriveList.h"
+#include "widgets/ErrorReport.h"
+#include "core/FileUtility.h"
+#include "widgets/Messages.h"
+#include "core/Settings.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // the journal row takes its year, category and import time, and whether the
 // long export line and the window's track-category choice apply.
 #include "data/CatalogueColumns.h"
-#include "platform/CataloguePath.h"
+#include "core/CataloguePath.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "catalogimport/PreviewPlayer.h"
 
-#include "platform/Messages.h"
-#include "platform/sound/Player.h"
+#include "widgets/Messages.h"
+#include "sound/Player.h"
 
 namespace {
 

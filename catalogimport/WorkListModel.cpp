@@ -1,7 +1,7 @@
 #include "catalogimport/WorkListModel.h"
 
-#include "platform/ErrorReport.h"
-#include "platform/Row.h"
+#include "widgets/ErrorReport.h"
+#include "core/Row.h"
 
 namespace {
 

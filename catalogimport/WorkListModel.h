@@ -6,7 +6,7 @@
 // reported. A tick is written to its work row at once, and only its Marker
 // column.
 #include "data/PagedRows.h"
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QAbstractTableModel>
 

@@ -4,7 +4,7 @@
 // as it stands (only the performer loses its blanks); the new format puts a
 // reading default in place of a value that is missing.
 #include "data/CatalogueColumns.h"
-#include "platform/Row.h"
+#include "core/Row.h"
 
 #include <QString>
 

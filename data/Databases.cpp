@@ -1,6 +1,6 @@
 #include "data/Databases.h"
 
-#include "platform/FileUtility.h"
+#include "core/FileUtility.h"
 
 namespace dbfiles {
 

@@ -2,7 +2,7 @@
 // Opening the program's database files by folder, each checked to hold the
 // tables the program needs.
 #include "data/Schema.h"
-#include "platform/Database.h"
+#include "core/Database.h"
 
 namespace dbfiles {
 

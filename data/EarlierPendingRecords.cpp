@@ -4,7 +4,7 @@
 #include "data/PendingChanges.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
-#include "platform/FileUtility.h"
+#include "core/FileUtility.h"
 
 namespace earlierpending {
 namespace {

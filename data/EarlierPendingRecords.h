@@ -4,8 +4,8 @@
 // QuarnelPendingDelete, a delete row committed before its track's delete;
 // table QuarnelPendingChange, see data/PendingChanges.h. This version writes
 // neither; the start completes what is left once.
-#include "platform/Database.h"
-#include "platform/Settings.h"
+#include "core/Database.h"
+#include "core/Settings.h"
 
 namespace earlierpending {
 

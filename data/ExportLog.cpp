@@ -1,7 +1,7 @@
 #include "data/ExportLog.h"
 
-#include "platform/FileUtility.h"
-#include "platform/SystemText.h"
+#include "core/FileUtility.h"
+#include "core/SystemText.h"
 
 #include <QFile>
 #include <cerrno>

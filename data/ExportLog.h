@@ -4,7 +4,7 @@
 // one 12. A new track's line is written through the outbox (data/Outbox.h),
 // which appends it once the track is stored, also after a sudden end, and
 // keeps it while the folder is missing or cannot take it.
-#include "platform/Row.h"
+#include "core/Row.h"
 
 #include <QStringList>
 #include <functional>

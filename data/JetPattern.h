@@ -7,7 +7,7 @@
 // A '[' with no ']' after it is itself (Access refuses such a pattern; taking
 // it as typed is the harmless choice). A list's range runs in the program's
 // case-blind order: "[a-f]" takes "E" and "é", "[a-e]" neither "é" nor "f".
-#include "platform/TextOrder.h"
+#include "core/TextOrder.h"
 
 #include <QString>
 

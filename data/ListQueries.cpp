@@ -2,8 +2,8 @@
 
 #include "data/JetPattern.h"
 #include "data/ListOrder.h"
-#include "platform/LikeLists.h"
-#include "platform/Row.h"
+#include "core/LikeLists.h"
+#include "core/Row.h"
 
 #include <QHash>
 

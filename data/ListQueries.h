@@ -3,8 +3,8 @@
 // alternating direction, the quick search, and the marking of every track of a
 // query. The list, the editor, the search, the batch and printing hand these
 // Query objects to each other.
-#include "platform/Database.h"
-#include "platform/Query.h"
+#include "core/Database.h"
+#include "core/Query.h"
 
 #include <QString>
 #include <QStringList>

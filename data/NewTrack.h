@@ -5,8 +5,8 @@
 // number is used; a code is never given twice (a failure after the code was
 // recorded leaves a gap, never a repeat).
 #include "data/TagCode.h"
-#include "platform/Database.h"
-#include "platform/Row.h"
+#include "core/Database.h"
+#include "core/Row.h"
 
 namespace newtrack {
 

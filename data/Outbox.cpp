@@ -4,8 +4,8 @@
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
 #include "data/TrackColumns.h"
-#include "platform/FileUtility.h"
-#include "platform/Quietly.h"
+#include "core/FileUtility.h"
+#include "core/Quietly.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -36,9 +36,9 @@
 // it still holds back, for which journal file and export folder.
 #include "data/ExportLog.h"
 #include "data/SyncJournal.h"
-#include "platform/Database.h"
-#include "platform/Row.h"
-#include "platform/Settings.h"
+#include "core/Database.h"
+#include "core/Row.h"
+#include "core/Settings.h"
 
 #include <QDateTime>
 #include <QHash>

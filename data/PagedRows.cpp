@@ -1,6 +1,6 @@
 #include "data/PagedRows.h"
 
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <utility>
 

@@ -9,7 +9,7 @@
 // pending track that is still there one more changed-track row, a copy of
 // the track as it is now: the playout side's last word on it is then what
 // the database holds, and a later edit of another station is never undone.
-#include "platform/Database.h"
+#include "core/Database.h"
 
 namespace pendingchanges {
 

@@ -1,6 +1,6 @@
 #include "data/ReferenceNames.h"
 
-#include "platform/Row.h"
+#include "core/Row.h"
 
 namespace refnames {
 

@@ -5,7 +5,7 @@
 // (without regard to case, accented letters included), so "guns n' roses"
 // finds "GUNS N' ROSES". Adding is used wherever a track brings a performer
 // or genre of its own (the editor's tag reading, the imports).
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QString>
 #include <QVector>

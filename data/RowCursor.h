@@ -9,8 +9,8 @@
 // back to paging by offset. When a list keeps its rows in an order of their
 // own until its next query (marks written while it is sorted on them), the
 // walk follows that order, given as the ids in their places.
-#include "platform/Database.h"
-#include "platform/Query.h"
+#include "core/Database.h"
+#include "core/Query.h"
 
 #include <optional>
 

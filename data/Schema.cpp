@@ -2,11 +2,11 @@
 
 #include "data/CatalogueColumns.h"
 #include "data/TrackColumns.h"
-#include "platform/Database.h"
-#include "platform/FileUtility.h"
-#include "platform/Row.h"
-#include "platform/SystemText.h"
-#include "platform/TextOrderFile.h"
+#include "core/Database.h"
+#include "core/FileUtility.h"
+#include "core/Row.h"
+#include "core/SystemText.h"
+#include "core/TextOrderFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "data/SyncJournal.h"
 
 #include "data/TrackColumns.h"
-#include "platform/FileUtility.h"
+#include "core/FileUtility.h"
 
 #include <QVector>
 #include <optional>

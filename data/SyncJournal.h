@@ -3,9 +3,9 @@
 // happens to tracks while synchronisation is on. The editor keeps it in the
 // database folder; the list, the imports and the batch window in
 // <SyncFolder>/data. A window opens it once, at load, and keeps the result.
-#include "platform/Settings.h"
-#include "platform/Database.h"
-#include "platform/Row.h"
+#include "core/Settings.h"
+#include "core/Database.h"
+#include "core/Row.h"
 
 #include <QDateTime>
 

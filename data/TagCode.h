@@ -2,7 +2,7 @@
 // TAG codes: "T", the performer's letter ("_" for anything but A-Z), and the
 // next number of that letter in tagbase.mdb, without leading zeros (TA9, TA10).
 // Every writer of tracks (editor, imports, the rebuild tool) gives codes here.
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QChar>
 #include <QString>

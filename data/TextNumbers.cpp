@@ -1,6 +1,6 @@
 #include "data/TextNumbers.h"
 
-#include "platform/DisplayText.h"
+#include "core/DisplayText.h"
 
 #include <QLocale>
 #include <charconv>

@@ -1,8 +1,8 @@
 #pragma once
 // The delete of a track record with its delete row in the sync journal
 // (data/Outbox.h: recorded with the delete, delivered after it).
-#include "platform/Database.h"
-#include "platform/Row.h"
+#include "core/Database.h"
+#include "core/Row.h"
 
 #include <QDateTime>
 #include <optional>

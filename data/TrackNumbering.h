@@ -2,7 +2,7 @@
 // The internal track number: the highest tracknr of Audio plus 1, 1 in an empty
 // table. A Null number sorts below every number. One indexed query, read again
 // for every track so that each stored number counts.
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QVector>
 #include <functional>

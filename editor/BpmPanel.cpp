@@ -2,8 +2,8 @@
 
 #include "data/TextNumbers.h"
 #include "editor/EditRequest.h"
-#include "platform/ErrorReport.h"
-#include "platform/Messages.h"
+#include "widgets/ErrorReport.h"
+#include "widgets/Messages.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "editor/EditorLayout.h"
 
-#include "platform/Icons.h"
+#include "widgets/Icons.h"
 #include "widgets/LookupCombo.h"
 #include "widgets/NavigationBar.h"
 

@@ -3,9 +3,9 @@
 #include "data/TextNumbers.h"
 #include "data/TrackRules.h"
 #include "editor/EditRequest.h"
-#include "platform/ErrorReport.h"
-#include "platform/Messages.h"
-#include "platform/sound/SoundLength.h"
+#include "widgets/ErrorReport.h"
+#include "widgets/Messages.h"
+#include "sound/SoundLength.h"
 
 #include <QLCDNumber>
 #include <QLineEdit>

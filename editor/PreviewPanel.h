@@ -5,7 +5,7 @@
 // cue points with their BEPAAL, TEST and RESET buttons, their copy buttons and
 // their typed values. The cue points live in their spin boxes only.
 #include "editor/EditorLayout.h"
-#include "platform/sound/Player.h"
+#include "sound/Player.h"
 
 #include <QObject>
 #include <optional>

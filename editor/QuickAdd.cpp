@@ -1,6 +1,6 @@
 #include "editor/QuickAdd.h"
 
-#include "platform/Messages.h"
+#include "widgets/Messages.h"
 
 namespace quickadd {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's "+" buttons beside its reference lists: one routine over the
 // table of the six, each adding a name to its table of data.mdb on the spot.
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QString>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "data/ReferenceNames.h"
 #include "editor/PreviewPanel.h"
-#include "platform/Messages.h"
-#include "platform/sound/AudioInfo.h"
+#include "widgets/Messages.h"
+#include "sound/AudioInfo.h"
 #include "widgets/LookupCombo.h"
 
 #include <QDir>

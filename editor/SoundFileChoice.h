@@ -6,7 +6,7 @@
 // performer, title, year and genre into the editor, and a performer or genre
 // that its list lacks is added to that list at once.
 #include "editor/EditorLayout.h"
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "editor/TrackChecks.h"
 
 #include "data/TextNumbers.h"
-#include "platform/FileUtility.h"
-#include "platform/sound/SoundLength.h"
+#include "core/FileUtility.h"
+#include "sound/SoundLength.h"
 
 namespace trackchecks {
 namespace {

@@ -14,8 +14,8 @@
 #include "editor/EditorValues.h"
 #include "editor/QuickAdd.h"
 #include "editor/TrackSave.h"
-#include "platform/Database.h"
-#include "platform/RowTableModel.h"
+#include "core/Database.h"
+#include "core/RowTableModel.h"
 #include "widgets/EditorAccess.h"
 
 #include <QWidget>

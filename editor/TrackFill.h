@@ -4,7 +4,7 @@
 // written only when their box is filled. The TAG code (when the box is empty)
 // and the track number of a new track are the save's.
 #include "editor/EditorValues.h"
-#include "platform/Row.h"
+#include "core/Row.h"
 
 #include <stdexcept>
 

@@ -7,8 +7,8 @@
 // then delivered. A TAG code given stays when a later step fails.
 #include "data/Outbox.h"
 #include "editor/EditorValues.h"
-#include "platform/Database.h"
-#include "platform/Row.h"
+#include "core/Database.h"
+#include "core/Row.h"
 
 #include <QStringList>
 #include <functional>

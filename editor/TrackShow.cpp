@@ -3,7 +3,7 @@
 #include "data/TextNumbers.h"
 #include "data/TrackRules.h"
 #include "editor/TrackChecks.h"
-#include "platform/DisplayText.h"
+#include "core/DisplayText.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // default the window shows for each Null column, the voice and the fade-out
 // type looked up by id, and the length read from the sound file itself.
 #include "editor/EditorValues.h"
-#include "platform/Database.h"
-#include "platform/Row.h"
+#include "core/Database.h"
+#include "core/Row.h"
 
 #include <functional>
 #include <optional>

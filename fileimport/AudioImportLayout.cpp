@@ -2,7 +2,7 @@
 
 #include "fileimport/FolderTree.h"
 #include "fileimport/ImportWizard.h"
-#include "platform/DriveList.h"
+#include "widgets/DriveList.h"
 #include "widgets/LookupCombo.h"
 #include "widgets/PictureButton.h"
 

@@ -4,8 +4,8 @@
 // the choices and shows the progress; the import itself is an ImportRun.
 #include "fileimport/AudioImportLayout.h"
 #include "fileimport/RunSettings.h"
-#include "platform/Database.h"
-#include "platform/sound/AudioInfo.h"
+#include "core/Database.h"
+#include "sound/AudioInfo.h"
 #include "widgets/CloseAfterRun.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "fileimport/FileValues.h"
 
 #include "fileimport/SoundFolder.h"
-#include "platform/sound/AudioInfo.h"
+#include "sound/AudioInfo.h"
 
 #include <limits>
 

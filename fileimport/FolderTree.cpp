@@ -1,7 +1,7 @@
 #include "fileimport/FolderTree.h"
 
-#include "platform/CaseFold.h"
-#include "platform/FileUtility.h"
+#include "core/CaseFold.h"
+#include "core/FileUtility.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

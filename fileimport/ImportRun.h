@@ -21,7 +21,7 @@
 // repaints; it takes input between batches, and the open batch is stored
 // before the duplicate question is asked.
 #include "fileimport/RunSettings.h"
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QSet>
 #include <QStringList>

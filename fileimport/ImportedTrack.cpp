@@ -3,7 +3,7 @@
 #include "data/SyncJournal.h"
 #include "data/TrackRules.h"
 #include "fileimport/SoundFolder.h"
-#include "platform/FileUtility.h"
+#include "core/FileUtility.h"
 
 namespace audioimport {
 

@@ -4,7 +4,7 @@
 // import fills them.
 #include "fileimport/FileValues.h"
 #include "fileimport/RunSettings.h"
-#include "platform/Row.h"
+#include "core/Row.h"
 
 #include <QDateTime>
 #include <optional>

@@ -4,7 +4,7 @@
 // MP3 means a scan of every one of its frames, which takes longer than the
 // file's turn once its copy is made ahead too, so the next few files are
 // read at once.
-#include "platform/sound/AudioInfo.h"
+#include "sound/AudioInfo.h"
 
 #include <QStringList>
 #include <future>

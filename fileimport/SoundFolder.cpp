@@ -1,10 +1,10 @@
 #include "fileimport/SoundFolder.h"
 
-#include "platform/CaseFold.h"
-#include "platform/FileDelete.h"
-#include "platform/FileUtility.h"
-#include "platform/NativeName.h"
-#include "platform/sound/AudioInfo.h"
+#include "core/CaseFold.h"
+#include "core/FileDelete.h"
+#include "core/FileUtility.h"
+#include "core/NativeName.h"
+#include "sound/AudioInfo.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "fileimport/StepChecks.h"
 
-#include "platform/FileUtility.h"
+#include "core/FileUtility.h"
 
 #include <QDir>
 #include <QFileInfo>

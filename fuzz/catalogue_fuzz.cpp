@@ -4,8 +4,8 @@
 // the new one when the file has no table of the old.
 #include "FuzzSupport.h"
 #include "data/CatalogueColumns.h"
-#include "platform/JetReply.h"
-#include "platform/jet/CatalogueRead.h"
+#include "catalogreader/JetReply.h"
+#include "catalogreader/CatalogueRead.h"
 
 #include <QFile>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // only lead under their root; and the place under a root, which must stay
 // there with every link on the way resolved.
 #include "FuzzSupport.h"
-#include "platform/CataloguePath.h"
+#include "core/CataloguePath.h"
 
 #include <QDir>
 #include <QFile>

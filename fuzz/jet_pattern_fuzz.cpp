@@ -12,8 +12,8 @@
 //   lists, ranges and case meet often.
 #include "FuzzSupport.h"
 #include "data/JetPattern.h"
-#include "platform/CaseFold.h"
-#include "platform/TextOrder.h"
+#include "core/CaseFold.h"
+#include "core/TextOrder.h"
 
 #include <QList>
 #include <QPair>

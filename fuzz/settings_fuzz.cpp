@@ -3,8 +3,8 @@
 // other line is kept as it was, and a value holding a line break is refused
 // with the file untouched.
 #include "FuzzSupport.h"
-#include "platform/IniFile.h"
-#include "platform/Settings.h"
+#include "core/IniFile.h"
+#include "core/Settings.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -2,9 +2,9 @@
 // imports and the editor read them (as any kind, as MPEG, as WAV), and a few
 // blocks decoded around a seek as the preview player does.
 #include "FuzzSupport.h"
-#include "platform/sound/AudioInfo.h"
-#include "platform/sound/Decoder.h"
-#include "platform/sound/SoundLength.h"
+#include "sound/AudioInfo.h"
+#include "sound/Decoder.h"
+#include "sound/SoundLength.h"
 
 #include <optional>
 #include <vector>

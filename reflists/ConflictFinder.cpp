@@ -1,9 +1,9 @@
 #include "reflists/ConflictFinder.h"
 
 #include "data/Databases.h"
-#include "platform/ErrorReport.h"
-#include "platform/RowTableModel.h"
-#include "platform/Settings.h"
+#include "widgets/ErrorReport.h"
+#include "core/RowTableModel.h"
+#include "core/Settings.h"
 #include "reflists/ConflictNames.h"
 #include "reflists/ConflictWindow.h"
 #include "reflists/NameFilter.h"

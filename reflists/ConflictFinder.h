@@ -5,7 +5,7 @@
 // A pick (double click or Enter) puts the conflict window on that pair and
 // closes the finder; a close without a pick makes the conflict window read
 // its pairs again. Escape closes it, as its close box does.
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QWidget>
 

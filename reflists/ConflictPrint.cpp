@@ -1,9 +1,9 @@
 #include "reflists/ConflictPrint.h"
 
 #include "data/Databases.h"
-#include "platform/Messages.h"
-#include "platform/Settings.h"
-#include "platform/report/ReportWindow.h"
+#include "widgets/Messages.h"
+#include "core/Settings.h"
+#include "reportengine/ReportWindow.h"
 
 namespace conflictprint {
 

@@ -11,9 +11,9 @@
 // the error (DbError, or InputError for a value that is not one) goes to the
 // caller.
 #include "data/RowCursor.h"
-#include "platform/Database.h"
-#include "platform/Query.h"
-#include "platform/Row.h"
+#include "core/Database.h"
+#include "core/Query.h"
+#include "core/Row.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "reflists/FindWindow.h"
 
 #include "data/Databases.h"
-#include "platform/ErrorReport.h"
-#include "platform/RowTableModel.h"
-#include "platform/Settings.h"
+#include "widgets/ErrorReport.h"
+#include "core/RowTableModel.h"
+#include "core/Settings.h"
 #include "reflists/MaintenanceWindow.h"
 #include "reflists/NameFilter.h"
 #include "reflists/WindowParts.h"

@@ -5,7 +5,7 @@
 // maintenance window on that entry and closes the find window. The performer
 // list narrows as the user types the start of a name. Escape closes it, as
 // its close box does.
-#include "platform/Database.h"
+#include "core/Database.h"
 #include "reflists/RefLists.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "reflists/NameCombo.h"
 
-#include "platform/CaseFold.h"
+#include "core/CaseFold.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

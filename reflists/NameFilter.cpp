@@ -1,6 +1,6 @@
 #include "reflists/NameFilter.h"
 
-#include "platform/TextOrder.h"
+#include "core/TextOrder.h"
 
 namespace namefilter {
 namespace {

@@ -4,7 +4,7 @@
 // (also "*", "?", "#", "[", '"', "%" and "_"), letters compared in the
 // program's case-blind text order. The text is bound, never part of the SQL;
 // the rows come in the order the database finds them.
-#include "platform/Query.h"
+#include "core/Query.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "reflists/WindowParts.h"
 
-#include "platform/Database.h"
-#include "platform/ErrorReport.h"
-#include "platform/Messages.h"
+#include "core/Database.h"
+#include "widgets/ErrorReport.h"
+#include "widgets/Messages.h"
 #include "reflists/DataControl.h"
 #include "reflists/RefLists.h"
 #include "widgets/Centring.h"

@@ -1,7 +1,7 @@
 #include "reports/AudioCdRunDialogs.h"
 
-#include "platform/ErrorReport.h"
-#include "platform/cdwriter/CdWriter.h"
+#include "widgets/ErrorReport.h"
+#include "cdwriter/CdWriter.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "reports/AudioCdSmallDialogs.h"
 
-#include "platform/ErrorReport.h"
-#include "platform/cdwriter/CdWriter.h"
+#include "widgets/ErrorReport.h"
+#include "cdwriter/CdWriter.h"
 #include "reports/AudioCdLayout.h"
 #include "reports/AudioCdSizes.h"
 #include "widgets/Centring.h"

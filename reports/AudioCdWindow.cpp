@@ -1,9 +1,9 @@
 #include "reports/AudioCdWindow.h"
 
-#include "platform/ErrorReport.h"
-#include "platform/FileUtility.h"
-#include "platform/Messages.h"
-#include "platform/ProgramEnd.h"
+#include "widgets/ErrorReport.h"
+#include "core/FileUtility.h"
+#include "widgets/Messages.h"
+#include "core/ProgramEnd.h"
 #include "reports/AudioCdRunDialogs.h"
 #include "reports/AudioCdSizes.h"
 #include "reports/AudioCdSmallDialogs.h"

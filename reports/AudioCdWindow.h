@@ -4,7 +4,7 @@
 // the disc in the recorder, and hands the tracks to the write and erase
 // dialogs. A top-level window that stays above the others from the end of
 // its load until it closes; its load finds the recorders.
-#include "platform/cdwriter/CdWriter.h"
+#include "cdwriter/CdWriter.h"
 #include "reports/AudioCdCompilation.h"
 #include "reports/AudioCdLayout.h"
 #include "widgets/TrackTaking.h"

@@ -1,6 +1,6 @@
 #include "reports/ListCopy.h"
 
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QThread>
 

@@ -1,9 +1,9 @@
 #include "reports/PrintDatabase.h"
 
 #include "data/TrackColumns.h"
-#include "platform/CaseFold.h"
-#include "platform/Database.h"
-#include "platform/FileUtility.h"
+#include "core/CaseFold.h"
+#include "core/Database.h"
+#include "core/FileUtility.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // which the printed lists read. It is made anew from its empty template
 // temp/cleanprint.mdb each time the print window loads; the program never
 // writes the template.
-#include "platform/Query.h"
+#include "core/Query.h"
 
 #include <QString>
 #include <QVector>

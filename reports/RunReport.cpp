@@ -1,7 +1,7 @@
 #include "reports/RunReport.h"
 
-#include "platform/Messages.h"
-#include "platform/report/ReportWindow.h"
+#include "widgets/Messages.h"
+#include "reportengine/ReportWindow.h"
 
 #include <QDebug>
 

@@ -2,7 +2,7 @@
 // A report run of the print and statistics windows: a new preview, or, with
 // no printer installed, the warning; every other failure shows nothing and
 // goes to the log.
-#include "platform/report/ReportRun.h"
+#include "reportengine/ReportRun.h"
 
 class QWidget;
 

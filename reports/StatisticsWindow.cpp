@@ -1,9 +1,9 @@
 #include "reports/StatisticsWindow.h"
 
 #include "data/Databases.h"
-#include "platform/ErrorReport.h"
-#include "platform/Icons.h"
-#include "platform/Settings.h"
+#include "widgets/ErrorReport.h"
+#include "widgets/Icons.h"
+#include "core/Settings.h"
 #include "reports/RunReport.h"
 #include "widgets/ChildFrame.h"
 #include "widgets/PictureButton.h"

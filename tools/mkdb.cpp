@@ -9,9 +9,9 @@
 // unknown option or a folder name that starts with "-" prints the usage and
 // makes nothing.
 #include "data/Schema.h"
-#include "platform/Database.h"
-#include "platform/FileUtility.h"
-#include "platform/IniFile.h"
+#include "core/Database.h"
+#include "core/FileUtility.h"
+#include "core/IniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

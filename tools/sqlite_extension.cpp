@@ -7,7 +7,7 @@
 //
 // It registers the same collation and LIKE function as every connection of
 // the program, from the same source (platform/TextOrder.cpp, CaseFold.cpp).
-#include "platform/TextOrder.h"
+#include "core/TextOrder.h"
 
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1

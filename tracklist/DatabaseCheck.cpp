@@ -1,9 +1,9 @@
 #include "tracklist/DatabaseCheck.h"
 
 #include "data/ListQueries.h"
-#include "platform/FileUtility.h"
-#include "platform/Row.h"
-#include "platform/sound/SoundLength.h"
+#include "core/FileUtility.h"
+#include "core/Row.h"
+#include "sound/SoundLength.h"
 
 #include <QVector>
 #include <limits>

@@ -8,8 +8,8 @@
 // These functions work on the connection they are given and may run on a
 // thread of their own: the file walks test and measure files, which takes
 // long on a large table.
-#include "platform/Database.h"
-#include "platform/Query.h"
+#include "core/Database.h"
+#include "core/Query.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "tracklist/DatabaseCheckWindow.h"
 
-#include "platform/ErrorReport.h"
+#include "widgets/ErrorReport.h"
 #include "tracklist/TrackListWindow.h"
 #include "widgets/PictureButton.h"
 #include "widgets/WindowNames.h"

@@ -1,6 +1,6 @@
 #include "tracklist/ListChoosers.h"
 
-#include "platform/ErrorReport.h"
+#include "widgets/ErrorReport.h"
 #include "widgets/Centring.h"
 #include "widgets/WindowNames.h"
 #include "widgets/WindowRegistry.h"

@@ -1,7 +1,7 @@
 #include "tracklist/ListConnections.h"
 
 #include "data/Databases.h"
-#include "platform/ApplicationOwned.h"
+#include "core/ApplicationOwned.h"
 #include "tracklist/QueryCounts.h"
 
 #include <QFile>

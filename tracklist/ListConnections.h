@@ -7,7 +7,7 @@
 // one kept (another folder, or a file put in its place) gets a new connection,
 // opened in the program's usual way.
 #include "data/Schema.h"
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QString>
 #include <memory>

@@ -4,8 +4,8 @@
 // or a sort of rows already counted costs no COUNT over the category's index.
 // A commit by any other connection (this program's editor, an import, the
 // playout side) or a row written on the list's own connection counts again.
-#include "platform/Database.h"
-#include "platform/Query.h"
+#include "core/Database.h"
+#include "core/Query.h"
 
 #include <QList>
 

@@ -3,7 +3,7 @@
 // attribute and a value, become one query on the list's type filter. Every
 // value is bound; performer and title match as the quick search does (the
 // start of the text, the user's wildcards kept).
-#include "platform/Query.h"
+#include "core/Query.h"
 
 #include <QDate>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // search replaces the list's query (and the list query the header sort builds
 // on) with the keys' query on the list's type filter, unsorted. The window
 // stays above the others, and open, until its exit button.
-#include "platform/Database.h"
+#include "core/Database.h"
 #include "tracklist/SearchKeys.h"
 #include "tracklist/SearchLayout.h"
 

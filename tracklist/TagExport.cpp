@@ -2,10 +2,10 @@
 
 #include "data/ExportLog.h"
 #include "data/ListQueries.h"
-#include "platform/FileUtility.h"
-#include "platform/Messages.h"
-#include "platform/RowStream.h"
-#include "platform/SystemText.h"
+#include "core/FileUtility.h"
+#include "widgets/Messages.h"
+#include "core/RowStream.h"
+#include "core/SystemText.h"
 
 #include <QApplication>
 #include <QFile>

@@ -5,9 +5,9 @@
 // only when it is complete, so a failure keeps the old log. It works on the
 // list's record source and asks the list only to put its cursor on the first
 // row, so it runs without the list's window.
-#include "platform/Database.h"
-#include "platform/Query.h"
-#include "platform/Settings.h"
+#include "core/Database.h"
+#include "core/Query.h"
+#include "core/Settings.h"
 
 #include <functional>
 

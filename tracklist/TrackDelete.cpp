@@ -1,9 +1,9 @@
 #include "tracklist/TrackDelete.h"
 
 #include "data/TrackDeletion.h"
-#include "platform/ErrorReport.h"
-#include "platform/FileDelete.h"
-#include "platform/Messages.h"
+#include "widgets/ErrorReport.h"
+#include "core/FileDelete.h"
+#include "widgets/Messages.h"
 
 namespace trackdelete {
 namespace {

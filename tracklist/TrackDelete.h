@@ -6,7 +6,7 @@
 // problem. It works on the track it is given and asks the list only to show
 // its tracks again, so it runs without the list's window.
 #include "data/Outbox.h"
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "data/ListQueries.h"
 #include "data/TrackRules.h"
-#include "platform/ErrorReport.h"
-#include "platform/Row.h"
+#include "widgets/ErrorReport.h"
+#include "core/Row.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -5,8 +5,8 @@
 // count comes from one COUNT query, or from memory while the file has not
 // changed since the same query was counted.
 #include "data/PagedRows.h"
-#include "platform/Database.h"
-#include "platform/Query.h"
+#include "core/Database.h"
+#include "core/Query.h"
 #include "tracklist/QueryCounts.h"
 
 #include <QAbstractTableModel>

@@ -3,8 +3,8 @@
 // source (a Query with filter and sort) is what the editor browses, the search
 // replaces, and the batch, printing and tag export walk.
 #include "data/Outbox.h"
-#include "platform/Database.h"
-#include "platform/Query.h"
+#include "core/Database.h"
+#include "core/Query.h"
 #include "tracklist/DatabaseCheck.h"
 #include "widgets/EditorAccess.h"
 #include "widgets/TrackListAccess.h"

@@ -2,7 +2,7 @@
 // The track editor as the other windows use it: the list asks it to show a
 // track (or a new one) and hands over what its navigation bar browses; a
 // reference list's maintenance window has its lists read again.
-#include "platform/Query.h"
+#include "core/Query.h"
 
 #include <QString>
 #include <QVector>

@@ -1,6 +1,6 @@
 #include "widgets/FolderSelect.h"
 
-#include "platform/Messages.h"
+#include "widgets/Messages.h"
 
 FolderSelect::FolderSelect(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("isFolder")); }
 

@@ -1,6 +1,6 @@
 #include "widgets/GridPainting.h"
 
-#include "platform/ApplicationOwned.h"
+#include "core/ApplicationOwned.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

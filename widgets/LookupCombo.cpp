@@ -1,6 +1,6 @@
 #include "widgets/LookupCombo.h"
 
-#include "platform/CaseFold.h"
+#include "core/CaseFold.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // and order and has it show a stored track, the batch and the printing walk
 // its rows. They find it through the window registry and see only this,
 // never the list's class.
-#include "platform/Database.h"
-#include "platform/Query.h"
+#include "core/Database.h"
+#include "core/Query.h"
 
 #include <QVector>
 

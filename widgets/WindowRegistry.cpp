@@ -1,6 +1,6 @@
 #include "widgets/WindowRegistry.h"
 
-#include "platform/ErrorReport.h"
+#include "widgets/ErrorReport.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #include "bench/generator/DataSetCache.h"
 
 #include "data/Schema.h"
-#include "platform/FileUtility.h"
+#include "core/FileUtility.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "bench/generator/NamePool.h"
 
-#include "platform/CaseFold.h"
+#include "core/CaseFold.h"
 
 #include <QSet>
 #include <QVector>

@@ -1,7 +1,7 @@
 #include "bench/generator/RawInserter.h"
 
 #include "bench/generator/TrackGenerator.h"
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <cstring>
 #include <sqlite3.h>

@@ -3,8 +3,8 @@
 #include "bench/generator/NamePool.h"
 #include "bench/generator/Random.h"
 #include "bench/generator/TrackGenerator.h"
-#include "platform/CaseFold.h"
-#include "platform/FileUtility.h"
+#include "core/CaseFold.h"
+#include "core/FileUtility.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "data/Schema.h"
 #include "data/TagCode.h"
 #include "data/TrackRules.h"
-#include "platform/CaseFold.h"
-#include "platform/FileUtility.h"
+#include "core/CaseFold.h"
+#include "core/FileUtility.h"
 
 #include <QDateTime>
 #include <QCryptographicHash>

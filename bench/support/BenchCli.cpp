@@ -1,7 +1,7 @@
 #include "bench/support/BenchCli.h"
 
 #include "bench/support/BenchData.h"
-#include "platform/TextOrder.h"
+#include "core/TextOrder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 // copy of the data set whose text is declared and indexed in SQLite's own
 // NOCASE (bench::plainNocaseTwin), with SQLite's own LIKE. The tool with the
 // project's extension loaded reads the data set itself.
-#include "platform/Query.h"
+#include "core/Query.h"
 
 #include <QString>
 #include <benchmark/benchmark.h>

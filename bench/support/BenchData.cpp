@@ -1,12 +1,12 @@
 #include "bench/support/BenchData.h"
 
-#include "platform/Settings.h"
+#include "core/Settings.h"
 #include "bench/generator/DataSetCache.h"
 #include "data/Databases.h"
-#include "platform/FileUtility.h"
+#include "core/FileUtility.h"
 
-#include "platform/TextOrder.h"
-#include "platform/TextOrderFile.h"
+#include "core/TextOrder.h"
+#include "core/TextOrderFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The data sets the benchmarks run on: generated once per option set into a
 // cache folder and reused; benchmarks that write work on a temporary copy.
 #include "data/Schema.h"
-#include "platform/Database.h"
+#include "core/Database.h"
 
 #include <QString>
 #include <QTemporaryDir>

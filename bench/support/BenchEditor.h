@@ -3,7 +3,7 @@
 // benchmarks of the editor drive it: every question is answered from a
 // queue (one asked beyond it gets Cancel and is noted).
 #include "bench/support/BenchData.h"
-#include "platform/Messages.h"
+#include "widgets/Messages.h"
 
 #include <QStringList>
 #include <deque>

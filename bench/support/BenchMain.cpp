@@ -2,9 +2,9 @@
 // (offscreen unless told otherwise, Dutch as the program runs), then the
 // benchmarks and their ratios.
 #include "bench/support/BenchRatios.h"
-#include "platform/ButtonKeys.h"
-#include "platform/ProcessExit.h"
-#include "platform/Translations.h"
+#include "widgets/ButtonKeys.h"
+#include "core/ProcessExit.h"
+#include "widgets/Translations.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "app/CddbSetupWindow.h"
-#include "platform/IniFile.h"
+#include "core/IniFile.h"
 #include "widgets/LedWidgets.h"
 #include "widgets/WindowRegistry.h"
 

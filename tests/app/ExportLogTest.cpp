@@ -2,7 +2,7 @@
 
 #include "SyncCalls.h"
 #include "data/ExportLog.h"
-#include "platform/SystemText.h"
+#include "core/SystemText.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/SetupWindow.h"
 #include "app/WaveOut.h"
-#include "platform/IniFile.h"
+#include "core/IniFile.h"
 #include "widgets/LedWidgets.h"
 #include "widgets/WindowRegistry.h"
 

@@ -4,9 +4,9 @@
 #include "catalogimport/CatalogImportWindows.h"
 #include "catalogimport/ImportState.h"
 #include "data/Schema.h"
-#include "platform/DriveList.h"
-#include "platform/Drives.h"
-#include "platform/JetTable.h"
+#include "widgets/DriveList.h"
+#include "core/Drives.h"
+#include "catalogreader/JetTable.h"
 #include "widgets/WindowRegistry.h"
 
 #include <QAbstractItemView>

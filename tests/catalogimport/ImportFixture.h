@@ -7,8 +7,8 @@
 #include "catalogimport/CatalogueReading.h"
 #include "catalogimport/PreviewPlayer.h"
 #include "data/CatalogueColumns.h"
-#include "platform/JetTable.h"
-#include "platform/Row.h"
+#include "catalogreader/JetTable.h"
+#include "core/Row.h"
 
 #include <QList>
 #include <QStringList>

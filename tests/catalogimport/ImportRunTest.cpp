@@ -7,8 +7,8 @@
 
 #include "catalogimport/ImportState.h"
 #include "data/Schema.h"
-#include "platform/DriveList.h"
-#include "platform/Drives.h"
+#include "widgets/DriveList.h"
+#include "core/Drives.h"
 #include "widgets/ScreenRows.h"
 #include "widgets/TrackGridView.h"
 #include "widgets/WindowRegistry.h"

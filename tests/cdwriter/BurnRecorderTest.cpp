@@ -1,6 +1,6 @@
 // libburn on a machine without a recorder: no recorder, and every call that
 // needs one says so.
-#include "platform/cdwriter/BurnRecorder.h"
+#include "cdwriter/BurnRecorder.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The folder recorder: what a write leaves in the folder, what an erase
 // takes away, and the writes it refuses.
-#include "platform/cdwriter/FolderRecorder.h"
+#include "cdwriter/FolderRecorder.h"
 
 #include "WavFile.h"
 

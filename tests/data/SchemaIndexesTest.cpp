@@ -4,7 +4,7 @@
 
 #include "data/Databases.h"
 #include "data/Schema.h"
-#include "platform/Row.h"
+#include "core/Row.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // list defined in the window registry, and helpers that drive the editor as a
 // user does: typing into boxes, picking list entries, clicking buttons.
 #include "editor/TrackEditorWindow.h"
-#include "platform/Row.h"
+#include "core/Row.h"
 #include "TestSupport.h"
 #include "widgets/LookupCombo.h"
 

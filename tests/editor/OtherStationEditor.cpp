@@ -5,10 +5,10 @@
 // Exits 0 when the save ran without a message; a message is printed and
 // answered with its default (no real dialog ever waits).
 #include "app/AppWindows.h"
-#include "platform/FileUtility.h"
-#include "platform/Messages.h"
-#include "platform/ProcessExit.h"
-#include "platform/Settings.h"
+#include "core/FileUtility.h"
+#include "widgets/Messages.h"
+#include "core/ProcessExit.h"
+#include "core/Settings.h"
 #include "widgets/EditorAccess.h"
 #include "widgets/TrackListAccess.h"
 #include "widgets/WindowRegistry.h"

@@ -6,7 +6,7 @@
 #include "ImportFixture.h"
 
 #include "CaseNames.h"
-#include "platform/sound/SoundLength.h"
+#include "sound/SoundLength.h"
 
 #include <QDir>
 #include <QFile>

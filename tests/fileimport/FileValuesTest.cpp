@@ -1,8 +1,8 @@
 // The values a sound file gives its track, from files written and tagged here
 // and read as the import reads them.
 #include "fileimport/FileValues.h"
-#include "platform/NativeName.h"
-#include "platform/sound/AudioInfo.h"
+#include "core/NativeName.h"
+#include "sound/AudioInfo.h"
 
 #include "CaseNames.h"
 #include "TagFiles.h"

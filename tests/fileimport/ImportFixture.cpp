@@ -3,7 +3,7 @@
 #include "data/Schema.h"
 #include "fileimport/AudioImportWindows.h"
 #include "fileimport/FolderTree.h"
-#include "platform/Drives.h"
+#include "core/Drives.h"
 #include "TagFiles.h"
 #include "WavFile.h"
 #include "widgets/WindowRegistry.h"

@@ -5,7 +5,7 @@
 // typed, the wizard's buttons pressed.
 #include "TestSupport.h"
 #include "fileimport/AudioImportWindow.h"
-#include "platform/Row.h"
+#include "core/Row.h"
 
 #include <QList>
 #include <QStringList>

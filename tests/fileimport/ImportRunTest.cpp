@@ -3,7 +3,7 @@
 #include "ImportFixture.h"
 
 #include "CaseNames.h"
-#include "platform/sound/SoundLength.h"
+#include "sound/SoundLength.h"
 #include "TagFiles.h"
 #include "WavFile.h"
 #include "fileimport/ImportRun.h"

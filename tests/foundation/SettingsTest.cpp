@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "platform/Settings.h"
-#include "platform/IniFile.h"
+#include "core/Settings.h"
+#include "core/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "platform/CataloguePath.h"
-#include "platform/MediumPath.h"
+#include "core/CataloguePath.h"
+#include "core/MediumPath.h"
 
 #include <QDir>
 #include <QFile>

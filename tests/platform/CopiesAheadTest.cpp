@@ -5,7 +5,7 @@
 // copies stop.
 #include "CaseNames.h"
 #include "TestSupport.h"
-#include "platform/CopiesAhead.h"
+#include "core/CopiesAhead.h"
 
 #include <QDir>
 #include <QElapsedTimer>

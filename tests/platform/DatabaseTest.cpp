@@ -3,8 +3,8 @@
 #include "PlainSqlite.h"
 
 #include "data/Schema.h"
-#include "platform/Database.h"
-#include "platform/FileSystem.h"
+#include "core/Database.h"
+#include "core/FileSystem.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "platform/DriveList.h"
-#include "platform/Drives.h"
+#include "widgets/DriveList.h"
+#include "core/Drives.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "platform/Database.h"
-#include "platform/DurableAtEnd.h"
-#include "platform/FileSystem.h"
+#include "core/Database.h"
+#include "core/DurableAtEnd.h"
+#include "core/FileSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "CaseNames.h"
 #include "TestSupport.h"
-#include "platform/FileCopy.h"
+#include "core/FileCopy.h"
 
 #include <QDir>
 #include <QFile>

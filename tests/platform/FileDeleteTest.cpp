@@ -1,7 +1,7 @@
 // What stands at a path, and what a deletion may remove there: a regular
 // file, or a link that leads to one (the link itself, never its target).
 #include "CaseNames.h"
-#include "platform/FileDelete.h"
+#include "core/FileDelete.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/FileUtility.h"
+#include "core/FileUtility.h"
 
 #include <gtest/gtest.h>
 

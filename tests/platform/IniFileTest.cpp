@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "platform/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/JetTable.h"
+#include "catalogreader/JetTable.h"
 
 #include "TestSupport.h"
 

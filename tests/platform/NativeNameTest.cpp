@@ -1,9 +1,9 @@
 // File names that are not UTF-8 go through a QString and back unchanged,
 // are listed, open with the program's own file operations, and read well.
 #include "CaseNames.h"
-#include "platform/FileCopy.h"
-#include "platform/FileDelete.h"
-#include "platform/NativeName.h"
+#include "core/FileCopy.h"
+#include "core/FileDelete.h"
+#include "core/NativeName.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/NumberKeyFilter.h"
+#include "widgets/NumberKeyFilter.h"
 
 #include <QLineEdit>
 #include <QTest>

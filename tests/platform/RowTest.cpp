@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "platform/Database.h"
-#include "platform/Row.h"
+#include "core/Database.h"
+#include "core/Row.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "CaseNames.h"
 #include "TestSupport.h"
 
-#include "platform/Database.h"
-#include "platform/SystemText.h"
+#include "core/Database.h"
+#include "core/SystemText.h"
 
 #include <QDir>
 #include <QFile>

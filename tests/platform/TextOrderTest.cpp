@@ -6,8 +6,8 @@
 #include "TestSupport.h"
 
 #include "data/Schema.h"
-#include "platform/CaseFold.h"
-#include "platform/Database.h"
+#include "core/CaseFold.h"
+#include "core/Database.h"
 
 #include <QDir>
 #include <QProcess>

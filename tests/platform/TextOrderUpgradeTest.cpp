@@ -4,9 +4,9 @@
 #include "TestSupport.h"
 
 #include "data/Schema.h"
-#include "platform/CaseFold.h"
-#include "platform/Database.h"
-#include "platform/TextOrderFile.h"
+#include "core/CaseFold.h"
+#include "core/Database.h"
+#include "core/TextOrderFile.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -3,8 +3,8 @@
 // order given, and a part that cannot be stored takes the later ones along.
 #include "TestSupport.h"
 
-#include "platform/Database.h"
-#include "platform/WriteBatch.h"
+#include "core/Database.h"
+#include "core/WriteBatch.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

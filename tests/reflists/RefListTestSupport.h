@@ -4,7 +4,7 @@
 // does: toolbar buttons and the navigation bar clicked, names typed over,
 // grid rows double-clicked.
 #include "TestSupport.h"
-#include "platform/Row.h"
+#include "core/Row.h"
 
 #include <QString>
 #include <QMdiArea>

@@ -14,7 +14,7 @@
 #include "data/SyncJournal.h"
 #include "data/TrackColumns.h"
 #include "data/Outbox.h"
-#include "platform/FileSystem.h"
+#include "core/FileSystem.h"
 
 #include <QDir>
 #include <QHash>

@@ -20,7 +20,7 @@
 #include "data/TrackColumns.h"
 #include "editor/TrackSave.h"
 #include "fileimport/ImportRun.h"
-#include "platform/FileSystem.h"
+#include "core/FileSystem.h"
 #include "tracklist/TrackDelete.h"
 
 #include <QDir>

@@ -18,8 +18,8 @@
 #include "data/SyncJournal.h"
 #include "editor/TrackSave.h"
 #include "fileimport/ImportRun.h"
-#include "platform/Messages.h"
-#include "platform/Settings.h"
+#include "widgets/Messages.h"
+#include "core/Settings.h"
 #include "tracklist/TrackDelete.h"
 
 #include <QDir>

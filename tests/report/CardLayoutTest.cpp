@@ -3,7 +3,7 @@
 // over a next page when the text is longer than the page.
 #include "TestSupport.h"
 
-#include "platform/report/ReportRun.h"
+#include "reportengine/ReportRun.h"
 
 #include <QFile>
 #include <QPaintEngine>

@@ -2,7 +2,7 @@
 // printers, and the preview window's printing and PDF saving.
 #include "TestSupport.h"
 
-#include "platform/report/ReportWindow.h"
+#include "reportengine/ReportWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // its checks (printers, template, data).
 #include "TestSupport.h"
 
-#include "platform/report/ReportRun.h"
+#include "reportengine/ReportRun.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

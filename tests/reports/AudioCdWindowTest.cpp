@@ -3,7 +3,7 @@
 #include "AudioCdFixture.h"
 
 #include "app/MainWindow.h"
-#include "platform/ProgramEnd.h"
+#include "core/ProgramEnd.h"
 #include "reports/AudioCdRunDialogs.h"
 #include "widgets/WindowRegistry.h"
 

@@ -2,7 +2,7 @@
 // A scripted CD writer: answers with the values a test sets, records every
 // call in order, and runs a test's hooks inside its calls so that a test can
 // raise notifications where a real recorder would.
-#include "platform/cdwriter/CdWriter.h"
+#include "cdwriter/CdWriter.h"
 
 #include <QStringList>
 #include <functional>

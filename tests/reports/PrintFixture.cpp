@@ -1,7 +1,7 @@
 #include "PrintFixture.h"
 
 #include "data/Schema.h"
-#include "platform/report/ReportWindow.h"
+#include "reportengine/ReportWindow.h"
 #include "reports/PrintWindow.h"
 #include "reports/PrintWindows.h"
 #include "reports/StatisticsWindow.h"

@@ -3,7 +3,7 @@
 // list and statistics templates in rep/, printers through the seam, and the
 // track list, print and statistics windows as the toolbars open them.
 #include "TestSupport.h"
-#include "platform/Row.h"
+#include "core/Row.h"
 #include "tracklist/TrackListWindow.h"
 
 #include <QPointer>

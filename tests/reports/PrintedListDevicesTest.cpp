@@ -7,7 +7,7 @@
 // ends in each cell, both seen at the preview's screen resolution.
 #include "PrintFixture.h"
 
-#include "platform/report/ReportWindow.h"
+#include "reportengine/ReportWindow.h"
 #include "reports/PrintWindow.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 // Tags and lengths of sound files as TagLib and other programs write them.
-#include "platform/sound/AudioInfo.h"
+#include "sound/AudioInfo.h"
 
 #include "TagFiles.h"
 #include "WavFile.h"

@@ -1,9 +1,9 @@
 // Sound files as CD audio: the exact frame and sector counts, the PCM itself,
 // and what cannot be read.
-#include "platform/sound/CdAudio.h"
+#include "sound/CdAudio.h"
 
 #include "WavFile.h"
-#include "platform/sound/Decoder.h"
+#include "sound/Decoder.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "platform/sound/Decoder.h"
+#include "sound/Decoder.h"
 
 #include "WavFile.h"
 

@@ -1,10 +1,10 @@
 // The preview player on the real sound server: a null sink of the test's own,
 // recorded through its monitor, tells which frames of the file were played
 // and in what order (tests/support/SinkRecorder.h).
-#include "platform/sound/Player.h"
+#include "sound/Player.h"
 
 #include "SinkRecorder.h"
-#include "platform/Settings.h"
+#include "core/Settings.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The preview player on a clock of the test's own (on the real sound device: PlayerDeviceTest.cpp).
-#include "platform/sound/Player.h"
+#include "sound/Player.h"
 
 #include "ManualAudioOutput.h"
 #include "WavFile.h"
-#include "platform/Settings.h"
+#include "core/Settings.h"
 
 #include <QFile>
 #include <QSignalSpy>

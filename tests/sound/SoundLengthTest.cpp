@@ -1,4 +1,4 @@
-#include "platform/sound/SoundLength.h"
+#include "sound/SoundLength.h"
 
 #include "WavFile.h"
 #include "CaseNames.h"

@@ -2,7 +2,7 @@
 // A sound device on the test's own clock: while it lives, every player started
 // plays into it, and advance() lets each playing one hear that much more of its
 // file. Positions and ends of files then follow the test, not the wall clock.
-#include "platform/sound/AudioOutput.h"
+#include "sound/AudioOutput.h"
 
 #include <QPointer>
 #include <QVector>

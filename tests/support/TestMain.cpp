@@ -1,9 +1,9 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "platform/ButtonKeys.h"
-#include "platform/ProcessExit.h"
-#include "platform/Translations.h"
+#include "widgets/ButtonKeys.h"
+#include "core/ProcessExit.h"
+#include "widgets/Translations.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));

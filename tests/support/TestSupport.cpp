@@ -2,8 +2,8 @@
 
 #include "data/Databases.h"
 #include "data/Schema.h"
-#include "platform/FileUtility.h"
-#include "platform/JetTable.h"
+#include "core/FileUtility.h"
+#include "catalogreader/JetTable.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 // Test helpers: a temporary program folder with empty databases from the
 // schema, a settings file, and scripted answers for every message box.
-#include "platform/Settings.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "core/Settings.h"
+#include "core/Database.h"
+#include "widgets/Messages.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 
 #include "data/JetPattern.h"
 #include "data/ListQueries.h"
-#include "platform/CaseFold.h"
+#include "core/CaseFold.h"
 #include "tracklist/ListLayout.h"
 #include "tracklist/TrackListModel.h"
 

@@ -3,7 +3,7 @@
 // written.
 #include "ListFixture.h"
 
-#include "platform/Settings.h"
+#include "core/Settings.h"
 #include "tracklist/TagExport.h"
 
 #include <QApplication>

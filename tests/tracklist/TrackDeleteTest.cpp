@@ -6,7 +6,7 @@
 #include "data/Outbox.h"
 #include "data/Schema.h"
 #include "tracklist/TrackDelete.h"
-#include "platform/Settings.h"
+#include "core/Settings.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 // A program folder with tracks, and the track list window opened on it as the
 // main toolbar opens it.
-#include "platform/Query.h"
-#include "platform/Row.h"
+#include "core/Query.h"
+#include "core/Row.h"
 #include "TestSupport.h"
 #include "tracklist/TrackListWindow.h"
 #include "widgets/TrackGridView.h"

@@ -1,0 +1,772 @@
+#include "core/Database.h"
+
+#include "core/FileSystem.h"
+#include "core/SystemText.h"
+#include "core/TextOrderFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QUuid>
+#include <QDateTime>
+#include <atomic>
+#include <sqlite3.h>
+#include <unordered_map>
+#include <unistd.h>
+
+DbError::DbError(DbErrorKind kind, const QString& message, int engineCode)
+    : std::runtime_error(message.toStdString()), kind_(kind), message_(message), engineCode_(engineCode) {}
+
+namespace {
+
+void appendQuoted(QString& sql, const QString& name) {
+  bool bracket = name.isEmpty();
+  for (const QChar c : name) bracket = bracket || c == QLatin1Char(']') || c == QLatin1Char('[');
+  if (bracket) throw DbError(DbErrorKind::Other, QStringLiteral("Ongeldige kolomnaam: %1").arg(name));
+  sql += QLatin1Char('[');
+  sql += name;
+  sql += QLatin1Char(']');
+}
+
+QString quoteName(const QString& name) {
+  QString out;
+  out.reserve(name.size() + 2);
+  appendQuoted(out, name);
+  return out;
+}
+
+// Decided by the size alone: reading the file here would open and close it,
+// and closing any descriptor of a file drops every lock this process holds on
+// it (POSIX locks belong to the process). A second connection to a database
+// that is open already would then let another program (the playout program)
+// take it as unused and delete its write-ahead log. SQLite itself refuses a
+// file without its header at the first query.
+bool tooSmallForSqlite(const QFileInfo& info) { return info.size() < 512; }
+
+// SQLite writes its journal (or the write-ahead log and its index) beside the
+// file, also for a reader of a file in WAL mode.
+bool folderWritable(const QString& folder) {
+  return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+sqlite3* rawHandle(const QSqlDatabase& db) {
+  const QVariant handle = db.driver()->handle();
+  if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+    return *static_cast<sqlite3* const*>(handle.data());
+  return nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The statements a connection ran lately, kept prepared: parsing one (a row
+// of a hundred columns, an insert into a table with many indexes) can cost
+// more than running it. One in use is never handed out twice.
+class DirectCache {
+ public:
+  struct Entry {
+    sqlite3_stmt* stmt = nullptr;
+    bool busy = false;
+  };
+  static constexpr int kMost = 64;
+
+  ~DirectCache() { clear(); }
+  Entry* find(const QString& sql) {
+    const auto it = entries_.find(sql);
+    return it == entries_.end() || it->second.busy ? nullptr : &it->second;
+  }
+  Entry* keep(const QString& sql, sqlite3_stmt* stmt) {
+    if (entries_.size() >= kMost) {
+      for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.busy) {
+          ++it;
+        } else {
+          sqlite3_finalize(it->second.stmt);
+          it = entries_.erase(it);
+        }
+      }
+    }
+    if (entries_.count(sql)) return nullptr;
+    Entry& e = entries_[sql];
+    e.stmt = stmt;
+    return &e;
+  }
+  void clear() {
+    for (auto& [sql, e] : entries_) sqlite3_finalize(e.stmt);
+    entries_.clear();
+  }
+
+ private:
+  std::unordered_map<QString, Entry> entries_;
+};
+
+}  // namespace
+
+struct Database::Impl {
+  QString connectionName;
+  QString path;
+  DirectCache direct;
+  // The last insert's statement: a run inserts row after row with the same
+  // columns, so its text is built once.
+  struct {
+    QString table;
+    QStringList columns;
+    QString sql;
+  } lastInsert;
+  ~Impl() {
+    direct.clear();  // before the connection goes
+    {
+      QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+  }
+};
+
+namespace {
+
+[[noreturn]] void throwSql(const QSqlError& e, const QString& path) {
+  const QString text = e.databaseText();
+  const QString code = e.nativeErrorCode();
+  // SQLite's primary result code: the low byte of an extended one.
+  const int engine = code.toInt() & 0xff;
+  if (text.contains(QLatin1String("UNIQUE constraint"), Qt::CaseInsensitive) || code == "2067" ||
+      code == "1555") {
+    const QString columns = systemtext::uniqueColumnsOf(text);
+    throw DbError(DbErrorKind::Duplicate,
+                  columns.isEmpty() ? QStringLiteral("Deze waarde bestaat reeds.")
+                                    : QStringLiteral("Deze waarde bestaat reeds in %1.").arg(columns),
+                  engine);
+  }
+  if (engine == SQLITE_BUSY || engine == SQLITE_LOCKED || text.contains(QLatin1String("locked"), Qt::CaseInsensitive))
+    throw DbError(DbErrorKind::Busy,
+                  QStringLiteral("De database %1 is in gebruik door een ander programma.").arg(path), engine);
+  if (engine == SQLITE_READONLY || text.contains(QLatin1String("readonly"), Qt::CaseInsensitive))
+    throw DbError(DbErrorKind::ReadOnly,
+                  QStringLiteral("De database %1 kan niet beschreven worden.").arg(path), engine);
+  if (engine == SQLITE_NOTADB || engine == SQLITE_CORRUPT || text.contains(QLatin1String("not a database")))
+    throw DbError(DbErrorKind::NotADatabase,
+                  QStringLiteral("Het bestand %1 is geen geldige database.").arg(path), engine);
+  const QString why = systemtext::ofSqlError(e);
+  if (engine == SQLITE_CANTOPEN)
+    throw DbError(DbErrorKind::Other, QStringLiteral("De database %1 kan niet geopend worden (%2).").arg(path, why),
+                  engine);
+  throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: %2.").arg(path, why), engine);
+}
+
+// Opens a transaction. One on a file it may write takes the write lock at
+// once, waiting up to the busy timeout while another connection (another
+// work station) writes: a transaction that read first and writes later
+// cannot wait then (SQLite refuses it at once, as its reading may be stale).
+void beginTransaction(QSqlDatabase& db, const QString& path) {
+  sqlite3* raw = rawHandle(db);
+  if (!raw || sqlite3_db_readonly(raw, "main") != 0) {
+    if (!db.transaction()) throwSql(db.lastError(), path);
+    return;
+  }
+  QSqlQuery begin(db);
+  if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) throwSql(begin.lastError(), path);
+}
+
+// A file on a network folder that is still in WAL mode after the switch to a
+// rollback journal (another station holds it open so, or a station on the
+// folder's own machine opened it as a local file) is not used: the log's
+// shared memory does not reach over the network, and writing on would damage
+// the file.
+void refuseWalOnNetwork(QSqlDatabase& db, const QString& path) {
+  QSqlQuery now(db);
+  if (!now.exec(QStringLiteral("PRAGMA journal_mode")) || !now.next()) return;
+  if (now.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) return;
+  throw DbError(DbErrorKind::Busy,
+                QStringLiteral("De database %1 ligt in een netwerkmap maar wordt elders nog in WAL-modus gebruikt "
+                               "(door een werkstation op de computer van die map, of door een ander programma). "
+                               "Zo gedeeld kan de database beschadigd raken: ze wordt niet geopend. Sluit het "
+                               "programma op de andere werkstations en probeer opnieuw.")
+                    .arg(path),
+                SQLITE_BUSY);
+}
+
+}  // namespace
+
+QString Database::journalModeFor(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  return filesystem::networkFileSystemOf(folder).isEmpty() ? QStringLiteral("WAL") : QStringLiteral("DELETE");
+}
+
+Database Database::open(const QString& path, const QStringList& requiredTables) {
+  return openFile(path, requiredTables, false);
+}
+
+Database Database::openForReading(const QString& path, const QStringList& requiredTables) {
+  return openFile(path, requiredTables, true);
+}
+
+Database Database::openFile(const QString& path, const QStringList& requiredTables, bool readOnly) {
+  QFileInfo info(path);
+  if (!info.exists() || !info.isFile())
+    throw DbError(DbErrorKind::Missing, QStringLiteral("Het bestand %1 bestaat niet.").arg(path));
+  if (tooSmallForSqlite(info))
+    throw DbError(DbErrorKind::NotADatabase,
+                  QStringLiteral("Het bestand %1 is geen database van dit programma.").arg(path));
+  const QString folder = info.absolutePath();
+  if (!folderWritable(folder))
+    throw DbError(DbErrorKind::ReadOnly,
+                  QStringLiteral("In de map %1 kan niet geschreven worden: de database %2 heeft daar "
+                                 "schrijfrechten nodig en kan niet geopend worden.")
+                      .arg(folder, info.fileName()));
+
+  static std::atomic<int> counter{0};
+  auto impl = std::make_shared<Impl>();
+  impl->connectionName = QStringLiteral("quarnel-%1").arg(++counter);
+  impl->path = path;
+
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), impl->connectionName);
+  db.setDatabaseName(path);
+  const bool writable = !readOnly && info.isWritable();
+  // URI file names let a connection attach another file read only (attachReadOnly).
+  db.setConnectOptions(writable ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI")
+                                : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+  if (!db.open()) throwSql(db.lastError(), path);
+
+  sqlite3* raw = rawHandle(db);
+  if (!raw || textorder::registerFunctions(raw) != SQLITE_OK)
+    throw DbError(DbErrorKind::Other,
+                  QStringLiteral("De tekstvolgorde kan niet ingesteld worden voor %1.").arg(path));
+
+  Database result;
+  result.d_ = impl;
+
+  QSqlQuery check(db);
+  if (!check.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
+    throwSql(check.lastError(), path);
+  QStringList tables;
+  while (check.next()) tables << check.value(0).toString();
+  check.finish();
+  for (const QString& t : requiredTables) {
+    bool found = false;
+    for (const QString& have : tables) found = found || have.compare(t, Qt::CaseInsensitive) == 0;
+    if (!found)
+      throw DbError(DbErrorKind::MissingTable,
+                    QStringLiteral("De database %1 bevat geen tabel %2.").arg(path, t));
+  }
+  const QString journalMode = journalModeFor(path);
+  if (writable) {
+    // Stays in its mode where the other cannot be had (another program holds the file).
+    QSqlQuery mode(db);
+    mode.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(journalMode));
+  }
+  if (journalMode != QLatin1String("WAL")) refuseWalOnNetwork(db, path);
+  textorder::bringUpToDate(raw, path, writable);
+  return result;
+}
+
+QString Database::path() const { return d_ ? d_->path : QString(); }
+
+QSqlDatabase Database::connection() const {
+  if (!d_) throw DbError(DbErrorKind::Other, QStringLiteral("De database is niet geopend."));
+  return QSqlDatabase::database(d_->connectionName, false);
+}
+
+// The connection's statements, run on SQLite's own interface: Qt's binding
+// names every placeholder and rebuilds the result's record at each run, which
+// costs more than a row of a long run itself. Values are bound and read back
+// exactly as Qt's SQLite driver does, so what is stored and read is the same
+// either way.
+class Database::Lease {
+ public:
+  struct Ran {
+    QVariant first;  // the first column of the first row; invalid without a row
+    int changes = 0;
+    qint64 lastId = 0;
+  };
+  static Ran direct(const Database& owner, const QString& sql, const QVariantList& binds);
+  static Ran runOnce(sqlite3* raw, sqlite3_stmt* st, const QVariantList& binds, const QString& path);
+  static Ran prepared(QSqlQuery& q, const QVariantList& binds, const QString& path);
+  static QVector<Row> directRows(const Database& owner, const QString& sql, const QVariantList& binds);
+  static Database::Impl& implOf(const Database& owner) {
+    if (!owner.d_) throw DbError(DbErrorKind::Other, QStringLiteral("De database is niet geopend."));
+    return *owner.d_;
+  }
+
+ private:
+  template <typename Run>
+  static auto withDirect(const Database& owner, const QString& sql, Run run);
+  static void bindAll(sqlite3* raw, sqlite3_stmt* st, const QVariantList& binds, const QString& path);
+};
+
+namespace {
+
+// Bound as Qt's SQLite driver binds: a null value (a null text, an invalid
+// date) as NULL, numbers as numbers, text as UTF-16, anything else as its text.
+bool nullForBinding(const QVariant& v) {
+  if (v.isNull()) return true;
+  switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime: return !static_cast<const QDateTime*>(v.constData())->isValid();
+    case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
+    case QMetaType::QTime: return !static_cast<const QTime*>(v.constData())->isValid();
+    case QMetaType::QUuid: return static_cast<const QUuid*>(v.constData())->isNull();
+    default: return false;
+  }
+}
+
+int bindText(sqlite3_stmt* st, int i, const QString& text) {
+  return sqlite3_bind_text16(st, i, text.constData(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+}
+
+int bindOne(sqlite3_stmt* st, int i, const QVariant& v) {
+  if (nullForBinding(v)) return sqlite3_bind_null(st, i);
+  switch (v.userType()) {
+    case QMetaType::QByteArray: {
+      const auto* b = static_cast<const QByteArray*>(v.constData());
+      return sqlite3_bind_blob(st, i, b->constData(), int(b->size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: return sqlite3_bind_int(st, i, v.toInt());
+    case QMetaType::Double: return sqlite3_bind_double(st, i, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return sqlite3_bind_int64(st, i, v.toLongLong());
+    case QMetaType::QDateTime: return bindText(st, i, v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime: return bindText(st, i, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    case QMetaType::QString: {
+      const auto* t = static_cast<const QString*>(v.constData());  // lives as long as the binding
+      return sqlite3_bind_text16(st, i, t->constData(), int(t->size() * sizeof(QChar)), SQLITE_STATIC);
+    }
+    default: return bindText(st, i, v.toString());
+  }
+}
+
+// A column read as Qt's SQLite driver reads it (NULL as a null text).
+QVariant columnValue(sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_BLOB:
+      return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return sqlite3_column_double(st, i);
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    default:
+      return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(st, i)),
+                     sqlite3_column_bytes16(st, i) / int(sizeof(QChar)));
+  }
+}
+
+[[noreturn]] void throwEngine(sqlite3* raw, const QString& what, int code, const QString& path) {
+  throwSql(QSqlError(what, QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(raw))),
+                     QSqlError::StatementError, QString::number(code)),
+           path);
+}
+
+}  // namespace
+
+void Database::Lease::bindAll(sqlite3* raw, sqlite3_stmt* st, const QVariantList& binds, const QString& path) {
+  if (sqlite3_bind_parameter_count(st) != binds.size())
+    throwSql(QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError), path);
+  for (int i = 0; i < binds.size(); ++i) {
+    const int rc = bindOne(st, i + 1, binds[i]);
+    if (rc != SQLITE_OK) throwEngine(raw, QStringLiteral("Unable to bind parameters"), rc, path);
+  }
+}
+
+// Binds the values, steps once and keeps what the callers read: the first
+// value, the rows changed, the last row added. The caller resets the statement.
+Database::Lease::Ran Database::Lease::runOnce(sqlite3* raw, sqlite3_stmt* st, const QVariantList& binds,
+                                              const QString& path) {
+  bindAll(raw, st, binds, path);
+  Ran out;
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    if (sqlite3_column_count(st) > 0) out.first = columnValue(st, 0);
+  } else if (rc != SQLITE_DONE) {
+    sqlite3_reset(st);
+    throwEngine(raw, QStringLiteral("Unable to fetch row"), sqlite3_extended_errcode(raw), path);
+  }
+  out.changes = sqlite3_changes(raw);
+  out.lastId = sqlite3_last_insert_rowid(raw);
+  return out;
+}
+
+template <typename Run>
+auto Database::Lease::withDirect(const Database& owner, const QString& sql, Run run) {
+  Database::Impl& impl = implOf(owner);
+  sqlite3* raw = rawHandle(owner.connection());
+  if (!raw) throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1").arg(impl.path));
+  DirectCache::Entry* entry = impl.direct.find(sql);
+  sqlite3_stmt* own = nullptr;  // when the cached one is in use
+  if (!entry) {
+    sqlite3_stmt* st = nullptr;
+    const char16_t* tail = nullptr;
+    const int rc = sqlite3_prepare16_v3(raw, sql.constData(), int((sql.size() + 1) * sizeof(QChar)),
+                                        SQLITE_PREPARE_PERSISTENT, &st, reinterpret_cast<const void**>(&tail));
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(st);
+      throwEngine(raw, QStringLiteral("Unable to execute statement"), rc, impl.path);
+    }
+    if (tail && !QStringView(tail, sql.constData() + sql.size() - reinterpret_cast<const QChar*>(tail)).trimmed().isEmpty()) {
+      sqlite3_finalize(st);
+      throwEngine(raw, QStringLiteral("Unable to execute multiple statements at a time"), SQLITE_MISUSE, impl.path);
+    }
+    if (!st) throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: lege opdracht").arg(impl.path));
+    entry = impl.direct.keep(sql, st);
+    if (!entry) own = st;
+  }
+  sqlite3_stmt* st = own ? own : entry->stmt;
+  if (entry) entry->busy = true;
+  // Handed back reset, its values unbound, whatever happens.
+  struct Release {
+    sqlite3_stmt* st;
+    DirectCache::Entry* entry;
+    bool own;
+    ~Release() {
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+      if (entry) entry->busy = false;
+      if (own) sqlite3_finalize(st);
+    }
+  } release{st, entry, own != nullptr};
+  return run(raw, st, impl.path);
+}
+
+Database::Lease::Ran Database::Lease::direct(const Database& owner, const QString& sql, const QVariantList& binds) {
+  return withDirect(owner, sql, [&](sqlite3* raw, sqlite3_stmt* st, const QString& path) {
+    return runOnce(raw, st, binds, path);
+  });
+}
+
+QVector<Row> Database::Lease::directRows(const Database& owner, const QString& sql, const QVariantList& binds) {
+  return withDirect(owner, sql, [&](sqlite3* raw, sqlite3_stmt* st, const QString& path) {
+    QVector<Row> out;
+    bindAll(raw, st, binds, path);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      sqlite3_reset(st);
+      throwEngine(raw, QStringLiteral("Unable to fetch row"), sqlite3_extended_errcode(raw), path);
+    }
+    const int n = sqlite3_column_count(st);
+    // The rows share one set of names; a name the result repeats is one
+    // column holding the later value, as Row::set would keep it.
+    Row shape;
+    shape.reserve(n);
+    QVector<int> place(n);
+    for (int i = 0; i < n; ++i) {
+      const QString name =
+          QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(st, i))).remove(QLatin1Char('"'));
+      shape.set(name, QVariant());
+      place[i] = shape.indexOf(name);
+    }
+    // As Qt's driver reads a result: an error after the first row ends it
+    // without an error of its own.
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
+      Row r = shape;
+      for (int i = 0; i < n; ++i) r.setAt(place[i], columnValue(st, i));
+      out.append(std::move(r));
+    }
+    return out;
+  });
+}
+
+
+QVector<Row> Database::rows(const QString& sql, const QVariantList& binds) const {
+  return Lease::directRows(*this, sql, binds);
+}
+
+QVector<Row> Database::select(const Query& query, int limit, int offset) const {
+  QString sql = query.selectSql();
+  QVariantList binds = query.binds;
+  if (limit >= 0 || offset > 0) {
+    sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    binds << (limit >= 0 ? limit : -1) << offset;
+  }
+  return rows(sql, binds);
+}
+
+std::optional<Row> Database::first(const Query& q) const {
+  QVector<Row> r = select(q, 1);
+  if (r.isEmpty()) return std::nullopt;
+  return r.first();
+}
+
+qint64 Database::count(const Query& q) const { return scalar(q.countSql(), q.binds).toLongLong(); }
+
+QVariant Database::scalar(const QString& sql, const QVariantList& binds) const {
+  return Lease::direct(*this, sql, binds).first;
+}
+
+int Database::exec(const QString& sql, const QVariantList& binds) const {
+  return Lease::direct(*this, sql, binds).changes;
+}
+
+namespace {
+
+QString insertSql(const QString& table, const QStringList& cols) {
+  if (cols.isEmpty()) return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table));
+  QString sql;
+  qsizetype length = 40 + table.size();
+  for (const QString& c : cols) length += c.size() + 5;
+  sql.reserve(length);
+  sql += QStringLiteral("INSERT INTO ");
+  sql += quoteName(table);
+  sql += QStringLiteral(" (");
+  for (int i = 0; i < cols.size(); ++i) {
+    if (i > 0) sql += QLatin1Char(',');
+    appendQuoted(sql, cols[i]);
+  }
+  sql += QStringLiteral(") VALUES (");
+  for (int i = 0; i < cols.size(); ++i) sql += i > 0 ? QLatin1String(",?") : QLatin1String("?");
+  sql += QLatin1Char(')');
+  return sql;
+}
+
+}  // namespace
+
+qint64 Database::insert(const QString& table, const Row& values) const {
+  auto& last = Lease::implOf(*this).lastInsert;
+  if (last.sql.isEmpty() || last.table != table || last.columns != values.columns()) {
+    last.sql = insertSql(table, values.columns());
+    last.table = table;
+    last.columns = values.columns();
+  }
+  const QString sql = last.sql;
+  QVariantList binds;
+  binds.reserve(values.size());
+  for (int i = 0; i < values.size(); ++i) binds << values.at(i);
+  return Lease::direct(*this, sql, binds).lastId;
+}
+
+int Database::update(const QString& table, const QString& keyColumn, const QVariant& key,
+                     const Row& changed) const {
+  if (changed.isEmpty()) return 0;
+  QStringList sets;
+  QVariantList binds;
+  for (int i = 0; i < changed.size(); ++i) {
+    sets << quoteName(changed.columns()[i]) + QStringLiteral("=?");
+    binds << changed.at(i);
+  }
+  binds << key;
+  return exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                  .arg(quoteName(table), sets.join(QLatin1Char(',')), quoteName(keyColumn)),
+              binds);
+}
+
+int Database::remove(const QString& table, const QString& keyColumn, const QVariant& key) const {
+  return exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoteName(table), quoteName(keyColumn)),
+              {key});
+}
+
+bool Database::hasTable(const QString& table) const {
+  return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE %1")
+                    .arg(textorder::kCollation),
+                {table})
+             .toInt() > 0;
+}
+
+QStringList Database::columns(const QString& table) const {
+  QStringList out;
+  for (const Row& r : rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+    out << r.text(QStringLiteral("name"));
+  return out;
+}
+
+namespace {
+
+// Inside a transaction already (a long run's batch): the work becomes a
+// savepoint of it, so that its failure takes back only its own writes.
+const QString kNested = QStringLiteral("quarnel_nested");
+
+bool insideTransaction(const QSqlDatabase& db) {
+  sqlite3* raw = rawHandle(db);
+  return raw && sqlite3_get_autocommit(raw) == 0;
+}
+
+void nested(const Database& self, const std::function<void()>& work, bool keepDone) {
+  self.exec(QStringLiteral("SAVEPOINT ") + kNested);
+  try {
+    work();
+  } catch (...) {
+    // The engine may have given up the whole transaction (a full disk): then
+    // there is no savepoint left to go back to, and the caller hears of that.
+    if (insideTransaction(self.connection())) {
+      try {
+        if (!keepDone) self.exec(QStringLiteral("ROLLBACK TO ") + kNested);
+        self.exec(QStringLiteral("RELEASE ") + kNested);
+      } catch (const DbError&) {
+      }
+    }
+    throw;
+  }
+  self.exec(QStringLiteral("RELEASE ") + kNested);
+}
+
+}  // namespace
+
+void Database::transaction(const std::function<void()>& work) const {
+  QSqlDatabase db = connection();
+  if (insideTransaction(db)) return nested(*this, work, false);
+  beginTransaction(db, path());
+  try {
+    work();
+  } catch (...) {
+    db.rollback();
+    throw;
+  }
+  if (!db.commit()) {
+    QSqlError e = db.lastError();
+    db.rollback();
+    throwSql(e, path());
+  }
+}
+
+void Database::transactionKeepingDone(const std::function<void()>& work) const {
+  QSqlDatabase db = connection();
+  if (insideTransaction(db)) return nested(*this, work, true);
+  beginTransaction(db, path());
+  try {
+    work();
+  } catch (...) {
+    // The caller hears of the first error, not of a commit that fails after it.
+    if (!db.commit()) db.rollback();
+    throw;
+  }
+  if (!db.commit()) {
+    QSqlError e = db.lastError();
+    db.rollback();
+    throwSql(e, path());
+  }
+}
+
+bool Database::inTransaction() const { return d_ && insideTransaction(connection()); }
+
+void Database::makeDurable() const {
+  sqlite3* raw = rawHandle(connection());
+  const bool wal = scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+  sqlite3_file* log = nullptr;
+  if (wal && raw && sqlite3_file_control(raw, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
+      log->pMethods) {
+    const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+    if (rc != SQLITE_OK)
+      throw DbError(DbErrorKind::Other, QStringLiteral("De database %1 kan niet naar schijf geschreven worden.").arg(path()), rc & 0xff);
+    return;
+  }
+  scalar(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
+}
+
+Database::Statement Database::prepare(const QString& sql) const {
+  Statement st;
+  st.path_ = path();
+  st.q_ = std::make_shared<QSqlQuery>(connection());
+  st.q_->setForwardOnly(true);
+  if (!st.q_->prepare(sql)) throwSql(st.q_->lastError(), st.path_);
+  return st;
+}
+
+namespace {
+void runPrepared(QSqlQuery& q, const QString& path, const QVariantList& binds) {
+  for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
+  if (!q.exec()) {
+    const QSqlError e = q.lastError();
+    q.finish();
+    throwSql(e, path);
+  }
+}
+}  // namespace
+
+namespace {
+
+// The statement a prepared query holds, run directly as Lease::direct runs
+// its own (Qt's binding costs more than a long run's row); nullptr when the
+// driver gives none.
+sqlite3_stmt* statementOf(const QSqlQuery& q) {
+  const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+  if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
+    return *static_cast<sqlite3_stmt* const*>(handle.data());
+  return nullptr;
+}
+
+}  // namespace
+
+Database::Lease::Ran Database::Lease::prepared(QSqlQuery& q, const QVariantList& binds, const QString& path) {
+  sqlite3_stmt* st = statementOf(q);
+  sqlite3* raw = st ? sqlite3_db_handle(st) : nullptr;
+  if (!raw) {
+    runPrepared(q, path, binds);
+    Ran out;
+    if (q.isSelect() && q.next()) out.first = q.value(0);
+    out.changes = q.numRowsAffected();
+    q.finish();  // no read left open on the connection
+    return out;
+  }
+  struct Reset {
+    sqlite3_stmt* st;
+    ~Reset() {
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+    }
+  } reset{st};
+  return runOnce(raw, st, binds, path);
+}
+
+int Database::Statement::exec(const QVariantList& binds) const { return Lease::prepared(*q_, binds, path_).changes; }
+
+QVariant Database::Statement::scalar(const QVariantList& binds) const {
+  return Lease::prepared(*q_, binds, path_).first;
+}
+
+namespace {
+
+sqlite3* handleOf(const QSqlDatabase& db) {
+  const QVariant handle = db.driver()->handle();
+  if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+    return *static_cast<sqlite3* const*>(handle.data());
+  return nullptr;
+}
+
+// A file name as an SQLite URI that opens it read only: every byte but the
+// plain ones written as %HH, so that "?", "#" and "%" in a name stay part of it.
+QString readOnlyUri(const QString& path) {
+  const QByteArray bytes = QFileInfo(path).absoluteFilePath().toUtf8();
+  QString uri = QStringLiteral("file://");
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
+        c == '-' || c == '_' || c == '~')
+      uri += QLatin1Char(static_cast<char>(c));
+    else
+      uri += QStringLiteral("%%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
+  }
+  return uri + QStringLiteral("?mode=ro");
+}
+
+int stopRequested(void* flag) { return static_cast<const std::atomic_bool*>(flag)->load() ? 1 : 0; }
+
+}  // namespace
+
+void Database::attachReadOnly(const QString& path, const QString& schemaName) const {
+  const QFileInfo info(path);
+  if (!info.exists() || !info.isFile())
+    throw DbError(DbErrorKind::Missing, QStringLiteral("Het bestand %1 bestaat niet.").arg(path));
+  if (tooSmallForSqlite(info))
+    throw DbError(DbErrorKind::NotADatabase,
+                  QStringLiteral("Het bestand %1 is geen database van dit programma.").arg(path));
+  exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteName(schemaName)), {readOnlyUri(path)});
+  // The attached file is read at once, so that a damaged one fails here.
+  try {
+    scalar(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master").arg(quoteName(schemaName)));
+  } catch (const DbError&) {
+    exec(QStringLiteral("DETACH DATABASE %1").arg(quoteName(schemaName)));
+    throw;
+  }
+}
+
+void Database::interruptWhen(const std::atomic_bool* stop) const {
+  sqlite3* raw = handleOf(connection());
+  if (!raw) return;
+  if (stop)
+    sqlite3_progress_handler(raw, 1000, stopRequested, const_cast<std::atomic_bool*>(stop));
+  else
+    sqlite3_progress_handler(raw, 0, nullptr, nullptr);
+}

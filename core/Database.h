@@ -1,0 +1,138 @@
+#pragma once
+// The program's database layer: one SQLite file, opened shared (WAL, busy
+// timeout) so that the playout program can hold it at the same time; on a
+// network file system with a rollback journal instead. Text columns compare in
+// the program's own case-blind order (textorder::kCollation, declared by the
+// schema) in =, ORDER BY and unique indexes; pattern conditions go through
+// likeCondition() / Query::andLike. Values are always bound, never pasted into
+// SQL.
+#include "core/Query.h"
+#include "core/Row.h"
+#include "core/TextOrder.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVector>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+enum class DbErrorKind {
+  Missing,       // the file is not there
+  NotADatabase,  // not an SQLite file, or damaged
+  ReadOnly,      // the file or its folder cannot be written
+  MissingTable,  // a database, but not one of this program
+  Duplicate,     // a unique index refused the row
+  Busy,          // locked by another program for too long
+  Other
+};
+
+class DbError : public std::runtime_error {
+ public:
+  DbError(DbErrorKind kind, const QString& message, int engineCode = 0);
+  DbErrorKind kind() const { return kind_; }
+  QString message() const { return message_; }
+  // The database engine's own result code (SQLite's primary code, e.g. 5 for
+  // a database held by another program); 0 when the error is not the engine's.
+  int engineCode() const { return engineCode_; }
+
+ private:
+  DbErrorKind kind_;
+  QString message_;
+  int engineCode_ = 0;
+};
+
+class QSqlQuery;
+
+class Database {
+ public:
+  Database() = default;
+
+  // A statement prepared once and run many times (the long runs of the
+  // maintenance tools, giving codes in bulk). Each run binds its values and
+  // leaves nothing pending; errors are DbError as for every other call. It
+  // must not outlive the Database it came from.
+  class Statement {
+   public:
+    int exec(const QVariantList& binds = {}) const;  // rows affected
+    QVariant scalar(const QVariantList& binds = {}) const;
+
+   private:
+    friend class Database;
+    std::shared_ptr<QSqlQuery> q_;
+    QString path_;
+  };
+  Statement prepare(const QString& sql) const;
+
+  // Opens an existing database file; throws DbError when it is missing, not a
+  // database, lies in a folder the program cannot write (ReadOnly, naming the
+  // folder), or lacks one of the tables the caller needs. Never creates a
+  // file. A file indexed with an older text order is brought up to date.
+  static Database open(const QString& path, const QStringList& requiredTables = {});
+  // The same, for reading only: the connection can never write the file (a
+  // report over a database another program keeps); a file whose text order
+  // would have to be brought up to date is refused (ReadOnly).
+  static Database openForReading(const QString& path, const QStringList& requiredTables = {});
+
+  // "WAL" for a file on a local disk, "DELETE" (a rollback journal) for one
+  // on a network file system, where the write-ahead log cannot be shared.
+  static QString journalModeFor(const QString& path);
+
+  bool isOpen() const { return d_ != nullptr; }
+  QString path() const;
+  QSqlDatabase connection() const;
+  void close() { d_.reset(); }
+
+  QVector<Row> select(const Query& q, int limit = -1, int offset = 0) const;
+  std::optional<Row> first(const Query& q) const;
+  qint64 count(const Query& q) const;
+
+  QVector<Row> rows(const QString& sql, const QVariantList& binds = {}) const;
+  QVariant scalar(const QString& sql, const QVariantList& binds = {}) const;
+  int exec(const QString& sql, const QVariantList& binds = {}) const;  // rows affected
+
+  // Adds a row with the given columns (the others keep the table's defaults);
+  // returns the new row's id.
+  qint64 insert(const QString& table, const Row& values) const;
+  // Writes only the given columns of the rows whose key column equals key.
+  int update(const QString& table, const QString& keyColumn, const QVariant& key,
+             const Row& changed) const;
+  int remove(const QString& table, const QString& keyColumn, const QVariant& key) const;
+
+  // Attaches another database file under a schema name (a plain name), read
+  // only: statements of this connection can read it and never write it.
+  // Throws DbError when it is missing or cannot be read.
+  void attachReadOnly(const QString& path, const QString& schemaName) const;
+  // From now on a statement of this connection ends with an error as soon as
+  // *stop is set, also from another thread; the flag must outlive the
+  // connection or be cleared with nullptr.
+  void interruptWhen(const std::atomic_bool* stop) const;
+
+  bool hasTable(const QString& table) const;
+  QStringList columns(const QString& table) const;
+
+  // Runs work in one transaction: committed when it returns, rolled back when
+  // it throws (the exception goes on to the caller). Within a transaction
+  // that is open already (a long run's batch, platform/WriteBatch.h) it is a
+  // savepoint of it: kept with the batch, or taken back alone when it throws.
+  void transaction(const std::function<void()>& work) const;
+  // Runs work in one transaction whose steps each stand on their own: when
+  // work throws, what it stored before the error is committed, and the error
+  // goes on to the caller (batches of a long run that keep every stored row).
+  // Within an open transaction it is a savepoint kept up to the error.
+  void transactionKeepingDone(const std::function<void()>& work) const;
+  // True while the connection holds an open transaction.
+  bool inTransaction() const;
+  // Has the disk hold every commit so far: in WAL mode one sync of the
+  // write-ahead log (the commits need not be copied into the file for that),
+  // otherwise a full checkpoint. Throws DbError when the disk refuses.
+  void makeDurable() const;
+
+ private:
+  static Database openFile(const QString& path, const QStringList& requiredTables, bool readOnly);
+  struct Impl;
+  class Lease;
+  std::shared_ptr<Impl> d_;
+};

@@ -1,9 +1,0 @@
-#include "platform/ProcessExit.h"
-
-#include <cstdio>
-#include <cstdlib>
-
-void exitAfterApplication(int code) {
-  std::fflush(nullptr);
-  std::_Exit(code);
-}
