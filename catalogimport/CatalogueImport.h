@@ -13,7 +13,7 @@
 // cannot be written after the commit is named in the report; its track
 // stays, and the row or line follows later or at the next start.
 //
-// The rows are stored in batches of about a quarter second (platform/
+// The rows are stored in batches of about a quarter second (core/
 // WriteBatch.h): a row the database refuses takes back only itself, and the
 // journal rows, the export lines and the rows shown as done follow their
 // batch's commit. The window only repaints within a batch (hook repaint) and

@@ -1,5 +1,5 @@
 #pragma once
-// The copies made ahead of a catalogue import run (platform/CopiesAhead.h):
+// The copies made ahead of a catalogue import run (core/CopiesAhead.h):
 // on a worker, each row's catalogue path is checked and placed under the
 // destination and its file found on the medium (placeFile), then copied
 // while the run stores the rows before it.

@@ -1,5 +1,5 @@
 #pragma once
-// The catalogue reader's stream (platform/jet/CatalogueRead.h) read back into
+// The catalogue reader's stream (catalogreader/CatalogueRead.h) read back into
 // typed rows: yes/no as -1/0, whole numbers, reals, dates as ISO text, texts.
 // The bytes come from the reader process; a stream that breaks off or says
 // anything unexpected counts as a damaged file.

@@ -115,7 +115,7 @@ class Database {
 
   // Runs work in one transaction: committed when it returns, rolled back when
   // it throws (the exception goes on to the caller). Within a transaction
-  // that is open already (a long run's batch, platform/WriteBatch.h) it is a
+  // that is open already (a long run's batch, core/WriteBatch.h) it is a
   // savepoint of it: kept with the batch, or taken back alone when it throws.
   void transaction(const std::function<void()>& work) const;
   // Runs work in one transaction whose steps each stand on their own: when

@@ -1,7 +1,7 @@
 #pragma once
 // The program's LIKE with the old Access character lists: the SQL function
 // quarnel_like_lists(pattern, text[, escape]), registered beside quarnel_like
-// (platform/TextOrder.h) on every connection and in the loadable extension.
+// (core/TextOrder.h) on every connection and in the loadable extension.
 // It reads a pattern as quarnel_like does, and "[...]" in it as a character
 // list that takes one character: "[a-z]", "[!abc]", "[[]" (casefold::Lists).
 #include <QString>

@@ -17,7 +17,7 @@ inline constexpr QChar kEscape = QLatin1Char(textorder::kLikeEscape);
 
 struct SqlPattern {
   QString like;    // for Query::andLike (likeCondition), escaped with kEscape
-  bool lists = false;  // like holds character lists: likeListsCondition (platform/LikeLists.h)
+  bool lists = false;  // like holds character lists: likeListsCondition (core/LikeLists.h)
   QString glob;    // for "column GLOB ?" when the pattern holds "#"; empty otherwise
   QString prefix;  // the literal text before the first wildcard
 };

@@ -29,7 +29,7 @@ QString bracketed(const QString& name) { return QLatin1Char('[') + name + QLatin
 qint64 newToken() { return static_cast<qint64>(QRandomGenerator::system()->generate64() >> 2); }
 
 // True when every commit of the connection is on disk when it returns; a long
-// run relaxes that for its write-ahead log (platform/DurableAtEnd.h).
+// run relaxes that for its write-ahead log (core/DurableAtEnd.h).
 bool syncsEveryCommit(const Database& db) {
   const bool wal =
       db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;

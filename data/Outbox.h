@@ -28,7 +28,7 @@
 // the tag base, an entry a run added to the reference lists) and the change
 // itself are on disk before its row and its line are written, and the row
 // and the line before the record is cleared; a long run whose commits do not
-// wait for the disk (platform/DurableAtEnd.h) has the disk hold them at each
+// wait for the disk (core/DurableAtEnd.h) has the disk hold them at each
 // delivery. A sync that fails is a failed delivery: the records stay.
 //
 // What stays is told: a writer says once, at its end, what its records still

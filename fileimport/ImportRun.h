@@ -10,11 +10,11 @@
 // lines still hold back.
 //
 // In copy mode the next files are copied on worker threads while a file is
-// stored (platform/CopiesAhead.h); a file's copy is put in place from its
+// stored (core/CopiesAhead.h); a file's copy is put in place from its
 // turn on, in the files' order and before its batch is stored (a file whose
 // copy cannot be placed then is taken back out of the batch, not imported).
 //
-// The files are stored in batches of about a quarter second (platform/
+// The files are stored in batches of about a quarter second (core/
 // WriteBatch.h); a file's journal row and export line (recorded with it,
 // data/Outbox.h), its count on the window and its offer for deletion follow
 // its batch's commit. Within a batch the window only

@@ -8,7 +8,7 @@
 //
 // Every such file is listed, also one whose name is not UTF-8 (an older
 // system's Latin-1) or holds a control character (a line break, a tab): its
-// name keeps every byte (platform/NativeName.h), and the import shows and
+// name keeps every byte (core/NativeName.h), and the import shows and
 // stores it in its readable spelling, the one the playout side reads in the
 // export log.
 #include "fileimport/RunSettings.h"

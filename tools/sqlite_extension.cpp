@@ -6,7 +6,7 @@
 //   sqlite> .load /path/to/program/quarnel_sqlite
 //
 // It registers the same collation and LIKE function as every connection of
-// the program, from the same source (platform/TextOrder.cpp, CaseFold.cpp).
+// the program, from the same source (core/TextOrder.cpp, CaseFold.cpp).
 #include "core/TextOrder.h"
 
 #include <sqlite3ext.h>

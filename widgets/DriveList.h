@@ -1,5 +1,5 @@
 #pragma once
-// A drive list: a drop-down of the drives (platform/Drives.h), each item the
+// A drive list: a drop-down of the drives (core/Drives.h), each item the
 // drive's root folder. It starts on the drive holding the current folder, else
 // on the first, without reporting a change; from then on every change of the
 // current drive, by the user or by the program, is reported once.
