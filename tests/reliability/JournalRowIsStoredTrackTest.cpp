@@ -8,6 +8,7 @@
 // and its "-" for an empty carried text, an import time read again).
 #include "CaseNames.h"
 #include "TestSupport.h"
+#include "WavFile.h"
 
 #include "batch/RunWrites.h"
 #include "catalogimport/CatalogueImport.h"
@@ -146,23 +147,7 @@ class JournalRowIsStoredTrack : public ::testing::TestWithParam<Case> {
     QStringList files;
     for (int i = 0; i < 2; ++i) {
       files << QStringLiteral("artiest %1 - titel %1.wav").arg(i);
-      QFile f(source + "/" + files.last());
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      QByteArray h("RIFF");
-      const auto u32 = [&](quint32 v) { for (int b = 0; b < 4; ++b) h.append(char((v >> (8 * b)) & 0xff)); };
-      const auto u16 = [&](quint16 v) { h.append(char(v & 0xff)).append(char(v >> 8)); };
-      u32(36 + 16000);
-      h.append("WAVEfmt ");
-      u32(16);
-      u16(1);
-      u16(1);
-      u32(8000);
-      u32(16000);
-      u16(2);
-      u16(16);
-      h.append("data");
-      u32(16000);
-      f.write(h + QByteArray(16000, '\0'));
+      ASSERT_TRUE(writeWav(source + "/" + files.last(), 8000, 8000, 1));  // one second, 8 kHz mono
     }
     msg::setTestHandler([](const msg::Asked&) { return msg::Reply{msg::Answer::No, {}}; });
     const Database t = tracks(), ref = inst_.open("data.mdb"), tags = inst_.open("tagbase.mdb"), j = journal();

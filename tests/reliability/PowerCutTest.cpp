@@ -9,6 +9,7 @@
 #include "CaseNames.h"
 #include "PowerCut.h"
 #include "TestSupport.h"
+#include "WavFile.h"
 
 #include "batch/RunWrites.h"
 #include "catalogimport/CatalogueImport.h"
@@ -66,28 +67,10 @@ bool addsTracks(Writer w) {
 bool copiesFiles(Writer w) { return w == Writer::OldCatalogue || w == Writer::NewCatalogue || w == Writer::AudioFiles; }
 bool editorJournal(Writer w) { return w == Writer::EditorNew || w == Writer::EditorChanged; }
 
-QByteArray wavBytes() {
-  QByteArray h("RIFF");
-  const auto u32 = [&](quint32 v) { for (int b = 0; b < 4; ++b) h.append(char((v >> (8 * b)) & 0xff)); };
-  const auto u16 = [&](quint16 v) { h.append(char(v & 0xff)).append(char(v >> 8)); };
-  u32(36 + 8000);
-  h.append("WAVEfmt ");
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(8000);
-  u32(16000);
-  u16(2);
-  u16(16);
-  h.append("data");
-  u32(8000);
-  return h + QByteArray(8000, '\0');
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
+// A short sound file for the writers to store or copy (half a second, 8 kHz mono).
+void writeSound(const QString& path) {
   QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) throw std::runtime_error("fixture file");
+  if (!writeWav(path, 4000, 8000, 1)) throw std::runtime_error("fixture file");
 }
 
 // One installation, the writer's files in it, as the writer finds them.
@@ -111,9 +94,9 @@ class Station {
                            {"Marker", -1}});
     });
     for (int i = 0; i < kNew; ++i) {
-      writeFile(inst_.path(QStringLiteral("bron/artiest %1 - titel %1.wav").arg(i)), wavBytes());
-      writeFile(inst_.path(QStringLiteral("medium/kelvasto/1980/t%1.mp2").arg(i)), wavBytes());
-      writeFile(inst_.path(QStringLiteral("medium/pop/t%1.mp3").arg(i)), wavBytes());
+      writeSound(inst_.path(QStringLiteral("bron/artiest %1 - titel %1.wav").arg(i)));
+      writeSound(inst_.path(QStringLiteral("medium/kelvasto/1980/t%1.mp2").arg(i)));
+      writeSound(inst_.path(QStringLiteral("medium/pop/t%1.mp3").arg(i)));
     }
     if (w == Writer::OldCatalogue || w == Writer::NewCatalogue) {
       const catalogue::Format f = w == Writer::OldCatalogue ? catalogue::Format::Old : catalogue::Format::New;
