@@ -48,19 +48,6 @@ QByteArray bytesOf(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// Replaces the one place in a file where `from` stands by `to`, of the same
-// length (a value of a catalogue database changed in a copy of a fixture).
-bool replaceOnce(const QString& file, const QByteArray& from, const QByteArray& to) {
-  if (from.size() != to.size()) return false;
-  QFile f(file);
-  if (!f.open(QIODevice::ReadWrite)) return false;
-  QByteArray bytes = f.readAll();
-  const qsizetype at = bytes.indexOf(from);
-  if (at < 0 || bytes.indexOf(from, at + 1) >= 0) return false;
-  bytes.replace(at, from.size(), to);
-  return f.seek(0) && f.write(bytes) == bytes.size();
-}
-
 class ImportRun : public ImportFixture {
  protected:
   void SetUp() override {

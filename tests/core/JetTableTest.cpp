@@ -12,19 +12,6 @@ namespace {
 
 QString fixture(const char* relative) { return QStringLiteral(QUARNEL_FIXTURES "/catalogues/") + relative; }
 
-// Replaces the one place in a file where `from` stands by `to`, of the same
-// length (a value of a catalogue database changed in a copy of a fixture).
-bool replaceOnce(const QString& file, const QByteArray& from, const QByteArray& to) {
-  if (from.size() != to.size()) return false;
-  QFile f(file);
-  if (!f.open(QIODevice::ReadWrite)) return false;
-  QByteArray bytes = f.readAll();
-  const qsizetype at = bytes.indexOf(from);
-  if (at < 0 || bytes.indexOf(from, at + 1) >= 0) return false;
-  bytes.replace(at, from.size(), to);
-  return f.seek(0) && f.write(bytes) == bytes.size();
-}
-
 QList<Row> readAll(JetTable& t) {
   QList<Row> rows;
   Row r;

@@ -257,3 +257,14 @@ QStringList FolderAppearances::names() {
   }
   return seen;
 }
+
+bool replaceOnce(const QString& file, const QByteArray& from, const QByteArray& to) {
+  if (from.size() != to.size()) return false;
+  QFile f(file);
+  if (!f.open(QIODevice::ReadWrite)) return false;
+  QByteArray bytes = f.readAll();
+  const qsizetype at = bytes.indexOf(from);
+  if (at < 0 || bytes.indexOf(from, at + 1) >= 0) return false;
+  bytes.replace(at, from.size(), to);
+  return f.seek(0) && f.write(bytes) == bytes.size();
+}

@@ -120,6 +120,11 @@ int stepsBeforeTheEnd(const std::vector<std::function<void()>>& steps);
 // (".name.xxxxxxxx.part") where the file system has no unnamed files.
 int copiesWaitingIn(const QString& folder);
 
+// Replaces the one place in a file where `from` stands by `to`, of the same
+// length (a value of a catalogue database changed in a copy of a fixture);
+// false when `from` stands there not exactly once.
+bool replaceOnce(const QString& file, const QByteArray& from, const QByteArray& to);
+
 // The names that appear in a folder (made or renamed into it), in the order
 // they appear, hidden names (temporary ones) left out.
 class FolderAppearances {
