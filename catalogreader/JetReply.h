@@ -3,7 +3,7 @@
 // typed rows: yes/no as -1/0, whole numbers, reals, dates as ISO text, texts.
 // The bytes come from the reader process; a stream that breaks off or says
 // anything unexpected counts as a damaged file.
-#include "catalogreader/JetTable.h"
+#include "catalogreader/JetError.h"
 #include "core/Row.h"
 
 #include <QByteArray>

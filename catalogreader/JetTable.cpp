@@ -8,9 +8,6 @@
 #include <QProcess>
 #include <optional>
 
-JetError::JetError(JetErrorKind kind, const QString& message)
-    : std::runtime_error(message.toStdString()), kind_(kind), message_(message) {}
-
 namespace {
 
 // How long the reader may stay silent before its file counts as damaged (a

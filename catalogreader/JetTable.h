@@ -12,6 +12,7 @@
 // damaged file) counts as a damaged file. The reader gets none of libmdb's
 // own settings from the environment (MDBICONV, MDB_JET3_CHARSET, MDBOPTS,
 // MDBPATH): a catalogue's text decodes the same for every user.
+#include "catalogreader/JetError.h"
 #include "core/Row.h"
 
 #include <QString>
@@ -19,25 +20,6 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-
-enum class JetErrorKind {
-  NotJet,         // not an Access database, or unreadable
-  Damaged,        // a database, but its pages cannot be read
-  MissingTable,
-  MissingColumn,
-  GivenUp,        // the caller's hook gave the reading up
-};
-
-class JetError : public std::runtime_error {
- public:
-  JetError(JetErrorKind kind, const QString& message);
-  JetErrorKind kind() const { return kind_; }
-  QString message() const { return message_; }
-
- private:
-  JetErrorKind kind_;
-  QString message_;
-};
 
 class JetTable {
  public:

@@ -18,9 +18,6 @@
 #include <unordered_map>
 #include <unistd.h>
 
-DbError::DbError(DbErrorKind kind, const QString& message, int engineCode)
-    : std::runtime_error(message.toStdString()), kind_(kind), message_(message), engineCode_(engineCode) {}
-
 namespace {
 
 void appendQuoted(QString& sql, const QString& name) {

@@ -1,6 +1,7 @@
 #include "core/Query.h"
 
-#include "core/Database.h"
+#include "core/DbError.h"
+#include "core/TextOrder.h"
 #include "core/LikeLists.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "core/TextOrderFile.h"
 
 #include "core/CaseFold.h"
-#include "core/Database.h"
+#include "core/DbError.h"
 #include "core/SystemText.h"
 #include "core/TextOrder.h"
 

@@ -1,5 +1,6 @@
 #include "reports/AudioCdWindow.h"
 
+#include "cdwriter/Recorders.h"
 #include "widgets/ErrorReport.h"
 #include "core/FileUtility.h"
 #include "widgets/Messages.h"

@@ -1,5 +1,6 @@
 #include "AudioCdFixture.h"
 
+#include "cdwriter/Recorders.h"
 #include "reports/AudioCdWindows.h"
 #include "reports/TrackDropList.h"
 #include "tracklist/ListChoosers.h"

@@ -1,4 +1,4 @@
-#include "cdwriter/CdWriter.h"
+#include "cdwriter/Recorders.h"
 
 #include "cdwriter/BurnRecorder.h"
 #include "cdwriter/FolderRecorder.h"
