@@ -1,6 +1,7 @@
 #include "catalogreader/JetTable.h"
 
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
+#include "HangingReaderSeam.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -4,7 +4,7 @@
 // before its turn, and nothing of an item not taken left behind when the
 // copies stop.
 #include "CaseNames.h"
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 #include "core/CopiesAhead.h"
 
 #include <QDir>

@@ -1,11 +1,8 @@
-#include "widgets/DriveList.h"
 #include "core/Drives.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,30 +58,6 @@ TEST_F(Drives, AFolderDriveUsesTheSizesOfItsRegularFiles) {
   EXPECT_EQ(drives::usedBytes(vol("a")), 1000 + (qint64(1) << 40));
   EXPECT_EQ(drives::usedBytes(vol("b")), 0);
   EXPECT_GT(drives::freeBytes(vol("b")), 0);
-}
-
-TEST_F(Drives, AListStartsOnTheCurrentFoldersDriveAndReportsEachChangeOnce) {
-  setVolumes({vol("a"), vol("b")});
-  QDir().mkpath(vol("b/work"));
-  QDir::setCurrent(vol("b/work"));
-  DriveList list;
-  QSignalSpy changes(&list, &DriveList::driveChanged);
-  EXPECT_EQ(list.root(), vol("b"));
-  EXPECT_EQ(list.count(), 2);
-  EXPECT_EQ(list.itemText(0), vol("a"));
-  EXPECT_TRUE(list.setRoot(vol("a")));
-  EXPECT_TRUE(list.setRoot(vol("a")));
-  EXPECT_FALSE(list.setRoot(vol("missing")));
-  ASSERT_EQ(changes.size(), 1);
-  EXPECT_EQ(changes[0][0].toString(), vol("a"));
-  // The keyboard moves through the drives without opening the list.
-  QTest::keyClick(&list, Qt::Key_Down);
-  EXPECT_EQ(list.root(), vol("b"));
-  EXPECT_EQ(changes.size(), 2);
-
-  QDir::setCurrent(dir_.path());  // no drive holds it: the first drive
-  DriveList other;
-  EXPECT_EQ(other.root(), vol("a"));
 }
 
 }  // namespace

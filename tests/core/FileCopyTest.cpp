@@ -1,5 +1,5 @@
 #include "CaseNames.h"
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 #include "core/FileCopy.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The reasons the system gives for a failure reach the user in Dutch: file
 // errors met for real, and database errors provoked on a real file.
 #include "CaseNames.h"
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "core/Database.h"
 #include "core/SystemText.h"

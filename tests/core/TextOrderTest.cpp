@@ -3,7 +3,7 @@
 // program's own connection and through a plain SQLite connection with the
 // project's extension loaded; then what other clients see of the files.
 #include "PlainSqlite.h"
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "data/Schema.h"
 #include "core/CaseFold.h"

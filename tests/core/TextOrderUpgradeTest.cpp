@@ -1,7 +1,7 @@
 // Files written before the text order had its own name, or with an older
 // version of it, are brought up to date when the program opens them.
 #include "PlainSqlite.h"
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "data/Schema.h"
 #include "core/CaseFold.h"

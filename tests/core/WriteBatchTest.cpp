@@ -1,7 +1,7 @@
 // Batches of a long run over several databases: an item refused inside a
 // batch takes back only itself, the databases store their parts in the
 // order given, and a part that cannot be stored takes the later ones along.
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "core/Database.h"
 #include "core/WriteBatch.h"

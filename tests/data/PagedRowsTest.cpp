@@ -1,6 +1,6 @@
 #include "data/PagedRows.h"
 
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 
 #include <gtest/gtest.h>
 

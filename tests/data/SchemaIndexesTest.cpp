@@ -1,6 +1,6 @@
 // A database file written by an older program lacks indexes the schema has
 // since gained; the program adds them when it opens the file, once.
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "data/Databases.h"
 #include "data/Schema.h"

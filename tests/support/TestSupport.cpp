@@ -1,51 +1,9 @@
 #include "TestSupport.h"
 
-#include "data/Databases.h"
-#include "data/Schema.h"
-#include "core/FileUtility.h"
-#include "catalogreader/JetTable.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTimer>
-#include <gtest/gtest.h>
-#include <grp.h>
-#include <sys/inotify.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-TempInstall::TempInstall() {
-  QDir d(dir_.path());
-  d.mkpath("db");
-  d.mkpath("export");
-  d.mkpath("temp");
-  d.mkpath("rep");
-  schema::createMissingDatabases(dbFolder());
-  fileutil::setProgramFolder(dir_.path());
-}
-
-TempInstall::~TempInstall() { fileutil::setProgramFolder(QString()); }
-
-void TempInstall::writeIni(const QString& text) const {
-  QFile f(iniPath());
-  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  f.write(text.toUtf8());
-}
-
-void TempInstall::writeDefaultIni(const QString& exportExtra) const {
-  writeIni(QStringLiteral("[Files]\r\nDatabasepath=%1\r\nExportPath=%2\r\n[Export]\r\n%3")
-               .arg(dbFolder(), exportFolder(), exportExtra));
-}
-
-void TempInstall::loadSettings() const { settings() = readSettings(iniPath(), programFolder()); }
-
-Database TempInstall::open(const QString& dbFile) const {
-  return Database::open(dbFolder() + "/" + dbFile);
-}
 
 ScriptedMessages::ScriptedMessages() {
   msg::setTestHandler([this](const msg::Asked& a) {
@@ -84,62 +42,6 @@ QStringList ScriptedMessages::texts() const {
 
 bool ScriptedMessages::sawText(const QString& text) const { return texts().contains(text); }
 
-QString asUnprivilegedUser(const std::function<QString()>& work) {
-  if (::geteuid() != 0) return work();
-  int fds[2];
-  if (::pipe(fds) != 0) return QStringLiteral("child: no pipe");
-  const pid_t pid = ::fork();
-  if (pid < 0) return QStringLiteral("child: no fork");
-  if (pid == 0) {
-    ::close(fds[0]);
-    QByteArray out;
-    constexpr uid_t kNobody = 65534;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-      out = kNoUnprivilegedUser;
-    } else {
-      try {
-        out = work().toUtf8();
-      } catch (const std::exception& e) {
-        out = QByteArray("child: ") + e.what();
-      }
-    }
-    for (qsizetype done = 0; done < out.size();) {
-      const ssize_t n = ::write(fds[1], out.constData() + done, static_cast<size_t>(out.size() - done));
-      if (n <= 0) break;
-      done += n;
-    }
-    ::_exit(0);  // no destructors, no atexit handlers of the parent's objects
-  }
-  ::close(fds[1]);
-  QByteArray got;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status)) return QStringLiteral("child: ended abnormally");
-  return QString::fromUtf8(got);
-}
-
-void openToOthers(const QString& folder) {
-  const QString top = QDir::tempPath();
-  for (QString f = QFileInfo(folder).absoluteFilePath(); f.startsWith(top + "/"); f = QFileInfo(f).absolutePath()) {
-    QFile::setPermissions(f, QFile::permissions(f) | QFileDevice::ReadOther | QFileDevice::ExeOther |
-                                 QFileDevice::ReadGroup | QFileDevice::ExeGroup);
-  }
-}
-
-HangingReaderSeam::HangingReaderSeam(int silenceLimitMs) {
-  const QString reader = dir_.path() + "/hanging-reader";
-  QFile f(reader);
-  if (f.open(QIODevice::WriteOnly)) f.write("#!/bin/sh\nexec sleep 60\n");
-  f.close();
-  QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  JetTable::setReaderForTests(reader, silenceLimitMs);
-}
-
-HangingReaderSeam::~HangingReaderSeam() { JetTable::setReaderForTests({}, 0); }
-
 PrinterSeam::PrinterSeam(const QString& printers, bool withFolder) {
   qputenv("QUARNEL_PRINTERS", printers.toUtf8());
   qputenv("QUARNEL_PRINT_OUT", withFolder ? dir_.path().toUtf8() : QByteArray("/nonexistent/quarnel-print-out"));
@@ -152,54 +54,6 @@ PrinterSeam::~PrinterSeam() {
 
 QStringList PrinterSeam::jobs() const {
   return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-void installTemplate(const TempInstall& inst, const QString& name) {
-  const QString target = inst.path("rep/" + name);
-  QFile::remove(target);
-  EXPECT_TRUE(QFile::copy(QStringLiteral(QUARNEL_SOURCE_DIR "/rep/") + name, target)) << name.toStdString();
-}
-
-QString pdfText(const QString& path) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) return QStringLiteral("<pdftotext failed>");
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QVector<PdfWord> pdfWords(const QString& path) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-  // <page width=".." height=".."> ... <word xMin=".." yMin=".." xMax=".." yMax="..">text</word>, in points.
-  static const QRegularExpression tag(QStringLiteral(
-      "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
-  const double mm = 25.4 / 72;
-  QVector<PdfWord> words;
-  int page = 0;
-  const QString html = QString::fromUtf8(p.readAllStandardOutput());
-  for (auto it = tag.globalMatch(html); it.hasNext();) {
-    const auto m = it.next();
-    if (m.captured(0) == QLatin1String("<page ")) {
-      ++page;
-      continue;
-    }
-    QString text = m.captured(5);
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&apos;"), QStringLiteral("'"));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    words.append({page, m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm, m.captured(3).toDouble() * mm,
-                  m.captured(4).toDouble() * mm, text});
-  }
-  return words;
-}
-
-int pdfPages(const QString& path) {
-  QProcess p;
-  p.start(QStringLiteral("pdfinfo"), {path});
-  if (!p.waitForFinished(30000)) return -1;
-  const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 int stepsBeforeTheEnd(const std::vector<std::function<void()>>& steps) {
@@ -222,49 +76,4 @@ int stepsBeforeTheEnd(const std::vector<std::function<void()>>& steps) {
   next.start(20);
   QApplication::exec();
   return stillRunning ? -1 : ran;
-}
-
-int copiesWaitingIn(const QString& folder) {
-  int n = static_cast<int>(QDir(folder).entryList({"*.part"}, QDir::Files | QDir::Hidden | QDir::System).size());
-  // An open file without a name shows in /proc as "<folder>/#<inode> (deleted)".
-  const QString prefix = QDir(folder).canonicalPath() + QStringLiteral("/#");
-  for (const QFileInfo& fd :
-       QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-    const QString target = fd.symLinkTarget();
-    if (target.startsWith(prefix) && target.endsWith(QStringLiteral(" (deleted)"))) ++n;
-  }
-  return n;
-}
-
-FolderAppearances::FolderAppearances(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-  ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
-}
-
-FolderAppearances::~FolderAppearances() { ::close(fd_); }
-
-QStringList FolderAppearances::names() {
-  QStringList seen;
-  alignas(inotify_event) char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-    if (n <= 0) break;
-    for (ssize_t at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-      const QString name = e->len ? QFile::decodeName(e->name) : QString();
-      if (!name.isEmpty() && !name.startsWith(QLatin1Char('.'))) seen << name;
-      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-    }
-  }
-  return seen;
-}
-
-bool replaceOnce(const QString& file, const QByteArray& from, const QByteArray& to) {
-  if (from.size() != to.size()) return false;
-  QFile f(file);
-  if (!f.open(QIODevice::ReadWrite)) return false;
-  QByteArray bytes = f.readAll();
-  const qsizetype at = bytes.indexOf(from);
-  if (at < 0 || bytes.indexOf(from, at + 1) >= 0) return false;
-  bytes.replace(at, from.size(), to);
-  return f.seek(0) && f.write(bytes) == bytes.size();
 }

@@ -1,0 +1,90 @@
+#pragma once
+// Test helpers below the windows: a temporary program folder with empty
+// databases from the schema and its settings file, work run without root's
+// rights, a watch on a folder, and PDF files read back.
+#include "core/Database.h"
+#include "core/Settings.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVector>
+#include <functional>
+
+// A temporary program folder (settings file, temp/, rep/) and database folder
+// (db/) with the four empty databases. The program folder is pointed at it
+// while the fixture lives.
+class TempInstall {
+ public:
+  TempInstall();
+  ~TempInstall();
+  QString programFolder() const { return dir_.path(); }
+  QString dbFolder() const { return dir_.path() + "/db"; }
+  QString exportFolder() const { return dir_.path() + "/export"; }
+  QString iniPath() const { return dir_.path() + "/quarnel.ini"; }
+  QString path(const QString& name) const { return dir_.path() + "/" + name; }
+  // Writes quarnel.ini with the given text.
+  void writeIni(const QString& text) const;
+  // Writes the usual settings (database and export folders) plus extra lines for [Export].
+  void writeDefaultIni(const QString& exportExtra = QString()) const;
+  // Reads the settings file into the program's settings record.
+  void loadSettings() const;
+  Database open(const QString& dbFile) const;  // "quarnel.mdb", ...
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// Runs work where file permissions count: in a child process under an
+// unprivileged user (nobody) when the tests run as root, as CI does, and here
+// otherwise. What work returns comes back; a child that fails to run it gives
+// a text starting with "child:" (kNoUnprivilegedUser when the machine cannot
+// drop root's rights, e.g. in a user namespace without "nobody"). Files work
+// needs must be readable by others.
+QString asUnprivilegedUser(const std::function<QString()>& work);
+inline const char* const kNoUnprivilegedUser = "child: cannot become nobody";
+
+// Lets others into the folder and every folder above it up to the temporary
+// folder, so that asUnprivilegedUser's work can reach what lies in it.
+void openToOthers(const QString& folder);
+
+// Copies a report template of the program (rep/ of the source tree) into the
+// temporary program folder's rep/.
+void installTemplate(const TempInstall& inst, const QString& name);
+// The text of a PDF file, page after page (pdftotext), and its page count.
+QString pdfText(const QString& path);
+int pdfPages(const QString& path);
+
+// A word of a PDF as pdftotext finds it: its page (from 1), its box in mm
+// from the page's top left corner, and its text.
+struct PdfWord {
+  int page = 0;
+  double left = 0, top = 0, right = 0, bottom = 0;
+  QString text;
+};
+QVector<PdfWord> pdfWords(const QString& path);
+
+// The copies that wait in a folder to be placed, as this process holds
+// them: files without a name open in it, and hidden temporary names
+// (".name.xxxxxxxx.part") where the file system has no unnamed files.
+int copiesWaitingIn(const QString& folder);
+
+// Replaces the one place in a file where `from` stands by `to`, of the same
+// length (a value of a catalogue database changed in a copy of a fixture);
+// false when `from` stands there not exactly once.
+bool replaceOnce(const QString& file, const QByteArray& from, const QByteArray& to);
+
+// The names that appear in a folder (made or renamed into it), in the order
+// they appear, hidden names (temporary ones) left out.
+class FolderAppearances {
+ public:
+  explicit FolderAppearances(const QString& folder);
+  ~FolderAppearances();
+  FolderAppearances(const FolderAppearances&) = delete;
+  FolderAppearances& operator=(const FolderAppearances&) = delete;
+  // What appeared since the last call.
+  QStringList names();
+
+ private:
+  int fd_;
+};
