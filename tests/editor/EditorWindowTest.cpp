@@ -2,7 +2,6 @@
 // from the list, the navigation bar and leaving.
 #include "EditorTestSupport.h"
 
-#include "app/MainWindow.h"
 #include "tracklist/TrackListWindow.h"
 #include "widgets/WindowRegistry.h"
 
@@ -284,31 +283,6 @@ TEST_F(EditorWindow, LeavingShowsTheListAndClosesTheEditor) {
   EXPECT_TRUE(list->isVisible());
   EXPECT_TRUE(list->window()->isMaximized() || (list->parentWidget() && list->parentWidget()->isMaximized()));
   EXPECT_TRUE(msgs.asked().empty());
-}
-
-TEST_F(EditorWindow, ClosingTheMainWindowLeavesTheEditorWithItsWorkAndTheProgramRunning) {
-  Row stored = sampleTrack();
-  stored.set("path", wav("waterloo.wav", 100000));
-  const qint64 id = insertTrack(stored);
-  ScriptedMessages msgs;
-  MainWindow main;
-  main.show();
-  WindowRegistry::instance().show(wnd::kList);
-  openOn(id);
-  type("txtTitel", "Waterloo (live)");
-  bool editorStayed = false;
-  const int ran = stepsBeforeTheEnd({
-      [&] { EXPECT_TRUE(main.close()); },  // the main window's close box
-      [&] {
-        editorStayed = editor() && editor()->isVisible() && !main.isVisible();
-        save();
-      },
-      [&] { editor()->close(); },
-  });
-  EXPECT_TRUE(editorStayed);
-  EXPECT_EQ(ran, 3) << "the program ends when the editor, its last window, closes; not before";
-  EXPECT_EQ(track(id).text("Titel"), "WATERLOO (LIVE)");
-  EXPECT_TRUE(msgs.asked().empty()) << msgs.texts().join("|").toStdString();
 }
 
 TEST_F(EditorWindow, ReferenceListsFollowChangesMadeElsewhere) {

@@ -4,11 +4,12 @@
 //   other_station_editor PROGRAM_FOLDER TRACK_ID YEAR
 // Exits 0 when the save ran without a message; a message is printed and
 // answered with its default (no real dialog ever waits).
-#include "app/AppWindows.h"
 #include "core/FileUtility.h"
 #include "widgets/Messages.h"
 #include "core/ProcessExit.h"
 #include "core/Settings.h"
+#include "editor/EditorWindows.h"
+#include "tracklist/TrackListWindows.h"
 #include "widgets/EditorAccess.h"
 #include "widgets/TrackListAccess.h"
 #include "widgets/WindowRegistry.h"
@@ -31,7 +32,8 @@ int run(int argc, char** argv) {
   const QString folder = args[1];
   fileutil::setProgramFolder(folder);
   settings() = readSettings(folder + QStringLiteral("/quarnel.ini"), folder);
-  defineAllWindows();
+  defineTrackListWindows();  // the list that the station picks the track in
+  defineEditorWindows();
 
   int messages = 0;
   msg::setTestHandler([&messages](const msg::Asked& asked) {

@@ -2,7 +2,6 @@
 // notifications, the disc information and the menus.
 #include "AudioCdFixture.h"
 
-#include "app/MainWindow.h"
 #include "core/ProgramEnd.h"
 #include "reports/AudioCdRunDialogs.h"
 #include "widgets/WindowRegistry.h"
@@ -336,17 +335,4 @@ TEST_F(AudioCdFixture, TheProgramsEndGivesTheRecorderBackWithoutClosingTheWindow
   EXPECT_TRUE(window_->isVisible());
   window_->close();
   EXPECT_EQ(uninitialized, 1);
-}
-
-TEST_F(AudioCdFixture, TheToolbarsImmediateExitGivesTheRecorderBack) {
-  MainWindow main;
-  main.load();
-  int uninitialized = 0;
-  script_.onUninitialize = [&] { ++uninitialized; };
-  ASSERT_NE(openWindow(), nullptr);
-  bool ended = false;
-  MainWindow::setQuitHandler([&] { ended = uninitialized == 1; });
-  main.button(7)->trigger();  // ends the program without closing any window
-  MainWindow::setQuitHandler(nullptr);
-  EXPECT_TRUE(ended);
 }

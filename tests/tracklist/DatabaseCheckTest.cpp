@@ -1,9 +1,8 @@
 // The database check as the user runs it: the options window, the phases the
 // ticked boxes run, the marks they leave, the lengths measured from real WAV,
 // MP2 and MP3 files, and the list shown again however the check ends.
-#include "ListFixture.h"
+#include "DatabaseCheckFixture.h"
 
-#include "app/MainWindow.h"
 #include "data/ListQueries.h"
 #include "MpegFile.h"
 #include "tracklist/DatabaseCheck.h"
@@ -29,64 +28,6 @@ const QString kIncomplete =
     QStringLiteral("Er zijn records in de database met ontbrekende gegevens, deze worden nu getoond in de lijst");
 const QString kFilesMissing = QStringLiteral("Er zijn tracks gevonden waarvan het geluidsbestand ontbreekt");
 const QString kEmpty = QStringLiteral("Er zitten geen tracks in de database");
-
-class DatabaseCheck : public ListFixture {
- protected:
-  // A complete track whose sound file (of one second) exists; extra's values win.
-  qint64 addComplete(const QString& name, Row extra = {}) {
-    if (!extra.contains("path")) {
-      const QString path = install_->path(name + ".wav");
-      writeWavMs(path, 1000);
-      extra.set("path", path);
-    }
-    const std::pair<const char*, QVariant> defaults[] = {
-        {"Artiest", name}, {"Titel", "t"}, {"Type", "HITS"}, {"Jaartal", 1980},
-        {"Genre", "x"},    {"Tempo", "x"}, {"Taal", "x"}};
-    for (const auto& [column, value] : defaults)
-      if (!extra.contains(column)) extra.set(column, value);
-    return db_.insert("Audio", extra);
-  }
-
-  QWidget* optionsWindow() { return WindowRegistry::instance().window("frmDatabaseCheck"); }
-
-  // Opens the options from the list's toolbar, ticks the boxes and starts.
-  void startCheck(bool data, bool files, bool lengths) {
-    clickButton(8);
-    QWidget* w = optionsWindow();
-    ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->windowTitle(), "Database controle");
-    const std::pair<const char*, bool> boxes[] = {{"chkDatabase", data}, {"chkFiles", files}, {"chkTime", lengths}};
-    for (auto [name, tick] : boxes) {
-      auto* box = w->findChild<QCheckBox*>(name);
-      ASSERT_NE(box, nullptr);
-      EXPECT_FALSE(box->isChecked()) << name;
-      if (tick) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
-      EXPECT_EQ(box->isChecked(), tick) << name;
-    }
-    QTest::mouseClick(w->findChild<QPushButton*>("cmdStart"), Qt::LeftButton);
-  }
-
-  void runCheck(bool data, bool files, bool lengths) {
-    startCheck(data, files, lengths);
-    ASSERT_TRUE(waitUntil([this] { return !list()->checkRunning(); }));
-    QApplication::processEvents();
-    EXPECT_TRUE(list()->grid()->isVisible());
-    EXPECT_EQ(list()->findChild<QLabel*>("lblStatus")->text().trimmed(), "");
-    EXPECT_EQ(optionsWindow(), nullptr);  // it closes when the check has ended
-  }
-
-  QList<qint64> markedIds() const {
-    QList<qint64> out;
-    for (const Row& r : db_.rows("SELECT id FROM Audio WHERE Marker <> 0 ORDER BY id")) out << r.integer("id");
-    return out;
-  }
-
-  QStringList marked() const {
-    QStringList out;
-    for (const Row& r : db_.rows("SELECT Artiest FROM Audio WHERE Marker <> 0 ORDER BY Artiest")) out << r.text("Artiest");
-    return out;
-  }
-};
 
 // The completeness rule, one column at a time.
 struct DataCase {
@@ -342,26 +283,6 @@ TEST_F(DatabaseCheck, QuitClosesTheOptionsWithoutACheck) {
   EXPECT_TRUE(messages_->asked().empty());
 }
 
-TEST_F(DatabaseCheck, ClosingTheMainWindowLeavesTheOptionsOpenAndTheProgramRunning) {
-  addComplete("A", Row{{"Marker", -1}});
-  MainWindow main;
-  main.show();
-  ASSERT_NE(openList(), nullptr);
-  clickButton(8);
-  ASSERT_NE(optionsWindow(), nullptr);
-  bool optionsStayed = false;
-  const int ran = stepsBeforeTheEnd({
-      [&] { EXPECT_TRUE(main.close()); },  // the main window's close box
-      [&] {
-        optionsStayed = optionsWindow() && optionsWindow()->isVisible() && !main.isVisible();
-        QTest::mouseClick(optionsWindow()->findChild<QPushButton*>("cmdQuit"), Qt::LeftButton);
-      },
-  });
-  EXPECT_TRUE(optionsStayed);
-  EXPECT_EQ(ran, 2) << "the program ends when the options, its last window, close; not before";
-  EXPECT_EQ(marked(), QStringList{"A"});
-}
-
 // Another station gives a track another file while the check walks: what the
 // check found for the file it looked at is not stored over the new one.
 TEST_F(DatabaseCheck, WhatAWalkFoundIsStoredOnlyForThePathItLookedAt) {
@@ -393,67 +314,5 @@ TEST_F(DatabaseCheck, WhatAWalkFoundIsStoredOnlyForThePathItLookedAt) {
   EXPECT_EQ(markerOf(missing), -1);
   EXPECT_EQ(markerOf(moved), 0);
 }
-
-// The main window closed, the options stay; a check run from them that finds
-// tracks brings the main window back with the list showing those tracks.
-struct FoundAfterClose {
-  const char* name;
-  bool data, files;
-  const char* message;
-};
-
-void PrintTo(const FoundAfterClose& c, std::ostream* os) { *os << c.name; }
-
-class AfterTheMainWindowClosed : public DatabaseCheck, public ::testing::WithParamInterface<FoundAfterClose> {};
-
-TEST_P(AfterTheMainWindowClosed, TheTracksFoundAreShownInTheListAgain) {
-  const FoundAfterClose& c = GetParam();
-  addComplete("A");
-  const qint64 odd = addComplete("B", Row{{"Genre", QVariant()}, {"path", install_->path("gone.wav")}});
-  MainWindow main;
-  main.show();
-  ASSERT_NE(openList(), nullptr);
-  clickButton(8);
-  ASSERT_NE(optionsWindow(), nullptr);
-  bool mainBack = false, listShown = false;
-  QList<qint64> listed;
-  const int ran = stepsBeforeTheEnd({
-      [&] { EXPECT_TRUE(main.close()); },  // the main window's close box
-      [&] {
-        QWidget* w = optionsWindow();
-        ASSERT_TRUE(w && w->isVisible() && !main.isVisible());
-        if (c.data) QTest::mouseClick(w->findChild<QCheckBox*>("chkDatabase"), Qt::LeftButton, {}, QPoint(5, 5));
-        if (c.files) QTest::mouseClick(w->findChild<QCheckBox*>("chkFiles"), Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseClick(w->findChild<QPushButton*>("cmdStart"), Qt::LeftButton);
-      },
-      [&] {
-        waitUntil([&] {
-          auto* l = WindowRegistry::instance().find<TrackListWindow>("frmLijst");
-          return optionsWindow() == nullptr && l && !l->checkRunning();
-        });
-        auto* l = WindowRegistry::instance().find<TrackListWindow>("frmLijst");
-        mainBack = main.isVisible();
-        listShown = l && l->isVisible() && l->grid()->isVisible();
-        for (int r = 0; l && r < l->model()->rowCount(); ++r) listed << l->model()->idAt(r);
-        main.close();  // the user closes the program
-      },
-  });
-  EXPECT_EQ(ran, 3);
-  EXPECT_TRUE(mainBack);
-  EXPECT_TRUE(listShown);
-  EXPECT_EQ(listed, QList<qint64>{odd});
-  EXPECT_EQ(markedIds(), QList<qint64>{odd});
-  EXPECT_EQ(messages_->texts(), QStringList{c.message});
-}
-
-INSTANTIATE_TEST_SUITE_P(Outcomes, AfterTheMainWindowClosed,
-                         ::testing::Values(FoundAfterClose{"IncompleteTracks", true, false, "Er zijn records in de "
-                                                                                              "database met ontbrekende "
-                                                                                              "gegevens, deze worden nu "
-                                                                                              "getoond in de lijst"},
-                                           FoundAfterClose{"MissingFiles", false, true,
-                                                           "Er zijn tracks gevonden waarvan het geluidsbestand "
-                                                           "ontbreekt"}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// The track list with tracks made for the database check, and the check run
+// as the user runs it: the options window from the list's toolbar, its boxes
+// ticked, started, and what it marked.
+#include "ListFixture.h"
+
+#include <QList>
+#include <QStringList>
+
+class DatabaseCheck : public ListFixture {
+ protected:
+  // A complete track whose sound file (of one second) exists; extra's values win.
+  qint64 addComplete(const QString& name, Row extra = {});
+
+  QWidget* optionsWindow();
+
+  // Opens the options from the list's toolbar, ticks the boxes and starts.
+  void startCheck(bool data, bool files, bool lengths);
+  void runCheck(bool data, bool files, bool lengths);
+
+  QList<qint64> markedIds() const;
+  QStringList marked() const;
+};
