@@ -2,8 +2,11 @@
 # Reads every include line of the program's layers and fails on one that
 # walks around them: a ".." in an include path, or an include of a layer that
 # the including layer does not link (a higher layer or a sibling window
-# folder). The tools, tests, benchmarks and fuzz targets are read for ".." too. The layers and what each links come from the quarnel_layer() lines
-# of the folders' CMakeLists.txt, so the check follows the build's picture.
+# folder), and on files of one layer that include each other, however
+# roundabout (a header and its source count as one module). The tools,
+# tests, benchmarks and fuzz targets are read for ".." too. The layers and
+# what each links come from the quarnel_layer() lines of the folders'
+# CMakeLists.txt, so the check follows the build's picture.
 # Prints file:line for every fault; exits 1 when there is one.
 #
 #   scripts/check-includes.sh [SOURCE_ROOT]
@@ -48,6 +51,8 @@ awk -v layers="$layers" -v others="${others[*]}" '
   FNR == 1 {
     file = FILENAME; sub(/^\.\//, "", file)
     split(file, parts, "/"); own = parts[1]
+    module = file; sub(/\.[^.\/]*$/, "", module)
+    if (own in isLayer && !((own, module) in isModule)) { isModule[own, module] = 1; modules[own] = modules[own] " " module }
   }
   /^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]/ {
     line = $0
@@ -63,8 +68,24 @@ awk -v layers="$layers" -v others="${others[*]}" '
     if (!((own, target) in sees)) {
       printf "%s:%d: %s/ does not link %s/: %s\n", file, FNR, own, target, line; faults++
     }
+    if (target == own) {
+      dep = line; sub(/\.[^.\/]*$/, "", dep)
+      if (dep != module) { reach[module, dep] = 1; where[module, dep] = file ":" FNR }
+    }
   }
-  END { if (faults > 0) { printf "%d include fault(s)\n", faults; exit 1 } }
+  END {
+    # Within each layer: which module reaches which through its includes.
+    for (layer in modules) {
+      n = split(modules[layer], mods, " ")
+      for (k = 1; k <= n; k++) for (i = 1; i <= n; i++) if ((mods[i], mods[k]) in reach)
+        for (j = 1; j <= n; j++) if ((mods[k], mods[j]) in reach) reach[mods[i], mods[j]] = 1
+      for (i = 1; i <= n; i++) for (j = 1; j <= n; j++)
+        if (i != j && ((mods[i], mods[j]) in where) && ((mods[j], mods[i]) in reach)) {
+          printf "%s: %s reaches back to %s through its includes\n", where[mods[i], mods[j]], mods[j], mods[i]; faults++
+        }
+    }
+    if (faults > 0) { printf "%d include fault(s)\n", faults; exit 1 }
+  }
 ' $(for d in $(printf '%s\n' "$layers" | awk '{print $1}') "${others[@]}"; do
       find "$d" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \)
     done | sort)
