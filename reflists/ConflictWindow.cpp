@@ -158,7 +158,6 @@ void ConflictWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (closing_) return;
   closing_ = true;
-  setProperty(reflists::kClosing, true);
   // A pending pair with a name chosen is stored, an untouched one dropped.
   if (!reflists::runStep([this] { data_->writeBack(); }, {})) data_->discard();
   WindowRegistry::instance().close(wnd::kConflictFinder);

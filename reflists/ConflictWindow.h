@@ -5,6 +5,8 @@
 // deletes pairs, opens the finder and prints the list. A changed pair, or a
 // new one with a name chosen, is written when the window moves to another
 // pair or closes.
+#include "reflists/RefLists.h"
+
 #include <QVector>
 #include <QWidget>
 
@@ -13,7 +15,7 @@ class NameCombo;
 class NavigationBar;
 class QAction;
 
-class ConflictWindow : public QWidget {
+class ConflictWindow : public QWidget, public reflists::OwnerOfFindWindow {
   Q_OBJECT
  public:
   // Opens the pairs on the first one in Naam1 order; throws DbError when
@@ -28,6 +30,8 @@ class ConflictWindow : public QWidget {
 
   // The finder's pick: the first pair, then the one with this id.
   void positionOn(qint64 id);
+
+  bool isClosing() const override { return closing_; }
   // The finder closed without a pick: the pairs read again, on the first one.
   void refreshPairs();
 

@@ -224,7 +224,6 @@ void MaintenanceWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   if (closed_) return;
   closed_ = true;
-  setProperty(reflists::kClosing, true);
   if (list_.upperCase) upperCaseName();
   // What was changed is stored before the editor reads the list again; a
   // refused change is told, and the window closes without it.

@@ -16,7 +16,7 @@ class NavigationBar;
 class QAction;
 class QLineEdit;
 
-class MaintenanceWindow : public QWidget {
+class MaintenanceWindow : public QWidget, public reflists::OwnerOfFindWindow {
   Q_OBJECT
  public:
   // Opens the list of data.mdb on its first entry; throws DbError when the
@@ -30,6 +30,8 @@ class MaintenanceWindow : public QWidget {
   // A pick of the find window: the first entry, then the one with this id
   // (the first entry stays when it is gone).
   void positionOn(qint64 id);
+
+  bool isClosing() const override { return closed_; }
 
   const reflists::RefList& list() const { return list_; }
   DataControl* dataControl() const { return data_; }

@@ -64,7 +64,14 @@ const RefList* byWindow(const QString& window);
 inline const QString kCloseTip = QStringLiteral("Verlaat dit scherm");
 inline const QString kDeleteQuestion = QStringLiteral("Bent U er zeker van ?");
 inline const QString kRefusedTitle = QStringLiteral("Foutieve ingave");
-// Set on a window of this folder once its close has begun.
-inline constexpr char kClosing[] = "closing";
+// A window of this folder that a find window belongs to: it tells whether
+// its close has begun, so the find window's close does not bring it back.
+class OwnerOfFindWindow {
+ public:
+  virtual bool isClosing() const = 0;
+
+ protected:
+  ~OwnerOfFindWindow() = default;
+};
 
 }  // namespace reflists

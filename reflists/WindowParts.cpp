@@ -131,7 +131,8 @@ void bringForwardAfterClose(const QString& owner) {
   QTimer::singleShot(0, qApp, [owner] {
     auto& reg = WindowRegistry::instance();
     QWidget* w = reg.window(owner);
-    if (w && !w->property(kClosing).toBool()) reg.show(owner);
+    const auto* closing = dynamic_cast<const OwnerOfFindWindow*>(w);
+    if (w && !(closing && closing->isClosing())) reg.show(owner);
   });
 }
 
