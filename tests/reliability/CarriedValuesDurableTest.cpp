@@ -8,15 +8,10 @@
 #include "CaseNames.h"
 #include "SyncOrder.h"
 #include "TestSupport.h"
+#include "Writers.h"
 
-#include "WavFile.h"
-#include "catalogimport/CatalogueImport.h"
-#include "data/CatalogueColumns.h"
 #include "data/ExportLog.h"
-#include "data/Outbox.h"
 #include "data/Schema.h"
-#include "editor/TrackSave.h"
-#include "fileimport/ImportRun.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -42,11 +37,7 @@ class CarriedValuesDurable : public ::testing::TestWithParam<Writer> {
  protected:
   void SetUp() override {
     syncorder::install();
-    inst_.writeDefaultIni(QStringLiteral("AutoExport=1\r\nLongExport=1\r\nSynchro=1\r\nSyncLoc=%1\r\n").arg(inst_.path("sync")));
-    inst_.loadSettings();
-    QDir().mkpath(inst_.path("sync/data"));
-    QDir().mkpath(inst_.exportFolder());
-    QDir().mkpath(inst_.path("dest"));
+    writers::setUpInstallation(inst_);
     if (GetParam() != Writer::EditorNew) schema::createDatabase(journalPath(), schema::DbFile::Sync);
     exportlog::setAppendWatcherForTests([](bool before) {
       if (before) syncorder::exportLine();
@@ -58,75 +49,30 @@ class CarriedValuesDurable : public ::testing::TestWithParam<Writer> {
   }
 
   QString journalPath() const {
-    return GetParam() == Writer::EditorNew ? inst_.dbFolder() + "/quarsync.mdb" : inst_.path("sync/data/quarsync.mdb");
+    return GetParam() == Writer::EditorNew ? writers::editorJournalPath(inst_) : writers::listJournalPath(inst_);
   }
   QString db(const char* file) const { return inst_.dbFolder() + "/" + file; }
 
   void editorSave() const {
-    const Database t = inst_.open("quarnel.mdb"), tags = inst_.open("tagbase.mdb"), j = Database::open(journalPath());
-    outbox::Outbox box(t, j, {true, true, inst_.exportFolder()});
-    tracksave::Environment env;
-    env.tracks = &t;
-    env.tagBase = [&]() -> const Database& { return tags; };
-    env.outbox = &box;
-    EditorValues v = blankTrack();
-    v.typeIndex = 1;
-    v.artiest = QStringLiteral("Nieuw");
-    v.titel = QStringLiteral("nieuwe titel");
-    v.jaar = QStringLiteral("1999");
-    v.path = inst_.path("nieuw.wav");
-    v.lengteMin = QStringLiteral("3");
-    v.lengteSec = QStringLiteral("15");
-    EXPECT_TRUE(tracksave::save(env, v, {}, {}).isEmpty());
+    const Database t = inst_.open("quarnel.mdb"), j = Database::open(journalPath());
+    const EditorValues v = writers::typedTrack(inst_, QStringLiteral("Nieuw"), QStringLiteral("nieuwe titel"));
+    EXPECT_TRUE(writers::editorSave(inst_, t, j, v).isEmpty());
   }
 
   void catalogueRun(catalogue::Format f) const {
-    const QString workPath = inst_.path("work.mdb");
-    schema::createDatabase(workPath, f == catalogue::Format::Old ? schema::DbFile::Work : schema::DbFile::Work2);
-    const Database work = Database::open(workPath);
-    for (int i = 0; i < kNew; ++i)
-      work.insert(catalogue::newTracksTable(f),
-                  Row{{"Marker", -1},
-                      {"artiest", QStringLiteral("Artiest %1").arg(i)},
-                      {"titel", QStringLiteral("Titel %1").arg(i)},
-                      {"jaartal", 1981 + i},
-                      {"taal", QStringLiteral("Taal %1").arg(i)},
-                      {"path", f == catalogue::Format::Old ? QStringLiteral("\\kelvasto\\1980\\t%1.mp2").arg(i)
-                                                           : QStringLiteral("pop\\t%1.mp3").arg(i)}});
-    importrun::Databases dbs{work, inst_.open("quarnel.mdb"), inst_.open("data.mdb"), inst_.open("tagbase.mdb"),
-                             Database::open(journalPath())};
-    const importrun::Report r = importrun::CatalogueImport(f, dbs, {inst_.path("medium"), inst_.path("dest"), false},
-                                                           {true, true, inst_.exportFolder()}, {})
-                                    .run();
+    const Database work = writers::createCatalogueWork(inst_.path("work.mdb"), f);
+    writers::addCatalogueTracks(work, f, kNew, [](Row& r, int i) { r.set("taal", QStringLiteral("Taal %1").arg(i)); });
+    const importrun::Report r = writers::catalogueImport(inst_, f, work, Database::open(journalPath()), false);
     EXPECT_TRUE(r.fatal.isEmpty()) << r.fatal.toStdString();
     EXPECT_EQ(r.imported, kNew) << r.problems.join(QLatin1Char(' ')).toStdString();
   }
 
   void audioRun() const {
-    msg::setTestHandler([](const msg::Asked&) { return msg::Reply{msg::Answer::No, {}}; });
     const QString source = inst_.path("bron");
-    QDir().mkpath(source);
-    QStringList files;
-    for (int i = 0; i < kNew; ++i) {
-      files << QStringLiteral("artiest %1 - titel %1.wav").arg(i);
-      ASSERT_TRUE(writeWav(source + "/" + files.last(), 8000, 8000, 1));
-    }
-    const Database t = inst_.open("quarnel.mdb"), ref = inst_.open("data.mdb"), tags = inst_.open("tagbase.mdb"),
-                   j = Database::open(journalPath());
-    audioimport::RunSettings rs;
-    rs.method = audioimport::Method::Wav;
-    rs.sourceFolder = source + QLatin1Char('/');
-    rs.separator = QStringLiteral("-");
-    rs.language = QStringLiteral("Nederlands");
-    rs.tempo = QStringLiteral("Medium");
-    rs.genre = QStringLiteral("Pop");
-    rs.year = 1999;
-    rs.category = QStringLiteral("NORM");
-    rs.copy = false;
-    audioimport::ImportRun run(rs, files, {&t, &ref, &tags, &j}, {true, true});
-    run.run({});
-    msg::setTestHandler(nullptr);
-    EXPECT_EQ(run.importedCount(), kNew);
+    ASSERT_TRUE(writers::writeSoundFiles(source, kNew, 8000));
+    const writers::AudioCounts counts = writers::audioImport(inst_, Database::open(journalPath()),
+                                                             writers::soundFileNames(kNew), writers::audioSettings(source));
+    EXPECT_EQ(counts.imported, kNew);
   }
 
   TempInstall inst_;

@@ -9,27 +9,18 @@
 #include "CaseNames.h"
 #include "CutFiles.h"
 #include "TestSupport.h"
+#include "Writers.h"
 
-#include "batch/RunWrites.h"
-#include "catalogimport/CatalogueImport.h"
-#include "data/CatalogueColumns.h"
 #include "data/ExportLog.h"
 #include "data/Outbox.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
 #include "data/TrackColumns.h"
-#include "editor/TrackSave.h"
-#include "fileimport/ImportRun.h"
 #include "core/FileSystem.h"
-#include "tracklist/TrackDelete.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHash>
 #include <gtest/gtest.h>
 #include <cstdio>
-#include <functional>
-#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,70 +100,38 @@ class InterruptedWriter : public ::testing::TestWithParam<Case> {
   void SetUp() override {
     const Case c = GetParam();
     if (c.networkFolder) filesystem::setNetworkProbeForTests([](const QString&) { return QStringLiteral("nfs"); });
-    inst_.writeDefaultIni(QStringLiteral("AutoExport=1\r\nLongExport=1\r\nSynchro=%1\r\nSyncLoc=%2\r\n")
-                              .arg(keepsJournal(c.writer) ? 1 : 0)
-                              .arg(inst_.path("sync")));
-    inst_.loadSettings();
-    QDir().mkpath(inst_.path("sync/data"));
-    QDir().mkpath(inst_.exportFolder());
-    QDir().mkpath(inst_.path("dest"));
+    writers::setUpInstallation(inst_, keepsJournal(c.writer));
     schema::createDatabase(listJournalPath(), schema::DbFile::Sync);
     // Each file is opened once before the writer runs: on a network folder
     // that is when it leaves its write-ahead log, a write of its own.
     for (const char* file : {"quarnel.mdb", "quarsync.mdb", "tagbase.mdb", "data.mdb"}) inst_.open(file);
     Database::open(listJournalPath());
-    const Database t = tracks();
-    t.transaction([&] {
-      for (int i = 0; i < kSeeded; ++i)
-        ids_ << t.insert("Audio", {{"Titel", QStringLiteral("TITEL %1").arg(i)},
-                                   {"Artiest", "SEEDED"},
-                                   {"tracknr", 100 + i},
-                                   {"TrackID", QStringLiteral("TS%1").arg(i)},
-                                   {"Jaartal", 1950 + i},
-                                   {"path", inst_.path(QStringLiteral("s%1.wav").arg(i))},
-                                   {"Marker", -1}});
-    });
+    ids_ = writers::seedTracks(inst_, kSeeded);
   }
   void TearDown() override {
     filesystem::setNetworkProbeForTests(nullptr);
     exportlog::setAppendWatcherForTests(nullptr);
   }
 
-  QString listJournalPath() const { return inst_.path("sync/data/quarsync.mdb"); }
-  QString journalPath() const { return editorJournal(GetParam().writer) ? inst_.dbFolder() + "/quarsync.mdb" : listJournalPath(); }
+  QString listJournalPath() const { return writers::listJournalPath(inst_); }
+  QString journalPath() const {
+    return editorJournal(GetParam().writer) ? writers::editorJournalPath(inst_) : listJournalPath();
+  }
   QString tracksPath() const { return inst_.dbFolder() + "/quarnel.mdb"; }
   Database tracks() const { return Database::open(tracksPath()); }
   Database journal() const { return Database::open(journalPath()); }
   Database journalOfWriter() const {
     return keepsJournal(GetParam().writer) ? journal() : Database();
   }
-  outbox::ExportChoice exports() const { return {true, true, inst_.exportFolder()}; }
 
   // --- the writers, as the windows call them --------------------------------
 
   void editorSave(bool isNew) const {
-    const Database t = tracks(), tags = inst_.open("tagbase.mdb"), j = journalOfWriter();
-    outbox::Outbox box(t, j, exports());
-    tracksave::Environment env;
-    env.tracks = &t;
-    env.tagBase = [&]() -> const Database& { return tags; };
-    env.outbox = &box;
-    EditorValues v = blankTrack();
-    v.typeIndex = 1;
-    v.artiest = QStringLiteral("Nieuw");
-    v.titel = isNew ? QStringLiteral("nieuwe titel") : QStringLiteral("andere titel");
-    v.jaar = QStringLiteral("1999");
-    v.path = inst_.path("nieuw.wav");
-    v.lengteMin = QStringLiteral("3");
-    v.lengteSec = QStringLiteral("15");
-    tracksave::Target target;
-    if (!isNew) {
-      target.isNew = false;
-      target.id = ids_[0];
-      target.loadedPath = v.path;
-      v.trackId = QStringLiteral("TS0");
-    }
-    const QStringList failures = tracksave::save(env, v, target, {});
+    const Database t = tracks();
+    EditorValues v = writers::typedTrack(inst_, QStringLiteral("Nieuw"),
+                                         isNew ? QStringLiteral("nieuwe titel") : QStringLiteral("andere titel"));
+    const tracksave::Target target = isNew ? tracksave::Target{} : writers::changedTrack(ids_[0], v, QStringLiteral("TS0"));
+    const QStringList failures = writers::editorSave(inst_, t, journalOfWriter(), v, target);
     if (!failures.isEmpty()) {
       std::fprintf(stderr, "save: %s\n", qPrintable(failures.join(QLatin1Char(' '))));
       ::_exit(5);
@@ -180,41 +139,21 @@ class InterruptedWriter : public ::testing::TestWithParam<Case> {
   }
 
   void listDelete() const {
-    const Database t = tracks(), j = journal();
-    outbox::Outbox box(t, j);
-    if (!trackdelete::deleteRecord(t, box, static_cast<qint32>(ids_[1]), QDateTime::currentDateTime())) ::_exit(5);
+    if (!writers::listDelete(tracks(), journal(), ids_[1])) ::_exit(5);
   }
 
   void batchRun() const {
-    const Database t = tracks(), j = journal();
-    const QDateTime now = QDateTime::currentDateTime();
-    batch::RunWrites w(t, j);
-    if (!w.begin()) ::_exit(3);
-    const QVector<qint64> changed = ids_.mid(0, 3);
-    w.updateAll(changed, Row{{"Jaartal", 1977}});
-    if (!w.remove(ids_[3], now) || !w.remove(ids_[4], now)) ::_exit(4);
-    w.clearMarks(changed);
-    if (!w.appendChanged(changed, now) || !w.commit()) ::_exit(5);
+    const QString failed = writers::batchChangesAndDeletes(tracks(), journal(), ids_, QDateTime::currentDateTime());
+    if (!failed.isEmpty()) {
+      std::fprintf(stderr, "%s\n", qPrintable(failed));
+      ::_exit(5);
+    }
   }
 
   void catalogueRun(catalogue::Format f) const {
-    const schema::DbFile file = f == catalogue::Format::Old ? schema::DbFile::Work : schema::DbFile::Work2;
-    const QString workPath = inst_.path("work.mdb");
-    schema::createDatabase(workPath, file);
-    const Database work = Database::open(workPath);
-    const QString table = catalogue::newTracksTable(f);
-    for (int i = 0; i < kNew; ++i)
-      work.insert(table, Row{{"Marker", -1},
-                             {"artiest", QStringLiteral("Artiest %1").arg(i)},
-                             {"titel", QStringLiteral("Titel %1").arg(i)},
-                             {"jaartal", 1981 + i},
-                             {"path", f == catalogue::Format::Old ? QStringLiteral("\\kelvasto\\1980\\t%1.mp2").arg(i)
-                                                                  : QStringLiteral("pop\\t%1.mp3").arg(i)}});
-    importrun::Databases dbs{work, tracks(), inst_.open("data.mdb"), inst_.open("tagbase.mdb"), journal()};
-    const importrun::Report r =
-        importrun::CatalogueImport(f, dbs, {inst_.path("medium"), inst_.path("dest"), false},
-                                   {true, true, inst_.exportFolder()}, {})
-            .run();
+    const Database work = writers::createCatalogueWork(inst_.path("work.mdb"), f);
+    writers::addCatalogueTracks(work, f, kNew);
+    const importrun::Report r = writers::catalogueImport(inst_, f, work, journal(), false);
     if (!r.fatal.isEmpty() || !r.problems.isEmpty()) {
       std::fprintf(stderr, "import: %s %s\n", qPrintable(r.fatal), qPrintable(r.problems.join(QLatin1Char(' '))));
       ::_exit(5);
@@ -222,48 +161,13 @@ class InterruptedWriter : public ::testing::TestWithParam<Case> {
   }
 
   void audioRun() const {
-    msg::setTestHandler([](const msg::Asked&) { return msg::Reply{msg::Answer::No, {}}; });
-    const QString source = inst_.path("bron");
-    QStringList files;
-    for (int i = 0; i < kNew; ++i) files << QStringLiteral("artiest %1 - titel %1.wav").arg(i);
-    const Database t = tracks(), ref = inst_.open("data.mdb"), tags = inst_.open("tagbase.mdb"), j = journal();
-    audioimport::RunSettings rs;
-    rs.method = audioimport::Method::Wav;
-    rs.sourceFolder = source + QLatin1Char('/');
-    rs.separator = QStringLiteral("-");
-    rs.language = QStringLiteral("Nederlands");
-    rs.tempo = QStringLiteral("Medium");
-    rs.genre = QStringLiteral("Pop");
-    rs.year = 1999;
-    rs.category = QStringLiteral("NORM");
-    rs.copy = false;
-    audioimport::ImportRun run(rs, files, {&t, &ref, &tags, &j}, {true, true});
-    run.run({});
-    if (run.notImportedCount() > 0) ::_exit(5);
+    const writers::AudioCounts counts = writers::audioImport(inst_, journal(), writers::soundFileNames(kNew),
+                                                             writers::audioSettings(inst_.path("bron")));
+    if (counts.notImported > 0) ::_exit(5);
   }
 
-  void writeSoundFiles() const {
-    QDir().mkpath(inst_.path("bron"));
-    for (int i = 0; i < kNew; ++i) {
-      QFile f(inst_.path(QStringLiteral("bron/artiest %1 - titel %1.wav").arg(i)));
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      QByteArray h("RIFF");
-      const auto u32 = [&](quint32 v) { for (int b = 0; b < 4; ++b) h.append(char((v >> (8 * b)) & 0xff)); };
-      const auto u16 = [&](quint16 v) { h.append(char(v & 0xff)).append(char(v >> 8)); };
-      u32(36 + 8000);
-      h.append("WAVEfmt ");
-      u32(16);
-      u16(1);
-      u16(1);
-      u32(8000);
-      u32(16000);
-      u16(2);
-      u16(16);
-      h.append("data");
-      u32(8000);
-      f.write(h + QByteArray(8000, '\0'));
-    }
-  }
+  // Half a second each, 8 kHz mono.
+  void writeSoundFiles() const { ASSERT_TRUE(writers::writeSoundFiles(inst_.path("bron"), kNew, 4000)); }
 
   void runWriter() const {
     switch (GetParam().writer) {
@@ -314,13 +218,9 @@ class InterruptedWriter : public ::testing::TestWithParam<Case> {
   }
 
   QHash<QString, int> exportLines() const {
-    QHash<QString, int> out;
-    QFile f(inst_.exportFolder() + "/quarnelexport.log");
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    const QByteArray all = f.readAll();
-    EXPECT_TRUE(all.isEmpty() || all.endsWith("\r\n")) << "the log ends in half a line";
-    for (const QByteArray& l : all.split('\n'))
-      if (!l.trimmed().isEmpty()) ++out[QString::fromUtf8(l.left(l.indexOf(';')))];
+    bool halfLine = false;
+    const QHash<QString, int> out = writers::exportLines(inst_.exportFolder(), halfLine);
+    EXPECT_FALSE(halfLine) << "the log ends in half a line";
     return out;
   }
 
@@ -347,8 +247,7 @@ TEST_P(InterruptedWriter, ThePlayoutSideSeesEveryStoredChangeOnceAfterTheNextSta
   QHash<qint64, QVector<Row>> rows;
   for (const Row& r : journal().rows("SELECT * FROM Audio ORDER BY rowid")) rows[r.integer("tracknr")] << r;
   const QHash<QString, int> lines = exportLines();
-  QHash<qint64, Row> present;
-  for (const Row& r : tracks().rows("SELECT * FROM Audio")) present.insert(r.integer("tracknr"), r);
+  const QHash<qint64, Row> present = writers::tracksByNumber(tracks());
 
   if (addsTracks(c.writer)) {
     const int added = c.writer == Writer::EditorNew || c.writer == Writer::EditorNewNoJournal ? 1 : kNew;

@@ -8,19 +8,12 @@
 // and its "-" for an empty carried text, an import time read again).
 #include "CaseNames.h"
 #include "TestSupport.h"
-#include "WavFile.h"
+#include "Writers.h"
 
 #include "batch/RunWrites.h"
-#include "catalogimport/CatalogueImport.h"
-#include "data/CatalogueColumns.h"
-#include "data/Outbox.h"
 #include "data/Schema.h"
-#include "editor/TrackSave.h"
-#include "fileimport/ImportRun.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QHash>
 #include <gtest/gtest.h>
 
@@ -63,11 +56,7 @@ QDateTime timeOf(const QVariant& v) { return QDateTime::fromString(v.toString(),
 class JournalRowIsStoredTrack : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    inst_.writeDefaultIni(QStringLiteral("AutoExport=1\r\nLongExport=1\r\nSynchro=1\r\nSyncLoc=%1\r\n").arg(inst_.path("sync")));
-    inst_.loadSettings();
-    QDir().mkpath(inst_.path("sync/data"));
-    QDir().mkpath(inst_.exportFolder());
-    QDir().mkpath(inst_.path("dest"));
+    writers::setUpInstallation(inst_);
     schema::createDatabase(listJournalPath(), schema::DbFile::Sync);
     // Seeded tracks with a value in every column, but an empty text and a
     // column without a value.
@@ -95,24 +84,17 @@ class JournalRowIsStoredTrack : public ::testing::TestWithParam<Case> {
     before_ = tracksByNumber();
   }
 
-  QString listJournalPath() const { return inst_.path("sync/data/quarsync.mdb"); }
+  QString listJournalPath() const { return writers::listJournalPath(inst_); }
   bool editorWrites() const { return GetParam().writer == Writer::EditorNew || GetParam().writer == Writer::EditorChanged; }
-  QString journalPath() const { return editorWrites() ? inst_.dbFolder() + "/quarsync.mdb" : listJournalPath(); }
+  QString journalPath() const { return editorWrites() ? writers::editorJournalPath(inst_) : listJournalPath(); }
   Database tracks() const { return Database::open(inst_.dbFolder() + "/quarnel.mdb"); }
   Database journal() const { return Database::open(journalPath()); }
-  QHash<qint64, Row> tracksByNumber() const {
-    QHash<qint64, Row> out;
-    for (const Row& r : tracks().rows("SELECT * FROM Audio")) out.insert(r.integer("tracknr"), r);
-    return out;
-  }
+  QHash<qint64, Row> tracksByNumber() const { return writers::tracksByNumber(tracks()); }
 
   // --- the writers, as their windows call them ------------------------------
 
   void catalogueRun(catalogue::Format f) {
-    const schema::DbFile file = f == catalogue::Format::Old ? schema::DbFile::Work : schema::DbFile::Work2;
-    const QString workPath = inst_.path("work.mdb");
-    schema::createDatabase(workPath, file);
-    const Database work = Database::open(workPath);
+    const Database work = writers::createCatalogueWork(inst_.path("work.mdb"), f);
     // New tracks and a duplicate, each work column with a value.
     for (bool dupes : {false, true}) {
       const QString table = dupes ? catalogue::dupesTable() : catalogue::newTracksTable(f);
@@ -132,10 +114,7 @@ class JournalRowIsStoredTrack : public ::testing::TestWithParam<Case> {
         work.insert(table, r);
       }
     }
-    importrun::Databases dbs{work, tracks(), inst_.open("data.mdb"), inst_.open("tagbase.mdb"), journal()};
-    const importrun::Report r = importrun::CatalogueImport(f, dbs, {inst_.path("medium"), inst_.path("dest"), false},
-                                                           {true, true, inst_.exportFolder()}, {})
-                                    .run();
+    const importrun::Report r = writers::catalogueImport(inst_, f, work, journal(), false);
     ASSERT_TRUE(r.fatal.isEmpty()) << r.fatal.toStdString();
     ASSERT_TRUE(r.problems.isEmpty()) << r.problems.join(" | ").toStdString();
     expectedRows_ = 3;
@@ -143,29 +122,12 @@ class JournalRowIsStoredTrack : public ::testing::TestWithParam<Case> {
 
   void audioRun() {
     const QString source = inst_.path("bron");
-    QDir().mkpath(source);
-    QStringList files;
-    for (int i = 0; i < 2; ++i) {
-      files << QStringLiteral("artiest %1 - titel %1.wav").arg(i);
-      ASSERT_TRUE(writeWav(source + "/" + files.last(), 8000, 8000, 1));  // one second, 8 kHz mono
-    }
-    msg::setTestHandler([](const msg::Asked&) { return msg::Reply{msg::Answer::No, {}}; });
-    const Database t = tracks(), ref = inst_.open("data.mdb"), tags = inst_.open("tagbase.mdb"), j = journal();
-    audioimport::RunSettings rs;
-    rs.method = audioimport::Method::Wav;
-    rs.sourceFolder = source + QLatin1Char('/');
+    ASSERT_TRUE(writers::writeSoundFiles(source, 2, 8000));  // one second, 8 kHz mono
+    audioimport::RunSettings rs = writers::audioSettings(source);  // no hours typed: the table's
     rs.destination = source + QLatin1Char('/');
-    rs.separator = QStringLiteral("-");
-    rs.language = QStringLiteral("Nederlands");
-    rs.tempo = QStringLiteral("Medium");
-    rs.genre = QStringLiteral("Pop");
-    rs.year = 1999;
     rs.mix = 1500;
-    rs.category = QStringLiteral("NORM");  // no hours typed: the table's
-    audioimport::ImportRun run(rs, files, {&t, &ref, &tags, &j}, {true, true});
-    run.run({});
-    msg::clearTestHandler();
-    ASSERT_EQ(run.notImportedCount(), 0);
+    const writers::AudioCounts counts = writers::audioImport(inst_, journal(), writers::soundFileNames(2), rs);
+    ASSERT_EQ(counts.notImported, 0);
     expectedRows_ = 2;
   }
 
@@ -183,31 +145,12 @@ class JournalRowIsStoredTrack : public ::testing::TestWithParam<Case> {
   }
 
   void editorSave(bool isNew) {
-    const Database t = tracks(), tags = inst_.open("tagbase.mdb"), j = journal();
-    outbox::Outbox box(t, j, {true, true, inst_.exportFolder()});
-    tracksave::Environment env;
-    env.tracks = &t;
-    env.tagBase = [&]() -> const Database& { return tags; };
-    env.outbox = &box;
-    EditorValues v = blankTrack();
-    v.typeIndex = 1;
-    v.artiest = QStringLiteral("Nieuw");
-    v.titel = QStringLiteral("andere titel");
-    v.jaar = QStringLiteral("1999");
+    EditorValues v = writers::typedTrack(inst_, QStringLiteral("Nieuw"), QStringLiteral("andere titel"));
     v.taal = QStringLiteral("Engels");
     v.genre = QStringLiteral("Pop");
     v.tempo = QStringLiteral("Snel");
-    v.path = inst_.path("nieuw.wav");
-    v.lengteMin = QStringLiteral("3");
-    v.lengteSec = QStringLiteral("15");
-    tracksave::Target target;
-    if (!isNew) {
-      target.isNew = false;
-      target.id = ids_[0];
-      target.loadedPath = v.path;
-      v.trackId = kBox;
-    }
-    const QStringList failures = tracksave::save(env, v, target, {});
+    const tracksave::Target target = isNew ? tracksave::Target{} : writers::changedTrack(ids_[0], v, kBox);
+    const QStringList failures = writers::editorSave(inst_, tracks(), journal(), v, target);
     ASSERT_TRUE(failures.isEmpty()) << failures.join(" | ").toStdString();
     expectedRows_ = 1;
   }

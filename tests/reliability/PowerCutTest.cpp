@@ -9,22 +9,14 @@
 #include "CaseNames.h"
 #include "PowerCut.h"
 #include "TestSupport.h"
-#include "WavFile.h"
+#include "Writers.h"
 
-#include "batch/RunWrites.h"
-#include "catalogimport/CatalogueImport.h"
-#include "data/CatalogueColumns.h"
 #include "data/Outbox.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
-#include "editor/TrackSave.h"
-#include "fileimport/ImportRun.h"
-#include "widgets/Messages.h"
 #include "core/Settings.h"
-#include "tracklist/TrackDelete.h"
 
-#include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <gtest/gtest.h>
@@ -69,55 +61,33 @@ bool editorJournal(Writer w) { return w == Writer::EditorNew || w == Writer::Edi
 
 // A short sound file for the writers to store or copy (half a second, 8 kHz mono).
 void writeSound(const QString& path) {
-  QDir().mkpath(QFileInfo(path).path());
-  if (!writeWav(path, 4000, 8000, 1)) throw std::runtime_error("fixture file");
+  if (!writers::writeSound(path, 4000)) throw std::runtime_error("fixture file");
 }
 
 // One installation, the writer's files in it, as the writer finds them.
 class Station {
  public:
   explicit Station(Writer w) : writer_(w) {
-    inst_.writeDefaultIni(QStringLiteral("AutoExport=1\r\nLongExport=1\r\nSynchro=1\r\nSyncLoc=%1\r\n").arg(inst_.path("sync")));
-    inst_.loadSettings();
-    QDir().mkpath(inst_.path("sync/data"));
-    QDir().mkpath(inst_.path("dest"));
+    // The export folder is the writer's to make.
+    writers::setUpInstallation(inst_, true, false);
     schema::createDatabase(listJournalPath(), schema::DbFile::Sync);
-    const Database t = tracks();
-    t.transaction([&] {
-      for (int i = 0; i < kSeeded; ++i)
-        t.insert("Audio", {{"Titel", QStringLiteral("TITEL %1").arg(i)},
-                           {"Artiest", "SEEDED"},
-                           {"tracknr", 100 + i},
-                           {"TrackID", QStringLiteral("TS%1").arg(i)},
-                           {"Jaartal", 1950 + i},
-                           {"path", inst_.path(QStringLiteral("s%1.wav").arg(i))},
-                           {"Marker", -1}});
-    });
+    writers::seedTracks(inst_, kSeeded);
+    for (const QString& name : writers::soundFileNames(kNew)) writeSound(inst_.path("bron/" + name));
     for (int i = 0; i < kNew; ++i) {
-      writeSound(inst_.path(QStringLiteral("bron/artiest %1 - titel %1.wav").arg(i)));
       writeSound(inst_.path(QStringLiteral("medium/kelvasto/1980/t%1.mp2").arg(i)));
       writeSound(inst_.path(QStringLiteral("medium/pop/t%1.mp3").arg(i)));
     }
     if (w == Writer::OldCatalogue || w == Writer::NewCatalogue) {
       const catalogue::Format f = w == Writer::OldCatalogue ? catalogue::Format::Old : catalogue::Format::New;
-      schema::createDatabase(workPath(), f == catalogue::Format::Old ? schema::DbFile::Work : schema::DbFile::Work2);
-      const Database work = Database::open(workPath());
-      for (int i = 0; i < kNew; ++i)
-        work.insert(catalogue::newTracksTable(f),
-                    Row{{"Marker", -1},
-                        {"artiest", QStringLiteral("Artiest %1").arg(i)},
-                        {"titel", QStringLiteral("Titel %1").arg(i)},
-                        {"jaartal", 1981 + i},
-                        {"path", f == catalogue::Format::Old ? QStringLiteral("\\kelvasto\\1980\\t%1.mp2").arg(i)
-                                                             : QStringLiteral("pop\\t%1.mp3").arg(i)}});
+      writers::addCatalogueTracks(writers::createCatalogueWork(workPath(), f), f, kNew);
     }
     // Each database once opened and closed again: its log folded back into it.
     for (const char* file : {"quarnel.mdb", "quarsync.mdb", "tagbase.mdb", "data.mdb"}) inst_.open(file);
   }
 
   QString root() const { return inst_.programFolder(); }
-  QString listJournalPath() const { return inst_.path("sync/data/quarsync.mdb"); }
-  QString journalPath() const { return editorJournal(writer_) ? inst_.dbFolder() + "/quarsync.mdb" : listJournalPath(); }
+  QString listJournalPath() const { return writers::listJournalPath(inst_); }
+  QString journalPath() const { return editorJournal(writer_) ? writers::editorJournalPath(inst_) : listJournalPath(); }
   QString workPath() const { return inst_.path("work.mdb"); }
   Database tracks() const { return inst_.open("quarnel.mdb"); }
   Database journal() const { return Database::open(journalPath()); }
@@ -127,81 +97,43 @@ class Station {
 
   // A new track (or track 100 changed) by a performer of the letter A.
   void editorSave(bool isNew, const QString& performer) const {
-    const Database t = tracks(), tags = inst_.open("tagbase.mdb"), j = journal();
-    outbox::Outbox box(t, j, {true, true, exportFolder()});
-    tracksave::Environment env;
-    env.tracks = &t;
-    env.tagBase = [&]() -> const Database& { return tags; };
-    env.outbox = &box;
-    EditorValues v = blankTrack();
-    v.typeIndex = 1;
-    v.artiest = performer;
-    v.titel = isNew ? QStringLiteral("nieuwe titel") : QStringLiteral("andere titel");
-    v.jaar = QStringLiteral("1999");
-    v.path = inst_.path("nieuw.wav");
-    v.lengteMin = QStringLiteral("3");
-    v.lengteSec = QStringLiteral("15");
-    tracksave::Target target;
-    if (!isNew) {
-      target.isNew = false;
-      target.id = t.scalar("SELECT id FROM Audio WHERE tracknr = 100").toLongLong();
-      target.loadedPath = v.path;
-      v.trackId = QStringLiteral("TS0");
-    }
-    const QStringList failures = tracksave::save(env, v, target, {});
+    const Database t = tracks();
+    EditorValues v =
+        writers::typedTrack(inst_, performer, isNew ? QStringLiteral("nieuwe titel") : QStringLiteral("andere titel"));
+    const tracksave::Target target =
+        isNew ? tracksave::Target{}
+              : writers::changedTrack(t.scalar("SELECT id FROM Audio WHERE tracknr = 100").toLongLong(), v,
+                                      QStringLiteral("TS0"));
+    const QStringList failures = writers::editorSave(inst_, t, journal(), v, target);
     if (!failures.isEmpty()) throw std::runtime_error("save: " + failures.join(QLatin1Char(' ')).toStdString());
   }
 
   void listDelete() const {
-    const Database t = tracks(), j = journal();
-    outbox::Outbox box(t, j);
+    const Database t = tracks();
     const qint32 id = t.scalar("SELECT id FROM Audio WHERE tracknr = 101").toInt();
-    if (!trackdelete::deleteRecord(t, box, id, QDateTime::currentDateTime())) throw std::runtime_error("delete");
+    if (!writers::listDelete(t, journal(), id)) throw std::runtime_error("delete");
   }
 
   void batchRun() const {
-    const Database t = tracks(), j = journal();
+    const Database t = tracks();
     QVector<qint64> ids;
     for (const Row& r : t.rows("SELECT id FROM Audio ORDER BY tracknr")) ids << r.integer("id");
-    const QDateTime now = QDateTime::currentDateTime();
-    batch::RunWrites w(t, j);
-    if (!w.begin()) throw std::runtime_error("batch begin");
-    const QVector<qint64> changed = ids.mid(0, 3);
-    w.updateAll(changed, Row{{"Jaartal", 1977}});
-    if (!w.remove(ids[3], now) || !w.remove(ids[4], now)) throw std::runtime_error("batch delete");
-    w.clearMarks(changed);
-    if (!w.appendChanged(changed, now) || !w.commit()) throw std::runtime_error("batch commit");
+    const QString failed = writers::batchChangesAndDeletes(t, journal(), ids, QDateTime::currentDateTime());
+    if (!failed.isEmpty()) throw std::runtime_error(failed.toStdString());
   }
 
   void catalogueRun(catalogue::Format f) const {
-    importrun::Databases dbs{Database::open(workPath()), tracks(), inst_.open("data.mdb"), inst_.open("tagbase.mdb"),
-                             journal()};
-    const importrun::Report r = importrun::CatalogueImport(f, dbs, {inst_.path("medium"), inst_.path("dest"), true},
-                                                           {true, true, exportFolder()}, {})
-                                    .run();
+    const importrun::Report r = writers::catalogueImport(inst_, f, Database::open(workPath()), journal(), true);
     if (!r.fatal.isEmpty() || !r.problems.isEmpty())
       throw std::runtime_error("import: " + (r.fatal + ' ' + r.problems.join(QLatin1Char(' '))).toStdString());
   }
 
   void audioRun() const {
-    msg::setTestHandler([](const msg::Asked&) { return msg::Reply{msg::Answer::No, {}}; });
-    QStringList files;
-    for (int i = 0; i < kNew; ++i) files << QStringLiteral("artiest %1 - titel %1.wav").arg(i);
-    const Database t = tracks(), ref = inst_.open("data.mdb"), tags = inst_.open("tagbase.mdb"), j = journal();
-    audioimport::RunSettings rs;
-    rs.method = audioimport::Method::Wav;
-    rs.sourceFolder = inst_.path("bron") + QLatin1Char('/');
-    rs.separator = QStringLiteral("-");
-    rs.language = QStringLiteral("Nederlands");
-    rs.tempo = QStringLiteral("Medium");
-    rs.genre = QStringLiteral("Pop");
-    rs.year = 1999;
-    rs.category = QStringLiteral("NORM");
+    audioimport::RunSettings rs = writers::audioSettings(inst_.path("bron"));
     rs.copy = true;
     rs.destination = inst_.path("dest") + QLatin1Char('/');
-    audioimport::ImportRun run(rs, files, {&t, &ref, &tags, &j}, {true, true});
-    run.run({});
-    if (run.notImportedCount() > 0) throw std::runtime_error("files not imported");
+    if (writers::audioImport(inst_, journal(), writers::soundFileNames(kNew), rs).notImported > 0)
+      throw std::runtime_error("files not imported");
   }
 
   void runWriter() const {
@@ -220,18 +152,6 @@ class Station {
   Writer writer_;
   TempInstall inst_;
 };
-
-// The export log's lines by TAG code (the first field).
-QHash<QString, int> exportLines(const QString& folder, bool& halfLine) {
-  QHash<QString, int> out;
-  QFile f(folder + "/quarnelexport.log");
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  const QByteArray all = f.readAll();
-  halfLine = !all.isEmpty() && !all.endsWith("\r\n");
-  for (const QByteArray& l : all.split('\n'))
-    if (!l.trimmed().isEmpty()) ++out[QString::fromUtf8(l.left(l.indexOf(';')))];
-  return out;
-}
 
 class PowerCut : public ::testing::TestWithParam<Writer> {
  protected:
@@ -311,7 +231,7 @@ class PowerCut : public ::testing::TestWithParam<Writer> {
       else otherRows[r.integer("tracknr")] << r;
     }
     bool halfLine = false;
-    const QHash<QString, int> lines = exportLines(s.exportFolder(), halfLine);
+    const QHash<QString, int> lines = writers::exportLines(s.exportFolder(), halfLine);
     faultUnless(!halfLine, QStringLiteral("the export log ends in half a line"));
     for (auto it = added.cbegin(); it != added.cend(); ++it) {
       const QString code = it.key();
