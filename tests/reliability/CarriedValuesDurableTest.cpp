@@ -18,18 +18,7 @@
 
 namespace {
 
-enum class Writer { EditorNew, OldCatalogue, NewCatalogue, AudioFiles };
-
-const char* nameOf(Writer w) {
-  switch (w) {
-    case Writer::EditorNew: return "editor saves a new track";
-    case Writer::OldCatalogue: return "old catalogue import";
-    case Writer::NewCatalogue: return "new catalogue import";
-    case Writer::AudioFiles: return "audio file import";
-  }
-  return "";
-}
-void PrintTo(Writer w, std::ostream* os) { *os << nameOf(w); }
+using writers::Writer;
 
 constexpr int kNew = 3;
 
@@ -88,6 +77,7 @@ TEST_P(CarriedValuesDurable, TagCodesAndReferenceEntriesAreOnDiskBeforeTheTracks
     case Writer::OldCatalogue: catalogueRun(catalogue::Format::Old); break;
     case Writer::NewCatalogue: catalogueRun(catalogue::Format::New); break;
     case Writer::AudioFiles: audioRun(); break;
+    default: break;  // not among this test's cases
   }
   const QStringList faults = syncorder::faults();
   syncorder::stop();

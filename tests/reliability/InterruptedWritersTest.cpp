@@ -29,7 +29,10 @@ namespace {
 constexpr int kSeeded = 6;  // tracks there before the writer runs, numbered 100...
 constexpr int kNew = 3;     // tracks an import adds
 
-enum class Writer { EditorNew, EditorNewNoJournal, EditorChanged, ListDelete, BatchRun, OldCatalogue, NewCatalogue, AudioFiles };
+using writers::addsTracks;
+using writers::editorJournal;
+using writers::Writer;
+
 enum class Cut {
   None,                  // the writer runs to its end
   BeforeTracksCommit,    // at the first write of the track database's commit
@@ -38,19 +41,6 @@ enum class Cut {
   AfterExportLine,       // after the append, at the next write to the track database
 };
 
-const char* nameOf(Writer w) {
-  switch (w) {
-    case Writer::EditorNew: return "editor saves a new track";
-    case Writer::EditorNewNoJournal: return "editor saves a new track without synchronisation";
-    case Writer::EditorChanged: return "editor saves a changed track";
-    case Writer::ListDelete: return "list deletes a track";
-    case Writer::BatchRun: return "batch run changes and deletes";
-    case Writer::OldCatalogue: return "old catalogue import";
-    case Writer::NewCatalogue: return "new catalogue import";
-    case Writer::AudioFiles: return "audio file import";
-  }
-  return "";
-}
 const char* nameOf(Cut c) {
   switch (c) {
     case Cut::None: return "whole";
@@ -63,12 +53,6 @@ const char* nameOf(Cut c) {
 }
 
 bool keepsJournal(Writer w) { return w != Writer::EditorNewNoJournal; }
-bool addsTracks(Writer w) {
-  return w == Writer::EditorNew || w == Writer::EditorNewNoJournal || w == Writer::OldCatalogue ||
-         w == Writer::NewCatalogue || w == Writer::AudioFiles;
-}
-// The editor keeps the journal of the database folder; the others the sync folder's.
-bool editorJournal(Writer w) { return w == Writer::EditorNew || w == Writer::EditorChanged; }
 
 struct Case {
   Writer writer;
@@ -76,7 +60,7 @@ struct Case {
   bool networkFolder;
 };
 void PrintTo(const Case& c, std::ostream* os) {
-  *os << nameOf(c.writer) << ", " << nameOf(c.cut) << (c.networkFolder ? ", network folder" : ", local disk");
+  *os << writers::nameOf(c.writer) << ", " << nameOf(c.cut) << (c.networkFolder ? ", network folder" : ", local disk");
 }
 
 std::vector<Case> allCases() {

@@ -19,13 +19,7 @@
 
 namespace {
 
-enum class Writer { OldCatalogue, NewCatalogue, AudioFiles, BatchRun, EditorNew, EditorChanged };
-
-struct Case {
-  Writer writer;
-  const char* name;
-};
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using writers::Writer;
 
 constexpr int kSeeded = 4;  // tracks there before the writer, numbered 100 ...
 const QString kBox = QStringLiteral("TS0 ");  // the editor's TAG-code box on a changed track
@@ -53,7 +47,7 @@ bool same(const QVariant& a, const QVariant& b) {
 QString shown(const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : QLatin1Char('"') + v.toString() + QLatin1Char('"'); }
 QDateTime timeOf(const QVariant& v) { return QDateTime::fromString(v.toString(), Qt::ISODate); }
 
-class JournalRowIsStoredTrack : public ::testing::TestWithParam<Case> {
+class JournalRowIsStoredTrack : public ::testing::TestWithParam<Writer> {
  protected:
   void SetUp() override {
     writers::setUpInstallation(inst_);
@@ -85,8 +79,9 @@ class JournalRowIsStoredTrack : public ::testing::TestWithParam<Case> {
   }
 
   QString listJournalPath() const { return writers::listJournalPath(inst_); }
-  bool editorWrites() const { return GetParam().writer == Writer::EditorNew || GetParam().writer == Writer::EditorChanged; }
-  QString journalPath() const { return editorWrites() ? writers::editorJournalPath(inst_) : listJournalPath(); }
+  QString journalPath() const {
+    return writers::editorJournal(GetParam()) ? writers::editorJournalPath(inst_) : listJournalPath();
+  }
   Database tracks() const { return Database::open(inst_.dbFolder() + "/quarnel.mdb"); }
   Database journal() const { return Database::open(journalPath()); }
   QHash<qint64, Row> tracksByNumber() const { return writers::tracksByNumber(tracks()); }
@@ -159,7 +154,7 @@ class JournalRowIsStoredTrack : public ::testing::TestWithParam<Case> {
   // an invalid QVariant where the row carries the stored value.
   QVariant ownValue(const QString& column, const Row& track) const {
     const auto is = [&](const char* name) { return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-    switch (GetParam().writer) {
+    switch (GetParam()) {
       case Writer::BatchRun:
         if (is("path")) return QStringLiteral("-");
         if (is("Marker")) return 0;
@@ -167,7 +162,7 @@ class JournalRowIsStoredTrack : public ::testing::TestWithParam<Case> {
         return {};
       case Writer::EditorNew:
       case Writer::EditorChanged: {
-        if (is("TrackID") && GetParam().writer == Writer::EditorChanged) return kBox;
+        if (is("TrackID") && GetParam() == Writer::EditorChanged) return kBox;
         // The texts the editor only carries: "-" for a zero-length one.
         static const QStringList carried{
             "Original", "Artiest2", "Artiest1SABUMA", "Artiest2SABUMA", "TitelSABUMA", "UitvoeringSABUMA",
@@ -192,13 +187,14 @@ class JournalRowIsStoredTrack : public ::testing::TestWithParam<Case> {
 
 TEST_P(JournalRowIsStoredTrack, EveryJournalColumnHoldsWhatTheTrackStores) {
   const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
-  switch (GetParam().writer) {
+  switch (GetParam()) {
     case Writer::OldCatalogue: catalogueRun(catalogue::Format::Old); break;
     case Writer::NewCatalogue: catalogueRun(catalogue::Format::New); break;
     case Writer::AudioFiles: audioRun(); break;
     case Writer::BatchRun: batchRun(); break;
     case Writer::EditorNew: editorSave(true); break;
     case Writer::EditorChanged: editorSave(false); break;
+    default: break;  // not among this test's cases
   }
   if (HasFatalFailure()) return;
   const QDateTime end = QDateTime::currentDateTime().addSecs(1);
@@ -222,7 +218,7 @@ TEST_P(JournalRowIsStoredTrack, EveryJournalColumnHoldsWhatTheTrackStores) {
       const QVariant want = ownValue(c, track);
       const QVariant got = j.value(c);
       if (c.compare("import", Qt::CaseInsensitive) == 0 &&
-          (GetParam().writer == Writer::OldCatalogue || GetParam().writer == Writer::NewCatalogue)) {
+          (GetParam() == Writer::OldCatalogue || GetParam() == Writer::NewCatalogue)) {
         // A duplicate's journal row reads the clock again: not before the track's.
         EXPECT_GE(timeOf(got), timeOf(track.value(c)));
         EXPECT_LE(timeOf(got), end);
@@ -238,10 +234,8 @@ TEST_P(JournalRowIsStoredTrack, EveryJournalColumnHoldsWhatTheTrackStores) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, JournalRowIsStoredTrack,
-    ::testing::Values(Case{Writer::OldCatalogue, "old catalogue import"}, Case{Writer::NewCatalogue, "new catalogue import"},
-                      Case{Writer::AudioFiles, "audio file import"}, Case{Writer::BatchRun, "batch run changes and deletes"},
-                      Case{Writer::EditorNew, "editor saves a new track"},
-                      Case{Writer::EditorChanged, "editor saves a changed track"}),
+    ::testing::Values(Writer::OldCatalogue, Writer::NewCatalogue, Writer::AudioFiles, Writer::BatchRun, Writer::EditorNew,
+                      Writer::EditorChanged),
     ReadableName());
 
 }  // namespace

@@ -37,27 +37,19 @@ constexpr int kMostCuts = 24;
 // TA2...) from one row of numbers: a code the tag base lost comes again.
 const QString kAfterTheCut = QStringLiteral("Artiest na de stroomuitval");
 
-enum class Writer { EditorNew, EditorChanged, ListDelete, BatchRun, OldCatalogue, NewCatalogue, AudioFiles };
+using writers::addsTracks;
+using writers::editorJournal;
+using writers::Writer;
 
-const char* nameOf(Writer w) {
-  switch (w) {
-    case Writer::EditorNew: return "editor saves a new track";
-    case Writer::EditorChanged: return "editor saves a changed track";
-    case Writer::ListDelete: return "list deletes a track";
-    case Writer::BatchRun: return "batch run changes and deletes";
-    case Writer::OldCatalogue: return "old catalogue import copying its files";
-    case Writer::NewCatalogue: return "new catalogue import copying its files";
-    case Writer::AudioFiles: return "audio file import copying its files";
-  }
-  return "";
-}
-void PrintTo(Writer w, std::ostream* os) { *os << nameOf(w); }
-
-bool addsTracks(Writer w) {
-  return w == Writer::EditorNew || w == Writer::OldCatalogue || w == Writer::NewCatalogue || w == Writer::AudioFiles;
-}
 bool copiesFiles(Writer w) { return w == Writer::OldCatalogue || w == Writer::NewCatalogue || w == Writer::AudioFiles; }
-bool editorJournal(Writer w) { return w == Writer::EditorNew || w == Writer::EditorChanged; }
+
+// A case is a writer; the name of one that copies its files says so.
+struct Case {
+  Writer writer;
+};
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << writers::nameOf(c.writer) << (copiesFiles(c.writer) ? " copying its files" : "");
+}
 
 // A short sound file for the writers to store or copy (half a second, 8 kHz mono).
 void writeSound(const QString& path) {
@@ -145,6 +137,7 @@ class Station {
       case Writer::OldCatalogue: catalogueRun(catalogue::Format::Old); break;
       case Writer::NewCatalogue: catalogueRun(catalogue::Format::New); break;
       case Writer::AudioFiles: audioRun(); break;
+      default: throw std::runtime_error("not a writer of this test");
     }
   }
 
@@ -153,7 +146,7 @@ class Station {
   TempInstall inst_;
 };
 
-class PowerCut : public ::testing::TestWithParam<Writer> {
+class PowerCut : public ::testing::TestWithParam<Case> {
  protected:
   // The writer in a child process, cut off right before its sync number
   // cutAt (0: it runs to its end), then the power cut. Returns the syncs it
@@ -192,7 +185,7 @@ class PowerCut : public ::testing::TestWithParam<Writer> {
   // The next start on what the disk held, one more new track of the same
   // performer letter, and what the playout side and the next writer need.
   void restartAndCheck(const Station& s) {
-    const Writer w = GetParam();
+    const Writer w = GetParam().writer;
     try {
       outbox::completeAtStart(settings());
       s.editorSave(true, kAfterTheCut);
@@ -289,7 +282,7 @@ TEST_P(PowerCut, EveryStoredChangeReachesThePlayoutSideOnceAfterACutAtEachSync) 
   QStringList syncs;
   {
     where_ = QStringLiteral("the power going after the writer's end");
-    const Station s(GetParam());
+    const Station s(GetParam().writer);
     syncs = runAndCut(s, 0);
     restartAndCheck(s);
   }
@@ -299,7 +292,7 @@ TEST_P(PowerCut, EveryStoredChangeReachesThePlayoutSideOnceAfterACutAtEachSync) 
   for (int c = 0; c < cuts; ++c) {
     const int at = cuts == n ? c + 1 : 1 + static_cast<int>(static_cast<qint64>(c) * (n - 1) / (cuts - 1));
     where_ = QStringLiteral("the power going before sync %1 of %2 (%3)").arg(at).arg(n).arg(syncs[at - 1]);
-    const Station s(GetParam());
+    const Station s(GetParam().writer);
     runAndCut(s, at);
     restartAndCheck(s);
   }
@@ -308,9 +301,10 @@ TEST_P(PowerCut, EveryStoredChangeReachesThePlayoutSideOnceAfterACutAtEachSync) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, PowerCut,
-                         ::testing::Values(Writer::EditorNew, Writer::EditorChanged, Writer::ListDelete,
-                                           Writer::BatchRun, Writer::OldCatalogue, Writer::NewCatalogue,
-                                           Writer::AudioFiles),
+                         ::testing::Values(Case{Writer::EditorNew}, Case{Writer::EditorChanged},
+                                           Case{Writer::ListDelete}, Case{Writer::BatchRun},
+                                           Case{Writer::OldCatalogue}, Case{Writer::NewCatalogue},
+                                           Case{Writer::AudioFiles}),
                          ReadableName());
 
 }  // namespace

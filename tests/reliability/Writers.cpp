@@ -15,6 +15,27 @@
 
 namespace writers {
 
+const char* nameOf(Writer w) {
+  switch (w) {
+    case Writer::EditorNew: return "editor saves a new track";
+    case Writer::EditorNewNoJournal: return "editor saves a new track without synchronisation";
+    case Writer::EditorChanged: return "editor saves a changed track";
+    case Writer::ListDelete: return "list deletes a track";
+    case Writer::BatchRun: return "batch run changes and deletes";
+    case Writer::OldCatalogue: return "old catalogue import";
+    case Writer::NewCatalogue: return "new catalogue import";
+    case Writer::AudioFiles: return "audio file import";
+  }
+  return "";
+}
+void PrintTo(Writer w, std::ostream* os) { *os << nameOf(w); }
+
+bool addsTracks(Writer w) {
+  return w == Writer::EditorNew || w == Writer::EditorNewNoJournal || w == Writer::OldCatalogue ||
+         w == Writer::NewCatalogue || w == Writer::AudioFiles;
+}
+bool editorJournal(Writer w) { return w == Writer::EditorNew || w == Writer::EditorChanged; }
+
 void setUpInstallation(const TempInstall& inst, bool synchro, bool makeExportFolder) {
   inst.writeDefaultIni(QStringLiteral("AutoExport=1\r\nLongExport=1\r\nSynchro=%1\r\nSyncLoc=%2\r\n")
                            .arg(synchro ? 1 : 0)

@@ -21,8 +21,26 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <ostream>
 
 namespace writers {
+
+// The writers, by what a user does; each test runs those it needs.
+enum class Writer {
+  EditorNew,
+  EditorNewNoJournal,  // a station that keeps no journal
+  EditorChanged,
+  ListDelete,
+  BatchRun,
+  OldCatalogue,
+  NewCatalogue,
+  AudioFiles
+};
+const char* nameOf(Writer w);
+void PrintTo(Writer w, std::ostream* os);
+bool addsTracks(Writer w);
+// The editor keeps the journal of the database folder; the others the sync folder's.
+bool editorJournal(Writer w);
 
 // --- the installation -------------------------------------------------------
 
