@@ -13,7 +13,6 @@
 #include "data/ExportLog.h"
 #include "data/Schema.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
