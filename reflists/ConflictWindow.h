@@ -30,10 +30,10 @@ class ConflictWindow : public QWidget, public reflists::OwnerOfFindWindow {
 
   // The finder's pick: the first pair, then the one with this id.
   void positionOn(qint64 id);
-
-  bool isClosing() const override { return closing_; }
   // The finder closed without a pick: the pairs read again, on the first one.
   void refreshPairs();
+
+  bool isClosing() const override { return closing_; }
 
   DataControl* dataControl() const { return data_; }
   QAction* button(int index) const;  // 1 to 6
