@@ -18,17 +18,12 @@
 #include <QToolButton>
 
 void PrintFixture::SetUp() {
-  install_ = std::make_unique<TempInstall>();
-  install_->writeDefaultIni();
-  install_->loadSettings();
+  ListFixture::SetUp();
   schema::createMissingWorkTemplates(install_->path("temp"));
   for (const char* t : {"quarnel-alg.rpt", "quarnel-all.rpt", "quarnel-jaar.rpt", "quarnel-taal.rpt",
                         "quarnel-genre.rpt", "quarnel-tempo.rpt"})
     installTemplate(*install_, QString::fromLatin1(t));
-  messages_ = std::make_unique<ScriptedMessages>();
   printers_ = std::make_unique<PrinterSeam>("Kantoor");
-  db_ = install_->open("quarnel.mdb");
-  defineTrackListWindows();
   definePrintWindows();
 }
 
@@ -36,11 +31,8 @@ void PrintFixture::TearDown() {
   closePreviews();
   WindowRegistry::instance().closeAll();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  list_ = nullptr;
-  db_.close();
   printers_.reset();
-  messages_.reset();
-  install_.reset();
+  ListFixture::TearDown();
 }
 
 qint64 PrintFixture::addTrack(const QString& artiest, const QString& titel, Row extra) {
@@ -48,15 +40,6 @@ qint64 PrintFixture::addTrack(const QString& artiest, const QString& titel, Row 
   extra.set("Titel", titel);
   if (!extra.contains("Type")) extra.set("Type", "HITS");
   return db_.insert("Audio", extra);
-}
-
-TrackListWindow* PrintFixture::openList() {
-  list_ = qobject_cast<TrackListWindow*>(WindowRegistry::instance().show("frmLijst"));
-  if (list_) {
-    list_->resize(1000, 600);
-    QApplication::processEvents();
-  }
-  return list_;
 }
 
 PrintWindow* PrintFixture::openPrint() {
@@ -98,12 +81,6 @@ void PrintFixture::focusOn(QWidget* w) {
   EXPECT_TRUE(QTest::qWaitForWindowActive(top));
   w->setFocus();
   EXPECT_EQ(QApplication::focusWidget(), w);
-}
-
-void PrintFixture::typeSearch(const QString& text) {
-  auto* box = list_->findChild<QLineEdit*>("txtFast");
-  box->setFocus();
-  QTest::keyClicks(box, text);
 }
 
 QVector<Row> PrintFixture::printRows() const {

@@ -2,7 +2,7 @@
 // A program folder with tracks, the print database's template in temp/, the
 // list and statistics templates in rep/, printers through the seam, and the
 // track list, print and statistics windows as the toolbars open them.
-#include "TestSupport.h"
+#include "ListFixture.h"
 #include "core/Row.h"
 #include "tracklist/TrackListWindow.h"
 
@@ -12,19 +12,16 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join("|").toStdString() << ']'; }
-
 class PrintWindow;
 class StatisticsWindow;
 
-class PrintFixture : public ::testing::Test {
+class PrintFixture : public ListFixture {
  protected:
   void SetUp() override;
   void TearDown() override;
 
+  // A track of type HITS unless extra names another.
   qint64 addTrack(const QString& artiest, const QString& titel, Row extra = {});
-  TrackListWindow* openList();
   // The track list's toolbar button 4.
   PrintWindow* openPrint();
   // The main toolbar's button 3 (the registry, as the button does).
@@ -37,8 +34,6 @@ class PrintFixture : public ::testing::Test {
   void print(PrintWindow* w);
   // Makes the widget's window active and gives it the keyboard focus.
   void focusOn(QWidget* w);
-  // Types into the list's quick-search box.
-  void typeSearch(const QString& text);
 
   QString printPath() const { return install_->path("temp/print.mdb"); }
   // The print table's rows in their order (rowid), each column by name.
@@ -52,9 +47,5 @@ class PrintFixture : public ::testing::Test {
   QString printPreviewFile(QWidget* preview);
   void closePreviews();
 
-  std::unique_ptr<TempInstall> install_;
-  std::unique_ptr<ScriptedMessages> messages_;
   std::unique_ptr<PrinterSeam> printers_;
-  Database db_;
-  TrackListWindow* list_ = nullptr;
 };

@@ -15,12 +15,7 @@
 #include <QTimer>
 
 void AudioCdFixture::SetUp() {
-  install_ = std::make_unique<TempInstall>();
-  install_->writeDefaultIni();
-  install_->loadSettings();
-  messages_ = std::make_unique<ScriptedMessages>();
-  db_ = install_->open("quarnel.mdb");
-  defineTrackListWindows();
+  ListFixture::SetUp();
   defineAudioCdWindows();
   cdwriter::setFactory([this]() -> std::unique_ptr<cdwriter::CdWriter> {
     ++writersMade_;
@@ -35,11 +30,8 @@ void AudioCdFixture::TearDown() {
   WindowRegistry::instance().closeAll();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   cdwriter::setFactory({});
-  list_ = nullptr;
   window_ = nullptr;
-  db_.close();
-  messages_.reset();
-  install_.reset();
+  ListFixture::TearDown();
 }
 
 void AudioCdFixture::addTracks(const QStringList& paths) {
@@ -51,15 +43,6 @@ void AudioCdFixture::addTracks(const QStringList& paths) {
     r.set("path", paths[i]);
     db_.insert("Audio", r);
   }
-}
-
-TrackListWindow* AudioCdFixture::openList() {
-  list_ = qobject_cast<TrackListWindow*>(WindowRegistry::instance().show("frmLijst"));
-  if (list_) {
-    list_->resize(1000, 600);
-    QApplication::processEvents();
-  }
-  return list_;
 }
 
 AudioCdWindow* AudioCdFixture::openFromChooser() {

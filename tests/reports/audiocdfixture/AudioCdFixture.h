@@ -2,7 +2,7 @@
 // A program folder with tracks, the track list open on them, and the audio-CD
 // window opened over a scripted writer (or the real folder recorder).
 #include "FakeCdWriter.h"
-#include "TestSupport.h"
+#include "ListFixture.h"
 #include "reports/AudioCdWindow.h"
 #include "tracklist/TrackListWindow.h"
 
@@ -11,10 +11,7 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join("|").toStdString() << ']'; }
-
-class AudioCdFixture : public ::testing::Test {
+class AudioCdFixture : public ListFixture {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -22,7 +19,6 @@ class AudioCdFixture : public ::testing::Test {
   // Tracks with sound-file paths; the list shows them ordered by performer,
   // so track i (from 0) is row i of the grid.
   void addTracks(const QStringList& paths);
-  TrackListWindow* openList();
   // Opens the window as the user does: the export chooser's audio-CD button.
   AudioCdWindow* openFromChooser();
   AudioCdWindow* openWindow();  // straight through the registry
@@ -37,13 +33,9 @@ class AudioCdFixture : public ::testing::Test {
   // A modal dialog that the next step opens is handed to `work` once it shows.
   void whenModal(const QString& name, std::function<void(QWidget*)> work);
 
-  std::unique_ptr<TempInstall> install_;
-  std::unique_ptr<ScriptedMessages> messages_;
-  Database db_;
   FakeScript script_;
   QPointer<FakeCdWriter> fake_;
   int writersMade_ = 0;
   bool useFake_ = true;
-  TrackListWindow* list_ = nullptr;
   AudioCdWindow* window_ = nullptr;
 };
