@@ -33,18 +33,6 @@ constexpr qint64 kBatchMs = 400;
 // the writes take on a large database, so the first batch stays short.
 constexpr double kFirstWriteMsPerTrack = 0.1;
 
-// The list's tracks as its grid shows them.
-QVector<qint64> idsOf(const TrackListAccess& list) {
-  const QVector<qint64> kept = list.shownOrder();
-  if (!kept.isEmpty()) return kept;
-  Query q = list.currentQuery();
-  q.orderBy = listquery::pagingOrder(q);
-  QVector<qint64> ids;
-  for (const Row& r : list.tracks().rows(q.selectSql(QStringLiteral("[id]")), q.binds))
-    ids << r.integer(QStringLiteral("id"));
-  return ids;
-}
-
 // One track's turn, as far as the batch it belongs to.
 struct Turn {
   bool notAsAsked = false;
@@ -89,7 +77,9 @@ void BatchRun::start() {
     list->setRecordSource(listquery::markedQuery());
   }
 
-  const QVector<qint64> ids = idsOf(*list);
+  // The rows the list holds, as its last refresh found them: a track another
+  // station added since is not the user's to change.
+  const QVector<qint64> ids = list->heldIds();
   if (ids.isEmpty()) {
     site_.keepOnTop(false);
     msg::info(QStringLiteral("Geen tracks geselecteerd !"), QStringLiteral("Mededeling"));
@@ -199,10 +189,11 @@ void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
       }
       const qint64 id = ids[next++];
       Turn turn;
-      // The sections, then the deletion.
+      // The sections, then the deletion. A track another station deleted
+      // meanwhile is passed over: nothing to change, delete or count.
       bool kept = true;
       QVariant storedPath;
-      if (current.drive || (t->deleteTracks && t->deleteFiles)) {
+      if (current.drive || t->deleteTracks) {
         const std::optional<QVariant> p = writes.path(id);
         kept = p.has_value();
         if (p) storedPath = *p;

@@ -1,4 +1,5 @@
 #include "core/Database.h"
+#include "core/DatabaseEngine.h"
 
 #include "core/FileSystem.h"
 #include "core/SystemText.h"
@@ -756,6 +757,18 @@ void Database::attachReadOnly(const QString& path, const QString& schemaName) co
   } catch (const DbError&) {
     exec(QStringLiteral("DETACH DATABASE %1").arg(quoteName(schemaName)));
     throw;
+  }
+}
+
+sqlite3* dbengine::of(const Database& db) { return db.isOpen() ? handleOf(db.connection()) : nullptr; }
+
+void dbengine::bind(sqlite3_stmt* st, const QVariantList& binds) {
+  sqlite3* raw = sqlite3_db_handle(st);
+  if (sqlite3_bind_parameter_count(st) != binds.size())
+    throwSql(QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError), QString());
+  for (int i = 0; i < binds.size(); ++i) {
+    const int rc = bindOne(st, i + 1, binds[i]);
+    if (rc != SQLITE_OK) throwEngine(raw, QStringLiteral("Unable to bind parameters"), rc, QString());
   }
 }
 

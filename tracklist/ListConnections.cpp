@@ -2,6 +2,8 @@
 
 #include "data/Databases.h"
 #include "core/ApplicationOwned.h"
+#include "core/Quietly.h"
+#include "tracklist/ListSnapshot.h"
 #include "tracklist/QueryCounts.h"
 
 #include <QFile>
@@ -30,6 +32,7 @@ struct KeptConnection {
   FileId file;
   Database db;
   std::shared_ptr<QueryCounts> counts = std::make_shared<QueryCounts>();
+  std::shared_ptr<ListSnapshot> snapshot;
 };
 
 // Closed with the application, before the database driver goes.
@@ -53,5 +56,12 @@ Database open(const QString& databaseFolder, schema::DbFile f) {
 }
 
 std::shared_ptr<QueryCounts> counts(schema::DbFile f) { return applicationOwned<Kept>().byFile[int(f)].counts; }
+
+std::shared_ptr<ListSnapshot> snapshot(schema::DbFile f) {
+  KeptConnection& kept = applicationOwned<Kept>().byFile[int(f)];
+  if (!kept.snapshot && kept.db.isOpen())
+    quietly([&] { kept.snapshot = std::make_shared<ListSnapshot>(Database::open(kept.path)); });
+  return kept.snapshot;
+}
 
 }  // namespace listconnections

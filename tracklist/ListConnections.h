@@ -12,6 +12,7 @@
 #include <QString>
 #include <memory>
 
+class ListSnapshot;
 class QueryCounts;
 
 namespace listconnections {
@@ -24,5 +25,10 @@ Database open(const QString& databaseFolder, schema::DbFile f);
 // that the list's next opening counts no rows it counted before (a new
 // connection starts with none).
 std::shared_ptr<QueryCounts> counts(schema::DbFile f);
+
+// The reader of the ids of the list's rows kept with that connection, on a
+// connection of its own to the same file (made at the first call); none when
+// the file cannot be opened for it.
+std::shared_ptr<ListSnapshot> snapshot(schema::DbFile f);
 
 }  // namespace listconnections

@@ -1,14 +1,10 @@
 #include "tracklist/QueryCounts.h"
 
-namespace {
-
-// What tells whether the file changed: data_version moves with every commit
-// of another connection, total_changes() with every row this one writes.
-QString stateOf(const Database& db) {
+// data_version moves with every commit of another connection, total_changes()
+// with every row this one writes.
+QString QueryCounts::stateOf(const Database& db) {
   return db.scalar(QStringLiteral("SELECT data_version || ':' || total_changes() FROM pragma_data_version")).toString();
 }
-
-}  // namespace
 
 qint64 QueryCounts::count(const Database& db, const Query& q) {
   const QString sql = q.countSql();

@@ -15,6 +15,9 @@ class QueryCounts {
   // was counted, else from one COUNT query (which may throw DbError).
   qint64 count(const Database& db, const Query& q);
   void clear() { kept_.clear(); }
+  // What tells whether db's file changed: another value once another
+  // connection committed or db wrote a row.
+  static QString stateOf(const Database& db);
 
  private:
   struct Kept {

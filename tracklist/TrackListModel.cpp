@@ -54,13 +54,57 @@ int TrackListModel::widthTwips(int column) {
 
 void TrackListModel::setQuery(const Query& q) {
   // Count first: a query the database refuses leaves the grid as it was.
-  const qint64 n = db_.isOpen() ? counts_->count(db_, q) : 0;
+  bool held = false;
+  const qint64 n = db_.isOpen() ? countHolding(q, held) : 0;
   beginResetModel();
   query_ = q;
   kept_.clear();
   count_ = static_cast<int>(qMin<qint64>(n, std::numeric_limits<int>::max()));
   rows_.reset();
+  read_ = held ? snapshot_->read(q, listquery::pagingOrder(q)) : 0;
   endResetModel();
+}
+
+qint64 TrackListModel::countHolding(const Query& q, bool& held) {
+  held = false;
+  if (!snapshot_) return counts_->count(db_, q);
+  try {
+    // Nothing committed between the count and the hold: the file held is
+    // the one counted. Else, rarely, once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const QString before = QueryCounts::stateOf(db_);
+      const qint64 n = counts_->count(db_, q);
+      if (!snapshot_->hold()) return n;
+      if (!db_.inTransaction() && QueryCounts::stateOf(db_) == before) {
+        held = true;
+        return n;
+      }
+    }
+    // Counted in the file held itself.
+    const qint64 n = snapshot_->count(q);
+    held = true;
+    return n;
+  } catch (const DbError&) {
+    snapshot_->end();
+    throw;
+  }
+}
+
+QVector<qint64> TrackListModel::liveIds() const {
+  Query q = query_;
+  q.orderBy = listquery::pagingOrder(query_);
+  QVector<qint64> ids;
+  ids.reserve(count_);
+  for (const Row& r : db_.rows(q.selectSql(QStringLiteral("[id]")), q.binds)) ids << r.at(0).toLongLong();
+  return ids;
+}
+
+QVector<qint64> TrackListModel::heldIds() const {
+  if (!kept_.isEmpty()) return kept_;
+  if (read_ != 0)
+    if (std::optional<QVector<qint64>> ids = snapshot_->ids(read_)) return *ids;
+  // The reader could not read them: the rows as they stand now.
+  return liveIds();
 }
 
 PagedRows::Page TrackListModel::readRows(int first, int count) const {
@@ -116,12 +160,8 @@ PagedRows::Page TrackListModel::keptRows(int first, int count) const {
 
 void TrackListModel::keepPlacesBeforeMarking() {
   if (!kept_.isEmpty() || !listquery::readsMarks(query_)) return;
-  Query q = query_;
-  q.orderBy = listquery::pagingOrder(query_);
-  QVector<qint64> ids;
-  ids.reserve(count_);
-  for (const Row& r : db_.rows(q.selectSql(QStringLiteral("[id]")), q.binds)) ids << r.at(0).toLongLong();
-  // The rows as they stand now; pages read before may be older than that.
+  // The rows as the query found them; pages read before may be newer.
+  QVector<qint64> ids = heldIds();
   const int n = static_cast<int>(qMin<qint64>(ids.size(), std::numeric_limits<int>::max()));
   const bool sameCount = n == count_;
   if (!sameCount) beginResetModel();

@@ -3,10 +3,12 @@
 // as the grid asks for them, so that only a few pages are ever held, however
 // large the track table; a page that cannot be read is reported. The row
 // count comes from one COUNT query, or from memory while the file has not
-// changed since the same query was counted.
+// changed since the same query was counted. The ids of the rows as the
+// refresh found them are read beside it, in the background (ListSnapshot).
 #include "data/PagedRows.h"
 #include "core/Database.h"
 #include "core/Query.h"
+#include "tracklist/ListSnapshot.h"
 #include "tracklist/QueryCounts.h"
 
 #include <QAbstractTableModel>
@@ -30,10 +32,14 @@ class TrackListModel : public QAbstractTableModel {
 
   explicit TrackListModel(QObject* parent = nullptr);
 
-  // counts: the row counts kept with the connection (none: counted afresh).
-  void setDatabase(const Database& db, std::shared_ptr<QueryCounts> counts = nullptr) {
+  // counts: the row counts kept with the connection (none: counted afresh);
+  // snapshot: the reader of the refresh's ids (none: read live when asked).
+  void setDatabase(const Database& db, std::shared_ptr<QueryCounts> counts = nullptr,
+                   std::shared_ptr<ListSnapshot> snapshot = nullptr) {
     db_ = db;
     counts_ = counts ? std::move(counts) : std::make_shared<QueryCounts>();
+    snapshot_ = std::move(snapshot);
+    read_ = 0;
   }
   // Voice names by Stemmen.id, for the voice column.
   void setVoices(QHash<qint64, QString> voices) { voices_ = std::move(voices); }
@@ -57,6 +63,11 @@ class TrackListModel : public QAbstractTableModel {
   // the query.
   const QVector<qint64>& shownOrder() const { return kept_; }
 
+  // The ids of the rows the list holds, in its order: as its last query
+  // found them (waits for their read), or in their kept places. A row
+  // deleted since stays among them.
+  QVector<qint64> heldIds() const;
+
   // Pages held at this moment (for the memory measurement).
   int pagesHeld() const { return rows_.pagesHeld(); }
 
@@ -78,6 +89,10 @@ class TrackListModel : public QAbstractTableModel {
   // marks, the rows keep the places they have now until the next query.
   void keepPlacesBeforeMarking();
   PagedRows::Page keptRows(int first, int count) const;
+  // Counts q's rows and holds the file as counted for the read of their ids.
+  qint64 countHolding(const Query& q, bool& held);
+  // The ids of the query's rows as they stand now.
+  QVector<qint64> liveIds() const;
 
   Database db_;
   std::shared_ptr<QueryCounts> counts_ = std::make_shared<QueryCounts>();
@@ -85,5 +100,7 @@ class TrackListModel : public QAbstractTableModel {
   int count_ = 0;
   QHash<qint64, QString> voices_;
   QVector<qint64> kept_;  // ids in their places; empty: the rows follow the query
+  std::shared_ptr<ListSnapshot> snapshot_;
+  qint64 read_ = 0;  // the snapshot's read of the query's ids; 0: none
   PagedRows rows_;
 };

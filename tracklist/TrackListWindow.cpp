@@ -95,7 +95,8 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
   QHash<qint64, QString> voices;
   for (const refnames::Entry& e : refnames::inNameOrder(reference_, refnames::List::Voices)) voices.insert(e.id, e.name);
   model_->setVoices(std::move(voices));
-  model_->setDatabase(tracks_, listconnections::counts(schema::DbFile::Tracks));
+  model_->setDatabase(tracks_, listconnections::counts(schema::DbFile::Tracks),
+                      listconnections::snapshot(schema::DbFile::Tracks));
   listQuery_ = listquery::baseQuery(0);
   runRecordSource(listquery::initialRecordSource());
 
@@ -302,6 +303,8 @@ QString TrackListWindow::currentPath() const { return currentValue(TrackListMode
 Query TrackListWindow::currentQuery() const { return model_->query(); }
 
 QVector<qint64> TrackListWindow::shownOrder() const { return model_->shownOrder(); }
+
+QVector<qint64> TrackListWindow::heldIds() const { return model_->heldIds(); }
 
 int TrackListWindow::typeValue() const { return spiType_->value(); }
 

@@ -37,6 +37,7 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   // own until its next query (marks written while it reads them); empty while
   // the rows follow the query's order.
   QVector<qint64> shownOrder() const override;
+  QVector<qint64> heldIds() const override;
   // Runs the list's query again, e.g. after the editor stored a track.
   void refresh() override;
   // Puts the grid's cursor on the first row on screen whose id is trackId;

@@ -18,6 +18,9 @@ class TrackListAccess {
   // The ids of the rows in their places while the list keeps an order of its
   // own; empty while the rows follow the query's order.
   virtual QVector<qint64> shownOrder() const = 0;
+  // The ids of the rows the list holds, in the list's order, as its last
+  // refresh found them (or in the places it keeps): not a track added since.
+  virtual QVector<qint64> heldIds() const = 0;
   virtual const Database& tracks() const = 0;
   // How many rows the list shows.
   virtual int rowCount() const = 0;

@@ -372,4 +372,77 @@ TEST_F(BatchRunTest, RowsTheJournalRefusesAreToldAtTheEnd) {
   EXPECT_EQ(db_.scalar("SELECT COUNT(*) FROM QuarnelOutbox").toInt(), 3);
 }
 
+// What another station does to the tracks between the list's refresh and
+// the run. The run walks the rows the list holds, in the order the refresh
+// gave them, each read as it stands at its turn.
+enum class Elsewhere { AddsAMatchingTrack, DeletesAShownTrack, RenamesAShownTrack };
+
+struct HeldRowsCase {
+  const char* name;
+  Elsewhere elsewhere;
+  bool deleteTracks;  // "Tracks Deleten" ticked instead of the year
+};
+
+void PrintTo(const HeldRowsCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldRows : public BatchFixture, public ::testing::WithParamInterface<HeldRowsCase> {};
+
+TEST_P(HeldRows, TheRunWalksTheRowsTheListHolds) {
+  const HeldRowsCase c = GetParam();
+  withJournal();
+  const qint64 abba = addTrack("Abba", "Waterloo", "HITS", Row{{"tracknr", 12}, {"Jaartal", 1974}});
+  const qint64 cher = addTrack("Cher", "Believe", "HITS", Row{{"tracknr", 56}, {"Jaartal", 1998}});
+  qint64 bowie = 0;
+  if (c.elsewhere == Elsewhere::DeletesAShownTrack)
+    bowie = addTrack("Bowie", "Heroes", "HITS", Row{{"tracknr", 34}, {"Jaartal", 1977}});
+  ASSERT_TRUE(openBatch());
+  ASSERT_EQ(artists().size(), bowie ? 3 : 2);
+
+  // Another station, on a connection of its own.
+  const Database other = install_->open("quarnel.mdb");
+  switch (c.elsewhere) {
+    case Elsewhere::AddsAMatchingTrack:  // sorted between the two shown ones
+      bowie = other.insert("Audio", Row{{"Artiest", "Bowie"}, {"Titel", "Heroes"}, {"Type", "HITS"},
+                                        {"tracknr", 34}, {"Jaartal", 1977}});
+      break;
+    case Elsewhere::DeletesAShownTrack: other.remove("Audio", "id", bowie); break;
+    case Elsewhere::RenamesAShownTrack:  // would now sort after Cher
+      other.update("Audio", "id", abba, Row{{"Artiest", "Zappa"}});
+      break;
+  }
+
+  if (c.deleteTracks) {
+    tick("chkDeleteTracks");
+  } else {
+    tick("chkJaar");
+    type("txtJaar", "1984");
+  }
+  messages_->answer(msg::Answer::Yes);
+  clickStart();
+
+  // The two tracks the list showed, in the list's order, and nothing else.
+  const QString action = c.deleteTracks ? "4" : "2";
+  EXPECT_EQ(journalRows(), (QStringList{action + " 12", action + " 56"}));
+  EXPECT_EQ(messages_->texts(), (QStringList{kQuestion, "Batchverwerking afgerond"}));
+  for (qint64 id : {abba, cher}) {
+    if (c.deleteTracks) EXPECT_TRUE(column(id, "Jaartal").isNull()) << "still there: " << id;
+    else EXPECT_EQ(column(id, "Jaartal").toInt(), 1984) << id;
+  }
+  if (c.elsewhere == Elsewhere::AddsAMatchingTrack) EXPECT_EQ(column(bowie, "Jaartal").toInt(), 1977);
+  if (c.elsewhere == Elsewhere::DeletesAShownTrack) EXPECT_EQ(tracksLeft(), c.deleteTracks ? 0 : 2);
+  // Each row copies its track as it stood at its turn.
+  if (c.elsewhere == Elsewhere::RenamesAShownTrack)
+    EXPECT_EQ(journal().scalar("SELECT Artiest FROM Audio WHERE tracknr = 12").toString(), "Zappa");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, HeldRows,
+    ::testing::Values(HeldRowsCase{"TrackAddedElsewhereIsLeftAlone", Elsewhere::AddsAMatchingTrack, false},
+                      HeldRowsCase{"TrackAddedElsewhereIsNotDeleted", Elsewhere::AddsAMatchingTrack, true},
+                      HeldRowsCase{"TrackDeletedElsewhereIsPassedOver", Elsewhere::DeletesAShownTrack, false},
+                      HeldRowsCase{"TrackDeletedElsewhereIsNotCountedWhenDeleting", Elsewhere::DeletesAShownTrack, true},
+                      HeldRowsCase{"TrackRenamedElsewhereKeepsItsPlace", Elsewhere::RenamesAShownTrack, false},
+                      HeldRowsCase{"TrackRenamedElsewhereIsDeletedInItsPlace", Elsewhere::RenamesAShownTrack, true}),
+    [](const ::testing::TestParamInfo<HeldRowsCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -1,0 +1,129 @@
+#include "tracklist/ListSnapshot.h"
+
+#include "core/DatabaseEngine.h"
+
+#include <sqlite3.h>
+
+ListSnapshot::ListSnapshot(Database reader) : reader_(std::move(reader)), engine_(dbengine::of(reader_)) {
+  reader_.interruptWhen(&stop_);
+  thread_ = std::thread([this] { loop(); });
+}
+
+ListSnapshot::~ListSnapshot() {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    quit_ = true;
+    stop_ = true;
+  }
+  cv_.notify_all();
+  thread_.join();
+  stop_ = false;
+  letGo();
+  reader_.interruptWhen(nullptr);
+}
+
+void ListSnapshot::end() {
+  {
+    std::unique_lock<std::mutex> lock(m_);
+    if (job_) {  // held, never read: the hold is let go below
+      doneNumber_ = std::max(doneNumber_, job_->number);
+      done_.reset();
+      job_.reset();
+    }
+    if (reading_) {
+      stop_ = true;
+      cv_.wait(lock, [&] { return !reading_; });
+      stop_ = false;
+    }
+  }
+  cv_.notify_all();
+  letGo();
+}
+
+bool ListSnapshot::hold() {
+  end();
+  if (!engine_) return false;
+  // The read transaction starts at its first read, here.
+  if (sqlite3_exec(engine_, "BEGIN; PRAGMA schema_version;", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  letGo();
+  return false;
+}
+
+void ListSnapshot::letGo() {
+  if (!engine_ || sqlite3_get_autocommit(engine_)) return;
+  if (sqlite3_exec(engine_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    sqlite3_exec(engine_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+qint64 ListSnapshot::count(const Query& q) {
+  if (!engine_) throw DbError(DbErrorKind::Other, QStringLiteral("De database is niet geopend."));
+  sqlite3_stmt* st = nullptr;
+  const auto failed = [&] {
+    const QString why = QString::fromUtf8(sqlite3_errmsg(engine_));
+    sqlite3_finalize(st);
+    return DbError(DbErrorKind::Other, why);
+  };
+  if (sqlite3_prepare_v2(engine_, q.countSql().toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) throw failed();
+  try {
+    dbengine::bind(st, q.binds);
+  } catch (const DbError&) {
+    sqlite3_finalize(st);
+    throw;
+  }
+  if (sqlite3_step(st) != SQLITE_ROW) throw failed();
+  const qint64 n = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return n;
+}
+
+qint64 ListSnapshot::read(const Query& q, const QString& orderBy) {
+  Query ordered = q;
+  ordered.orderBy = orderBy;
+  std::lock_guard<std::mutex> lock(m_);
+  job_ = Job{++lastNumber_, ordered.selectSql(QStringLiteral("[id]")), q.binds};
+  cv_.notify_all();
+  return lastNumber_;
+}
+
+std::optional<QVector<qint64>> ListSnapshot::ids(qint64 number) {
+  std::unique_lock<std::mutex> lock(m_);
+  cv_.wait(lock, [&] { return doneNumber_ >= number; });
+  if (doneNumber_ != number) return std::nullopt;
+  return done_;
+}
+
+void ListSnapshot::loop() {
+  std::unique_lock<std::mutex> lock(m_);
+  for (;;) {
+    cv_.wait(lock, [&] { return quit_ || job_.has_value(); });
+    if (quit_) break;
+    const Job job = std::move(*job_);
+    job_.reset();
+    reading_ = true;
+    lock.unlock();
+
+    QVector<qint64> ids;
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(engine_, job.sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK;
+    if (ok) {
+      try {
+        dbengine::bind(st, job.binds);
+      } catch (const DbError&) {
+        ok = false;
+      }
+    }
+    int rc = SQLITE_DONE;
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) ids.append(sqlite3_column_int64(st, 0));
+    ok = ok && rc == SQLITE_DONE;
+    sqlite3_finalize(st);
+    letGo();
+
+    lock.lock();
+    reading_ = false;
+    if (job.number > doneNumber_) {
+      doneNumber_ = job.number;
+      done_ = ok ? std::optional<QVector<qint64>>(std::move(ids)) : std::nullopt;
+    }
+    cv_.notify_all();
+  }
+}

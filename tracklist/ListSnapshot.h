@@ -1,0 +1,67 @@
+#pragma once
+// The ids of the list's rows as its last refresh found them, in the list's
+// order: what the batch walks and what the rows keep as their places once
+// marks are written. A refresh counts the rows and pages through them live;
+// reading every id as well would cost it far more than its first screen, so
+// the ids are read on a connection of this class's own, on a thread of its
+// own, in a read transaction that the refresh opens at the file's state of
+// its count. A track another station adds (or changes, or deletes) after the
+// refresh is then not among them, however long the read takes; the read
+// transaction lasts only as long as the read. A new refresh ends a read
+// still going.
+#include "core/Database.h"
+#include "core/Query.h"
+
+#include <QVector>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+struct sqlite3;
+
+class ListSnapshot {
+ public:
+  // reader: a connection to the list's file that only this class uses.
+  explicit ListSnapshot(Database reader);
+  ~ListSnapshot();  // ends a read still going
+  ListSnapshot(const ListSnapshot&) = delete;
+  ListSnapshot& operator=(const ListSnapshot&) = delete;
+
+  // Ends a read still going and holds the file as it is now; false (and
+  // nothing held) when the file cannot be read.
+  bool hold();
+  // Ends a read still going and lets the file go.
+  void end();
+  // While held: the number of rows of q in the file held (a COUNT).
+  qint64 count(const Query& q);
+  // Reads the ids of q in the order `orderBy` from the file held, in the
+  // background, and lets it go afterwards. Returns the read's number.
+  qint64 read(const Query& q, const QString& orderBy);
+  // The ids of read `number`, once read (waits for them); nothing when that
+  // read failed or a later one ended it.
+  std::optional<QVector<qint64>> ids(qint64 number);
+
+ private:
+  struct Job {
+    qint64 number = 0;
+    QString sql;
+    QVariantList binds;
+  };
+  void loop();
+  void letGo();  // ends the read transaction, if one is open
+
+  Database reader_;
+  sqlite3* engine_ = nullptr;  // the reader's, used on both threads
+  std::atomic_bool stop_{false};  // ends the statement running on the reader
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::optional<Job> job_;    // waiting for the thread
+  bool reading_ = false;      // the thread works on a job
+  bool quit_ = false;
+  qint64 lastNumber_ = 0;
+  qint64 doneNumber_ = 0;     // the last read that ended, read or not
+  std::optional<QVector<qint64>> done_;  // its ids
+  std::thread thread_;
+};
