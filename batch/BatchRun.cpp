@@ -32,6 +32,12 @@ constexpr qint64 kBatchMs = 400;
 // The cost of a track's writes assumed for the first batch, in ms: more than
 // the writes take on a large database, so the first batch stays short.
 constexpr double kFirstWriteMsPerTrack = 0.1;
+// How long the journal rows of stored batches may wait in the outbox before
+// they are delivered: each delivery first has the disk hold the track
+// database (a sync) and runs statements of its own, costs that do not grow
+// with its rows, so a few batches share one. The run's end delivers the
+// rest; a sudden end leaves them to the next start.
+constexpr qint64 kDeliverMs = 1000;
 
 // One track's turn, as far as the batch it belongs to.
 struct Turn {
@@ -119,9 +125,11 @@ void BatchRun::start() {
 void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
   QPointer<BatchRun> self(this);
   RunWrites writes(tracks, site_.journal());
-  // At any end of the walk, what the deliveries left.
+  // At any end of the walk, the rows still waiting and what the deliveries left.
   const auto held = qScopeGuard([&] {
-    if (self) heldBack_ = writes.heldBack();
+    if (!self) return;
+    writes.deliver();
+    heldBack_ = writes.heldBack();
   });
   std::shared_ptr<const Template> shownTemplate;
   Plan current;
@@ -129,6 +137,8 @@ void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
   int next = 0;
   QVector<Turn> batch;
   QElapsedTimer clock;
+  QElapsedTimer sinceDelivery;
+  sinceDelivery.start();
   // The writes of a batch's turns are made at its end, so the turns alone
   // take little time: the batch ends when its turns and its writes, at the
   // cost per track the batches before took, fill the batch's time.
@@ -244,13 +254,17 @@ void BatchRun::walk(const QVector<qint64>& ids, const Database& tracks) {
     flushSame();
     flushMarks();
     flushChanged();
-    const bool stored = writes.commit();
+    const bool stored = writes.commit(false);
     // A batch that also put the log back into the file took longer than its
     // writes: the cost is a running mean, so batches keep about their time.
     if (!batch.isEmpty()) {
       const double last = double(writing.elapsed()) / double(batch.size());
       writeMsPerTrack = std::max(kFirstWriteMsPerTrack / 50, firstBatch ? last : (writeMsPerTrack + last) / 2);
       firstBatch = false;
+    }
+    if (sinceDelivery.elapsed() >= kDeliverMs) {
+      writes.deliver();
+      sinceDelivery.restart();
     }
 
     if (stored) {

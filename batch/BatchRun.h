@@ -4,8 +4,10 @@
 // turn after the other, with a gauge counting down, journal rows while the
 // window holds the journal open, and a message at the end.
 //
-// The run takes the ids of the tracks when it counts them and walks those,
-// so that the list can be sorted, filtered or closed meanwhile. It yields to
+// The run takes the ids of the rows the list holds (as its last refresh
+// found them, in its order) when it counts them and walks those, so that the
+// list can be sorted, filtered or closed meanwhile; each track is read as it
+// stands at its turn, and one deleted meanwhile is passed over. It yields to
 // the window system once per track; input (a click, a key) is taken between
 // two batches of turns, when nothing of the run is left unstored, so that
 // another window's save never waits on the run.

@@ -214,7 +214,7 @@ bool RunWrites::begin() {
   return db_.connection().transaction();
 }
 
-bool RunWrites::commit() {
+bool RunWrites::commit(bool deliverNow) {
   QSqlDatabase db = db_.connection();
   bool stored = false;
   if (lost_) {
@@ -224,10 +224,14 @@ bool RunWrites::commit() {
   } else {
     db.rollback();
   }
-  // The batch's journal rows follow it; what fails now is tried again after
-  // the next batch, or by the next start, and is told at the run's end.
-  quietly([&] { heldBack_ = outbox::heldBackText(outbox_.deliver()); });
+  if (deliverNow) deliver();
   return stored;
+}
+
+void RunWrites::deliver() {
+  // The batches' journal rows follow them; what fails now is tried again at
+  // the next delivery, or by the next start, and is told at the run's end.
+  quietly([&] { heldBack_ = outbox::heldBackText(outbox_.deliver()); });
 }
 
 }  // namespace batch

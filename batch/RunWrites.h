@@ -3,9 +3,10 @@
 // batch are one transaction of the track database, stored whole or not at
 // all; the journal rows of its changed and deleted tracks are recorded in
 // the same transaction (data/Outbox.h), each a copy of the track as the
-// transaction holds it, and delivered to the journal once the batch is
-// stored. A sudden end leaves them to the next start. The sound files of a
-// batch's deleted tracks go only once the batch is stored.
+// transaction holds it, and delivered to the journal after the batch is
+// stored, at once or with the batches after it. A sudden end leaves them to
+// the next start. The sound files of a batch's deleted tracks go only once
+// the batch is stored.
 #include "data/Outbox.h"
 #include "core/Database.h"
 
@@ -47,8 +48,13 @@ class RunWrites {
   bool begin();
   // True while the open batch can still be stored.
   bool intact() const { return !lost_; }
-  // Stores the batch; false when it is lost (nothing of it stored).
-  bool commit();
+  // Stores the batch; false when it is lost (nothing of it stored). With
+  // deliverNow its journal rows (and those of the batches before) are
+  // delivered at once; else they wait in the outbox for a later delivery,
+  // the run's end or, after a sudden end, the next start.
+  bool commit(bool deliverNow = true);
+  // Delivers the journal rows of the batches stored so far.
+  void deliver();
   // What the last delivery left of the run's journal rows, and why (the
   // message to give at the run's end); empty when nothing is held back.
   const QString& heldBack() const { return heldBack_; }

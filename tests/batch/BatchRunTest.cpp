@@ -5,6 +5,7 @@
 #include "batch/PieGauge.h"
 #include "data/ListQueries.h"
 #include "data/Schema.h"
+#include "core/FileSystem.h"
 #include "tracklist/TrackListModel.h"
 #include "widgets/WindowRegistry.h"
 
@@ -380,12 +381,23 @@ enum class Elsewhere { AddsAMatchingTrack, DeletesAShownTrack, RenamesAShownTrac
 struct HeldRowsCase {
   const char* name;
   Elsewhere elsewhere;
-  bool deleteTracks;  // "Tracks Deleten" ticked instead of the year
+  bool deleteTracks;           // "Tracks Deleten" ticked instead of the year
+  bool networkFolder = false;  // the files with a rollback journal, as on a network folder
 };
 
 void PrintTo(const HeldRowsCase& c, std::ostream* os) { *os << c.name; }
 
-class HeldRows : public BatchFixture, public ::testing::WithParamInterface<HeldRowsCase> {};
+class HeldRows : public BatchFixture, public ::testing::WithParamInterface<HeldRowsCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().networkFolder) filesystem::setNetworkProbeForTests([](const QString&) { return QStringLiteral("nfs"); });
+    BatchFixture::SetUp();
+  }
+  void TearDown() override {
+    BatchFixture::TearDown();
+    filesystem::setNetworkProbeForTests(nullptr);
+  }
+};
 
 TEST_P(HeldRows, TheRunWalksTheRowsTheListHolds) {
   const HeldRowsCase c = GetParam();
@@ -397,6 +409,7 @@ TEST_P(HeldRows, TheRunWalksTheRowsTheListHolds) {
     bowie = addTrack("Bowie", "Heroes", "HITS", Row{{"tracknr", 34}, {"Jaartal", 1977}});
   ASSERT_TRUE(openBatch());
   ASSERT_EQ(artists().size(), bowie ? 3 : 2);
+  if (c.networkFolder) ASSERT_EQ(db_.scalar("PRAGMA journal_mode").toString().toLower(), "delete");
 
   // Another station, on a connection of its own.
   const Database other = install_->open("quarnel.mdb");
@@ -442,7 +455,11 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldRowsCase{"TrackDeletedElsewhereIsPassedOver", Elsewhere::DeletesAShownTrack, false},
                       HeldRowsCase{"TrackDeletedElsewhereIsNotCountedWhenDeleting", Elsewhere::DeletesAShownTrack, true},
                       HeldRowsCase{"TrackRenamedElsewhereKeepsItsPlace", Elsewhere::RenamesAShownTrack, false},
-                      HeldRowsCase{"TrackRenamedElsewhereIsDeletedInItsPlace", Elsewhere::RenamesAShownTrack, true}),
+                      HeldRowsCase{"TrackRenamedElsewhereIsDeletedInItsPlace", Elsewhere::RenamesAShownTrack, true},
+                      HeldRowsCase{"TrackAddedElsewhereIsLeftAloneOnANetworkFolder", Elsewhere::AddsAMatchingTrack,
+                                   false, true},
+                      HeldRowsCase{"TrackRenamedElsewhereIsDeletedInItsPlaceOnANetworkFolder",
+                                   Elsewhere::RenamesAShownTrack, true, true}),
     [](const ::testing::TestParamInfo<HeldRowsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
