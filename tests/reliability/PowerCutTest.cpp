@@ -23,6 +23,7 @@
 #include "core/Settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
@@ -49,15 +50,18 @@ using writers::Writer;
 
 bool copiesFiles(Writer w) { return w == Writer::OldCatalogue || w == Writer::NewCatalogue || w == Writer::AudioFiles; }
 
-// A case is a writer on a local disk or on a network folder; the name of
-// one that copies its files says so.
+// A case is a writer on a local disk or on a network folder; a writer of
+// new tracks finds the export log not there yet or holding a line of an
+// earlier track (its append then is what a cut can tear). The name of one
+// that copies its files says so.
 struct Case {
   Writer writer;
   bool networkFolder;
+  bool earlierLine;
 };
 void PrintTo(const Case& c, std::ostream* os) {
   *os << writers::nameOf(c.writer) << (copiesFiles(c.writer) ? " copying its files" : "")
-      << (c.networkFolder ? ", network folder" : ", local disk");
+      << (c.networkFolder ? ", network folder" : ", local disk") << (c.earlierLine ? ", export log there" : "");
 }
 
 std::vector<Case> allCases() {
@@ -65,8 +69,17 @@ std::vector<Case> allCases() {
   for (bool network : {false, true})
     for (Writer w : {Writer::EditorNew, Writer::EditorChanged, Writer::ListDelete, Writer::BatchRun,
                      Writer::OldCatalogue, Writer::NewCatalogue, Writer::AudioFiles})
-      out.push_back({w, network});
+      for (bool earlier : {false, true})
+        if (!earlier || addsTracks(w)) out.push_back({w, network, earlier});
   return out;
+}
+
+// The export log's line of an earlier new track, seeded track 105 (which no
+// writer touches), in the long form: twelve fields.
+const QString kEarlierCode = QStringLiteral("TS5");
+constexpr int kLineFields = 12;
+QByteArray earlierLine(const QString& folder) {
+  return QStringLiteral("TS5;SEEDED;TITEL 5;%1;s5.wav;1955;;;;;;\r\n").arg(folder).toUtf8();
 }
 
 // A short sound file for the writers to store or copy (half a second, 8 kHz mono).
@@ -77,7 +90,7 @@ void writeSound(const QString& path) {
 // One installation, the writer's files in it, as the writer finds them.
 class Station {
  public:
-  explicit Station(Writer w) : writer_(w) {
+  explicit Station(const Case& c) : writer_(c.writer) {
     // The export folder is the writer's to make.
     writers::setUpInstallation(inst_, true, false);
     schema::createDatabase(listJournalPath(), schema::DbFile::Sync);
@@ -87,9 +100,13 @@ class Station {
       writeSound(inst_.path(QStringLiteral("medium/kelvasto/1980/t%1.mp2").arg(i)));
       writeSound(inst_.path(QStringLiteral("medium/pop/t%1.mp3").arg(i)));
     }
-    if (w == Writer::OldCatalogue || w == Writer::NewCatalogue) {
+    if (const Writer w = c.writer; w == Writer::OldCatalogue || w == Writer::NewCatalogue) {
       const catalogue::Format f = w == Writer::OldCatalogue ? catalogue::Format::Old : catalogue::Format::New;
       writers::addCatalogueTracks(writers::createCatalogueWork(workPath(), f), f, kNew);
+    }
+    if (c.earlierLine) {
+      QFile log(exportFolder() + "/quarnelexport.log");
+      if (!log.open(QIODevice::WriteOnly) || log.write(earlierLine(root())) < 0) throw std::runtime_error("export log");
     }
     // Each database once opened and closed again: its log folded back into it.
     for (const char* file : {"quarnel.mdb", "quarsync.mdb", "tagbase.mdb", "data.mdb"}) inst_.open(file);
@@ -217,7 +234,7 @@ class PowerCut : public ::testing::TestWithParam<Case> {
   // One run on a fresh installation, then the next start and the checks.
   Ended runOnce(const Ending& r) {
     Ended ran;
-    const Station s(GetParam().writer);
+    const Station s(GetParam());
     powercut::holdAsSynced(s.root());
     ran.writerSyncs = runArmed(s.root(), r.writerEnd, [&s] { s.runWriter(); });
     // A crash leaves the files as written; the start works on them.
@@ -297,9 +314,20 @@ class PowerCut : public ::testing::TestWithParam<Case> {
       if (r.integer("Action") == syncjournal::Added) ++addedRows[r.text("TrackID")];
       else otherRows[r.integer("tracknr")] << r;
     }
+    // The export log's lines by TAG code; each whole, of the stored track.
     bool halfLine = false;
-    const QHash<QString, int> lines = writers::exportLines(s.exportFolder(), halfLine);
+    QHash<QString, int> lines;
+    for (const QStringList& line : writers::exportLogLines(s.exportFolder(), halfLine)) {
+      const QString code = line.value(0);
+      ++lines[code];
+      const auto track = added.constFind(code);
+      faultUnless(line.size() == kLineFields && (code == kEarlierCode || track == added.cend() ||
+                                                 (line[1] == track->text("Artiest") && line[2] == track->text("Titel"))),
+                  QStringLiteral("an export line that is not one whole line of its track"), line.join(QLatin1Char(';')));
+    }
     faultUnless(!halfLine, QStringLiteral("the export log ends in half a line"));
+    faultUnless(lines.take(kEarlierCode) == (GetParam().earlierLine ? 1 : 0),
+                QStringLiteral("the earlier track's export line is not there once"));
     for (auto it = added.cbegin(); it != added.cend(); ++it) {
       const QString code = it.key();
       faultUnless(addedRows.value(code) == 1, QStringLiteral("a stored new track without its one journal row"),
@@ -380,7 +408,7 @@ TEST_P(PowerCut, EveryStoredChangeReachesThePlayoutSideOnceAfterACrashAndACutAtE
   QVector<int> crashes;  // the writer's syncs it is ended before
   {
     where_ = QStringLiteral("the writer running to its end");
-    const Station s(GetParam().writer);
+    const Station s(GetParam());
     powercut::holdAsSynced(s.root());
     syncs = runArmed(s.root(), 0, [&s] { s.runWriter(); });
     for (int at = 1; at <= syncs.size(); ++at)
