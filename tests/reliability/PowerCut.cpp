@@ -92,13 +92,13 @@ std::string readFd(int fd) {
   return out;
 }
 
-std::string pinOf(const std::string& root, ino_t ino) { return keptOf(root) + "/pins/" + std::to_string(ino); }
+std::string pinOf(const std::string& root, const std::string& ino) { return keptOf(root) + "/pins/" + ino; }
 
 // A hard link under the kept folder holds the inode: its number is never
 // given to another file, and the file's content as written stays readable
 // after the program deleted it.
 void pin(const std::string& root, ino_t ino, int folder, const char* name) {
-  const std::string at = pinOf(root, ino);
+  const std::string at = pinOf(root, std::to_string(ino));
   if (::access(at.c_str(), F_OK) != 0) ::linkat(folder, name, AT_FDCWD, at.c_str(), AT_SYMLINK_FOLLOW);
 }
 
@@ -232,7 +232,7 @@ struct Rebuild {
 // an append since when the file is not SQLite's.
 QByteArray contentAfter(Rebuild& b, const std::string& rel, const std::string& ino, const QByteArray& synced) {
   if (b.unsynced != Unsynced::Torn) return synced;
-  const QByteArray now = readAll(keptOf(b.root) + "/pins/" + ino);
+  const QByteArray now = readAll(pinOf(b.root, ino));
   if (now.size() <= synced.size() || !now.startsWith(synced) || sqliteFile(rel, now)) return synced;
   const qsizetype keep = tornLength(now.mid(synced.size()));
   if (keep == 0) return synced;
