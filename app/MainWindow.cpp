@@ -113,9 +113,10 @@ void MainWindow::load() {
     // sudden end left undelivered, reaches the journal and the export log
     // first; what still cannot is told, with the file or folder it waits for.
     outbox::HeldBack held;
-    int completed = earlierpending::completeAtStart(settings());
-    completed += outbox::completeAtStart(settings(), &held);
-    if (completed > 0) statusBar()->showMessage(outbox::completedText(completed));
+    const int earlier = earlierpending::completeAtStart(settings());
+    outbox::Completed completed{earlier, earlier, 0};
+    outbox::completeAtStart(settings(), &held, &completed);
+    if (completed.changes > 0) statusBar()->showMessage(outbox::completedText(completed));
     if (const QString text = outbox::heldBackText(held); !text.isEmpty())
       msg::box(text, msg::Icon::Exclamation, msg::Buttons::Ok, msg::programTitle());
     // A numbering that failed has said why (a folder it cannot write, a damaged

@@ -87,8 +87,7 @@ Report CatalogueImport::run() {
   const DurableAtEnd durable{&db_.tracks, &db_.journal};
   // A track's journal row and export line are recorded with it and follow
   // its batch's commit (data/Outbox.h).
-  outbox::Outbox box(db_.tracks, db_.journal, {exports_.newTracks, exports_.extended, exports_.folder},
-                     {db_.tags, db_.reference});
+  outbox::Outbox box(db_.tracks, db_.journal, {exports_.newTracks, exports_.extended, exports_.folder});
   outbox_ = &box;
   // A TAG code is stored before its track.
   WriteBatch batch{&db_.reference, &db_.tags, &db_.tracks};

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -189,6 +191,22 @@ void refuseWalOnNetwork(QSqlDatabase& db, const QString& path) {
                 SQLITE_BUSY);
 }
 
+bool isWal(QSqlDatabase& db) {
+  QSqlQuery now(db);
+  return now.exec(QStringLiteral("PRAGMA journal_mode")) && now.next() &&
+         now.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+}
+
+// Has the disk hold a folder's entries; errno-style result. A file system
+// that cannot sync a folder (some network shares) keeps them its own way.
+int syncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return err == EINVAL || err == ENOTSUP ? 0 : err;
+}
+
 }  // namespace
 
 QString Database::journalModeFor(const QString& path) {
@@ -259,6 +277,13 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
     mode.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(journalMode));
   }
   if (journalMode != QLatin1String("WAL")) refuseWalOnNetwork(db, path);
+  // With a rollback journal a commit ends by deleting the journal; at FULL
+  // SQLite does not sync the folder after that, and a power cut can bring the
+  // journal back as a hot one that rolls the commit back. EXTRA syncs it.
+  if (writable && !isWal(db)) {
+    QSqlQuery extra(db);
+    extra.exec(QStringLiteral("PRAGMA synchronous=EXTRA"));
+  }
   textorder::bringUpToDate(raw, path, writable);
   return result;
 }
@@ -650,7 +675,20 @@ void Database::makeDurable() const {
       throw DbError(DbErrorKind::Other, QStringLiteral("De database %1 kan niet naar schijf geschreven worden.").arg(path()), rc & 0xff);
     return;
   }
-  scalar(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
+  if (wal) {
+    scalar(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
+    return;
+  }
+  // A rollback journal: the file as it is, through SQLite's own descriptor
+  // (closing another one would drop this process's locks on the file), and
+  // the folder, so that a journal whose deletion ended a commit stays deleted.
+  sqlite3_file* file = nullptr;
+  int rc = SQLITE_OK;
+  if (raw && sqlite3_file_control(raw, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods)
+    rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL);
+  if (rc == SQLITE_OK && syncFolder(QFileInfo(path()).absolutePath()) != 0) rc = SQLITE_IOERR;
+  if (rc != SQLITE_OK)
+    throw DbError(DbErrorKind::Other, QStringLiteral("De database %1 kan niet naar schijf geschreven worden.").arg(path()), rc & 0xff);
 }
 
 Database::Statement Database::prepare(const QString& sql) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The program's database layer: one SQLite file, opened shared (WAL, busy
 // timeout) so that the playout program can hold it at the same time; on a
-// network file system with a rollback journal instead. Text columns compare in
+// network file system with a rollback journal instead, synced at EXTRA. Text columns compare in
 // the program's own case-blind order (textorder::kCollation, declared by the
 // schema) in =, ORDER BY and unique indexes; pattern conditions go through
 // likeCondition() / Query::andLike. Values are always bound, never pasted into
@@ -101,9 +101,11 @@ class Database {
   void transactionKeepingDone(const std::function<void()>& work) const;
   // True while the connection holds an open transaction.
   bool inTransaction() const;
-  // Has the disk hold every commit so far: in WAL mode one sync of the
-  // write-ahead log (the commits need not be copied into the file for that),
-  // otherwise a full checkpoint. Throws DbError when the disk refuses.
+  // Has the disk hold every commit so far, whichever process made it: in WAL
+  // mode one sync of the write-ahead log (the commits need not be copied into
+  // the file for that), or a full checkpoint while the log is not open yet;
+  // with a rollback journal a sync of the file and of its folder (the deleted
+  // journal that ended a commit). Throws DbError when the disk refuses.
   void makeDurable() const;
 
  private:

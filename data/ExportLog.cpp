@@ -4,7 +4,9 @@
 #include "core/SystemText.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,8 +37,6 @@ std::function<void(bool)>& watcher() {
 
 void setAppendWatcherForTests(std::function<void(bool before)> w) { watcher() = std::move(w); }
 
-void appendLine(const QString& exportFolder, const QStringList& fields) { appendLines(exportFolder, {fields}); }
-
 namespace {
 
 // ExportPath of blanks only: no such folder, and nothing to keep lines for.
@@ -47,14 +47,18 @@ void requireFolder(const QString& folder) {
     throw ExportError(QStringLiteral("De exportmap %1 bestaat niet of is niet bereikbaar.").arg(folder));
 }
 
-void syncFile(int fd, const QString& path) {
-  if (::fsync(fd) != 0)
-    throw ExportError(QStringLiteral("Het exportbestand %1 kan niet naar schijf geschreven worden: %2")
-                          .arg(path, systemtext::ofErrno(errno)));
+[[noreturn]] void cannotWrite(const QString& path, int err) {
+  throw ExportError(QStringLiteral("Het exportbestand %1 kan niet geschreven worden: %2").arg(path, systemtext::ofErrno(err)));
 }
 
-// The folder's entry of a new log: without it a power cut can take the file
-// away with its lines.
+[[noreturn]] void cannotSync(const QString& path, int err) {
+  throw ExportError(
+      QStringLiteral("Het exportbestand %1 kan niet naar schijf geschreven worden: %2").arg(path, systemtext::ofErrno(err)));
+}
+
+// The folder's entry of the log: without it a power cut can take the file
+// away with its lines. Synced at every delivery, so that one that failed is
+// made good by the next.
 void syncFolder(const QString& folder) {
   const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   int err = fd < 0 ? errno : 0;
@@ -67,52 +71,121 @@ void syncFolder(const QString& folder) {
       QStringLiteral("De exportmap %1 kan niet naar schijf geschreven worden: %2").arg(folder, systemtext::ofErrno(err)));
 }
 
+// A descriptor that closes itself.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool writeAll(int fd, const QByteArray& bytes) {
+  qint64 done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+QByteArray bytesOfLine(const QString& line) { return (line + QStringLiteral("\r\n")).toUtf8(); }
+
 }  // namespace
+
+void appendLine(const QString& exportFolder, const QStringList& fields) { appendLines(exportFolder, {fields}); }
 
 void appendLines(const QString& exportFolder, const QList<QStringList>& lines) {
   if (lines.isEmpty() || namesNoFolder(exportFolder)) return;
-  requireFolder(exportFolder);
-  const QString path = logPath(exportFolder);
-  QByteArray bytes;
-  for (const QStringList& fields : lines) bytes += (lineOf(fields) + QStringLiteral("\r\n")).toUtf8();
-  QFile f(path);
-  if (watcher()) watcher()(true);
-  const auto fail = [&path](const QString& why) {
-    throw ExportError(QStringLiteral("Het exportbestand %1 kan niet geschreven worden: %2").arg(path, why));
-  };
-  // Unbuffered: the lines go out in one write, never a line cut in two by a
-  // buffer's edge.
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) fail(systemtext::ofFile(f));
-  const qint64 before = f.size();
-  if (f.write(bytes) != bytes.size()) {
-    const QString why = systemtext::ofFile(f);
-    // What got out of a write cut short goes again: the next line must not
-    // start in the middle of this one.
-    if (f.size() != before) f.resize(before);
-    fail(why);
-  }
-  // The descriptor that wrote: an error of the write-back is reported to it.
-  syncFile(f.handle(), path);
-  if (before == 0) syncFolder(exportFolder);  // a log the playout side took away is new
-  if (watcher()) watcher()(false);
+  QStringList texts;
+  for (const QStringList& fields : lines) texts << lineOf(fields);
+  const qint64 end = wholeLinesEnd(exportFolder);
+  appendAt(exportFolder, end, texts, end);
 }
 
-void syncLog(const QString& exportFolder) {
+qint64 bytesOf(const QString& line) { return bytesOfLine(line).size(); }
+
+qint64 wholeLinesEnd(const QString& exportFolder) {
+  if (namesNoFolder(exportFolder)) return 0;
+  requireFolder(exportFolder);
+  const QString path = logPath(exportFolder);
+  Fd f;
+  f.fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+  if (f.fd < 0) {
+    if (errno == ENOENT) return 0;
+    cannotWrite(path, errno);
+  }
+  const off_t size = ::lseek(f.fd, 0, SEEK_END);
+  if (size < 0) cannotWrite(path, errno);
+  // Back from the end, a block at a time, to the last line break.
+  constexpr off_t kBlock = 4096;
+  off_t end = size;
+  char block[kBlock];
+  while (end > 0) {
+    const off_t from = std::max<off_t>(0, end - kBlock);
+    const ssize_t n = ::pread(f.fd, block, static_cast<size_t>(end - from), from);
+    if (n < 0 && errno == EINTR) continue;
+    if (n != end - from) cannotWrite(path, n < 0 ? errno : EIO);
+    const char* hit = static_cast<const char*>(::memrchr(block, '\n', static_cast<size_t>(n)));
+    if (hit) {
+      end = from + (hit - block) + 1;
+      break;
+    }
+    end = from;
+  }
+  if (end != size && ::ftruncate(f.fd, end) != 0) cannotWrite(path, errno);
+  return end;
+}
+
+bool holdsLineAt(const QString& exportFolder, qint64 at, const QString& line) {
+  if (at < 0 || namesNoFolder(exportFolder)) return false;
+  QFile f(logPath(exportFolder));
+  if (!f.open(QIODevice::ReadOnly) || !f.seek(at)) return false;
+  const QByteArray wanted = bytesOfLine(line);
+  return f.read(wanted.size()) == wanted;
+}
+
+void appendAt(const QString& exportFolder, qint64 end, const QStringList& lines, qint64 cutBackTo) {
   if (namesNoFolder(exportFolder)) return;
   requireFolder(exportFolder);
   const QString path = logPath(exportFolder);
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno != ENOENT)
-    throw ExportError(QStringLiteral("Het exportbestand %1 kan niet geschreven worden: %2").arg(path, systemtext::ofErrno(errno)));
-  if (fd >= 0) {
-    const int synced = ::fsync(fd);
+  QByteArray bytes;
+  for (const QString& line : lines) bytes += bytesOfLine(line);
+  if (watcher() && !bytes.isEmpty()) watcher()(true);
+  Fd f;
+  f.fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (f.fd < 0) {
+    // Nothing to sync of a log that is not there (the playout side took it away).
+    if (bytes.isEmpty() && errno == ENOENT) return;
+    cannotWrite(path, errno);
+  }
+  // What this delivery may not have on disk goes again: a write or sync
+  // that fails leaves nothing it could have half done.
+  const auto cutBack = [&] { (void)!::ftruncate(f.fd, std::min(cutBackTo, end)); };
+  if (!bytes.isEmpty()) {
+    // The lines go out in one write at the end of the whole lines: never a
+    // line glued onto a cut-off one.
+    if (::lseek(f.fd, end, SEEK_SET) != end) cannotWrite(path, errno);
+    if (!writeAll(f.fd, bytes)) {
+      const int err = errno;
+      cutBack();
+      cannotWrite(path, err);
+    }
+  }
+  // The descriptor that wrote: an error of the write-back is reported to it.
+  // Linux reports such an error once and then calls the pages clean, so a
+  // later sync would succeed without them: the lines are taken back instead.
+  if (::fsync(f.fd) != 0) {
     const int err = errno;
-    ::close(fd);
-    if (synced != 0)
-      throw ExportError(QStringLiteral("Het exportbestand %1 kan niet naar schijf geschreven worden: %2")
-                            .arg(path, systemtext::ofErrno(err)));
+    cutBack();
+    cannotSync(path, err);
   }
   syncFolder(exportFolder);
+  if (watcher() && !bytes.isEmpty()) watcher()(false);
 }
 
 QStringList fieldsOf(const Row& track, bool extended) {

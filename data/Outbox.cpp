@@ -28,12 +28,26 @@ QString bracketed(const QString& name) { return QLatin1Char('[') + name + QLatin
 // source, never from a generator a copy of the process could share.
 qint64 newToken() { return static_cast<qint64>(QRandomGenerator::system()->generate64() >> 2); }
 
-// True when every commit of the connection is on disk when it returns; a long
-// run relaxes that for its write-ahead log (core/DurableAtEnd.h).
+// True when every commit of the connection is on disk when it returns: in
+// WAL mode at FULL (a long run relaxes that, core/DurableAtEnd.h), with a
+// rollback journal only at EXTRA, which also syncs the journal's deletion.
 bool syncsEveryCommit(const Database& db) {
   const bool wal =
       db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-  return !wal || db.scalar(QStringLiteral("PRAGMA synchronous")).toInt() >= 2;
+  return db.scalar(QStringLiteral("PRAGMA synchronous")).toInt() >= (wal ? 2 : 3);
+}
+
+// The records' table, made when the file lacks it and given the line's
+// place when an older one lacks that (outside any transaction).
+void ensureTable(const Database& tracks) {
+  if (!tracks.hasTable(kOutbox)) {
+    tracks.exec(schema::outboxTableSql(true));
+    return;
+  }
+  const QString lineAt = QString::fromLatin1(schema::kOutboxLineAt);
+  for (const QString& c : tracks.columns(kOutbox))
+    if (c.compare(lineAt, Qt::CaseInsensitive) == 0) return;
+  tracks.exec(QStringLiteral("ALTER TABLE [%1] ADD COLUMN [%2] INTEGER").arg(kOutbox, lineAt));
 }
 
 // Makes the track database readable on the journal's connection.
@@ -56,13 +70,20 @@ QStringList journalRowColumns() {
 
 // What one delivery did.
 struct Done {
-  QSet<qint64> rows;     // records whose row is in their journal (now or before)
-  QSet<qint64> written;  // records that wrote a row or a line now
+  QSet<qint64> rows;      // records whose row is in their journal (now or before)
+  QSet<qint64> rowsNow;   // records whose row was written now
+  QSet<qint64> linesNow;  // records whose line was written now
   QStringList failures;
   void fail(const QString& text) {
     if (!failures.contains(text)) failures << text;
   }
 };
+
+// A journal that could not take its rows, and why, as every writer tells it.
+QString journalRefused(const Database& journal, const DbError& e) {
+  return QStringLiteral("Het synchronisatiejournaal %1 kan de journaalrijen niet opnemen: %2")
+      .arg(journal.path(), e.message());
+}
 
 // The rows of every record for this journal, in their order, in one journal
 // transaction that keeps their tokens. A record whose token the journal
@@ -117,7 +138,7 @@ void deliverRows(const Database& journal, const QString& tracksPath, Done& d) {
           } catch (const DbError& each) {
             if (!journal.inTransaction()) throw;
             refused << token;
-            d.fail(each.message());
+            d.fail(journalRefused(journal, each));
           }
         }
       }
@@ -129,143 +150,207 @@ void deliverRows(const Database& journal, const QString& tracksPath, Done& d) {
   for (qint64 t : seen)
     if (!refused.contains(t)) d.rows << t;
   for (qint64 t : fresher)
-    if (!refused.contains(t)) d.written << t;
+    if (!refused.contains(t)) d.rowsNow << t;
 }
 
-// The lines at the end of a log, as far back as `bytes` reach: what a
-// delivery cut off by a sudden end may have appended already.
-QSet<QString> linesAtEnd(const QString& path, qint64 bytes) {
-  QSet<QString> out;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  const qint64 from = std::max<qint64>(0, f.size() - bytes);
-  f.seek(from);
-  QList<QByteArray> lines = f.readAll().split('\n');
-  if (from > 0 && !lines.isEmpty()) lines.removeFirst();  // cut where the reading starts
-  for (QByteArray& l : lines) {
-    if (l.endsWith('\r')) l.chop(1);
-    out << QString::fromUtf8(l);
+// A record as the lines' delivery sees it.
+struct Record {
+  qint64 token = 0;
+  QString folder;
+  QVariant line;        // null: no line owed
+  QVariant at;          // where in the log its append began; null: none began
+  bool hasRow = false;  // a journal row to deliver
+};
+
+// Every record, in the order of the changes: a line does not wait for its
+// row, nor for another station's journal.
+QVector<Record> allRecords(const Database& tracks) {
+  QVector<Record> out;
+  for (const Row& r : tracks.rows(QStringLiteral("SELECT [QuarnelToken], [QuarnelJournal], [QuarnelExportFolder], "
+                                                 "[QuarnelExportLine], [%1] FROM [%2] ORDER BY [QuarnelSeq]")
+                                      .arg(QLatin1String(schema::kOutboxLineAt), kOutbox)))
+    out.push_back({r.integer(QStringLiteral("QuarnelToken")), r.text(QStringLiteral("QuarnelExportFolder")),
+                   r.value(QStringLiteral("QuarnelExportLine")), r.value(QString::fromLatin1(schema::kOutboxLineAt)),
+                   !r.isNull(QStringLiteral("QuarnelJournal"))});
+  return out;
+}
+
+// The records with a line, folder by folder in the order of their first record.
+QList<QPair<QString, QVector<const Record*>>> byFolder(const QVector<Record>& records) {
+  QList<QPair<QString, QVector<const Record*>>> out;
+  for (const Record& r : records) {
+    if (r.line.isNull()) continue;
+    auto it = std::find_if(out.begin(), out.end(), [&](const auto& f) { return f.first == r.folder; });
+    if (it == out.end()) it = out.insert(out.end(), {r.folder, {}});
+    it->second << &r;
   }
   return out;
 }
 
-struct Record {
-  qint64 token = 0;
-  QString folder;
-  QVariant line;        // null: no line, or written already
-  bool hasRow = false;  // a journal row to deliver
-};
-
-// Appends the lines of the records, log by log in their order, leaving out a
-// line the log's end holds already, and has the disk hold them. Returns the
-// records whose line is there (or that need none). A folder that is missing
-// or cannot take its lines keeps its records.
-QSet<qint64> deliverLines(const QVector<Record>& records, Done& d) {
-  QSet<qint64> done;
-  QString folder;
-  QList<QStringList> lines;
-  QVector<qint64> tokens, appended;
-  QSet<QString> present;
-  // Consecutive records of one folder go in one write.
-  const auto flush = [&] {
-    if (tokens.isEmpty()) return;
-    try {
-      if (!lines.isEmpty()) exportlog::appendLines(folder, lines);
-      else exportlog::syncLog(folder);  // an earlier delivery's lines, maybe not on disk yet
-      for (qint64 t : tokens) done << t;
-      for (qint64 t : appended) d.written << t;
-    } catch (const std::exception& e) {
-      d.fail(QString::fromUtf8(e.what()));
-    }
-    lines.clear();
-    tokens.clear();
-    appended.clear();
-  };
-  for (const Record& r : records) {
-    if (r.line.isNull()) {
-      done << r.token;
-      continue;
-    }
-    if (tokens.isEmpty() || r.folder != folder) {
-      flush();
-      folder = r.folder;
-      qint64 size = 0;
-      for (const Record& o : records)
-        if (o.folder == folder) size += o.line.toString().size() * 3 + 2;
-      present = linesAtEnd(exportlog::logPath(folder), std::max<qint64>(size * 2, 64 * 1024));
-    }
-    tokens << r.token;
-    const QString line = r.line.toString();
-    if (present.contains(line)) continue;
-    lines << QStringList{line};
-    appended << r.token;
-  }
-  flush();
-  return done;
+// A line is in the log when the log holds it at the place its append began;
+// whether it is, is known by that place alone, never by the line's text
+// elsewhere in the log (another change may read the same).
+bool lineThere(const Record& r) {
+  return !r.at.isNull() && exportlog::holdsLineAt(r.folder, r.at.toLongLong(), r.line.toString());
 }
 
-// Delivers what is pending for a journal (unopened: the records without a
-// row only): what the changes carry and the changes are made durable; the
-// rows; then, holding the track database's write lock so that no other
-// station appends the same line, the lines, and the records whose row and
-// line are there are cleared. A line does not wait for a row the journal
-// refuses: its record keeps only the row to deliver.
-void deliverPending(const Database& tracks, const Database& journal, const QList<Database>& carried, Done& d) {
-  try {
-    // A TAG code or a reference entry is on disk before a change that
-    // carries it, the change before its row or line can be.
-    for (const Database& c : carried)
-      if (c.isOpen() && !syncsEveryCommit(c)) c.makeDurable();
-    if (!syncsEveryCommit(tracks)) tracks.makeDurable();
-  } catch (const DbError& e) {
-    d.fail(e.message());
-    return;
-  }
-  if (journal.isOpen()) {
+// Before any line is appended, the place its append begins is on disk with
+// its record (a transaction of its own): after a sudden end anywhere in the
+// append, the next delivery looks at that place alone. A line already at its
+// place keeps it; the others get the next places after the log's whole lines.
+// Returns false when nothing needs a place.
+bool placeLines(const Database& tracks, Done& d) {
+  // Most deliveries (a changed track, a delete, a batch) owe no line.
+  if (tracks.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM [%1] WHERE [QuarnelExportLine] IS NOT NULL)").arg(kOutbox))
+          .toInt() == 0)
+    return false;
+  bool placed = false;
+  tracks.transaction([&] {
+    const QVector<Record> records = allRecords(tracks);
+    QVariantList tokens, places;
+    for (const auto& [folder, group] : byFolder(records)) {
+      try {
+        qint64 end = exportlog::wholeLinesEnd(folder);
+        for (const Record* r : group) {
+          if (lineThere(*r)) continue;
+          tokens << r->token;
+          places << end;
+          end += exportlog::bytesOf(r->line.toString());
+        }
+      } catch (const exportlog::ExportError& e) {
+        d.fail(QString::fromUtf8(e.what()));
+      }
+    }
+    if (tokens.isEmpty()) return;
+    const Database::Statement place = tracks.prepare(
+        QStringLiteral("UPDATE [%1] SET [%2] = ? WHERE [QuarnelToken] = ?").arg(kOutbox, QLatin1String(schema::kOutboxLineAt)));
+    for (int i = 0; i < tokens.size(); ++i) place.exec({places[i], tokens[i]});
+    placed = true;
+  });
+  return placed;
+}
+
+// Appends each line at its place, folder by folder, and has the disk hold the
+// log (also the lines an earlier delivery appended before a sudden end).
+// Returns the records whose line is in the log, or that owe none. A line
+// whose place another delivery took meanwhile waits for the next delivery; a
+// folder that is missing or cannot take its lines keeps its records.
+QSet<qint64> writeLines(const QVector<Record>& records, Done& d) {
+  QSet<qint64> there;
+  for (const Record& r : records)
+    if (r.line.isNull()) there << r.token;
+  for (const auto& [folder, group] : byFolder(records)) {
     try {
-      deliverRows(journal, tracks.path(), d);
-      // The row is on disk before its record goes.
-      if (!syncsEveryCommit(journal)) journal.makeDurable();
-    } catch (const DbError& e) {
-      d.fail(e.message());
-      d.rows.clear();
+      const qint64 end = exportlog::wholeLinesEnd(folder);
+      QStringList lines;
+      QVector<const Record*> found;
+      QVector<qint64> appended;
+      qint64 next = end;
+      for (const Record* r : group) {
+        if (lineThere(*r)) {
+          found << r;
+          continue;
+        }
+        if (r->at.isNull() || r->at.toLongLong() != next) continue;
+        lines << r->line.toString();
+        appended << r->token;
+        next += exportlog::bytesOf(r->line.toString());
+      }
+      if (found.isEmpty() && appended.isEmpty()) continue;
+      // When the sync fails the log goes back to before this delivery's
+      // lines, and before those an earlier delivery left at its very end
+      // (they may not be on disk either); lines others appended after stay.
+      std::sort(found.begin(), found.end(),
+                [](const Record* a, const Record* b) { return a->at.toLongLong() < b->at.toLongLong(); });
+      qint64 cutBackTo = end;
+      for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        const qint64 at = (*it)->at.toLongLong();
+        if (at + exportlog::bytesOf((*it)->line.toString()) != cutBackTo) break;
+        cutBackTo = at;
+      }
+      exportlog::appendAt(folder, end, lines, cutBackTo);
+      for (const Record* r : found) there << r->token;
+      for (qint64 t : appended) {
+        there << t;
+        d.linesNow << t;
+      }
+    } catch (const exportlog::ExportError& e) {
+      d.fail(QString::fromUtf8(e.what()));
     }
   }
+  return there;
+}
+
+// The lines of every record, then, holding the track database's write lock
+// so that no other station appends at the same place, the records whose row
+// and line are there are cleared; a record whose row still waits keeps only
+// that.
+void deliverLines(const Database& tracks, Done& d) {
+  if (placeLines(tracks, d) && !syncsEveryCommit(tracks)) tracks.makeDurable();
   tracks.transaction([&] {
-    QVector<Record> records;
+    const QVector<Record> records = allRecords(tracks);
+    const QSet<qint64> there = writeLines(records, d);
     QVector<qint64> cleared, lineOnly;
-    for (const Row& r : tracks.rows(QStringLiteral("SELECT [QuarnelToken], [QuarnelJournal], [QuarnelExportFolder], "
-                                                   "[QuarnelExportLine] FROM [%1] WHERE [QuarnelJournal] IS NULL OR "
-                                                   "[QuarnelJournal] = ? ORDER BY [QuarnelSeq]")
-                                        .arg(kOutbox),
-                                    {journal.isOpen() ? journal.path() : QString()}))
-      records.push_back({r.integer(QStringLiteral("QuarnelToken")), r.text(QStringLiteral("QuarnelExportFolder")),
-                         r.value(QStringLiteral("QuarnelExportLine")), !r.isNull(QStringLiteral("QuarnelJournal"))});
-    const QSet<qint64> lines = deliverLines(records, d);
     for (const Record& r : records) {
-      if (!lines.contains(r.token)) continue;
+      if (!there.contains(r.token)) continue;
       if (!r.hasRow || d.rows.contains(r.token)) cleared << r.token;
       else if (!r.line.isNull()) lineOnly << r.token;
     }
-    tracks.exec(QStringLiteral("DELETE FROM [%1] WHERE [QuarnelToken] IN (SELECT [value] FROM json_each(?))").arg(kOutbox),
-                {syncjournal::idList(cleared)});
+    if (!cleared.isEmpty())
+      tracks.exec(QStringLiteral("DELETE FROM [%1] WHERE [QuarnelToken] IN (SELECT [value] FROM json_each(?))").arg(kOutbox),
+                  {syncjournal::idList(cleared)});
     if (!lineOnly.isEmpty())
-      tracks.exec(QStringLiteral("UPDATE [%1] SET [QuarnelExportLine] = NULL WHERE [QuarnelToken] IN "
+      tracks.exec(QStringLiteral("UPDATE [%1] SET [QuarnelExportLine] = NULL, [%2] = NULL WHERE [QuarnelToken] IN "
                                  "(SELECT [value] FROM json_each(?))")
-                      .arg(kOutbox),
+                      .arg(kOutbox, QLatin1String(schema::kOutboxLineAt)),
                   {syncjournal::idList(lineOnly)});
   });
 }
 
+// The rows of one journal (an unopened one: none) and their sync. The rows
+// of a record are in its journal for good only once the journal is on disk,
+// also those a process that ended suddenly wrote: until then the record keeps
+// its row to deliver.
+void deliverJournal(const Database& journal, const QString& tracksPath, Done& d) {
+  if (!journal.isOpen()) return;
+  Done here;
+  try {
+    deliverRows(journal, tracksPath, here);
+    journal.makeDurable();
+  } catch (const DbError& e) {
+    d.fail(journalRefused(journal, e));
+    here.rows.clear();
+    here.rowsNow.clear();
+  }
+  d.rows += here.rows;
+  d.rowsNow += here.rowsNow;
+  for (const QString& f : here.failures) d.fail(f);
+}
+
+// Delivers what is pending: the track database's commits are made durable
+// first, whichever process made them (a change is reported only once it is
+// on disk); then the rows of the journals given, then every line, then the
+// records are cleared. What a change carries from other files (a TAG code of
+// the tag base, an entry a run added to the reference lists) is on disk
+// before it: those files commit before the track database, each at full
+// sync (core/WriteBatch.h).
+void deliverPending(const Database& tracks, const QList<Database>& journals, Done& d) {
+  try {
+    tracks.makeDurable();
+  } catch (const DbError& e) {
+    d.fail(e.message());
+    return;
+  }
+  for (const Database& journal : journals) deliverJournal(journal, tracks.path(), d);
+  deliverLines(tracks, d);
+}
+
 }  // namespace
 
-Outbox::Outbox(const Database& tracks, const Database& journal, ExportChoice exports, QList<Database> carried)
-    : tracks_(tracks), journal_(journal), exports_(std::move(exports)), carried_(std::move(carried)) {
+Outbox::Outbox(const Database& tracks, const Database& journal, ExportChoice exports)
+    : tracks_(tracks), journal_(journal), exports_(std::move(exports)) {
   // A file that cannot take the table now refuses the first record instead.
-  if (journal_.isOpen() || exports_.newTracks)
-    quietly([this] {
-      if (!tracks_.hasTable(kOutbox)) tracks_.exec(schema::outboxTableSql(true));
-    });
+  if (journal_.isOpen() || exports_.newTracks) quietly([this] { ensureTable(tracks_); });
 }
 
 Outbox::~Outbox() = default;
@@ -369,7 +454,7 @@ Delivery Outbox::deliver() {
   if (pending_.isEmpty()) return out;
   Done d;
   try {
-    deliverPending(tracks_, journal_, carried_, d);
+    deliverPending(tracks_, {journal_}, d);
   } catch (const DbError& e) {
     d.fail(e.message());
   }
@@ -445,45 +530,61 @@ QString heldBackText(const Delivery& d) {
   return text + QStringLiteral(":\n") + d.failures.join(QLatin1Char('\n'));
 }
 
-int completeAtStart(const Settings& s, HeldBack* held) {
-  int completed = 0;
+int completeAtStart(const Settings& s, HeldBack* held, Completed* what) {
+  Completed done;
   quietly([&] {
     const Database tracks = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
     if (!tracks.hasTable(kOutbox)) return;
     // Almost always nothing: the start then reads no more.
     if (tracks.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM [%1])").arg(kOutbox)).toInt() == 0) return;
-    Done d;
-    // Journal by journal, in the order of their first records; the records
-    // without a row go with the first (or on their own).
-    QStringList journals;
+    ensureTable(tracks);
+    // Journal by journal, in the order of their first records; a journal
+    // file that is not there keeps its rows for a start that reaches it,
+    // while the lines go out.
+    QList<Database> journals;
+    QSet<qint64> rowsThere;  // also the rows of a journal that cannot be written now
     for (const Row& r : tracks.rows(QStringLiteral("SELECT [QuarnelJournal] FROM [%1] WHERE [QuarnelJournal] IS NOT NULL "
                                                    "GROUP BY [QuarnelJournal] ORDER BY MIN([QuarnelSeq])")
-                                        .arg(kOutbox)))
-      journals << r.text(QStringLiteral("QuarnelJournal"));
-    bool withoutRows = false;
-    for (const QString& path : journals) {
-      if (!fileutil::fileExists(path)) continue;  // kept for a start that reaches it
-      withoutRows = quietly([&] {
-                      Done one;
-                      deliverPending(tracks, Database::open(path, {QStringLiteral("Audio")}), {}, one);
-                      d.written += one.written;
-                      d.rows += one.rows;
-                    }) ||
-                    withoutRows;
+                                        .arg(kOutbox))) {
+      const QString path = r.text(QStringLiteral("QuarnelJournal"));
+      if (!fileutil::fileExists(path)) continue;
+      quietly([&] { journals << Database::open(path, {QStringLiteral("Audio")}); });
     }
-    if (!withoutRows) quietly([&] { deliverPending(tracks, Database(), {}, d); });
-    completed += static_cast<int>(d.written.size());
-    if (held) *held = heldBackIn(tracks, d.rows);
+    Done d;
+    quietly([&] { deliverPending(tracks, journals, d); });
+    rowsThere = d.rows;
+    for (const Database& j : journals)
+      quietly([&] {
+        if (!j.hasTable(kDelivered)) return;
+        for (const Row& r : j.rows(QStringLiteral("SELECT [Token] FROM [%1]").arg(kDelivered)))
+          rowsThere << r.integer(QStringLiteral("Token"));
+      });
+    done.rows = static_cast<int>(d.rowsNow.size());
+    done.lines = static_cast<int>(d.linesNow.size());
+    done.changes = static_cast<int>((d.rowsNow + d.linesNow).size());
+    if (held) *held = heldBackIn(tracks, rowsThere);
   });
-  return completed;
+  if (what) *what += done;
+  return done.changes;
 }
 
-QString completedText(int changes) {
-  return changes == 1 ? QStringLiteral("1 wijziging van een onderbroken sessie is aangevuld in het synchronisatiejournaal "
-                                       "en het exportbestand.")
-                      : QStringLiteral("%1 wijzigingen van een onderbroken sessie zijn aangevuld in het "
-                                       "synchronisatiejournaal en het exportbestand.")
-                            .arg(changes);
+Completed& Completed::operator+=(const Completed& o) {
+  changes += o.changes;
+  rows += o.rows;
+  lines += o.lines;
+  return *this;
+}
+
+QString completedText(const Completed& c) {
+  if (c.changes == 0) return {};
+  QString where;
+  if (c.lines == 0) where = QStringLiteral(" in het synchronisatiejournaal.");
+  else if (c.rows == 0) where = QStringLiteral(" in het exportbestand.");
+  else
+    where = QStringLiteral(": %1 in het synchronisatiejournaal en %2 in het exportbestand.").arg(rowsText(c.rows), linesText(c.lines));
+  return (c.changes == 1 ? QStringLiteral("1 wijziging van een onderbroken sessie is aangevuld")
+                         : QStringLiteral("%1 wijzigingen van een onderbroken sessie zijn aangevuld").arg(c.changes)) +
+         where;
 }
 
 QString heldBackText(const HeldBack& h) {

@@ -8,28 +8,34 @@
 // quarnel.mdb, what must follow it: the journal row whole and the export
 // line as text (table QuarnelOutbox, data/Schema.h). The record commits with
 // the change or not at all. After the commit the outbox delivers what is
-// pending for its journal, in the order of the changes: the journal's rows in
-// one journal transaction that also keeps each record's token (table
-// QuarnelDelivered of quarsync.mdb); then, holding the track database's write
-// lock, the export lines, and the records are cleared. A sudden end anywhere
+// pending, in the order of the changes: its journal's rows in one journal
+// transaction that also keeps each record's token (table QuarnelDelivered of
+// quarsync.mdb); then, holding the track database's write lock, every
+// record's export line, and the records are cleared. A sudden end anywhere
 // in between leaves records that the next delivery or the next start
 // (completeAtStart) delivers, so that
 //   - a stored change always gets its row and its line;
 //   - a change that was not stored gets neither (its record went with it);
 //   - a row is never written twice: a record whose token the journal holds
 //     adds no row, and a token goes only once its record is cleared;
-//   - a line is written again only when the end of the log does not hold it
-//     (a sudden end between the append and the clearing), so only a log that
-//     the playout side took away in between gets it a second time;
+//   - a line is written once: before its append the record keeps, on disk,
+//     the place in the log where the append begins, and after a sudden end
+//     whether the line is there is told by that place alone, never by its
+//     text (another change may read the same); a line cut off there is cut
+//     back, never continued; only a log that the playout side took away in
+//     between may get a line a second time;
 //   - the rows of one journal keep the order of the changes, also those a
 //     sudden end held back: whoever delivers next delivers them first.
 //
-// Durable in order: what the change carries from other files (a TAG code of
-// the tag base, an entry a run added to the reference lists) and the change
-// itself are on disk before its row and its line are written, and the row
-// and the line before the record is cleared; a long run whose commits do not
-// wait for the disk (core/DurableAtEnd.h) has the disk hold them at each
-// delivery. A sync that fails is a failed delivery: the records stay.
+// Durable in order: a delivery first has the disk hold the track database's
+// commits, whichever process made them (a process that ended suddenly may
+// have left a commit that is only in memory); what a change carries from
+// other files (a TAG code of the tag base, an entry a run added to the
+// reference lists) is on disk before the change, as those files commit
+// before the track database, each at full sync (core/WriteBatch.h); the row
+// and the line are on disk before the record is cleared. A sync that fails
+// is a failed delivery: the records stay, and a log whose sync failed is cut
+// back so that its lines are written and synced again.
 //
 // What stays is told: a writer says once, at its end, what its records still
 // hold back and why (heldBackText), and the start what it completed and what
@@ -67,11 +73,9 @@ struct ExportChoice {
 class Outbox {
  public:
   // tracks: the connection whose transactions store the changes; journal:
-  // the writer's journal, or an unopened Database (no rows); carried: the
-  // writer's connections to the files whose values its changes carry (the
-  // tag base, the reference lists), made durable before each delivery.
-  // Makes the records' table when the file lacks it (outside any transaction).
-  Outbox(const Database& tracks, const Database& journal, ExportChoice exports = {}, QList<Database> carried = {});
+  // the writer's journal, or an unopened Database (no rows). Makes the
+  // records' table when the file lacks it (outside any transaction).
+  Outbox(const Database& tracks, const Database& journal, ExportChoice exports = {});
   ~Outbox();
   Outbox(const Outbox&) = delete;
   Outbox& operator=(const Outbox&) = delete;
@@ -116,7 +120,6 @@ class Outbox {
   Database tracks_;
   Database journal_;
   ExportChoice exports_;
-  QList<Database> carried_;
   QVector<qint64> pending_;  // recorded, not delivered
   QHash<int, Database::Statement> copies_;
   QHash<QString, QString> storedSql_;  // by the names of the writer's own columns
@@ -136,17 +139,28 @@ struct HeldBack {
   QList<QPair<QString, int>> folders;   // export folder, lines
 };
 
-// The start's completion: delivers every record a sudden end left, of every
-// writer, into the journal file and export folder each names (a journal
-// file that is not there keeps its records for a later start). Reads one
-// row of an empty table when nothing is pending. Returns how many changes it
-// completed, and gives in `held` what stays; silent on errors (what failed
-// stays pending).
-int completeAtStart(const Settings& s, HeldBack* held = nullptr);
+// What the start completed: the changes, and the rows and lines written.
+struct Completed {
+  int changes = 0;
+  int rows = 0;
+  int lines = 0;
+  Completed& operator+=(const Completed& o);
+};
 
-// The status line's text for the changes the start completed (also those of
-// data/EarlierPendingRecords.h).
-QString completedText(int changes);
+// The start's completion: makes durable what the track database holds,
+// whichever process wrote it, then delivers every record a sudden end left,
+// of every writer, into the journal file and export folder each names (a
+// journal file that is not there keeps its rows for a later start; their
+// lines go out). Reads one row of an empty table when nothing is pending.
+// Returns how many changes it completed (in `what` also the rows and lines,
+// added), and gives in `held` what stays, counting as held back only what is
+// still owed; silent on errors (what failed stays pending).
+int completeAtStart(const Settings& s, HeldBack* held = nullptr, Completed* what = nullptr);
+
+// The status line's text for what the start completed (also what
+// data/EarlierPendingRecords.h completed: journal rows), naming the files
+// that got it; empty when nothing.
+QString completedText(const Completed& c);
 // The start's message for what it still holds back; empty when nothing.
 QString heldBackText(const HeldBack& h);
 

@@ -129,7 +129,7 @@ QString outboxTableSql(bool ifMissing) {
   QStringList cols{QStringLiteral("[QuarnelSeq] INTEGER PRIMARY KEY AUTOINCREMENT"),
                    QStringLiteral("[QuarnelToken] INTEGER NOT NULL UNIQUE"),
                    QStringLiteral("[QuarnelJournal] TEXT"), QStringLiteral("[QuarnelExportFolder] TEXT"),
-                   QStringLiteral("[QuarnelExportLine] TEXT")};
+                   QStringLiteral("[QuarnelExportLine] TEXT"), QStringLiteral("[%1] INTEGER").arg(QLatin1String(kOutboxLineAt))};
   cols << journalRowColumns();
   return QStringLiteral("CREATE TABLE %1[%2] (\n  %3\n)")
       .arg(ifMissingText(ifMissing), QString::fromLatin1(kOutboxTable), cols.join(QStringLiteral(",\n  ")));

@@ -26,9 +26,11 @@ QString textColumn(const QString& name);  // "[name] TEXT COLLATE ..."
 // quarnel.mdb's records of what must follow a stored track change (its
 // journal row, its export line) until it is delivered (data/Outbox.h): the
 // order, a random token, the journal file and export folder it goes to, the
-// line, then the journal row's own columns. Older files get it at their
-// first change.
+// line, where in the log its append began (the log's length then), then the
+// journal row's own columns. Older files get it at their first change, a
+// table without the place gets that column.
 inline constexpr const char* kOutboxTable = "QuarnelOutbox";
+inline constexpr const char* kOutboxLineAt = "QuarnelLineAt";
 QString outboxTableSql(bool ifMissing = false);
 // quarsync.mdb's tokens of the records whose rows it holds, written in the
 // transaction that appends the rows: a record delivered again after a sudden

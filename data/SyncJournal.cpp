@@ -114,7 +114,7 @@ Row fromStoredTrack(const Row& track, const Row& fixed) {
   return r;
 }
 
-Row editorRow(const Row& track, const QString& trackIdBoxText) {
+Row editorRow(const Row& track, const std::optional<QString>& trackIdBoxText) {
   Row own;
   QStringList carried = editorDashCopies();
   carried << QStringLiteral("WEBmaxReq") << QStringLiteral("sounddisk") << QStringLiteral("soundpath")
@@ -122,7 +122,8 @@ Row editorRow(const Row& track, const QString& trackIdBoxText) {
   for (const QString& c : carried)
     if (zeroLengthText(track.value(c))) own.set(c, QStringLiteral("-"));
   // A typed code keeps its blanks here; the track row holds it trimmed.
-  own.set(QStringLiteral("trackid"), trackIdBoxText.isNull() ? QStringLiteral("") : trackIdBoxText);
+  if (trackIdBoxText)
+    own.set(QStringLiteral("trackid"), trackIdBoxText->isNull() ? QStringLiteral("") : *trackIdBoxText);
   return fromStoredTrack(track, own);
 }
 

@@ -8,6 +8,7 @@
 #include "core/Row.h"
 
 #include <QDateTime>
+#include <optional>
 
 namespace syncjournal {
 
@@ -47,9 +48,10 @@ struct CopiedColumn {
 QVector<CopiedColumn> storedColumns(const Row& fixed);
 
 // The editor's row (without Action) from the track row as its save stored it:
-// the stored row whole, but the TAG-code box's text as typed and "-" for a
-// zero-length text of the columns the editor only carries.
-Row editorRow(const Row& storedTrack, const QString& trackIdBoxText);
+// the stored row whole, but the TAG-code box's text as typed when given (the
+// save stored the box's code) and "-" for a zero-length text of the columns
+// the editor only carries.
+Row editorRow(const Row& storedTrack, const std::optional<QString>& trackIdBoxText);
 
 // The list's delete: the full row of 70 track columns (after Action) with
 // placeholders ("-", 0, False, the current date and time) and only the track

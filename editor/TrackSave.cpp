@@ -6,6 +6,8 @@
 #include "data/TrackNumbering.h"
 #include "editor/TrackFill.h"
 
+#include <algorithm>
+
 namespace tracksave {
 namespace {
 
@@ -40,6 +42,18 @@ const std::pair<const char*, const char*> kFollows[] = {
     {"Jaartal", "Jaarcat"}, {"path", "LengteMin"}, {"path", "LengteSec"},
     {"LengteMin", "LengteSec"}, {"LengteSec", "LengteMin"}};
 
+// What a value the show worked out depends on besides its own column: a
+// length measured from the file (both its columns one value), the year's
+// category. Another file, length or year stored meanwhile keeps the show's
+// value out.
+QStringList workedOutFrom(const QString& column) {
+  const auto is = [&](const char* name) { return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+  if (is("LengteMin")) return {QStringLiteral("path"), QStringLiteral("LengteSec")};
+  if (is("LengteSec")) return {QStringLiteral("path"), QStringLiteral("LengteMin")};
+  if (is("Jaarcat")) return {QStringLiteral("Jaartal")};
+  return {};
+}
+
 }  // namespace
 
 int actionFor(const Target& t, const QString& pathBox) {
@@ -50,6 +64,7 @@ int actionFor(const Target& t, const QString& pathBox) {
 AsShown asShown(const Row& stored, const EditorValues& shownValues) {
   AsShown shown;
   shown.row = stored;
+  shown.trackIdBox = shownValues.trackId;
   try {
     shown.fill = trackfill::fillTrackRow(shownValues);
   } catch (const trackfill::FillError&) {
@@ -64,12 +79,14 @@ AsShown asShown(const Row& stored, const EditorValues& shownValues) {
 
 Row columnsToWrite(const Row& fill, const AsShown& shown, const Row& now) {
   const Row& reference = shown.fill ? *shown.fill : shown.row;
+  const auto asRead = [&](const QString& c) { return shown.row.contains(c) && holds(now, c, shown.row.value(c)); };
   Row out;
   for (int i = 0; i < fill.size(); ++i) {
     const QString& c = fill.columns()[i];
     const bool byUser = !holds(reference, c, fill.at(i));
-    const bool byShowOnly = shown.showChanged.contains(c, Qt::CaseInsensitive) && shown.row.contains(c) &&
-                            holds(now, c, shown.row.value(c));
+    const QStringList from = workedOutFrom(c);
+    const bool byShowOnly = shown.showChanged.contains(c, Qt::CaseInsensitive) && asRead(c) &&
+                            std::all_of(from.begin(), from.end(), asRead);
     if (byUser || byShowOnly) out.set(c, fill.at(i));
   }
   for (const auto& [column, follower] : kFollows) {
@@ -84,9 +101,14 @@ QStringList save(const Environment& env, const EditorValues& v, const Target& ta
   Row fill = trackfill::fillTrackRow(v);
 
   QString trackIdBox = v.trackId;
+  // The box's own text goes into the journal row when the user changed the box
+  // (a new track's box included) or the save gave it a code; otherwise the
+  // row carries the stored code, which another station may have changed.
+  bool boxChanged = target.isNew || trackIdBox != target.shown.trackIdBox;
   if (trackIdBox.isEmpty()) {
     trackIdBox = tagcode::giveTagCode(env.tagBase(), v.artiest);
     fill.set(QStringLiteral("TrackID"), trackIdBox);
+    boxChanged = true;
     if (hooks.tagCodeGiven) hooks.tagCodeGiven(trackIdBox);
   }
 
@@ -106,10 +128,14 @@ QStringList save(const Environment& env, const EditorValues& v, const Target& ta
     stored = storedRow(tracks, id);
     QStringList line;
     if (target.isNew && box.exportsNewTracks()) line = exportlog::fieldsOf(stored, box.extendedLines());
-    box.record(actionFor(target, v.path), syncjournal::editorRow(stored, trackIdBox), line);
+    // The box's text only while the stored code is the box's (its blanks trimmed).
+    const QString trackId = QStringLiteral("TrackID");
+    const bool boxCodeStored = boxChanged && holds(stored, trackId, fill.value(trackId));
+    box.record(actionFor(target, v.path),
+               syncjournal::editorRow(stored, boxCodeStored ? std::optional(trackIdBox) : std::nullopt), line);
   });
   if (hooks.stored) hooks.stored(id, stored);
-  if (hooks.shownNow) hooks.shownNow(AsShown{stored, fill, {}});
+  if (hooks.shownNow) hooks.shownNow(AsShown{stored, fill, {}, trackIdBox});
   const QString held = outbox::heldBackText(box.deliver());
   return held.isEmpty() ? QStringList{} : QStringList{held};
 }

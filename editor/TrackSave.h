@@ -26,8 +26,13 @@ struct AsShown {
   std::optional<Row> fill;  // the track row its controls gave then; none when they gave none
   // Columns the show itself gives another value than the stored one (a length
   // measured from the file, the dash of an empty text, an upper-cased title):
-  // written while the stored value is still the one read.
+  // written while the stored value is still the one read, and a value worked
+  // out from other columns (a length from the file, the year's category) only
+  // while those too are still the ones read.
   QStringList showChanged;
+  // The TAG-code box's text: the journal row carries it, blanks and all, only
+  // when the user changed the box since.
+  QString trackIdBox;
 };
 
 // A track just shown: its stored row and the controls' values right after the show.
@@ -69,9 +74,9 @@ QStringList save(const Environment& env, const EditorValues& values, const Targe
 
 // The columns of `fill` that a save of a shown track writes over the row as it
 // is `now`: each whose value the user changed since the show, each the show
-// changed while its stored value is still the one read, and with a column
-// written those that follow from it (the year's category, a file's length).
-// A changed letter case counts as a change.
+// changed while its stored value (and what it was worked out from) is still
+// the one read, and with a column written those that follow from it (the
+// year's category, a file's length). A changed letter case counts as a change.
 Row columnsToWrite(const Row& fill, const AsShown& shown, const Row& now);
 
 }  // namespace tracksave

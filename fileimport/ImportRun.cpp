@@ -55,11 +55,8 @@ bool ImportRun::run(const RunDisplay& d) {
     // A track's journal row and export line are recorded with it and follow
     // its batch's commit (data/Outbox.h).
     const Database none;
-    QList<Database> carried;
-    for (const Database* db : {db_.tagBase, db_.reference})
-      if (db) carried << *db;
     outbox::Outbox box(*db_.tracks, db_.journal ? *db_.journal : none,
-                       {exports_.newTracks, exports_.extended, settings().exportFolder}, carried);
+                       {exports_.newTracks, exports_.extended, settings().exportFolder});
     outbox_ = &box;
     // A TAG code is stored before its track.
     WriteBatch batch{db_.reference, db_.tagBase, db_.tracks};

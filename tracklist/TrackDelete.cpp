@@ -33,36 +33,37 @@ void errorTail(int number) {
 
 void verwijder(const Target& track, const Database& tracks, outbox::Outbox& box,
                const std::function<void()>& showTracksAgain) {
+  // The track is gone whatever its journal row does: a journal that cannot
+  // take the row now gets it later, and that is told once, at the end.
+  QStringList late;
   try {
     if (track.id == 0) return;
     const QString question = QStringLiteral("Wilt U ") + track.artist + QStringLiteral(" met ") + track.title +
                              QStringLiteral(" verwijderen ? ");
     if (!msg::askYesNo(question, kTitle)) return;
 
-    QStringList late;
     const std::optional<QVariant> path = deleteRecord(tracks, box, track.id, QDateTime::currentDateTime(), &late);
     // The deleted track leaves the grid; the row that takes its place becomes current.
     showTracksAgain();
-    // The track is gone; a journal that cannot take its row now gets it later.
-    for (const QString& failure : late) reportError(failure);
     if (!path) {  // deleted elsewhere since the list was read
       errorTail(kFileNotFound);
-      return;
-    }
-
-    const QString file = path->isNull() ? QString() : path->toString();
-    if (fileutil::entryAt(file) == fileutil::PathEntry::Nothing) return;
-    if (!msg::askYesNo(QStringLiteral("Het bestand ook verwijderen ? "), kTitle)) return;
-    switch (fileutil::deleteRegularFile(file)) {
-      case fileutil::DeleteResult::Deleted: return;
-      case fileutil::DeleteResult::Missing: errorTail(kFileNotFound); return;
-      case fileutil::DeleteResult::Refused: errorTail(kAccessRefused); return;
+    } else {
+      const QString file = path->isNull() ? QString() : path->toString();
+      if (fileutil::entryAt(file) != fileutil::PathEntry::Nothing &&
+          msg::askYesNo(QStringLiteral("Het bestand ook verwijderen ? "), kTitle)) {
+        switch (fileutil::deleteRegularFile(file)) {
+          case fileutil::DeleteResult::Deleted: break;
+          case fileutil::DeleteResult::Missing: errorTail(kFileNotFound); break;
+          case fileutil::DeleteResult::Refused: errorTail(kAccessRefused); break;
+        }
+      }
     }
   } catch (const DbError& e) {
     errorTail(e.engineCode() != 0 ? e.engineCode() : kUnnumbered);
   } catch (const std::exception&) {
     errorTail(kUnnumbered);
   }
+  for (const QString& failure : late) reportError(failure);
 }
 
 }  // namespace trackdelete

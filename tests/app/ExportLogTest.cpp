@@ -117,16 +117,17 @@ TEST_F(ExportLogTest, UnwritableLogGoesBackToTheCallerWithTheReasonInDutch) {
 }
 
 // The lines are on disk when the append returns: the log synced through the
-// descriptor that wrote them and, for a new log (the playout side takes the
-// old one away), the folder that holds its entry.
-TEST_F(ExportLogTest, AnAppendSyncsTheLogThroughItsWriterAndANewLogsFolder) {
+// descriptor that wrote them and the folder that holds its entry (a new log:
+// the playout side takes the old one away).
+TEST_F(ExportLogTest, AnAppendSyncsTheLogThroughItsWriterAndItsFolder) {
   const struct {
     const char* name;
     bool logThere;
     std::vector<std::pair<QString, bool>> synced;  // path, a folder
   } cases[] = {
       {"new log", false, {{log(), false}, {inst.exportFolder(), true}}},
-      {"log with lines", true, {{log(), false}}},
+      // Also for a log that is there: an earlier folder sync may have failed.
+      {"log with lines", true, {{log(), false}, {inst.exportFolder(), true}}},
   };
   for (const auto& c : cases) {
     QFile::remove(log());

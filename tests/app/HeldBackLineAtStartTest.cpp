@@ -42,7 +42,8 @@ TEST_F(HeldBackSave, AMissingExportFolderHoldsTheLineUntilTheNextStartThatReache
   {
     MainWindow main;
     main.load();
-    EXPECT_EQ(main.statusBar()->currentMessage(), outbox::completedText(1));
+    // Only the line was owed: the status line names the export file alone.
+    EXPECT_EQ(main.statusBar()->currentMessage(), "1 wijziging van een onderbroken sessie is aangevuld in het exportbestand.");
     EXPECT_TRUE(msgs.asked().empty()) << msgs.texts().join("|").toStdString();
   }
   const QStringList lines = exportLines();

@@ -188,7 +188,9 @@ TEST_F(MainWindowTest, TheStartDeliversWhatASuddenEndLeftAndSaysHowMuch) {
   {
     MainWindow main;
     main.load();
-    EXPECT_EQ(main.statusBar()->currentMessage(), outbox::completedText(1));
+    EXPECT_EQ(main.statusBar()->currentMessage(),
+              "1 wijziging van een onderbroken sessie is aangevuld: 1 journaalrij in het synchronisatiejournaal en 1 "
+              "exportregel in het exportbestand.");
   }
   EXPECT_EQ(journal.scalar("SELECT COUNT(*) FROM Audio WHERE Action = 1 AND TrackID = 'TA1'").toInt(), 1);
   EXPECT_EQ(fileBytes(exportlog::logPath(settings().exportFolder)),
@@ -227,7 +229,8 @@ TEST_F(MainWindowTest, TheStartAlsoCompletesWhatAnEarlierVersionLeftPending) {
   MainWindow main;
   main.load();
 
-  EXPECT_EQ(main.statusBar()->currentMessage(), outbox::completedText(2));
+  EXPECT_EQ(main.statusBar()->currentMessage(),
+            "2 wijzigingen van een onderbroken sessie zijn aangevuld in het synchronisatiejournaal.");
   EXPECT_FALSE(tracks.first(Query{"Audio", "[id] = ?", {earlier}, {}}).has_value());
   EXPECT_EQ(listJournal.scalar("SELECT COUNT(*) FROM Audio WHERE Action = 4 AND tracknr = 8").toInt(), 1);
   EXPECT_EQ(listJournal.scalar("SELECT COUNT(*) FROM Audio WHERE Action = 1 AND tracknr = 9").toInt(), 1);

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -58,8 +60,11 @@ TEST_F(OutboxDelivery, ALineWhoseLogCannotBeSyncedStaysAndComesOnceAtTheNextDeli
       << outbox::heldBackText(first).toStdString();
   EXPECT_EQ(pending(), 1);
   EXPECT_EQ(journalRows(), 1);
+  // Linux reports a failed write-back once and then calls the pages clean: a
+  // later sync would succeed without them. The line is taken back instead.
+  EXPECT_EQ(fileBytes(log()), QByteArray());
 
-  // The disk works again: the line the log holds already is synced, not written twice.
+  // The disk works again: the line is written again and synced, once.
   synccalls::reset();
   store(box, "TA2");
   const outbox::Delivery second = box.deliver();
@@ -67,6 +72,136 @@ TEST_F(OutboxDelivery, ALineWhoseLogCannotBeSyncedStaysAndComesOnceAtTheNextDeli
   EXPECT_EQ(fileBytes(log()), (lineOf("TA1") + lineOf("TA2")).toUtf8());
   EXPECT_EQ(pending(), 0);
   EXPECT_EQ(journalRows(), 2);
+}
+
+// A new log whose folder entry could not be synced: the next delivery, which
+// finds the log there and appends to it, syncs the folder again.
+TEST_F(OutboxDelivery, AFolderWhoseSyncFailedIsSyncedAgainByTheNextDelivery) {
+  outbox::Outbox box(tracks_, journal_, {true, false, inst.exportFolder()});
+  synccalls::failFor(inst.exportFolder(), EIO);
+  store(box, "TA1");
+  EXPECT_EQ(box.deliver().withoutLine.size(), 1);
+  synccalls::reset();
+  store(box, "TA2");
+  EXPECT_TRUE(outbox::heldBackText(box.deliver()).isEmpty());
+  bool folderSynced = false;
+  for (const synccalls::Call& c : synccalls::calls())
+    folderSynced = folderSynced || (c.folder && QDir(c.path) == QDir(inst.exportFolder()));
+  EXPECT_TRUE(folderSynced) << "the export folder was not synced again";
+  EXPECT_EQ(fileBytes(log()), (lineOf("TA1") + lineOf("TA2")).toUtf8());
+  EXPECT_EQ(pending(), 0);
+}
+
+// Whether a record's line is in the log is told by the place its append
+// began, never by the line's text: a cut-off line is cut back, not
+// continued; a second change that reads the same gets its own line; a line
+// appended before a sudden end is found at its place however much others
+// appended after it.
+TEST_F(OutboxDelivery, ALinesPlaceInTheLogTellsWhetherItIsThere) {
+  const QByteArray fragment = "TA9;ABBA;TA";
+  const QByteArray otherLines = QByteArray("TX;ANDER;TX;/m;TX.mp3\r\n").repeated(4000);  // far over 64 KiB
+  struct Case {
+    const char* name;
+    std::function<void(outbox::Outbox&)> act;
+    QByteArray log;
+  };
+  const Case cases[] = {
+      {"a cut-off line at the end is cut back",
+       [&](outbox::Outbox& box) {
+         QFile f(log());
+         f.open(QIODevice::WriteOnly);
+         f.write(lineOf("TA0").toUtf8() + fragment);
+         f.close();
+         store(box, "TA1");
+         box.deliver();
+       },
+       (lineOf("TA0") + lineOf("TA1")).toUtf8()},
+      {"a second change with the same line gets its own",
+       [&](outbox::Outbox& box) {
+         store(box, "TA1");
+         box.deliver();
+         store(box, "TA1");
+         box.deliver();
+       },
+       (lineOf("TA1") + lineOf("TA1")).toUtf8()},
+      {"a line appended before a sudden end is found at its place after others' lines",
+       [&](outbox::Outbox& box) {
+         store(box, "TA1");
+         // The process ends right after the append, before its record is cleared.
+         exportlog::setAppendWatcherForTests([](bool before) {
+           if (!before) throw std::runtime_error("sudden end");
+         });
+         EXPECT_THROW(box.deliver(), std::runtime_error);
+         exportlog::setAppendWatcherForTests(nullptr);
+         ASSERT_EQ(pending(), 1);
+         QFile f(log());
+         f.open(QIODevice::Append);
+         f.write(otherLines);
+         f.close();
+         outbox::completeAtStart(settings());
+       },
+       lineOf("TA1").toUtf8() + otherLines},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(log());
+    tracks_.exec("DELETE FROM QuarnelOutbox");
+    {
+      outbox::Outbox box(tracks_, journal_, {true, false, inst.exportFolder()});
+      c.act(box);
+    }
+    EXPECT_EQ(fileBytes(log()), c.log);
+    EXPECT_EQ(pending(), 0);
+  }
+}
+
+// After a start with a locked journal, the rows already in it are not
+// counted as held back, and what the start did complete is named.
+TEST_F(OutboxDelivery, TheStartCountsWhatIsStillOwedAndNamesWhatItCompleted) {
+  ASSERT_TRUE(QDir(inst.exportFolder()).removeRecursively());
+  {
+    outbox::Outbox box(tracks_, journal_, {true, false, inst.exportFolder()});
+    store(box, "TA1");
+    store(box, "TA2");
+    const outbox::Delivery d = box.deliver();  // the rows go; the lines wait for the folder
+    EXPECT_TRUE(d.withoutRow.isEmpty());
+    EXPECT_EQ(d.withoutLine.size(), 2);
+  }
+  ASSERT_EQ(journalRows(), 2);
+  ASSERT_TRUE(QDir().mkpath(inst.exportFolder()));
+  // Another program holds the journal's write lock through the start.
+  const Database locker = Database::open(journal_.path());
+  locker.exec("BEGIN IMMEDIATE");
+  outbox::HeldBack held;
+  outbox::Completed completed;
+  EXPECT_EQ(outbox::completeAtStart(settings(), &held, &completed), 2);
+  locker.exec("ROLLBACK");
+  EXPECT_EQ(outbox::heldBackText(held), QString());
+  EXPECT_EQ(outbox::completedText(completed),
+            "2 wijzigingen van een onderbroken sessie zijn aangevuld in het exportbestand.");
+  EXPECT_EQ(fileBytes(log()), (lineOf("TA1") + lineOf("TA2")).toUtf8());
+  EXPECT_EQ(journalRows(), 2);
+  // The records of rows the journal holds go at the next start that can write it.
+  EXPECT_EQ(outbox::completeAtStart(settings()), 0);
+  EXPECT_EQ(pending(), 0);
+  EXPECT_EQ(journalRows(), 2);
+}
+
+TEST(CompletedText, NamesTheFilesThatGotWhatWasCompleted) {
+  const struct {
+    const char* name;
+    outbox::Completed c;
+    QString text;
+  } cases[] = {
+      {"nothing", {0, 0, 0}, QString()},
+      {"one row", {1, 1, 0}, "1 wijziging van een onderbroken sessie is aangevuld in het synchronisatiejournaal."},
+      {"lines only", {2, 0, 2}, "2 wijzigingen van een onderbroken sessie zijn aangevuld in het exportbestand."},
+      {"rows and lines",
+       {3, 2, 1},
+       "3 wijzigingen van een onderbroken sessie zijn aangevuld: 2 journaalrijen in het synchronisatiejournaal en 1 "
+       "exportregel in het exportbestand."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outbox::completedText(c.c), c.text) << c.name;
 }
 
 TEST_F(OutboxDelivery, ALineForALogThatCannotBeWrittenStaysUntilItCan) {
@@ -107,15 +242,15 @@ TEST_F(OutboxDelivery, TheStartTellsWhatItHoldsBackForWhichFileAndFolder) {
                            "3 exportregels voor de exportmap %2.")
                 .arg(otherJournal, inst.exportFolder()));
 
-  // The folder is back: the next start delivers the lines; the row waits for its journal.
+  // The folder is back: the next start delivers the lines, also the one
+  // whose row waits for its journal file.
   ASSERT_TRUE(QDir().mkpath(inst.exportFolder()));
   outbox::HeldBack later;
   outbox::completeAtStart(settings(), &later);
   EXPECT_EQ(outbox::heldBackText(later),
-            QStringLiteral("1 wijziging wordt nog vastgehouden: 1 journaalrij voor het synchronisatiejournaal %1, "
-                           "1 exportregel voor de exportmap %2.")
-                .arg(otherJournal, inst.exportFolder()));
-  EXPECT_EQ(fileBytes(log()), (lineOf("TA2") + lineOf("TA3")).toUtf8());
+            QStringLiteral("1 wijziging wordt nog vastgehouden: 1 journaalrij voor het synchronisatiejournaal %1.")
+                .arg(otherJournal));
+  EXPECT_EQ(fileBytes(log()), (lineOf("TA1") + lineOf("TA2") + lineOf("TA3")).toUtf8());
 }
 
 TEST(HeldBackText, CountsRowsAndLinesAndGivesTheReasons) {

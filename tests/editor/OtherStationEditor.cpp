@@ -1,7 +1,7 @@
 // A second work station on the same database folder: this program's editor,
-// opened on one track, with a new year typed into its year box and saved, as
-// a user at the other station does.
-//   other_station_editor PROGRAM_FOLDER TRACK_ID YEAR
+// opened on one track, with a text typed into one of its boxes (the year box,
+// the TAG-code box) and saved, as a user at the other station does.
+//   other_station_editor PROGRAM_FOLDER TRACK_ID BOX TEXT
 // Exits 0 when the save ran without a message; a message is printed and
 // answered with its default (no real dialog ever waits).
 #include "core/FileUtility.h"
@@ -25,8 +25,8 @@ namespace {
 int run(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = QApplication::arguments();
-  if (args.size() != 4) {
-    std::fprintf(stderr, "usage: other_station_editor PROGRAM_FOLDER TRACK_ID YEAR\n");
+  if (args.size() != 5) {
+    std::fprintf(stderr, "usage: other_station_editor PROGRAM_FOLDER TRACK_ID BOX TEXT\n");
     return 2;
   }
   const QString folder = args[1];
@@ -48,11 +48,11 @@ int run(int argc, char** argv) {
   showEditor(EditorRequest{args[2].toInt(), list->currentQuery(), list->shownOrder()});
   QWidget* editor = WindowRegistry::instance().window(wnd::kEditor);
   if (!editor) return 3;
-  auto* year = editor->findChild<QLineEdit*>(QStringLiteral("txtJaar"));
+  auto* box = editor->findChild<QLineEdit*>(args[3]);
   auto* save = editor->findChild<QToolButton*>(QStringLiteral("cmdSave"));
-  if (!year || !save) return 4;
-  year->selectAll();
-  QTest::keyClicks(year, args[3]);
+  if (!box || !save) return 4;
+  box->selectAll();
+  QTest::keyClicks(box, args[4]);
   QTest::mouseClick(save, Qt::LeftButton);
   WindowRegistry::instance().closeAll();
   return messages == 0 ? 0 : 1;

@@ -18,6 +18,7 @@ struct SaveCase {
   std::function<void(EditorValues&)> user;  // what the user changes in the window
   Row elsewhere;                            // what another writer stores in between
   Row expected;                             // the stored columns after the save
+  Row stored = {};                          // the stored track's own values at the show, where they differ
 };
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
@@ -27,15 +28,28 @@ class TrackSaveAgainstTheRowNow : public EditorTest, public ::testing::WithParam
   // The track as the editor shows it: its file plays 3:00, its stored length says 2:45.
   static constexpr qint64 kFileMs = 180000;
 
-  qint64 storeShownTrack() {
+  qint64 storeShownTrack(const Row& own = {}) {
     Row r = sampleTrack();
     r.set("Artiest", "Abba");  // shown as stored, saved in capitals
     r.set("Titel", "WATERLOO");
     r.set("Jaartal", 1995);
     r.set("Jaarcat", 90);
     r.set("path", "/muziek/waterloo.wav");
+    r.set("sounddisk", "schijf");  // no empty carried text: the journal row holds the stored value throughout
+    for (int i = 0; i < own.size(); ++i) r.set(own.columns()[i], own.at(i));
     return insertTrack(r);
   }
+
+  // Counts each later statement that names a column of the playout side in
+  // its SET, whatever the value: a write of the value already there counts too.
+  void watchPlayoutColumns() {
+    QStringList columns{"Aantal_keer_gedraaid", "Laatst_gedraaid", "Laatst_gepland", "Marker"};
+    for (int h = 0; h < 24; ++h) columns << QStringLiteral("H%1").arg(h);
+    tracksDb.exec("CREATE TABLE playout_writes (n INTEGER)");
+    tracksDb.exec("CREATE TRIGGER playout_written AFTER UPDATE OF " + columns.join(", ") +
+                  " ON Audio BEGIN INSERT INTO playout_writes VALUES (1); END");
+  }
+  int playoutWrites() const { return tracksDb.scalar("SELECT COUNT(*) FROM playout_writes").toInt(); }
 
   tracksave::AsShown show(qint64 id, EditorValues& values) {
     const Row row = track(id);
@@ -70,12 +84,14 @@ class TrackSaveAgainstTheRowNow : public EditorTest, public ::testing::WithParam
 
 TEST_P(TrackSaveAgainstTheRowNow, WritesOnlyWhatTheUserChanged) {
   const SaveCase& c = GetParam();
-  const qint64 id = storeShownTrack();
+  const qint64 id = storeShownTrack(c.stored);
   EditorValues values;
   const tracksave::AsShown shown = show(id, values);
   if (c.user) c.user(values);
   changeElsewhere(id, c.elsewhere);
+  watchPlayoutColumns();
   save(id, values, shown);
+  EXPECT_EQ(playoutWrites(), 0) << "the save named a column of the playout side";
 
   const Row t = track(id);
   for (int i = 0; i < c.expected.size(); ++i) {
@@ -84,8 +100,7 @@ TEST_P(TrackSaveAgainstTheRowNow, WritesOnlyWhatTheUserChanged) {
   }
   // The journal row is the track as stored after the save.
   ASSERT_EQ(journal().size(), 1);
-  for (const char* column : {"Titel", "Jaartal", "Jaarcat", "Taal", "path", "LengteMin", "LengteSec"})
-    EXPECT_EQ(journal().last().value(column).toString(), t.value(column).toString()) << column;
+  expectJournalRowIsTrack(journal().last(), t);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,6 +145,40 @@ INSTANTIATE_TEST_SUITE_P(
                  [](EditorValues& v) { v.path = "/muziek/waterloo-live.wav"; },
                  {{"LengteMin", 9}, {"LengteSec", 9}},
                  {{"path", "/muziek/waterloo-live.wav"}, {"LengteMin", 3}, {"LengteSec", 0}}},
+        SaveCase{"a file chosen elsewhere keeps its stored length",
+                 nullptr,
+                 {{"path", "/muziek/waterloo-remaster.wav"}},
+                 {{"path", "/muziek/waterloo-remaster.wav"}, {"LengteMin", 2}, {"LengteSec", 45}}},
+        SaveCase{"a length changed elsewhere in its minutes only stays whole",
+                 [](EditorValues& v) { v.titel = "Waterloo (live)"; },
+                 {{"LengteMin", 4}},
+                 {{"LengteMin", 4}, {"LengteSec", 45}, {"Titel", "WATERLOO (LIVE)"}}},
+        SaveCase{"a length the user typed is written with its partner over one changed elsewhere",
+                 [](EditorValues& v) { v.lengteSec = "30"; },
+                 {{"LengteMin", 4}},
+                 {{"LengteMin", 3}, {"LengteSec", 30}}},
+        SaveCase{"the category the show works out is written while the stored year stands",
+                 nullptr,
+                 {},
+                 {{"Jaartal", 1995}, {"Jaarcat", 90}},
+                 {{"Jaarcat", 0}}},
+        SaveCase{"the category the show works out stays out of a year changed elsewhere",
+                 [](EditorValues& v) { v.titel = "Waterloo (live)"; },
+                 {{"Jaartal", 2035}},
+                 {{"Jaartal", 2035}, {"Jaarcat", 0}, {"Titel", "WATERLOO (LIVE)"}},
+                 {{"Jaarcat", 0}}},
+        SaveCase{"a TAG code changed elsewhere stays and is the journal row's",
+                 [](EditorValues& v) { v.jaar = "1996"; },
+                 {{"TrackID", "TQ77"}},
+                 {{"TrackID", "TQ77"}, {"Jaartal", 1996}}},
+        SaveCase{"a blank typed after a TAG code changed elsewhere leaves the stored code",
+                 [](EditorValues& v) { v.trackId = "TA7 "; },
+                 {{"TrackID", "TQ77"}},
+                 {{"TrackID", "TQ77"}}},
+        SaveCase{"a TAG code typed over one changed elsewhere is written",
+                 [](EditorValues& v) { v.trackId = "TB3"; },
+                 {{"TrackID", "TQ77"}},
+                 {{"TrackID", "TB3"}}},
         SaveCase{"the capitals the save gives a text are written while the stored text stands",
                  nullptr,
                  {},

@@ -92,6 +92,16 @@ std::string readFd(int fd) {
   return out;
 }
 
+std::string pinOf(const std::string& root, const std::string& ino) { return keptOf(root) + "/pins/" + ino; }
+
+// A hard link under the kept folder holds the inode: its number is never
+// given to another file, and the file's content as written stays readable
+// after the program deleted it.
+void pin(const std::string& root, ino_t ino, int folder, const char* name) {
+  const std::string at = pinOf(root, std::to_string(ino));
+  if (::access(at.c_str(), F_OK) != 0) ::linkat(folder, name, AT_FDCWD, at.c_str(), AT_SYMLINK_FOLLOW);
+}
+
 // The folder's entries as a line each: "d" or "f", the inode, the name.
 void keepListing(const std::string& root, const std::string& rel) {
   const std::string folder = rel.empty() ? root : root + "/" + rel;
@@ -106,18 +116,18 @@ void keepListing(const std::string& root, const std::string& rel) {
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
     lines += S_ISDIR(st.st_mode) ? "d\t" : "f\t";
     lines += std::to_string(st.st_ino) + "\t" + name + "\n";
+    // A listed file keeps its inode number, should it be deleted before its
+    // content is ever synced.
+    if (S_ISREG(st.st_mode)) pin(root, st.st_ino, ::dirfd(d), e->d_name);
   }
   ::closedir(d);
   writeFile(keptOf(root) + "/dirs/" + encoded(rel), lines);
 }
 
-// The file's content as it is now, by inode; linkFrom names the file for a
-// hard link that holds the inode number.
+// The file's content as it is now, by inode; linkFrom names the file for its pin.
 void keepContent(const std::string& root, int readable, ino_t ino, const std::string& linkFrom) {
-  const std::string number = std::to_string(ino);
-  writeFile(keptOf(root) + "/files/" + number, readFd(readable));
-  const std::string pin = keptOf(root) + "/pins/" + number;
-  if (::access(pin.c_str(), F_OK) != 0) ::linkat(AT_FDCWD, linkFrom.c_str(), AT_FDCWD, pin.c_str(), AT_SYMLINK_FOLLOW);
+  writeFile(keptOf(root) + "/files/" + std::to_string(ino), readFd(readable));
+  pin(root, ino, AT_FDCWD, linkFrom.c_str());
 }
 
 void keepTree(const std::string& root, const std::string& rel) {
@@ -193,9 +203,46 @@ SyncCall realCall(const char* name) {
 // folder may lie behind one).
 std::string absolute(const QString& path) { return QFile::encodeName(QDir(path).canonicalPath()).toStdString(); }
 
+QByteArray readAll(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// SQLite's files: a database, its write-ahead log, journal or shared memory.
+bool sqliteFile(const std::string& name, const QByteArray& content) {
+  return endsWith(name, "-wal") || endsWith(name, "-journal") || endsWith(name, "-shm") ||
+         content.startsWith(QByteArrayLiteral("SQLite format 3"));
+}
+
+// How much of an append not yet synced the disk holds: about half, never
+// ending at a line end, so that a log shows a line cut in two.
+qsizetype tornLength(const QByteArray& appended) {
+  qsizetype n = appended.size() / 2;
+  while (n > 0 && appended[n - 1] == '\n') --n;
+  return n;
+}
+
+struct Rebuild {
+  std::string root;
+  Unsynced unsynced;
+  QStringList torn;
+};
+
+// A file's content after the cut: what was synced, and with a torn part of
+// an append since when the file is not SQLite's.
+QByteArray contentAfter(Rebuild& b, const std::string& rel, const std::string& ino, const QByteArray& synced) {
+  if (b.unsynced != Unsynced::Torn) return synced;
+  const QByteArray now = readAll(pinOf(b.root, ino));
+  if (now.size() <= synced.size() || !now.startsWith(synced) || sqliteFile(rel, now)) return synced;
+  const qsizetype keep = tornLength(now.mid(synced.size()));
+  if (keep == 0) return synced;
+  b.torn << QString::fromStdString(rel);
+  return now.left(synced.size() + keep);
+}
+
 // One folder of the disk after the cut, built under `into`.
-void rebuild(const std::string& root, const std::string& rel, const std::string& into) {
-  QFile listing(QString::fromStdString(keptOf(root) + "/dirs/" + encoded(rel)));
+void rebuild(Rebuild& b, const std::string& rel, const std::string& into) {
+  QFile listing(QString::fromStdString(keptOf(b.root) + "/dirs/" + encoded(rel)));
   if (!listing.open(QIODevice::ReadOnly)) return;  // a folder whose listing was never synced is empty
   for (const QByteArray& line : listing.readAll().split('\n')) {
     const QList<QByteArray> f = line.split('\t');
@@ -206,11 +253,13 @@ void rebuild(const std::string& root, const std::string& rel, const std::string&
     const std::string target = into + "/" + name;
     if (f[0] == "d") {
       ::mkdir(target.c_str(), 0755);
-      rebuild(root, childRel, target);
+      rebuild(b, childRel, target);
       continue;
     }
-    const QString content = QString::fromStdString(keptOf(root) + "/files/" + f[1].toStdString());
-    if (QFile::exists(content)) QFile::copy(content, QString::fromStdString(target));
+    const std::string ino = f[1].toStdString();
+    QFile synced(QString::fromStdString(keptOf(b.root) + "/files/" + ino));
+    if (!synced.open(QIODevice::ReadOnly)) continue;  // never synced
+    writeFile(target, contentAfter(b, childRel, ino, synced.readAll()).toStdString());
   }
 }
 
@@ -229,6 +278,7 @@ void arm(const QString& root, int cutAt) {
   armed.cutAt = cutAt;
   armed.count = 0;
   armed.on = true;
+  ::unlink((keptOf(armed.root) + "/log").c_str());  // the syncs of this process only
 }
 
 QStringList syncsMade(const QString& root) {
@@ -237,12 +287,13 @@ QStringList syncsMade(const QString& root) {
   return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-void cut(const QString& root) {
+QStringList cut(const QString& root, Unsynced unsynced) {
   const std::string r = absolute(root);
   const std::string after = keptOf(r) + "/after";
   QDir(QString::fromStdString(after)).removeRecursively();
   ::mkdir(after.c_str(), 0755);
-  rebuild(r, {}, after);
+  Rebuild b{r, unsynced, {}};
+  rebuild(b, {}, after);
   const QDir top(QString::fromStdString(r));
   for (const QString& name : top.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
     if (name.toStdString() == kKept) continue;
@@ -254,6 +305,7 @@ void cut(const QString& root) {
   for (const QString& name : rebuilt.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
     QDir().rename(rebuilt.filePath(name), top.filePath(name));
   QDir(QString::fromStdString(keptOf(r))).removeRecursively();
+  return b.torn;
 }
 
 }  // namespace powercut

@@ -2,10 +2,15 @@
 // cut at each of its syncs: the disk keeps only what was synced before it
 // (tests/reliability/PowerCut.h), in every file the writer touches (the four
 // databases and their logs, the export log, the copied sound files and their
-// folders). After the next start, and after one more new track of the same
-// performer saved then, the playout side sees every stored track, journal
-// row and export line one for one, no TAG code or track number is given
-// twice and every database is whole.
+// folders), and of an append not yet synced a torn part or nothing. And every
+// writer ended by a crash right before the sync that makes its track
+// commit durable, followed by a power cut at each sync of the next start:
+// the start works on what the crashed writer wrote, the disk holds only what
+// either synced. After the next start, and after one more new track of the
+// same performer saved then, the playout side sees every stored track,
+// journal row and export line one for one, no TAG code or track number is
+// given twice and every database is whole. On a local disk (write-ahead
+// logs) and on a network folder (rollback journals) alike.
 #include "CaseNames.h"
 #include "PowerCut.h"
 #include "TestSupport.h"
@@ -14,13 +19,17 @@
 #include "data/Outbox.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
+#include "core/FileSystem.h"
 #include "core/Settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,26 +38,48 @@ namespace {
 
 constexpr int kSeeded = 6;  // tracks there before the writer runs, numbered 100...
 constexpr int kNew = 3;     // tracks an import adds
-// A writer with more syncs than this is cut at this many of them, spread
-// evenly from the first to the last.
-constexpr int kMostCuts = 24;
 // The performer of the track saved after the start. Every performer of a new
 // track starts with an A, so that all of them draw their TAG codes (TA1,
 // TA2...) from one row of numbers: a code the tag base lost comes again.
 const QString kAfterTheCut = QStringLiteral("Artiest na de stroomuitval");
 
+using powercut::Unsynced;
 using writers::addsTracks;
 using writers::editorJournal;
 using writers::Writer;
 
 bool copiesFiles(Writer w) { return w == Writer::OldCatalogue || w == Writer::NewCatalogue || w == Writer::AudioFiles; }
 
-// A case is a writer; the name of one that copies its files says so.
+// A case is a writer on a local disk or on a network folder; a writer of
+// new tracks finds the export log not there yet or holding a line of an
+// earlier track (its append then is what a cut can tear). The name of one
+// that copies its files says so.
 struct Case {
   Writer writer;
+  bool networkFolder;
+  bool earlierLine;
 };
 void PrintTo(const Case& c, std::ostream* os) {
-  *os << writers::nameOf(c.writer) << (copiesFiles(c.writer) ? " copying its files" : "");
+  *os << writers::nameOf(c.writer) << (copiesFiles(c.writer) ? " copying its files" : "")
+      << (c.networkFolder ? ", network folder" : ", local disk") << (c.earlierLine ? ", export log there" : "");
+}
+
+std::vector<Case> allCases() {
+  std::vector<Case> out;
+  for (bool network : {false, true})
+    for (Writer w : {Writer::EditorNew, Writer::EditorChanged, Writer::ListDelete, Writer::BatchRun,
+                     Writer::OldCatalogue, Writer::NewCatalogue, Writer::AudioFiles})
+      for (bool earlier : {false, true})
+        if (!earlier || addsTracks(w)) out.push_back({w, network, earlier});
+  return out;
+}
+
+// The export log's line of an earlier new track, seeded track 105 (which no
+// writer touches), in the long form: twelve fields.
+const QString kEarlierCode = QStringLiteral("TS5");
+constexpr int kLineFields = 12;
+QByteArray earlierLine(const QString& folder) {
+  return QStringLiteral("TS5;SEEDED;TITEL 5;%1;s5.wav;1955;;;;;;\r\n").arg(folder).toUtf8();
 }
 
 // A short sound file for the writers to store or copy (half a second, 8 kHz mono).
@@ -59,7 +90,7 @@ void writeSound(const QString& path) {
 // One installation, the writer's files in it, as the writer finds them.
 class Station {
  public:
-  explicit Station(Writer w) : writer_(w) {
+  explicit Station(const Case& c) : writer_(c.writer) {
     // The export folder is the writer's to make.
     writers::setUpInstallation(inst_, true, false);
     schema::createDatabase(listJournalPath(), schema::DbFile::Sync);
@@ -69,15 +100,22 @@ class Station {
       writeSound(inst_.path(QStringLiteral("medium/kelvasto/1980/t%1.mp2").arg(i)));
       writeSound(inst_.path(QStringLiteral("medium/pop/t%1.mp3").arg(i)));
     }
-    if (w == Writer::OldCatalogue || w == Writer::NewCatalogue) {
+    if (const Writer w = c.writer; w == Writer::OldCatalogue || w == Writer::NewCatalogue) {
       const catalogue::Format f = w == Writer::OldCatalogue ? catalogue::Format::Old : catalogue::Format::New;
       writers::addCatalogueTracks(writers::createCatalogueWork(workPath(), f), f, kNew);
+    }
+    if (c.earlierLine) {
+      QFile log(exportFolder() + "/quarnelexport.log");
+      if (!log.open(QIODevice::WriteOnly) || log.write(earlierLine(root())) < 0) throw std::runtime_error("export log");
     }
     // Each database once opened and closed again: its log folded back into it.
     for (const char* file : {"quarnel.mdb", "quarsync.mdb", "tagbase.mdb", "data.mdb"}) inst_.open(file);
   }
 
   QString root() const { return inst_.programFolder(); }
+  // The track database and its folder as the syncs name them, relative to root.
+  QString tracksFile() const { return QDir(root()).relativeFilePath(inst_.dbFolder() + "/quarnel.mdb"); }
+  QString tracksFolder() const { return QDir(root()).relativeFilePath(inst_.dbFolder()); }
   QString listJournalPath() const { return writers::listJournalPath(inst_); }
   QString journalPath() const { return editorJournal(writer_) ? writers::editorJournalPath(inst_) : listJournalPath(); }
   QString workPath() const { return inst_.path("work.mdb"); }
@@ -146,18 +184,40 @@ class Station {
   TempInstall inst_;
 };
 
+// How one run goes: the writer ended right before its sync number writerEnd
+// (0: it runs to its end); with a crash there, the next start in a process of
+// its own, ended right before its sync number startEnd (0: at its end); then
+// the power cut.
+struct Ending {
+  int writerEnd = 0;
+  bool crash = false;
+  int startEnd = 0;
+  Unsynced unsynced = Unsynced::Torn;
+};
+
+// The syncs of each process of a run, and the files the cut tore.
+struct Ended {
+  QStringList writerSyncs;
+  QStringList startSyncs;
+  QStringList torn;
+};
+
 class PowerCut : public ::testing::TestWithParam<Case> {
  protected:
-  // The writer in a child process, cut off right before its sync number
-  // cutAt (0: it runs to its end), then the power cut. Returns the syncs it
-  // made, each named by its file.
-  QStringList runAndCut(const Station& s, int cutAt) {
-    powercut::holdAsSynced(s.root());
+  void SetUp() override {
+    // Every folder of the installation a network folder: every database with a rollback journal.
+    if (GetParam().networkFolder) filesystem::setNetworkProbeForTests([](const QString&) { return QStringLiteral("nfs"); });
+  }
+  void TearDown() override { filesystem::setNetworkProbeForTests(nullptr); }
+
+  // The work in a child process, ended right before its sync number endAt
+  // (0: it runs to its end). Returns the syncs it made, each named by its file.
+  QStringList runArmed(const QString& root, int endAt, const std::function<void()>& work) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      powercut::arm(s.root(), cutAt);
+      powercut::arm(root, endAt);
       try {
-        s.runWriter();
+        work();
       } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         ::_exit(5);
@@ -166,11 +226,42 @@ class PowerCut : public ::testing::TestWithParam<Case> {
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (cutAt == 0 ? 0 : powercut::kCut))
-        << "the writer did not end where the case means (status " << status << ")";
-    const QStringList syncs = powercut::syncsMade(s.root());
-    powercut::cut(s.root());
-    return syncs;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (endAt == 0 ? 0 : powercut::kCut))
+        << "a process of the run did not end where the case means (status " << status << "), " << where_.toStdString();
+    return powercut::syncsMade(root);
+  }
+
+  // One run on a fresh installation, then the next start and the checks.
+  Ended runOnce(const Ending& r) {
+    Ended ran;
+    const Station s(GetParam());
+    powercut::holdAsSynced(s.root());
+    ran.writerSyncs = runArmed(s.root(), r.writerEnd, [&s] { s.runWriter(); });
+    // A crash leaves the files as written; the start works on them.
+    if (r.crash) ran.startSyncs = runArmed(s.root(), r.startEnd, [] { outbox::completeAtStart(settings()); });
+    ran.torn = powercut::cut(s.root(), r.unsynced);
+    if (!ran.torn.isEmpty())
+      where_ += QStringLiteral(", with a torn part of the last append to %1").arg(ran.torn.join(QStringLiteral(", ")));
+    restartAndCheck(s);
+    return ran;
+  }
+
+  // The run with a torn part of every append not yet synced, and where the
+  // cut tore one, once more with nothing of it.
+  Ended runTornAndLost(Ending r, const QString& where) {
+    where_ = where;
+    const Ended ran = runOnce(r);
+    if (!ran.torn.isEmpty()) {
+      where_ = where + QStringLiteral(", with nothing of the last append to %1").arg(ran.torn.join(QStringLiteral(", ")));
+      r.unsynced = Unsynced::Lost;
+      runOnce(r);
+    }
+    return ran;
+  }
+
+  void reportFaults() {
+    for (auto it = faults_.cbegin(); it != faults_.cend(); ++it)
+      ADD_FAILURE() << it.key().toStdString() << ": first seen with " << it.value().toStdString();
   }
 
   // A fault of one kind, with where it was first seen: each kind fails the
@@ -223,9 +314,20 @@ class PowerCut : public ::testing::TestWithParam<Case> {
       if (r.integer("Action") == syncjournal::Added) ++addedRows[r.text("TrackID")];
       else otherRows[r.integer("tracknr")] << r;
     }
+    // The export log's lines by TAG code; each whole, of the stored track.
     bool halfLine = false;
-    const QHash<QString, int> lines = writers::exportLines(s.exportFolder(), halfLine);
+    QHash<QString, int> lines;
+    for (const QStringList& line : writers::exportLogLines(s.exportFolder(), halfLine)) {
+      const QString code = line.value(0);
+      ++lines[code];
+      const auto track = added.constFind(code);
+      faultUnless(line.size() == kLineFields && (code == kEarlierCode || track == added.cend() ||
+                                                 (line[1] == track->text("Artiest") && line[2] == track->text("Titel"))),
+                  QStringLiteral("an export line that is not one whole line of its track"), line.join(QLatin1Char(';')));
+    }
     faultUnless(!halfLine, QStringLiteral("the export log ends in half a line"));
+    faultUnless(lines.take(kEarlierCode) == (GetParam().earlierLine ? 1 : 0),
+                QStringLiteral("the earlier track's export line is not there once"));
     for (auto it = added.cbegin(); it != added.cend(); ++it) {
       const QString code = it.key();
       faultUnless(addedRows.value(code) == 1, QStringLiteral("a stored new track without its one journal row"),
@@ -278,33 +380,55 @@ class PowerCut : public ::testing::TestWithParam<Case> {
   QString where_;
 };
 
-TEST_P(PowerCut, EveryStoredChangeReachesThePlayoutSideOnceAfterACutAtEachSync) {
-  QStringList syncs;
-  {
-    where_ = QStringLiteral("the power going after the writer's end");
-    const Station s(GetParam().writer);
-    syncs = runAndCut(s, 0);
-    restartAndCheck(s);
-  }
-  ASSERT_FALSE(syncs.isEmpty()) << "the writer synced nothing";
-  const int n = static_cast<int>(syncs.size());
-  const int cuts = std::min(n, kMostCuts);
-  for (int c = 0; c < cuts; ++c) {
-    const int at = cuts == n ? c + 1 : 1 + static_cast<int>(static_cast<qint64>(c) * (n - 1) / (cuts - 1));
-    where_ = QStringLiteral("the power going before sync %1 of %2 (%3)").arg(at).arg(n).arg(syncs[at - 1]);
-    const Station s(GetParam().writer);
-    runAndCut(s, at);
-    restartAndCheck(s);
-  }
-  for (auto it = faults_.cbegin(); it != faults_.cend(); ++it)
-    ADD_FAILURE() << it.key().toStdString() << ": first seen with " << it.value().toStdString();
+QString syncNamed(const QStringList& syncs, int at) {
+  return QStringLiteral("sync %1 of %2 (%3)").arg(at).arg(syncs.size()).arg(syncs[at - 1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, PowerCut,
-                         ::testing::Values(Case{Writer::EditorNew}, Case{Writer::EditorChanged},
-                                           Case{Writer::ListDelete}, Case{Writer::BatchRun},
-                                           Case{Writer::OldCatalogue}, Case{Writer::NewCatalogue},
-                                           Case{Writer::AudioFiles}),
-                         ReadableName());
+TEST_P(PowerCut, EveryStoredChangeReachesThePlayoutSideOnceAfterACutAtEachSync) {
+  const QStringList syncs = runTornAndLost({}, QStringLiteral("the power going after the writer's end")).writerSyncs;
+  ASSERT_FALSE(syncs.isEmpty()) << "the writer synced nothing";
+  for (int at = 1; at <= syncs.size(); ++at) {
+    Ending r;
+    r.writerEnd = at;
+    runTornAndLost(r, QStringLiteral("the power going before the writer's ") + syncNamed(syncs, at));
+  }
+  reportFaults();
+}
+
+// The syncs that make the track database's last commit durable: of its
+// write-ahead log; with a rollback journal, of the file itself and of its
+// folder (where the journal's deletion, the commit's last step, lands).
+bool makesTracksDurable(const Station& s, const QString& sync, bool network) {
+  if (!network) return sync == s.tracksFile() + QStringLiteral("-wal");
+  return sync == s.tracksFile() || sync == s.tracksFolder();
+}
+
+TEST_P(PowerCut, EveryStoredChangeReachesThePlayoutSideOnceAfterACrashAndACutAtEachSyncOfTheNextStart) {
+  QStringList syncs;
+  QVector<int> crashes;  // the writer's syncs it is ended before
+  {
+    where_ = QStringLiteral("the writer running to its end");
+    const Station s(GetParam());
+    powercut::holdAsSynced(s.root());
+    syncs = runArmed(s.root(), 0, [&s] { s.runWriter(); });
+    for (int at = 1; at <= syncs.size(); ++at)
+      if (makesTracksDurable(s, syncs[at - 1], GetParam().networkFolder)) crashes << at;
+  }
+  ASSERT_FALSE(crashes.isEmpty()) << "the writer never synced its track database: " << syncs.join(' ').toStdString();
+  for (int crash : crashes) {
+    const QString crashed = QStringLiteral("the writer crashing before its ") + syncNamed(syncs, crash);
+    Ending r;
+    r.writerEnd = crash;
+    r.crash = true;
+    const QStringList start = runTornAndLost(r, crashed + QStringLiteral(", the power going after the next start's end")).startSyncs;
+    for (int at = 1; at <= start.size(); ++at) {
+      r.startEnd = at;
+      runTornAndLost(r, crashed + QStringLiteral(", the power going before the next start's ") + syncNamed(start, at));
+    }
+  }
+  reportFaults();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, PowerCut, ::testing::ValuesIn(allCases()), ReadableName());
 
 }  // namespace

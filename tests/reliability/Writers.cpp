@@ -198,4 +198,20 @@ QHash<QString, int> exportLines(const QString& folder, bool& halfLine) {
   return out;
 }
 
+QList<QStringList> exportLogLines(const QString& folder, bool& halfLine) {
+  QList<QStringList> out;
+  halfLine = false;
+  QFile f(folder + "/quarnelexport.log");
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  const QByteArray all = f.readAll();
+  halfLine = !all.isEmpty() && !all.endsWith("\r\n");
+  QList<QByteArray> lines = all.split('\n');
+  if (lines.last().isEmpty()) lines.removeLast();
+  for (QByteArray& l : lines) {
+    if (l.endsWith('\r')) l.chop(1);
+    out << QString::fromUtf8(l).split(QLatin1Char(';'));
+  }
+  return out;
+}
+
 }  // namespace writers

@@ -110,5 +110,8 @@ QHash<qint64, Row> tracksByNumber(const Database& tracks);
 // The export log's lines of a folder by TAG code (their first field);
 // halfLine: the log ends inside a line.
 QHash<QString, int> exportLines(const QString& folder, bool& halfLine);
+// The same log's lines whole, each as its fields; a part after the last
+// CR LF (halfLine) is the last of them.
+QList<QStringList> exportLogLines(const QString& folder, bool& halfLine);
 
 }  // namespace writers

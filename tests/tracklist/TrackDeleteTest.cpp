@@ -238,15 +238,18 @@ TEST_F(TrackDelete, AJournalThatCannotTakeTheRowGetsItLater) {
   EXPECT_EQ(tracksLeft(), 0);
   EXPECT_EQ(journal().scalar("SELECT COUNT(*) FROM Audio").toInt(), 0);
   EXPECT_TRUE(QFile::exists(file));
-  // The journal's refusal is reported, then the file question as after any delete.
+  // The file question as after any delete, then, once and at the end, the
+  // journal's refusal as every writer tells it: what is held back for later,
+  // which file refused it and why.
   ASSERT_EQ(messages_->texts().size(), 3);
   EXPECT_EQ(messages_->texts()[0], "Wilt U Abba met Waterloo verwijderen ? ");
-  EXPECT_EQ(messages_->texts()[2], "Het bestand ook verwijderen ? ");
-  // Told as every writer tells it: what is held back for later, and why.
-  EXPECT_TRUE(messages_->texts()[1].startsWith("1 journaalrij wordt vastgehouden en later afgeleverd, uiterlijk bij de "
-                                               "volgende start:\n"))
-      << messages_->texts()[1].toStdString();
-  EXPECT_EQ(messages_->asked()[1].icon, msg::Icon::Critical);
+  EXPECT_EQ(messages_->texts()[1], "Het bestand ook verwijderen ? ");
+  EXPECT_TRUE(messages_->texts()[2].startsWith(QStringLiteral("1 journaalrij wordt vastgehouden en later afgeleverd, "
+                                                              "uiterlijk bij de volgende start:\nHet synchronisatiejournaal "
+                                                              "%1 kan de journaalrijen niet opnemen: ")
+                                                   .arg(journalPath())))
+      << messages_->texts()[2].toStdString();
+  EXPECT_EQ(messages_->asked()[2].icon, msg::Icon::Critical);
   EXPECT_TRUE(artists().isEmpty());
 
   const Database j = journal();

@@ -269,3 +269,14 @@ Row sampleTrack() {
   for (const char* d : {"VM", "AV"}) r.set(d, -1);
   return r;
 }
+
+void expectJournalRowIsTrack(const Row& journalRow, const Row& track) {
+  for (int i = 0; i < journalRow.size(); ++i) {
+    const QString& c = journalRow.columns()[i];
+    if (c.compare(QLatin1String("Action"), Qt::CaseInsensitive) == 0) continue;
+    ASSERT_TRUE(track.contains(c)) << c.toStdString();
+    const QVariant j = journalRow.at(i), t = track.value(c);
+    EXPECT_EQ(j.isNull(), t.isNull()) << c.toStdString();
+    EXPECT_EQ(j.toString().toStdString(), t.toString().toStdString()) << c.toStdString();
+  }
+}

@@ -74,3 +74,7 @@ class EditorTest : public ::testing::Test {
 
 // A full stored track with every column the editor shows filled.
 Row sampleTrack();
+
+// A journal row is the stored track whole: every track column of the row
+// (all but Action) holds what the track, read back on its own, stores.
+void expectJournalRowIsTrack(const Row& journalRow, const Row& track);
