@@ -4,6 +4,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
+namespace {
+
+// How long a refresh waits before its ids are read.
+constexpr std::chrono::milliseconds kReadAfter{50};
+
+}  // namespace
+
 ListSnapshot::ListSnapshot(Database reader) : reader_(std::move(reader)), engine_(dbengine::of(reader_)) {
   reader_.interruptWhen(&stop_);
   thread_ = std::thread([this] { loop(); });
@@ -80,13 +89,16 @@ qint64 ListSnapshot::read(const Query& q, const QString& orderBy) {
   Query ordered = q;
   ordered.orderBy = orderBy;
   std::lock_guard<std::mutex> lock(m_);
-  job_ = Job{++lastNumber_, ordered.selectSql(QStringLiteral("[id]")), q.binds};
+  job_ = Job{++lastNumber_, ordered.selectSql(QStringLiteral("[id]")), q.binds,
+             std::chrono::steady_clock::now() + kReadAfter};
   cv_.notify_all();
   return lastNumber_;
 }
 
 std::optional<QVector<qint64>> ListSnapshot::ids(qint64 number) {
   std::unique_lock<std::mutex> lock(m_);
+  wanted_ = std::max(wanted_, number);
+  cv_.notify_all();
   cv_.wait(lock, [&] { return doneNumber_ >= number; });
   if (doneNumber_ != number) return std::nullopt;
   return done_;
@@ -97,6 +109,11 @@ void ListSnapshot::loop() {
   for (;;) {
     cv_.wait(lock, [&] { return quit_ || job_.has_value(); });
     if (quit_) break;
+    const qint64 number = job_->number;
+    const auto due = job_->due;
+    cv_.wait_until(lock, due, [&] { return quit_ || !job_ || job_->number != number || wanted_ >= number; });
+    if (quit_) break;
+    if (!job_ || job_->number != number) continue;  // ended before its read began
     const Job job = std::move(*job_);
     job_.reset();
     reading_ = true;

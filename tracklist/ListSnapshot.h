@@ -7,13 +7,16 @@
 // own, in a read transaction that the refresh opens at the file's state of
 // its count. A track another station adds (or changes, or deletes) after the
 // refresh is then not among them, however long the read takes; the read
-// transaction lasts only as long as the read. A new refresh ends a read
-// still going.
+// transaction lasts only as long as the read. The read starts a moment
+// after the refresh, or at once when its ids are asked for, so that a
+// refresh another soon follows (a search typed, a sort clicked again) costs
+// no read; a new refresh ends a read still going.
 #include "core/Database.h"
 #include "core/Query.h"
 
 #include <QVector>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -48,6 +51,7 @@ class ListSnapshot {
     qint64 number = 0;
     QString sql;
     QVariantList binds;
+    std::chrono::steady_clock::time_point due;
   };
   void loop();
   void letGo();  // ends the read transaction, if one is open
@@ -61,6 +65,7 @@ class ListSnapshot {
   bool reading_ = false;      // the thread works on a job
   bool quit_ = false;
   qint64 lastNumber_ = 0;
+  qint64 wanted_ = 0;         // the last read whose ids were asked for
   qint64 doneNumber_ = 0;     // the last read that ended, read or not
   std::optional<QVector<qint64>> done_;  // its ids
   std::thread thread_;
