@@ -2,8 +2,10 @@
 // A connection's SQLite engine for a thread of its own: the connection's Qt
 // objects stay on the thread that opened it, while the other thread runs its
 // statements on SQLite's interface directly (the engine serialises the two).
-#include "core/Database.h"
+// Defined in core/Database.cpp, beside the binding every statement uses.
+#include <QVariantList>
 
+class Database;
 struct sqlite3;
 struct sqlite3_stmt;
 
