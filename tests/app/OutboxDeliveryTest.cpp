@@ -43,6 +43,12 @@ class OutboxDelivery : public ShellTest {
       box.record(syncjournal::Added, row, exportlog::fieldsOf(row, false));
     });
   }
+  // Bytes written into the log as another program would.
+  void writeLog(const QByteArray& bytes, QIODevice::OpenMode mode) const {
+    QFile f(log());
+    ASSERT_TRUE(f.open(mode));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+  }
   static QString lineOf(const QString& code) { return code + ";ABBA;" + code + ";/m;" + code + ".mp3\r\n"; }
 
   Database tracks_, journal_;
@@ -108,10 +114,7 @@ TEST_F(OutboxDelivery, ALinesPlaceInTheLogTellsWhetherItIsThere) {
   const Case cases[] = {
       {"a cut-off line at the end is cut back",
        [&](outbox::Outbox& box) {
-         QFile f(log());
-         f.open(QIODevice::WriteOnly);
-         f.write(lineOf("TA0").toUtf8() + fragment);
-         f.close();
+         writeLog(lineOf("TA0").toUtf8() + fragment, QIODevice::WriteOnly);
          store(box, "TA1");
          box.deliver();
        },
@@ -134,10 +137,7 @@ TEST_F(OutboxDelivery, ALinesPlaceInTheLogTellsWhetherItIsThere) {
          EXPECT_THROW(box.deliver(), std::runtime_error);
          exportlog::setAppendWatcherForTests(nullptr);
          ASSERT_EQ(pending(), 1);
-         QFile f(log());
-         f.open(QIODevice::Append);
-         f.write(otherLines);
-         f.close();
+         writeLog(otherLines, QIODevice::Append);  // other writers' lines
          outbox::completeAtStart(settings());
        },
        lineOf("TA1").toUtf8() + otherLines},
