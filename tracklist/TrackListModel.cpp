@@ -61,31 +61,33 @@ void TrackListModel::setQuery(const Query& q) {
   kept_.clear();
   count_ = static_cast<int>(qMin<qint64>(n, std::numeric_limits<int>::max()));
   rows_.reset();
-  read_ = held ? snapshot_->read(q, listquery::pagingOrder(q)) : 0;
+  const std::shared_ptr<ListSnapshot> snapshot = held ? snapshot_.lock() : nullptr;
+  read_ = snapshot ? snapshot->read(q, listquery::pagingOrder(q)) : 0;
   endResetModel();
 }
 
 qint64 TrackListModel::countHolding(const Query& q, bool& held) {
   held = false;
-  if (!snapshot_) return counts_->count(db_, q);
+  const std::shared_ptr<ListSnapshot> snapshot = snapshot_.lock();
+  if (!snapshot) return counts_->count(db_, q);
   try {
     // Nothing committed between the count and the hold: the file held is
     // the one counted. Else, rarely, once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
       const QString before = QueryCounts::stateOf(db_);
       const qint64 n = counts_->count(db_, q);
-      if (!snapshot_->hold()) return n;
+      if (!snapshot->hold()) return n;
       if (!db_.inTransaction() && QueryCounts::stateOf(db_) == before) {
         held = true;
         return n;
       }
     }
     // Counted in the file held itself.
-    const qint64 n = snapshot_->count(q);
+    const qint64 n = snapshot->count(q);
     held = true;
     return n;
   } catch (const DbError&) {
-    snapshot_->end();
+    snapshot->end();
     throw;
   }
 }
@@ -102,7 +104,8 @@ QVector<qint64> TrackListModel::liveIds() const {
 QVector<qint64> TrackListModel::heldIds() const {
   if (!kept_.isEmpty()) return kept_;
   if (read_ != 0)
-    if (std::optional<QVector<qint64>> ids = snapshot_->ids(read_)) return *ids;
+    if (const std::shared_ptr<ListSnapshot> snapshot = snapshot_.lock())
+      if (std::optional<QVector<qint64>> ids = snapshot->ids(read_)) return *ids;
   // The reader could not read them: the rows as they stand now.
   return liveIds();
 }

@@ -100,7 +100,9 @@ class TrackListModel : public QAbstractTableModel {
   int count_ = 0;
   QHash<qint64, QString> voices_;
   QVector<qint64> kept_;  // ids in their places; empty: the rows follow the query
-  std::shared_ptr<ListSnapshot> snapshot_;
+  // Owned with the list's connection, which goes with the application: a
+  // model that outlives it reads its ids live.
+  std::weak_ptr<ListSnapshot> snapshot_;
   qint64 read_ = 0;  // the snapshot's read of the query's ids; 0: none
   PagedRows rows_;
 };
