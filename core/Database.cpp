@@ -2,6 +2,7 @@
 #include "core/DatabaseEngine.h"
 
 #include "core/FileSystem.h"
+#include "core/FileUtility.h"
 #include "core/SystemText.h"
 #include "core/TextOrderFile.h"
 
@@ -17,8 +18,6 @@
 #include <atomic>
 #include <sqlite3.h>
 #include <unordered_map>
-#include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -195,16 +194,6 @@ bool isWal(QSqlDatabase& db) {
   QSqlQuery now(db);
   return now.exec(QStringLiteral("PRAGMA journal_mode")) && now.next() &&
          now.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-}
-
-// Has the disk hold a folder's entries; errno-style result. A file system
-// that cannot sync a folder (some network shares) keeps them its own way.
-int syncFolder(const QString& folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int err = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return err == EINVAL || err == ENOTSUP ? 0 : err;
 }
 
 }  // namespace
@@ -686,7 +675,7 @@ void Database::makeDurable() const {
   int rc = SQLITE_OK;
   if (raw && sqlite3_file_control(raw, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods)
     rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL);
-  if (rc == SQLITE_OK && syncFolder(QFileInfo(path()).absolutePath()) != 0) rc = SQLITE_IOERR;
+  if (rc == SQLITE_OK && fileutil::syncFolder(QFileInfo(path()).absolutePath()) != 0) rc = SQLITE_IOERR;
   if (rc != SQLITE_OK)
     throw DbError(DbErrorKind::Other, QStringLiteral("De database %1 kan niet naar schijf geschreven worden.").arg(path()), rc & 0xff);
 }

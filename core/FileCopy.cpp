@@ -151,22 +151,12 @@ int nameUnnamed(int fd, const QString& target) {
   return EEXIST;
 }
 
-// Has the disk hold the entries of a folder; errno-style result. A file
-// system that cannot sync a folder (EINVAL) holds its entries its own way.
-int syncFolder(const QString& folder) {
-  Fd f;
-  f.fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (f.fd < 0) return errno;
-  if (::fsync(f.fd) != 0 && errno != EINVAL) return errno;
-  return 0;
-}
-
 // Has the disk hold a placed file's name: its folder, and the folders made
 // for it up to the one that held the highest of them.
 int syncPlaced(const QString& target, const QString& firstMade) {
   QString folder = split(target).first;
   for (;;) {
-    if (const int err = syncFolder(folder)) return err;
+    if (const int err = fileutil::syncFolder(folder)) return err;
     if (firstMade.isEmpty() || !fileutil::isWithin(firstMade, folder)) return 0;
     folder = split(folder).first;
   }

@@ -1,7 +1,11 @@
 #include "core/FileUtility.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fileutil {
 namespace {
@@ -12,6 +16,14 @@ QString& programFolderOverride() {
 
 int lastSeparator(const QString& path) { return path.lastIndexOf(QLatin1Char('/')); }
 }  // namespace
+
+int syncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return err == EINVAL || err == ENOTSUP ? 0 : err;
+}
 
 bool folderExists(const QString& path) {
   if (path.isEmpty()) return false;

@@ -19,6 +19,11 @@ bool isWithin(const QString& root, const QString& path);
 // Joins a folder and a name with exactly one '/'.
 QString join(const QString& folder, const QString& name);
 
+// Has the disk hold the entries of a folder (a file's name made, renamed or
+// deleted there); errno-style result. A file system that cannot sync a folder
+// (EINVAL, ENOTSUP: some network shares) keeps its entries its own way: 0.
+int syncFolder(const QString& folder);
+
 // The folder of the executable: settings file, temp/ and rep/ live there.
 // Tests point it elsewhere.
 QString programFolder();

@@ -59,16 +59,10 @@ void requireFolder(const QString& folder) {
 // The folder's entry of the log: without it a power cut can take the file
 // away with its lines. Synced at every delivery, so that one that failed is
 // made good by the next.
-void syncFolder(const QString& folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  int err = fd < 0 ? errno : 0;
-  if (fd >= 0 && ::fsync(fd) != 0) err = errno;
-  if (fd >= 0) ::close(fd);
-  // A file system that cannot sync a folder (some network shares) keeps its
-  // entries its own way; that is no reason to hold the lines back for ever.
-  if (err == 0 || err == EINVAL || err == ENOTSUP) return;
-  throw ExportError(
-      QStringLiteral("De exportmap %1 kan niet naar schijf geschreven worden: %2").arg(folder, systemtext::ofErrno(err)));
+void syncLogFolder(const QString& folder) {
+  if (const int err = fileutil::syncFolder(folder))
+    throw ExportError(
+        QStringLiteral("De exportmap %1 kan niet naar schijf geschreven worden: %2").arg(folder, systemtext::ofErrno(err)));
 }
 
 // A descriptor that closes itself.
@@ -184,7 +178,7 @@ void appendAt(const QString& exportFolder, qint64 end, const QStringList& lines,
     cutBack();
     cannotSync(path, err);
   }
-  syncFolder(exportFolder);
+  syncLogFolder(exportFolder);
   if (watcher() && !bytes.isEmpty()) watcher()(false);
 }
 
