@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace exportlog {
@@ -33,9 +34,17 @@ std::function<void(bool)>& watcher() {
   static std::function<void(bool)> w;
   return w;
 }
+std::function<void(Moment, const QString&)>& momentWatcher() {
+  static std::function<void(Moment, const QString&)> w;
+  return w;
+}
+void moment(Moment m, const QString& path) {
+  if (momentWatcher()) momentWatcher()(m, path);
+}
 }  // namespace
 
 void setAppendWatcherForTests(std::function<void(bool before)> w) { watcher() = std::move(w); }
+void setMomentWatcherForTests(std::function<void(Moment, const QString&)> w) { momentWatcher() = std::move(w); }
 
 namespace {
 
@@ -65,14 +74,6 @@ void syncLogFolder(const QString& folder) {
         QStringLiteral("De exportmap %1 kan niet naar schijf geschreven worden: %2").arg(folder, systemtext::ofErrno(err)));
 }
 
-// A descriptor that closes itself.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 bool writeAll(int fd, const QByteArray& bytes) {
   qint64 done = 0;
   while (done < bytes.size()) {
@@ -89,7 +90,34 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 QByteArray bytesOfLine(const QString& line) { return (line + QStringLiteral("\r\n")).toUtf8(); }
 
+// Up to `size` bytes of the file from `at` on.
+QByteArray readAt(int fd, qint64 at, qint64 size) {
+  QByteArray out(size, Qt::Uninitialized);
+  qint64 done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, out.data() + done, static_cast<size_t>(size - done), at + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  out.truncate(done);
+  return out;
+}
+
+qint64 sizeOf(int fd, const QString& path) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) cannotWrite(path, errno);
+  return st.st_size;
+}
+
 }  // namespace
+
+qint64 bytesOf(const QString& line) { return bytesOfLine(line).size(); }
+
+QString changingLog(const QString& path) {
+  return QStringLiteral("Het exportbestand %1 werd bij elke poging tijdens het schrijven vervangen of weggenomen.")
+      .arg(path);
+}
 
 void appendLine(const QString& exportFolder, const QStringList& fields) { appendLines(exportFolder, {fields}); }
 
@@ -97,33 +125,52 @@ void appendLines(const QString& exportFolder, const QList<QStringList>& lines) {
   if (lines.isEmpty() || namesNoFolder(exportFolder)) return;
   QStringList texts;
   for (const QStringList& fields : lines) texts << lineOf(fields);
-  const qint64 end = wholeLinesEnd(exportFolder);
-  appendAt(exportFolder, end, texts, end);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    OpenLog log(exportFolder, true);
+    const qint64 end = log.wholeLinesEnd();
+    if (!log.append(end, texts, end)) continue;
+    QList<QPair<qint64, QString>> placed;
+    qint64 at = end;
+    for (const QString& t : texts) {
+      placed.append({at, t});
+      at += bytesOf(t);
+    }
+    if (log.stillHolds(placed)) return;
+  }
+  throw ExportError(changingLog(logPath(exportFolder)));
 }
 
-qint64 bytesOf(const QString& line) { return bytesOfLine(line).size(); }
-
-qint64 wholeLinesEnd(const QString& exportFolder) {
-  if (namesNoFolder(exportFolder)) return 0;
+OpenLog::OpenLog(const QString& exportFolder, bool make) : folder_(exportFolder), path_(logPath(exportFolder)) {
+  if (namesNoFolder(exportFolder)) return;
   requireFolder(exportFolder);
-  const QString path = logPath(exportFolder);
-  Fd f;
-  f.fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-  if (f.fd < 0) {
-    if (errno == ENOENT) return 0;
-    cannotWrite(path, errno);
+  // No O_CREAT without `make`: a log that is not there is not made to be measured.
+  const int flags = O_RDWR | O_APPEND | O_CLOEXEC | (make ? O_CREAT : 0);
+  do fd_ = ::open(QFile::encodeName(path_).constData(), flags, 0666);
+  while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) {
+    if (errno == ENOENT && !make) return;
+    cannotWrite(path_, errno);
   }
-  const off_t size = ::lseek(f.fd, 0, SEEK_END);
-  if (size < 0) cannotWrite(path, errno);
+  moment(Moment::Opened, path_);
+}
+
+OpenLog::~OpenLog() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+qint64 OpenLog::wholeLinesEnd() {
+  if (fd_ < 0) return 0;
+  const off_t size = ::lseek(fd_, 0, SEEK_END);
+  if (size < 0) cannotWrite(path_, errno);
   // Back from the end, a block at a time, to the last line break.
   constexpr off_t kBlock = 4096;
   off_t end = size;
   char block[kBlock];
   while (end > 0) {
     const off_t from = std::max<off_t>(0, end - kBlock);
-    const ssize_t n = ::pread(f.fd, block, static_cast<size_t>(end - from), from);
+    const ssize_t n = ::pread(fd_, block, static_cast<size_t>(end - from), from);
     if (n < 0 && errno == EINTR) continue;
-    if (n != end - from) cannotWrite(path, n < 0 ? errno : EIO);
+    if (n != end - from) cannotWrite(path_, n < 0 ? errno : EIO);
     const char* hit = static_cast<const char*>(::memrchr(block, '\n', static_cast<size_t>(n)));
     if (hit) {
       end = from + (hit - block) + 1;
@@ -131,55 +178,63 @@ qint64 wholeLinesEnd(const QString& exportFolder) {
     }
     end = from;
   }
-  if (end != size && ::ftruncate(f.fd, end) != 0) cannotWrite(path, errno);
+  if (end != size && ::ftruncate(fd_, end) != 0) cannotWrite(path_, errno);
+  moment(Moment::Measured, path_);
   return end;
 }
 
-bool holdsLineAt(const QString& exportFolder, qint64 at, const QString& line) {
-  if (at < 0 || namesNoFolder(exportFolder)) return false;
-  QFile f(logPath(exportFolder));
-  if (!f.open(QIODevice::ReadOnly) || !f.seek(at)) return false;
+bool OpenLog::holdsLineAt(qint64 at, const QString& line) const {
+  if (fd_ < 0 || at < 0) return false;
   const QByteArray wanted = bytesOfLine(line);
-  return f.read(wanted.size()) == wanted;
+  return readAt(fd_, at, wanted.size()) == wanted;
 }
 
-void appendAt(const QString& exportFolder, qint64 end, const QStringList& lines, qint64 cutBackTo) {
-  if (namesNoFolder(exportFolder)) return;
-  requireFolder(exportFolder);
-  const QString path = logPath(exportFolder);
+bool OpenLog::append(qint64 end, const QStringList& lines, qint64 cutBackTo) {
+  if (fd_ < 0) return true;
   QByteArray bytes;
   for (const QString& line : lines) bytes += bytesOfLine(line);
   if (watcher() && !bytes.isEmpty()) watcher()(true);
-  Fd f;
-  f.fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (f.fd < 0) {
-    // Nothing to sync of a log that is not there (the playout side took it away).
-    if (bytes.isEmpty() && errno == ENOENT) return;
-    cannotWrite(path, errno);
-  }
+  moment(Moment::Appending, path_);
+  // Written at the file's end only while that is where its whole lines end:
+  // a file another program cut or lengthened in place gets nothing glued
+  // onto a line of its own, and the places the records keep still hold.
+  if (sizeOf(fd_, path_) != end) return false;
   // What this delivery may not have on disk goes again: a write or sync
-  // that fails leaves nothing it could have half done.
-  const auto cutBack = [&] { (void)!::ftruncate(f.fd, std::min(cutBackTo, end)); };
-  if (!bytes.isEmpty()) {
-    // The lines go out in one write at the end of the whole lines: never a
-    // line glued onto a cut-off one.
-    if (::lseek(f.fd, end, SEEK_SET) != end) cannotWrite(path, errno);
-    if (!writeAll(f.fd, bytes)) {
-      const int err = errno;
-      cutBack();
-      cannotWrite(path, err);
-    }
+  // that fails leaves nothing it could have half done. Never past the end:
+  // a file made shorter meanwhile gets no gap.
+  const auto cutBack = [&] {
+    const qint64 to = std::min(cutBackTo, end);
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && st.st_size > to) (void)!::ftruncate(fd_, to);
+  };
+  if (!bytes.isEmpty() && !writeAll(fd_, bytes)) {
+    const int err = errno;
+    cutBack();
+    cannotWrite(path_, err);
   }
   // The descriptor that wrote: an error of the write-back is reported to it.
   // Linux reports such an error once and then calls the pages clean, so a
   // later sync would succeed without them: the lines are taken back instead.
-  if (::fsync(f.fd) != 0) {
+  if (::fsync(fd_) != 0) {
     const int err = errno;
     cutBack();
-    cannotSync(path, err);
+    cannotSync(path_, err);
   }
-  syncLogFolder(exportFolder);
+  syncLogFolder(folder_);
+  moment(Moment::Synced, path_);
   if (watcher() && !bytes.isEmpty()) watcher()(false);
+  return true;
+}
+
+bool OpenLog::stillHolds(const QList<QPair<qint64, QString>>& placed) const {
+  // No folder named: there is nothing to hold lines for.
+  if (fd_ < 0) return placed.isEmpty() || namesNoFolder(folder_);
+  struct stat mine {}, named {};
+  if (::fstat(fd_, &mine) != 0 || ::stat(QFile::encodeName(path_).constData(), &named) != 0) return false;
+  if (mine.st_dev != named.st_dev || mine.st_ino != named.st_ino) return false;
+  for (const auto& [at, line] : placed)
+    if (!holdsLineAt(at, line)) return false;
+  return true;
 }
 
 QStringList fieldsOf(const Row& track, bool extended) {

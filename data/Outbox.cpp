@@ -190,8 +190,8 @@ QList<QPair<QString, QVector<const Record*>>> byFolder(const QVector<Record>& re
 // A line is in the log when the log holds it at the place its append began;
 // whether it is, is known by that place alone, never by the line's text
 // elsewhere in the log (another change may read the same).
-bool lineThere(const Record& r) {
-  return !r.at.isNull() && exportlog::holdsLineAt(r.folder, r.at.toLongLong(), r.line.toString());
+bool lineThere(const exportlog::OpenLog& log, const Record& r) {
+  return !r.at.isNull() && log.holdsLineAt(r.at.toLongLong(), r.line.toString());
 }
 
 // Before any line is appended, the place its append begins is on disk with
@@ -210,9 +210,10 @@ bool placeLines(const Database& tracks, Done& d) {
     QVariantList tokens, places;
     for (const auto& [folder, group] : byFolder(records)) {
       try {
-        qint64 end = exportlog::wholeLinesEnd(folder);
+        exportlog::OpenLog log(folder, false);
+        qint64 end = log.wholeLinesEnd();
         for (const Record* r : group) {
-          if (lineThere(*r)) continue;
+          if (lineThere(log, *r)) continue;
           tokens << r->token;
           places << end;
           end += exportlog::bytesOf(r->line.toString());
@@ -230,32 +231,42 @@ bool placeLines(const Database& tracks, Done& d) {
   return placed;
 }
 
-// Appends each line at its place, folder by folder, and has the disk hold the
-// log (also the lines an earlier delivery appended before a sudden end).
-// Returns the records whose line is in the log, or that owe none. A line
-// whose place another delivery took meanwhile waits for the next delivery; a
-// folder that is missing or cannot take its lines keeps its records.
-QSet<qint64> writeLines(const QVector<Record>& records, Done& d) {
+// Appends each line at its place, folder by folder, through one descriptor
+// of the log, and has the disk hold the log (also the lines an earlier
+// delivery appended before a sudden end). Returns the records whose line is
+// in the log, or that owe none. A folder whose log another program replaced,
+// shortened or took away meanwhile (its places no longer fit, or after the
+// sync its name no longer names the file written) goes into `changed`: its
+// lines get places in the log now there and go again. A folder that is
+// missing or cannot take its lines keeps its records.
+QSet<qint64> writeLines(const QVector<Record>& records, Done& d, QStringList& changed) {
   QSet<qint64> there;
   for (const Record& r : records)
     if (r.line.isNull()) there << r.token;
   for (const auto& [folder, group] : byFolder(records)) {
     try {
-      const qint64 end = exportlog::wholeLinesEnd(folder);
+      exportlog::OpenLog log(folder, true);
+      const qint64 end = log.wholeLinesEnd();
       QStringList lines;
-      QVector<const Record*> found;
-      QVector<qint64> appended;
+      QVector<const Record*> found, appended;
+      bool moved = false;
       qint64 next = end;
       for (const Record* r : group) {
-        if (lineThere(*r)) {
+        if (lineThere(log, *r)) {
           found << r;
           continue;
         }
-        if (r->at.isNull() || r->at.toLongLong() != next) continue;
+        // A place the log no longer fits: this line and those after it, in
+        // the order of the changes, wait for places in the log as it is now.
+        if (r->at.isNull() || r->at.toLongLong() != next) {
+          moved = true;
+          break;
+        }
         lines << r->line.toString();
-        appended << r->token;
+        appended << r;
         next += exportlog::bytesOf(r->line.toString());
       }
+      if (moved) changed << folder;
       if (found.isEmpty() && appended.isEmpty()) continue;
       // When the sync fails the log goes back to before this delivery's
       // lines, and before those an earlier delivery left at its very end
@@ -268,11 +279,19 @@ QSet<qint64> writeLines(const QVector<Record>& records, Done& d) {
         if (at + exportlog::bytesOf((*it)->line.toString()) != cutBackTo) break;
         cutBackTo = at;
       }
-      exportlog::appendAt(folder, end, lines, cutBackTo);
+      QList<QPair<qint64, QString>> placed;
+      for (const Record* r : found + appended) placed.append({r->at.toLongLong(), r->line.toString()});
+      // A log replaced or taken away meanwhile (the tag export, the playout
+      // side) is normal: what it held goes again into the log now there; a
+      // line may so reach the playout side twice, never not at all.
+      if (!log.append(end, lines, cutBackTo) || !log.stillHolds(placed)) {
+        if (!changed.contains(folder)) changed << folder;
+        continue;
+      }
       for (const Record* r : found) there << r->token;
-      for (qint64 t : appended) {
-        there << t;
-        d.linesNow << t;
+      for (const Record* r : appended) {
+        there << r->token;
+        d.linesNow << r->token;
       }
     } catch (const exportlog::ExportError& e) {
       d.fail(QString::fromUtf8(e.what()));
@@ -284,27 +303,34 @@ QSet<qint64> writeLines(const QVector<Record>& records, Done& d) {
 // The lines of every record, then, holding the track database's write lock
 // so that no other station appends at the same place, the records whose row
 // and line are there are cleared; a record whose row still waits keeps only
-// that.
+// that. Lines whose log changed meanwhile get new places and go again, a few
+// times at most; after that they wait, and say why.
 void deliverLines(const Database& tracks, Done& d) {
-  if (placeLines(tracks, d) && !syncsEveryCommit(tracks)) tracks.makeDurable();
-  tracks.transaction([&] {
-    const QVector<Record> records = allRecords(tracks);
-    const QSet<qint64> there = writeLines(records, d);
-    QVector<qint64> cleared, lineOnly;
-    for (const Record& r : records) {
-      if (!there.contains(r.token)) continue;
-      if (!r.hasRow || d.rows.contains(r.token)) cleared << r.token;
-      else if (!r.line.isNull()) lineOnly << r.token;
-    }
-    if (!cleared.isEmpty())
-      tracks.exec(QStringLiteral("DELETE FROM [%1] WHERE [QuarnelToken] IN (SELECT [value] FROM json_each(?))").arg(kOutbox),
-                  {syncjournal::idList(cleared)});
-    if (!lineOnly.isEmpty())
-      tracks.exec(QStringLiteral("UPDATE [%1] SET [QuarnelExportLine] = NULL, [%2] = NULL WHERE [QuarnelToken] IN "
-                                 "(SELECT [value] FROM json_each(?))")
-                      .arg(kOutbox, QLatin1String(schema::kOutboxLineAt)),
-                  {syncjournal::idList(lineOnly)});
-  });
+  QStringList changed;
+  for (int attempt = 0; attempt < exportlog::kAttempts; ++attempt) {
+    if (placeLines(tracks, d) && !syncsEveryCommit(tracks)) tracks.makeDurable();
+    changed.clear();
+    tracks.transaction([&] {
+      const QVector<Record> records = allRecords(tracks);
+      const QSet<qint64> there = writeLines(records, d, changed);
+      QVector<qint64> cleared, lineOnly;
+      for (const Record& r : records) {
+        if (!there.contains(r.token)) continue;
+        if (!r.hasRow || d.rows.contains(r.token)) cleared << r.token;
+        else if (!r.line.isNull()) lineOnly << r.token;
+      }
+      if (!cleared.isEmpty())
+        tracks.exec(QStringLiteral("DELETE FROM [%1] WHERE [QuarnelToken] IN (SELECT [value] FROM json_each(?))").arg(kOutbox),
+                    {syncjournal::idList(cleared)});
+      if (!lineOnly.isEmpty())
+        tracks.exec(QStringLiteral("UPDATE [%1] SET [QuarnelExportLine] = NULL, [%2] = NULL WHERE [QuarnelToken] IN "
+                                   "(SELECT [value] FROM json_each(?))")
+                        .arg(kOutbox, QLatin1String(schema::kOutboxLineAt)),
+                    {syncjournal::idList(lineOnly)});
+    });
+    if (changed.isEmpty()) return;
+  }
+  for (const QString& folder : changed) d.fail(exportlog::changingLog(exportlog::logPath(folder)));
 }
 
 // The rows of one journal (an unopened one: none) and their sync. The rows

@@ -22,8 +22,9 @@
 //     the place in the log where the append begins, and after a sudden end
 //     whether the line is there is told by that place alone, never by its
 //     text (another change may read the same); a line cut off there is cut
-//     back, never continued; only a log that the playout side took away in
-//     between may get a line a second time;
+//     back, never continued; a log that another program replaced or took
+//     away during the append (the tag export, the playout side) gets the
+//     line again in the log now there: it may come twice, never not at all;
 //   - the rows of one journal keep the order of the changes, also those a
 //     sudden end held back: whoever delivers next delivers them first.
 //

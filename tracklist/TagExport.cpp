@@ -52,28 +52,33 @@ Query exportQuery(const Query& recordSource) {
 qint64 writeLog(const Database& tracks, const Query& recordSource, const QString& exportFolder, bool extended) {
   const QString path = exportlog::logPath(exportFolder);
   const Query q = exportQuery(recordSource);
-  RowStream rows(tracks, q.selectSql(selectList()), q.binds);
-
-  // Written beside the old log and put in its place only when whole.
-  QSaveFile out(path);
   qint64 lines = 0;
-  const int columns = static_cast<int>(lineColumns().size());
-  while (rows.next()) {
-    if (lines == 0 && !out.open(QIODevice::WriteOnly)) cannotWrite(path, systemtext::ofFile(out));
-    Row track;
-    for (int c = 0; c < columns; ++c) track.set(lineColumns()[c], rows.value(c));
-    const QByteArray line = (exportlog::lineOf(exportlog::fieldsOf(track, extended)) + QStringLiteral("\r\n")).toUtf8();
-    if (out.write(line) != line.size()) cannotWrite(path, systemtext::ofFile(out));
-    ++lines;
-  }
-  if (lines > 0) {
-    if (!out.commit()) cannotWrite(path, systemtext::ofFile(out));
-    return lines;
-  }
-  // Nothing to write: the old log goes, as a new empty export.
-  QFile old(path);
-  if (fileutil::fileExists(path) && !old.remove()) cannotWrite(path, systemtext::ofFile(old));
-  return 0;
+  // Under the track database's write lock, which every delivery of an export
+  // line holds while it appends: no station's line lands in the old log
+  // between the read of the tracks and the new log taking its place, where
+  // the new log would lose it.
+  tracks.transaction([&] {
+    RowStream rows(tracks, q.selectSql(selectList()), q.binds);
+    // Written beside the old log and put in its place only when whole.
+    QSaveFile out(path);
+    const int columns = static_cast<int>(lineColumns().size());
+    while (rows.next()) {
+      if (lines == 0 && !out.open(QIODevice::WriteOnly)) cannotWrite(path, systemtext::ofFile(out));
+      Row track;
+      for (int c = 0; c < columns; ++c) track.set(lineColumns()[c], rows.value(c));
+      const QByteArray line = (exportlog::lineOf(exportlog::fieldsOf(track, extended)) + QStringLiteral("\r\n")).toUtf8();
+      if (out.write(line) != line.size()) cannotWrite(path, systemtext::ofFile(out));
+      ++lines;
+    }
+    if (lines > 0) {
+      if (!out.commit()) cannotWrite(path, systemtext::ofFile(out));
+      return;
+    }
+    // Nothing to write: the old log goes, as a new empty export.
+    QFile old(path);
+    if (fileutil::fileExists(path) && !old.remove()) cannotWrite(path, systemtext::ofFile(old));
+  });
+  return lines;
 }
 
 void exporteerTags(const Database& tracks, const Query& recordSource, const Settings& s,

@@ -18,7 +18,9 @@ namespace tagexport {
 Query exportQuery(const Query& recordSource);
 
 // Writes the log of the export folder from the record source's tracks; with no
-// line to write the old log is only removed. Returns the number of lines.
+// line to write the old log is only removed; meanwhile it holds the track
+// database's write lock, as a delivery of an export line does, so that the
+// two never interleave. Returns the number of lines.
 // Throws exportlog::ExportError when the log cannot be written or removed (the
 // old log then stays), DbError when the tracks cannot be read.
 qint64 writeLog(const Database& tracks, const Query& recordSource, const QString& exportFolder, bool extended);

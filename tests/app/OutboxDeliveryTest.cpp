@@ -12,7 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
 #include <functional>
 #include <stdexcept>
 
@@ -98,6 +103,36 @@ TEST_F(OutboxDelivery, AFolderWhoseSyncFailedIsSyncedAgainByTheNextDelivery) {
   EXPECT_EQ(pending(), 0);
 }
 
+// Lines an earlier delivery appended at the log's very end before a sudden
+// end may not be on disk: when the next delivery's sync fails they go back
+// with its own lines, and both are written and synced again.
+TEST_F(OutboxDelivery, LinesLeftAtTheEndGoBackWithAFailedSyncAndComeAgainOnce) {
+  {
+    outbox::Outbox box(tracks_, journal_, {true, false, inst.exportFolder()});
+    store(box, "TA1");
+    exportlog::setAppendWatcherForTests([](bool before) {
+      if (!before) throw std::runtime_error("sudden end");
+    });
+    EXPECT_THROW(box.deliver(), std::runtime_error);
+    exportlog::setAppendWatcherForTests(nullptr);
+  }
+  ASSERT_EQ(fileBytes(log()), lineOf("TA1").toUtf8());
+  ASSERT_EQ(pending(), 1);
+
+  outbox::Outbox box(tracks_, journal_, {true, false, inst.exportFolder()});
+  synccalls::failFor(log(), EIO);
+  store(box, "TA2");
+  EXPECT_EQ(box.deliver().withoutLine.size(), 1);
+  EXPECT_EQ(fileBytes(log()), QByteArray());
+  EXPECT_EQ(pending(), 2);
+
+  synccalls::reset();
+  store(box, "TA3");
+  EXPECT_TRUE(outbox::heldBackText(box.deliver()).isEmpty());
+  EXPECT_EQ(fileBytes(log()), (lineOf("TA1") + lineOf("TA2") + lineOf("TA3")).toUtf8());
+  EXPECT_EQ(pending(), 0);
+}
+
 // Whether a record's line is in the log is told by the place its append
 // began, never by the line's text: a cut-off line is cut back, not
 // continued; a second change that reads the same gets its own line; a line
@@ -115,6 +150,13 @@ TEST_F(OutboxDelivery, ALinesPlaceInTheLogTellsWhetherItIsThere) {
       {"a cut-off line at the end is cut back",
        [&](outbox::Outbox& box) {
          writeLog(lineOf("TA0").toUtf8() + fragment, QIODevice::WriteOnly);
+         store(box, "TA1");
+         box.deliver();
+       },
+       (lineOf("TA0") + lineOf("TA1")).toUtf8()},
+      {"a cut-off line longer than the line that follows is cut back whole",
+       [&](outbox::Outbox& box) {
+         writeLog(lineOf("TA0").toUtf8() + "TA9;ABBA;TA9;/muziek/een/heel/lange/map/van/de/afgebroken/regel;", QIODevice::WriteOnly);
          store(box, "TA1");
          box.deliver();
        },
@@ -153,6 +195,156 @@ TEST_F(OutboxDelivery, ALinesPlaceInTheLogTellsWhetherItIsThere) {
     EXPECT_EQ(fileBytes(log()), c.log);
     EXPECT_EQ(pending(), 0);
   }
+}
+
+// The export log is not the program's alone: the tag export puts a new log
+// in its place and the playout side takes it away, at any moment of a
+// delivery. Every new track's line then reaches the log now there (or also
+// the file that was taken) whole; nothing another wrote is written over, no
+// gap is made, and the user is told nothing for it.
+TEST_F(OutboxDelivery, ALogReplacedOrTakenAwayAtAnyMomentGetsEveryLineWhole) {
+  const QByteArray others = "TX1;ANDER;TX1;/m;TX1.mp3\r\nTX2;ANDER;TX2;/m;TX2.mp3\r\nTX3;ANDER;TX3;/m;TX3.mp3\r\n";
+  const QByteArray firstOther = others.left(others.indexOf('\n') + 1);
+  const QByteArray shorter = "TY1;NIEUW;TY1;/m;TY1.mp3\r\n";
+  const QByteArray longer = QByteArray("TZ;LANG;TZ;/m;TZ.mp3\r\n").repeated(50);
+  const QString taken = inst.exportFolder() + "/genomen.log";
+  // As the tag export does: a new file under another name, renamed into place.
+  const auto replaceWith = [&](const QByteArray& bytes) {
+    const QString fresh = inst.exportFolder() + "/nieuw.tmp";
+    QFile f(fresh);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(log()).constData()), 0);
+  };
+  struct Change {
+    const char* name;
+    std::function<void()> act;
+    QByteArray logAfter;  // the log's whole lines right after the change
+  };
+  const Change changes[] = {
+      {"removed", [&] { ASSERT_TRUE(QFile::remove(log())); }, {}},
+      {"taken away", [&] { ASSERT_EQ(::rename(QFile::encodeName(log()).constData(), QFile::encodeName(taken).constData()), 0); }, {}},
+      {"replaced by a shorter file", [&] { replaceWith(shorter); }, shorter},
+      {"replaced by a longer file", [&] { replaceWith(longer); }, longer},
+      // In place, inside the second line: its first part is a cut-off line.
+      {"shortened in place", [&] { ASSERT_EQ(::truncate(QFile::encodeName(log()).constData(), firstOther.size() + 9), 0); },
+       firstOther},
+  };
+  using exportlog::Moment;
+  // The moments of a delivery in their order: the places are given, then the
+  // lines appended, each through a descriptor of its own.
+  const struct {
+    Moment moment;
+    int time;  // its first or second time in the delivery
+    const char* name;
+  } moments[] = {
+      {Moment::Opened, 1, "opened to give places"},  {Moment::Measured, 1, "measured to give places"},
+      {Moment::Opened, 2, "opened to append"},       {Moment::Measured, 2, "measured to append"},
+      {Moment::Appending, 1, "right before the append"}, {Moment::Synced, 1, "appended and synced"},
+  };
+  const auto linesOf = [](const QByteArray& bytes) {
+    QList<QByteArray> out = bytes.split('\n');
+    out.removeLast();  // after the last line break
+    return out;
+  };
+  const QByteArray newLines = (lineOf("TA1") + lineOf("TA2")).toUtf8();
+  for (const Change& change : changes)
+    for (const auto& when : moments) {
+      SCOPED_TRACE(std::string(change.name) + ", " + when.name);
+      QFile::remove(log());
+      QFile::remove(taken);
+      tracks_.exec("DELETE FROM QuarnelOutbox");
+      writeLog(others, QIODevice::WriteOnly);
+      int seen = 0;
+      bool done = false;
+      exportlog::setMomentWatcherForTests([&](Moment m, const QString&) {
+        if (m != when.moment || done || ++seen != when.time) return;
+        done = true;
+        change.act();
+      });
+      outbox::Outbox box(tracks_, journal_, {true, false, inst.exportFolder()});
+      store(box, "TA1");
+      store(box, "TA2");
+      const outbox::Delivery d = box.deliver();
+      exportlog::setMomentWatcherForTests(nullptr);
+      EXPECT_TRUE(done) << "the moment never came";
+      EXPECT_EQ(outbox::heldBackText(d), QString());
+      EXPECT_EQ(pending(), 0);
+      // The log now there: what the change left, then each new line once.
+      EXPECT_EQ(fileBytes(log()), change.logAfter + newLines);
+      // The file taken away: whole lines, the others' and perhaps the new ones.
+      const QByteArray gone = fileBytes(taken);
+      EXPECT_FALSE(gone.contains('\0'));
+      EXPECT_TRUE(gone.isEmpty() || gone.endsWith("\r\n"));
+      for (const QByteArray& line : linesOf(gone))
+        EXPECT_TRUE(others.contains(line + '\n') || newLines.contains(line + '\n')) << line.toStdString();
+    }
+}
+
+// A log replaced at every attempt of a delivery: its lines wait, and the
+// user reads why; the next delivery brings them.
+TEST_F(OutboxDelivery, ALogReplacedAtEveryAttemptHoldsItsLinesBackWithTheReason) {
+  exportlog::setMomentWatcherForTests([&](exportlog::Moment m, const QString& path) {
+    if (m == exportlog::Moment::Synced) QFile::remove(path);
+  });
+  outbox::Outbox box(tracks_, journal_, {true, false, inst.exportFolder()});
+  store(box, "TA1");
+  store(box, "TA2");
+  const outbox::Delivery d = box.deliver();
+  exportlog::setMomentWatcherForTests(nullptr);
+  EXPECT_EQ(outbox::heldBackText(d),
+            QStringLiteral("2 exportregels worden vastgehouden en later afgeleverd, uiterlijk bij de volgende start:\n"
+                           "Het exportbestand %1 werd bij elke poging tijdens het schrijven vervangen of weggenomen.")
+                .arg(log()));
+  EXPECT_EQ(pending(), 2);
+  store(box, "TA3");
+  EXPECT_EQ(outbox::heldBackText(box.deliver()), QString());
+  EXPECT_EQ(fileBytes(log()), (lineOf("TA1") + lineOf("TA2") + lineOf("TA3")).toUtf8());
+  EXPECT_EQ(pending(), 0);
+}
+
+// The playout side takes the log away again and again while tracks are
+// saved: every track's line is in the log or in a file that was taken, whole.
+TEST_F(OutboxDelivery, ALogTakenAwayWhileTracksAreSavedLosesNoLine) {
+  std::atomic_bool stop{false};
+  std::atomic_int takenCount{0};
+  const QString folder = inst.exportFolder();
+  std::thread playout([&] {
+    while (!stop) {
+      const QString to = folder + QStringLiteral("/genomen-%1.log").arg(takenCount.load());
+      if (::rename(QFile::encodeName(log()).constData(), QFile::encodeName(to).constData()) == 0) ++takenCount;
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+  });
+  constexpr int kTracks = 150;
+  {
+    outbox::Outbox box(tracks_, journal_, {true, false, folder});
+    for (int i = 0; i < kTracks; ++i) {
+      store(box, QStringLiteral("TA%1").arg(i));
+      box.deliver();
+    }
+    stop = true;
+    playout.join();
+    box.deliver();  // what the last attempts held back
+  }
+  EXPECT_GT(takenCount.load(), 0);
+  EXPECT_EQ(pending(), 0);
+  QByteArray all;
+  for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+    const QByteArray bytes = fileBytes(folder + "/" + name);
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_FALSE(bytes.contains('\0'));
+    EXPECT_TRUE(bytes.isEmpty() || bytes.endsWith("\r\n"));
+    all += bytes;
+  }
+  const QList<QByteArray> lines = all.split('\n');
+  for (const QByteArray& line : lines)
+    if (!line.isEmpty()) EXPECT_TRUE(line.startsWith("TA") && line.endsWith(".mp3\r")) << line.toStdString();
+  for (int i = 0; i < kTracks; ++i)
+    EXPECT_TRUE(all.startsWith(lineOf(QStringLiteral("TA%1").arg(i)).toUtf8()) ||
+                all.contains("\n" + lineOf(QStringLiteral("TA%1").arg(i)).toUtf8()))
+        << "TA" << i;
 }
 
 // After a start with a locked journal, the rows already in it are not
