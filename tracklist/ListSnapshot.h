@@ -80,8 +80,7 @@ class ListSnapshot {
   std::condition_variable cv_;
   std::optional<Job> job_;    // waiting for the thread
   bool reading_ = false;      // the thread works on a job
-  bool quit_ = false;
-  bool stopped_ = false;       // stop() ran: no thread, no connection
+  bool quit_ = false;         // stopped: no read begins
   qint64 lastNumber_ = 0;
   qint64 wanted_ = 0;         // the last read whose ids were asked for
   qint64 doneNumber_ = 0;     // the last read that ended, read or not
