@@ -35,7 +35,8 @@ struct KeptConnection {
   std::shared_ptr<ListSnapshot> snapshot;
 };
 
-// Closed with the application, before the database driver goes.
+// Goes with the application. Qt's SQL module has closed the connections by
+// then; the readers ended before that (ListSnapshot.h).
 class Kept : public QObject {
  public:
   using QObject::QObject;

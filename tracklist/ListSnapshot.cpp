@@ -1,26 +1,84 @@
 #include "tracklist/ListSnapshot.h"
 
 #include "core/DatabaseEngine.h"
+#include "core/ProgramEnd.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
 // How long a refresh waits before its ids are read.
 constexpr std::chrono::milliseconds kReadAfter{50};
 
+// The readers there are, for the application's end.
+std::mutex& liveLock() {
+  static std::mutex m;
+  return m;
+}
+std::vector<ListSnapshot*>& live() {
+  static std::vector<ListSnapshot*> v;
+  return v;
+}
+
+void stopAll() {
+  std::lock_guard<std::mutex> lock(liveLock());
+  for (ListSnapshot* s : live()) s->stop();
+}
+
+// Has the readers end at every road to the program's end, before their
+// connections close.
+void stopAllAtEnd() {
+  // The application object's destruction starts with its post routines, run
+  // in the reverse order of their addition, and Qt's SQL module adds the one
+  // that closes the connections when a connection opens: added again after
+  // each reader's connection opened, this one runs before it.
+  qRemovePostRoutine(stopAll);
+  qAddPostRoutine(stopAll);
+  // The end of the event loop and the program's immediate exit come earlier.
+  static QPointer<QCoreApplication> hooked;
+  if (QCoreApplication* app = QCoreApplication::instance(); app && hooked != app) {
+    programend::add(app, stopAll);
+    hooked = app;
+  }
+  // A process that exits with the application still there: before Qt's
+  // objects of the program's life (its connections among them) go.
+  static const bool atExit = std::atexit(stopAll) == 0;
+  (void)atExit;
+}
+
 }  // namespace
 
-ListSnapshot::ListSnapshot(Database reader) : reader_(std::move(reader)), engine_(dbengine::of(reader_)) {
+ListSnapshot::ListSnapshot(Database reader)
+    : reader_(std::move(reader)),
+      keep_(reader_.isOpen() ? reader_.connection() : QSqlDatabase()),
+      engine_(dbengine::of(reader_)) {
   reader_.interruptWhen(&stop_);
   thread_ = std::thread([this] { loop(); });
+  {
+    std::lock_guard<std::mutex> lock(liveLock());
+    live().push_back(this);
+  }
+  stopAllAtEnd();
 }
 
 ListSnapshot::~ListSnapshot() {
   {
+    std::lock_guard<std::mutex> lock(liveLock());
+    live().erase(std::remove(live().begin(), live().end(), this), live().end());
+  }
+  stop();
+}
+
+void ListSnapshot::stop() {
+  {
     std::lock_guard<std::mutex> lock(m_);
+    if (quit_) return;
     quit_ = true;
     stop_ = true;
   }
@@ -28,7 +86,10 @@ ListSnapshot::~ListSnapshot() {
   thread_.join();
   stop_ = false;
   letGo();
-  reader_.interruptWhen(nullptr);
+  if (engine_) sqlite3_progress_handler(engine_, 0, nullptr, nullptr);
+  engine_ = nullptr;
+  keep_ = QSqlDatabase();
+  reader_.close();  // the last copy: closed while Qt's SQL module is all there
 }
 
 void ListSnapshot::end() {
@@ -89,6 +150,7 @@ qint64 ListSnapshot::read(const Query& q, const QString& orderBy) {
   Query ordered = q;
   ordered.orderBy = orderBy;
   std::lock_guard<std::mutex> lock(m_);
+  if (quit_) return 0;
   job_ = Job{++lastNumber_, ordered.selectSql(QStringLiteral("[id]")), q.binds,
              std::chrono::steady_clock::now() + kReadAfter};
   cv_.notify_all();
@@ -99,7 +161,7 @@ std::optional<QVector<qint64>> ListSnapshot::ids(qint64 number) {
   std::unique_lock<std::mutex> lock(m_);
   wanted_ = std::max(wanted_, number);
   cv_.notify_all();
-  cv_.wait(lock, [&] { return doneNumber_ >= number; });
+  cv_.wait(lock, [&] { return quit_ || doneNumber_ >= number; });
   if (doneNumber_ != number) return std::nullopt;
   return done_;
 }
@@ -112,7 +174,7 @@ void ListSnapshot::loop() {
     const qint64 number = job_->number;
     const auto due = job_->due;
     cv_.wait_until(lock, due, [&] { return quit_ || !job_ || job_->number != number || wanted_ >= number; });
-    if (quit_) break;
+    if (quit_) break;  // the end has begun: no read begins
     if (!job_ || job_->number != number) continue;  // ended before its read began
     const Job job = std::move(*job_);
     job_.reset();

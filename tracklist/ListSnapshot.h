@@ -11,9 +11,17 @@
 // after the refresh, or at once when its ids are asked for, so that a
 // refresh another soon follows (a search typed, a sort clicked again) costs
 // no read; a new refresh ends a read still going.
+//
+// At the application's end Qt's SQL module closes the connections as soon as
+// the application object starts to go, before the application's own objects
+// (the list's kept connections among them) go. So the reader ends before
+// that, by itself: when the event loop ends, at the program's immediate exit,
+// and at the start of the application object's destruction, whichever comes
+// first; from then on no read begins and the list's ids are read live.
 #include "core/Database.h"
 #include "core/Query.h"
 
+#include <QSqlDatabase>
 #include <QVector>
 #include <atomic>
 #include <chrono>
@@ -40,11 +48,17 @@ class ListSnapshot {
   // While held: the number of rows of q in the file held (a COUNT).
   qint64 count(const Query& q);
   // Reads the ids of q in the order `orderBy` from the file held, in the
-  // background, and lets it go afterwards. Returns the read's number.
+  // background, and lets it go afterwards. Returns the read's number (0:
+  // none, once stopped).
   qint64 read(const Query& q, const QString& orderBy);
   // The ids of read `number`, once read (waits for them); nothing when that
-  // read failed or a later one ended it.
+  // read failed, a later one ended it or the reader has ended.
   std::optional<QVector<qint64>> ids(qint64 number);
+  // Ends a read still going and the reader's thread (waits for it), and
+  // closes the reader's connection. From then on nothing is held or read:
+  // hold() is false, read() gives 0. Done at the application's end, and at
+  // the reader's destruction.
+  void stop();
 
  private:
   struct Job {
@@ -57,13 +71,16 @@ class ListSnapshot {
   void letGo();  // ends the read transaction, if one is open
 
   Database reader_;
-  sqlite3* engine_ = nullptr;  // the reader's, used on both threads
+  // The reader's connection itself: Qt closes none that a QSqlDatabase still
+  // holds at the application's end, whatever the order of the ends.
+  QSqlDatabase keep_;
+  sqlite3* engine_ = nullptr;  // the reader's, used on both threads; null once stopped
   std::atomic_bool stop_{false};  // ends the statement running on the reader
   std::mutex m_;
   std::condition_variable cv_;
   std::optional<Job> job_;    // waiting for the thread
   bool reading_ = false;      // the thread works on a job
-  bool quit_ = false;
+  bool quit_ = false;         // stopped: no read begins
   qint64 lastNumber_ = 0;
   qint64 wanted_ = 0;         // the last read whose ids were asked for
   qint64 doneNumber_ = 0;     // the last read that ended, read or not
