@@ -109,10 +109,13 @@ void MainWindow::load() {
 
   const QString trackDb = dbfiles::pathIn(settings().databaseFolder, schema::DbFile::Tracks);
   if (fileutil::fileExists(trackDb)) {
-    // What an earlier version left pending in the list's journal, then what a
-    // sudden end left undelivered, reaches the journal and the export log
-    // first; what still cannot is told, with the file or folder it waits for.
+    // What a sudden end left: first the journal of a commit it cut off, which
+    // would keep the scripts that only read a file from reading it; then what
+    // an earlier version left pending in the list's journal and what was left
+    // undelivered, which reaches the journal and the export log first; what
+    // still cannot is told, with the file or folder it waits for.
     outbox::HeldBack held;
+    dbfiles::rollBackLeftJournals(settings().databaseFolder);
     const int earlier = earlierpending::completeAtStart(settings());
     outbox::Completed completed{earlier, earlier, 0};
     outbox::completeAtStart(settings(), &held, &completed);

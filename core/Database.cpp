@@ -145,9 +145,17 @@ namespace {
   if (engine == SQLITE_BUSY || engine == SQLITE_LOCKED || text.contains(QLatin1String("locked"), Qt::CaseInsensitive))
     throw DbError(DbErrorKind::Busy,
                   QStringLiteral("De database %1 is in gebruik door een ander programma.").arg(path), engine);
-  if (engine == SQLITE_READONLY || text.contains(QLatin1String("readonly"), Qt::CaseInsensitive))
+  if (engine == SQLITE_READONLY || text.contains(QLatin1String("readonly"), Qt::CaseInsensitive)) {
+    // The engine's reason where it says more than that the file cannot be
+    // written (a journal left to roll back, a file moved away).
+    const int extended = code.toInt();
+    const bool more = (extended & 0xff) == SQLITE_READONLY && extended != SQLITE_READONLY;
     throw DbError(DbErrorKind::ReadOnly,
-                  QStringLiteral("De database %1 kan niet beschreven worden.").arg(path), engine);
+                  more ? QStringLiteral("De database %1 kan niet beschreven worden: %2.")
+                             .arg(path, systemtext::ofSqlite(extended, text))
+                       : QStringLiteral("De database %1 kan niet beschreven worden.").arg(path),
+                  SQLITE_READONLY);
+  }
   if (engine == SQLITE_NOTADB || engine == SQLITE_CORRUPT || text.contains(QLatin1String("not a database")))
     throw DbError(DbErrorKind::NotADatabase,
                   QStringLiteral("Het bestand %1 is geen geldige database.").arg(path), engine);
@@ -170,6 +178,40 @@ void beginTransaction(QSqlDatabase& db, const QString& path) {
   }
   QSqlQuery begin(db);
   if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) throwSql(begin.lastError(), path);
+}
+
+// Takes the transaction back, unless the engine did so itself already (an
+// error such as a full disk or an I/O error can end it).
+void rollBack(QSqlDatabase& db) {
+  sqlite3* raw = rawHandle(db);
+  if (!raw) {
+    db.rollback();
+    return;
+  }
+  if (sqlite3_get_autocommit(raw) == 0) sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// Commits on SQLite's own interface: Qt's commit keeps the engine's message
+// but not its result code, and the user must hear the engine's reason (a
+// full disk, a write the disk refused), not that of a wrong command. A
+// commit the engine refused is taken back, as far as the engine left it open.
+void commit(QSqlDatabase& db, const QString& path) {
+  sqlite3* raw = rawHandle(db);
+  if (!raw) {
+    if (!db.commit()) {
+      const QSqlError e = db.lastError();
+      db.rollback();
+      throwSql(e, path);
+    }
+    return;
+  }
+  if (sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+  const int code = sqlite3_extended_errcode(raw);
+  const QString reason = QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(raw)));
+  rollBack(db);
+  throwSql(QSqlError(QStringLiteral("Unable to commit transaction"), reason, QSqlError::TransactionError,
+                     QString::number(code)),
+           path);
 }
 
 // A file on a network folder that is still in WAL mode after the switch to a
@@ -623,14 +665,10 @@ void Database::transaction(const std::function<void()>& work) const {
   try {
     work();
   } catch (...) {
-    db.rollback();
+    rollBack(db);
     throw;
   }
-  if (!db.commit()) {
-    QSqlError e = db.lastError();
-    db.rollback();
-    throwSql(e, path());
-  }
+  commit(db, path());
 }
 
 void Database::transactionKeepingDone(const std::function<void()>& work) const {
@@ -641,14 +679,13 @@ void Database::transactionKeepingDone(const std::function<void()>& work) const {
     work();
   } catch (...) {
     // The caller hears of the first error, not of a commit that fails after it.
-    if (!db.commit()) db.rollback();
+    try {
+      commit(db, path());
+    } catch (const DbError&) {
+    }
     throw;
   }
-  if (!db.commit()) {
-    QSqlError e = db.lastError();
-    db.rollback();
-    throwSql(e, path());
-  }
+  commit(db, path());
 }
 
 bool Database::inTransaction() const { return d_ && insideTransaction(connection()); }

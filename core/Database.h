@@ -90,7 +90,9 @@ class Database {
   QStringList columns(const QString& table) const;
 
   // Runs work in one transaction: committed when it returns, rolled back when
-  // it throws (the exception goes on to the caller). Within a transaction
+  // it throws (the exception goes on to the caller). A commit the engine
+  // refuses (a full disk, a failing write) is taken back and thrown as
+  // DbError with the engine's code and reason. Within a transaction
   // that is open already (a long run's batch, core/WriteBatch.h) it is a
   // savepoint of it: kept with the batch, or taken back alone when it throws.
   void transaction(const std::function<void()>& work) const;

@@ -102,6 +102,31 @@ const char* dutchOfSqlite(int primary) {
   }
 }
 
+// The reasons a database cannot be written that say more than that it cannot.
+const char* dutchOfReadOnly(int extended) {
+  switch (extended) {
+    case SQLITE_READONLY_RECOVERY: return "het logbestand van de database moet eerst hersteld worden";
+    case SQLITE_READONLY_CANTLOCK:
+      return "het bestand met het gedeelde geheugen van de database kan niet vergrendeld worden";
+    case SQLITE_READONLY_ROLLBACK:
+      return "een onderbroken schrijfbewerking moet eerst teruggedraaid worden (een achtergebleven journaal)";
+    case SQLITE_READONLY_DBMOVED: return "het databasebestand is verplaatst of verwijderd sinds het geopend werd";
+    case SQLITE_READONLY_CANTINIT:
+      return "het bestand met het gedeelde geheugen van de database kan niet aangemaakt worden";
+    case SQLITE_READONLY_DIRECTORY: return "in de map van de database kan niet geschreven worden";
+    default: return nullptr;
+  }
+}
+
+// The primary code whose engine text this is ("disk I/O error"), as Qt's SQL
+// layer hands over some failures (a commit) without their code; 0 for none.
+int sqliteCodeOfText(const QString& text) {
+  const QString t = text.trimmed();
+  for (int code = SQLITE_ERROR + 1; code <= SQLITE_NOTADB; ++code)
+    if (t.compare(QString::fromUtf8(sqlite3_errstr(code)), Qt::CaseInsensitive) == 0) return code;
+  return 0;
+}
+
 // The engine's messages that name what they are about, with their Dutch form.
 struct NamedMessage {
   const char* pattern;
@@ -167,6 +192,7 @@ QString ofSqlite(int code, const QString& engineMessage) {
     const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(n.pattern)).match(message);
     if (m.hasMatch()) return QString::fromUtf8(n.dutch).arg(m.captured(1));
   }
+  if (const char* t = dutchOfReadOnly(code)) return QString::fromUtf8(t);
   if (const char* t = dutchOfSqlite(code & 0xff)) return QString::fromUtf8(t);
   return QStringLiteral("onbekende databasefout");
 }
@@ -174,8 +200,11 @@ QString ofSqlite(int code, const QString& engineMessage) {
 QString ofSqlError(const QSqlError& error) {
   bool numeric = false;
   const int code = error.nativeErrorCode().toInt(&numeric);
-  if (numeric || !error.databaseText().isEmpty())
-    return ofSqlite(numeric ? code : SQLITE_ERROR, error.databaseText());
+  if (numeric) return ofSqlite(code, error.databaseText());
+  if (!error.databaseText().isEmpty()) {
+    const int fromText = sqliteCodeOfText(error.databaseText());
+    return ofSqlite(fromText != 0 ? fromText : SQLITE_ERROR, error.databaseText());
+  }
   // Qt's own failure without the engine's word (no driver, no connection).
   return QStringLiteral("de database kan niet gebruikt worden");
 }

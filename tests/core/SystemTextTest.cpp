@@ -128,6 +128,25 @@ TEST(SystemText, QtsOwnWordsForADatabaseFailureAreReplaced) {
   EXPECT_TRUE(saysNoEnglish(systemtext::ofSqlError(noDriver)));
   for (int code = 0; code <= SQLITE_NOTADB; ++code)
     EXPECT_TRUE(saysNoEnglish(systemtext::ofSqlite(code))) << code;
+  // Qt hands a refused commit over with the engine's words and without its code.
+  const QSqlError commit(QStringLiteral("Unable to commit transaction"), QStringLiteral("database or disk is full"),
+                         QSqlError::TransactionError);
+  EXPECT_EQ(systemtext::ofSqlError(commit), "de database of de schijf is vol");
+}
+
+TEST(SystemText, TheReasonsADatabaseCannotBeWrittenAreToldApart) {
+  const QString plain = systemtext::ofSqlite(SQLITE_READONLY);
+  QStringList said;
+  for (int code : {SQLITE_READONLY_RECOVERY, SQLITE_READONLY_CANTLOCK, SQLITE_READONLY_ROLLBACK,
+                   SQLITE_READONLY_DBMOVED, SQLITE_READONLY_CANTINIT, SQLITE_READONLY_DIRECTORY}) {
+    const QString reason = systemtext::ofSqlite(code, QStringLiteral("attempt to write a readonly database"));
+    EXPECT_TRUE(saysNoEnglish(reason)) << code;
+    EXPECT_NE(reason, plain) << code;
+    EXPECT_FALSE(said.contains(reason)) << code;
+    said << reason;
+  }
+  EXPECT_EQ(systemtext::ofSqlite(SQLITE_READONLY_ROLLBACK),
+            "een onderbroken schrijfbewerking moet eerst teruggedraaid worden (een achtergebleven journaal)");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "app/MainWindow.h"
+#include "core/FileSystem.h"
 #include "data/Schema.h"
 #include "widgets/WindowRegistry.h"
 
@@ -13,6 +14,9 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -153,6 +157,75 @@ TEST_F(StartTest, TrackDatabaseThatIsNotADatabaseGivesAMessageAndStaysUntouched)
   QFile f(path);
   f.open(QIODevice::ReadOnly);
   EXPECT_EQ(f.readAll(), QByteArray("Standard Jet DB - an old Access file, not ours"));
+}
+
+// A station that a power cut stopped inside a commit of this file, with a
+// rollback journal: its journal written and synced, a part of the change (a
+// new table and its rows) already in the file. In a process of its own, so
+// that nothing holds the file's locks after it.
+void cutOffInsideACommit(const QString& path) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+      ::_exit(2);
+    for (const char* sql : {"PRAGMA journal_mode=DELETE",
+                            // A page cache this small writes the change into the file before its commit.
+                            "PRAGMA cache_size=2", "BEGIN IMMEDIATE", "CREATE TABLE Onvoltooid (Inhoud BLOB)",
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                            "INSERT INTO Onvoltooid SELECT randomblob(1000) FROM n"})
+      if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(3);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path.toStdString() << ": status " << status;
+}
+
+// What a script that only reads the file finds (`sqlite3 -readonly FILE`):
+// how many tables of this name it holds, or the engine's error.
+QString readOnlyReader(const QString& path, const char* table) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  QString answer;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = ?", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    answer = QString::number(sqlite3_column_int(st, 0));
+  else
+    answer = QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return answer;
+}
+
+// On a network folder (rollback journals) a power cut inside a commit of any
+// of the four files leaves its journal; the start leaves none, so that the
+// scripts that only read the files read them again, without the cut-off change.
+TEST_F(StartTest, LeavesNoJournalOfACutOffCommitInTheDatabaseFolder) {
+  inst.writeDefaultIni("ShowList=0\r\n");
+  struct NetworkFolder {
+    NetworkFolder() { filesystem::setNetworkProbeForTests([](const QString&) { return QStringLiteral("nfs"); }); }
+    ~NetworkFolder() { filesystem::setNetworkProbeForTests({}); }
+  } networkFolder;
+  const QStringList files{"quarnel.mdb", "data.mdb", "tagbase.mdb", "quarsync.mdb"};
+  for (const QString& file : files) {
+    const QString path = inst.dbFolder() + "/" + file;
+    cutOffInsideACommit(path);
+    ASSERT_TRUE(QFile::exists(path + "-journal")) << file.toStdString();
+    ASSERT_TRUE(readOnlyReader(path, "Onvoltooid").startsWith("error: ")) << file.toStdString();
+  }
+  {
+    MainWindow main;
+    main.load();
+    EXPECT_TRUE(messages.asked().empty()) << messages.texts().join("|").toStdString();
+  }
+  for (const QString& file : files) {
+    const QString path = inst.dbFolder() + "/" + file;
+    EXPECT_FALSE(QFile::exists(path + "-journal")) << file.toStdString();
+    EXPECT_EQ(readOnlyReader(path, "Onvoltooid").toStdString(), "0") << file.toStdString();
+    EXPECT_EQ(Database::openForReading(path).scalar("PRAGMA integrity_check").toString(), "ok") << file.toStdString();
+  }
 }
 
 TEST_F(StartTest, ToolbarButtonsHaveTheirTipsOpenTheirWindowOnceShowTheVersionAndQuit) {

@@ -31,14 +31,20 @@ int passClose(sqlite3_file* f) {
   return rc;
 }
 int passRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return realOf(f)->pMethods->xRead(realOf(f), b, n, o); }
+int refused(sqlite3_file* f, Call call) {
+  const Hooks& hooks = of(f)->layer->hooks;
+  return hooks.refuse ? hooks.refuse(*of(f)->file, call) : SQLITE_OK;
+}
 int passWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
   if (of(f)->layer->hooks.beforeWrite) of(f)->layer->hooks.beforeWrite(*of(f)->file);
+  if (const int rc = refused(f, Call::Write); rc != SQLITE_OK) return rc;
   return realOf(f)->pMethods->xWrite(realOf(f), b, n, o);
 }
 int passTruncate(sqlite3_file* f, sqlite3_int64 s) { return realOf(f)->pMethods->xTruncate(realOf(f), s); }
 int passSync(sqlite3_file* f, int fl) {
   const Hooks& hooks = of(f)->layer->hooks;
   if (hooks.beforeSync) hooks.beforeSync(*of(f)->file);
+  if (const int no = refused(f, Call::Sync); no != SQLITE_OK) return no;
   const int rc = realOf(f)->pMethods->xSync(realOf(f), fl);
   if (hooks.afterSync) hooks.afterSync(*of(f)->file, rc);
   return rc;
