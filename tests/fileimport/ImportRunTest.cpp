@@ -546,7 +546,7 @@ class CopyAheadRun : public AudioImportFixture {
     const Database tracks = install_->open("quarnel.mdb");
     const Database reference = install_->open("data.mdb");
     const Database tagBase = install_->open("tagbase.mdb");
-    const Database journal = Database::open(install_->path("sync/data/quarsync.mdb"));
+    const syncjournal::Journal journal = Database::open(install_->path("sync/data/quarsync.mdb"));
     audioimport::ImportRun run(rs, audioimport::soundFiles(rs.sourceFolder, rs.method),
                                {&tracks, &reference, &tagBase, &journal}, {true, false});
     run.run(display);
