@@ -12,6 +12,7 @@
 // two batches of turns, when nothing of the run is left unstored, so that
 // another window's save never waits on the run.
 #include "batch/BatchTemplate.h"
+#include "data/SyncJournal.h"
 #include "core/Database.h"
 
 #include <QObject>
@@ -27,7 +28,7 @@ class RunSite {
   virtual bool allShown() const = 0;  // OptAll is chosen
   // The template as the controls hold it now; read for every turn.
   virtual std::shared_ptr<const Template> currentTemplate() = 0;
-  virtual const Database& journal() const = 0;  // unopened: no journal rows
+  virtual const syncjournal::Journal& journal() const = 0;  // none: no journal rows
   virtual void keepOnTop(bool on) = 0;
   virtual void gaugeStart(int count) = 0;  // maximum and value, shown
   virtual void gaugeValue(int remaining) = 0;

@@ -4,6 +4,7 @@
 // delete frame. Start hands it to the batch run (batch/BatchRun).
 #include "batch/BatchLayout.h"
 #include "batch/BatchRun.h"
+#include "data/SyncJournal.h"
 #include "core/Database.h"
 #include "widgets/CloseAfterRun.h"
 
@@ -16,7 +17,7 @@ class BatchWindow : public QWidget, public batch::RunSite, public CloseAfterRun 
   explicit BatchWindow(QWidget* parent = nullptr);
 
   const BatchControls& controls() const { return c_; }
-  bool syncOpen() const { return sync_.isOpen(); }  // SyncOpen
+  bool syncOpen() const { return sync_.kept(); }  // SyncOpen
   bool running() const { return run_->running(); }
   const batch::BatchRun& run() const { return *run_; }
   bool closesAfterRun() const override { return closeAfterRun_; }
@@ -24,7 +25,7 @@ class BatchWindow : public QWidget, public batch::RunSite, public CloseAfterRun 
   // batch::RunSite
   bool allShown() const override;
   std::shared_ptr<const batch::Template> currentTemplate() override;
-  const Database& journal() const override { return sync_; }
+  const syncjournal::Journal& journal() const override { return sync_; }
   void keepOnTop(bool on) override;
   void gaugeStart(int count) override;
   void gaugeValue(int remaining) override;
@@ -42,7 +43,7 @@ class BatchWindow : public QWidget, public batch::RunSite, public CloseAfterRun 
 
   BatchControls c_;
   Database reference_;
-  Database sync_;
+  syncjournal::Journal sync_;
   batch::BatchRun* run_ = nullptr;
   std::shared_ptr<const batch::Template> template_;  // as last read; null once a control changed
   bool closeAfterRun_ = false;

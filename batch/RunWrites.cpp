@@ -44,8 +44,8 @@ bool inTransaction(const Database& db) {
 
 }  // namespace
 
-RunWrites::RunWrites(const Database& tracks, const Database& journal)
-    : db_(tracks), outbox_(tracks, journal), journal_(journal) {
+RunWrites::RunWrites(const Database& tracks, const syncjournal::Journal& journal)
+    : db_(tracks), outbox_(tracks, journal), journal_(journal.database()) {
   path_ = db_.prepare(QStringLiteral("SELECT [path] FROM [Audio] WHERE [id]=?"));
   remove_ = db_.prepare(QStringLiteral("DELETE FROM [Audio] WHERE [id]=?"));
   // A mark is set when it is not 0; an empty one compares to nothing and stays.

@@ -8,6 +8,7 @@
 // the next start. The sound files of a batch's deleted tracks go only once
 // the batch is stored.
 #include "data/Outbox.h"
+#include "data/SyncJournal.h"
 #include "core/Database.h"
 
 #include <QDateTime>
@@ -24,7 +25,7 @@ class RunWrites {
  public:
   // journal: the window's journal, or an unopened Database (no rows).
   // Throws DbError when the track database cannot take the run's records.
-  RunWrites(const Database& tracks, const Database& journal);
+  RunWrites(const Database& tracks, const syncjournal::Journal& journal);
   ~RunWrites();
 
   // The stored path of a track; nothing when the track is gone.
@@ -64,7 +65,7 @@ class RunWrites {
   const Database::Statement& updateFor(const QStringList& columns, bool manyTracks);
   Database db_;  // the track database, as the list holds it
   outbox::Outbox outbox_;
-  Database journal_;
+  Database journal_;  // the journal's connection; unopened while it waits
   Database::Statement path_;
   Database::Statement remove_;
   Database::Statement clearMarks_;

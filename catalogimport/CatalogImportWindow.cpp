@@ -148,7 +148,7 @@ void CatalogImportWindow::openDatabases() {
   reference_ = dbfiles::open(s.databaseFolder, schema::DbFile::Reference);
   tags_ = dbfiles::open(s.databaseFolder, schema::DbFile::TagBase);
   sync_ = syncjournal::open(syncjournal::Writer::Other, s);
-  state().syncOpen = sync_.isOpen();
+  state().syncOpen = sync_.kept();
 }
 
 const Database& CatalogImportWindow::workDatabase(Format f) const { return work_[slot(f)]; }

@@ -9,6 +9,7 @@
 #include "catalogimport/ImportState.h"
 #include "catalogimport/RunGuard.h"
 #include "data/CatalogueColumns.h"
+#include "data/SyncJournal.h"
 #include "core/Database.h"
 
 #include <QPointer>
@@ -50,12 +51,13 @@ class CatalogImportWindow : public QWidget {
   RunGuard& guard() { return guard_; }
   bool oldFormat() const;
   // The work file of a format, the track, reference and TAG databases, and
-  // the sync journal (open only while state().syncOpen).
+  // the sync journal (kept only while state().syncOpen; it may wait for its
+  // folder).
   const Database& workDatabase(catalogue::Format f) const;
   const Database& trackDatabase() const { return tracks_; }
   const Database& referenceDatabase() const { return reference_; }
   const Database& tagDatabase() const { return tags_; }
-  const Database& syncJournal() const { return sync_; }
+  const syncjournal::Journal& syncJournal() const { return sync_; }
   QString tempFolder() const;
   void stopPlayers();
 
@@ -101,7 +103,7 @@ class CatalogImportWindow : public QWidget {
   Database tracks_;
   Database reference_;
   Database tags_;
-  Database sync_;
+  syncjournal::Journal sync_;
   std::array<std::unique_ptr<PreviewPlayer>, 2> players_;
   bool startEnabled_ = false;
   bool closeAfterWork_ = false;

@@ -84,7 +84,7 @@ Report CatalogueImport::run() {
   // commit on disk: a batch's TAG codes and entries are there before the
   // tracks that carry them can be (a checkpoint of the track database may put
   // those on disk at any commit).
-  const DurableAtEnd durable{&db_.tracks, &db_.journal};
+  const DurableAtEnd durable{&db_.tracks, &db_.journal.database()};
   // A track's journal row and export line are recorded with it and follow
   // its batch's commit (data/Outbox.h).
   outbox::Outbox box(db_.tracks, db_.journal, {exports_.newTracks, exports_.extended, exports_.folder});

@@ -26,6 +26,7 @@
 // batch), and what was not placed is thrown away at the end.
 #include "catalogimport/ImportRowFill.h"
 #include "catalogimport/PassProfile.h"
+#include "data/SyncJournal.h"
 #include "core/Database.h"
 #include "core/Row.h"
 
@@ -58,7 +59,7 @@ struct Databases {
   Database tracks;     // quarnel.mdb
   Database reference;  // data.mdb
   Database tags;       // tagbase.mdb
-  Database journal;    // the sync journal; not open while synchronisation is off
+  syncjournal::Journal journal;  // the sync journal; none while synchronisation is off
 };
 
 struct Places {

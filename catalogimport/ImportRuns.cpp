@@ -87,7 +87,7 @@ void runImport(CatalogImportWindow& w, Format f) {
 
   const Settings& s = settings();
   Databases dbs{w.workDatabase(f), w.trackDatabase(), w.referenceDatabase(), w.tagDatabase(),
-                w.state().syncOpen ? w.syncJournal() : Database()};
+                w.state().syncOpen ? w.syncJournal() : syncjournal::Journal()};
   CatalogueImport run(f, dbs, *places, ExportChoice{s.exportNewTracks, s.extendedExport, s.exportFolder},
                       windowHooks(w));
   const Report report = run.run();

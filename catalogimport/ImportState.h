@@ -26,7 +26,7 @@ struct CatalogImportState {
   double spaceNeeded = 0;           // bytes in use on the catalogue's drive, from the last reading
   double freeSpace = 0;             // free bytes of the destination drive
   qint16 importType = 0;            // cobType: 0 as on the catalogue, 1 Hits, 2 Classics, 3 Bewaartracks
-  bool syncOpen = false;            // the window holds the sync journal open
+  bool syncOpen = false;            // the window keeps the sync journal (open, or waiting for its folder)
 };
 
 CatalogImportState& catalogImportState();

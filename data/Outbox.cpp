@@ -80,9 +80,8 @@ struct Done {
 };
 
 // A journal that could not take its rows, and why, as every writer tells it.
-QString journalRefused(const Database& journal, const DbError& e) {
-  return QStringLiteral("Het synchronisatiejournaal %1 kan de journaalrijen niet opnemen: %2")
-      .arg(journal.path(), e.message());
+QString journalRefused(const QString& journal, const QString& why) {
+  return QStringLiteral("Het synchronisatiejournaal %1 kan de journaalrijen niet opnemen: %2").arg(journal, why);
 }
 
 // The rows of every record for this journal, in their order, in one journal
@@ -138,7 +137,7 @@ void deliverRows(const Database& journal, const QString& tracksPath, Done& d) {
           } catch (const DbError& each) {
             if (!journal.inTransaction()) throw;
             refused << token;
-            d.fail(journalRefused(journal, each));
+            d.fail(journalRefused(journal.path(), each.message()));
           }
         }
       }
@@ -333,18 +332,24 @@ void deliverLines(const Database& tracks, Done& d) {
   for (const QString& folder : changed) d.fail(exportlog::changingLog(exportlog::logPath(folder)));
 }
 
-// The rows of one journal (an unopened one: none) and their sync. The rows
-// of a record are in its journal for good only once the journal is on disk,
-// also those a process that ended suddenly wrote: until then the record keeps
-// its row to deliver.
-void deliverJournal(const Database& journal, const QString& tracksPath, Done& d) {
-  if (!journal.isOpen()) return;
+// The rows of one journal (none: no rows) and their sync. A journal that
+// waits for its folder is opened again; while it cannot be, its rows wait
+// with its reason. The rows of a record are in its journal for good only
+// once the journal is on disk, also those a process that ended suddenly
+// wrote: until then the record keeps its row to deliver.
+void deliverJournal(syncjournal::Journal& kept, const QString& tracksPath, Done& d) {
+  if (!kept.kept()) return;
+  if (!kept.reopen()) {
+    d.fail(journalRefused(kept.path(), kept.reason()));
+    return;
+  }
+  const Database& journal = kept.database();
   Done here;
   try {
     deliverRows(journal, tracksPath, here);
     journal.makeDurable();
   } catch (const DbError& e) {
-    d.fail(journalRefused(journal, e));
+    d.fail(journalRefused(journal.path(), e.message()));
     here.rows.clear();
     here.rowsNow.clear();
   }
@@ -360,40 +365,40 @@ void deliverJournal(const Database& journal, const QString& tracksPath, Done& d)
 // the tag base, an entry a run added to the reference lists) is on disk
 // before it: those files commit before the track database, each at full
 // sync (core/WriteBatch.h).
-void deliverPending(const Database& tracks, const QList<Database>& journals, Done& d) {
+void deliverPending(const Database& tracks, const QList<syncjournal::Journal*>& journals, Done& d) {
   try {
     tracks.makeDurable();
   } catch (const DbError& e) {
     d.fail(e.message());
     return;
   }
-  for (const Database& journal : journals) deliverJournal(journal, tracks.path(), d);
+  for (syncjournal::Journal* journal : journals) deliverJournal(*journal, tracks.path(), d);
   deliverLines(tracks, d);
 }
 
 }  // namespace
 
-Outbox::Outbox(const Database& tracks, const Database& journal, ExportChoice exports)
+Outbox::Outbox(const Database& tracks, const syncjournal::Journal& journal, ExportChoice exports)
     : tracks_(tracks), journal_(journal), exports_(std::move(exports)) {
   // A file that cannot take the table now refuses the first record instead.
-  if (journal_.isOpen() || exports_.newTracks) quietly([this] { ensureTable(tracks_); });
+  if (journal_.kept() || exports_.newTracks) quietly([this] { ensureTable(tracks_); });
 }
 
 Outbox::~Outbox() = default;
 
 qint64 Outbox::record(int action, const Row& journalRow, const QStringList& exportFields) {
   const bool line = exports_.newTracks && !exportFields.isEmpty();
-  if (!journal_.isOpen() && !line) return 0;
+  if (!journal_.kept() && !line) return 0;
   const qint64 token = newToken();
   Row r;
   r.reserve(journalRow.size() + 6);
   r.set(QStringLiteral("QuarnelToken"), token);
-  if (journal_.isOpen()) r.set(QStringLiteral("QuarnelJournal"), journal_.path());
+  if (journal_.kept()) r.set(QStringLiteral("QuarnelJournal"), journal_.path());
   if (line) {
     r.set(QStringLiteral("QuarnelExportFolder"), exports_.folder);
     r.set(QStringLiteral("QuarnelExportLine"), exportlog::lineOf(exportFields));
   }
-  if (journal_.isOpen()) {
+  if (journal_.kept()) {
     if (!journalRow.contains(QStringLiteral("Action"))) r.set(QStringLiteral("Action"), action);
     for (int i = 0; i < journalRow.size(); ++i)
       if (journalRow.columns()[i].compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
@@ -447,7 +452,7 @@ const QString& Outbox::storedSql(const QVector<syncjournal::CopiedColumn>& colum
 }
 
 qint64 Outbox::recordStored(int action, qint64 trackId, const Row& fixed, const QStringList& exportFields) {
-  if (!journal_.isOpen()) return record(action, Row(), exportFields);
+  if (!journal_.kept()) return record(action, Row(), exportFields);
   const bool line = exports_.newTracks && !exportFields.isEmpty();
   const qint64 token = newToken();
   const QVector<syncjournal::CopiedColumn> columns = syncjournal::storedColumns(fixed);
@@ -464,7 +469,7 @@ qint64 Outbox::recordStored(int action, qint64 trackId, const Row& fixed, const 
 }
 
 void Outbox::recordCopies(int action, const QVector<qint64>& ids, const QDateTime& now) {
-  if (ids.isEmpty() || !journal_.isOpen()) return;
+  if (ids.isEmpty() || !journal_.kept()) return;
   const qint64 base = newToken();
   QVariantList binds{base, journal_.path(), action};
   for (const syncjournal::CopiedColumn& c : syncjournal::copiedColumns(now))
@@ -480,7 +485,7 @@ Delivery Outbox::deliver() {
   if (pending_.isEmpty()) return out;
   Done d;
   try {
-    deliverPending(tracks_, {journal_}, d);
+    deliverPending(tracks_, {&journal_}, d);
   } catch (const DbError& e) {
     d.fail(e.message());
   }
@@ -567,7 +572,7 @@ int completeAtStart(const Settings& s, HeldBack* held, Completed* what) {
     // Journal by journal, in the order of their first records; a journal
     // file that is not there keeps its rows for a start that reaches it,
     // while the lines go out.
-    QList<Database> journals;
+    QList<syncjournal::Journal> journals;
     QSet<qint64> rowsThere;  // also the rows of a journal that cannot be written now
     for (const Row& r : tracks.rows(QStringLiteral("SELECT [QuarnelJournal] FROM [%1] WHERE [QuarnelJournal] IS NOT NULL "
                                                    "GROUP BY [QuarnelJournal] ORDER BY MIN([QuarnelSeq])")
@@ -577,10 +582,13 @@ int completeAtStart(const Settings& s, HeldBack* held, Completed* what) {
       quietly([&] { journals << Database::open(path, {QStringLiteral("Audio")}); });
     }
     Done d;
-    quietly([&] { deliverPending(tracks, journals, d); });
+    QList<syncjournal::Journal*> each;
+    for (syncjournal::Journal& j : journals) each << &j;
+    quietly([&] { deliverPending(tracks, each, d); });
     rowsThere = d.rows;
-    for (const Database& j : journals)
+    for (const syncjournal::Journal& kept : journals)
       quietly([&] {
+        const Database& j = kept.database();
         if (!j.hasTable(kDelivered)) return;
         for (const Row& r : j.rows(QStringLiteral("SELECT [Token] FROM [%1]").arg(kDelivered)))
           rowsThere << r.integer(QStringLiteral("Token"));

@@ -74,14 +74,17 @@ struct ExportChoice {
 class Outbox {
  public:
   // tracks: the connection whose transactions store the changes; journal:
-  // the writer's journal, or an unopened Database (no rows). Makes the
-  // records' table when the file lacks it (outside any transaction).
-  Outbox(const Database& tracks, const Database& journal, ExportChoice exports = {});
+  // the writer's journal (syncjournal::Journal), or an unopened Database (no
+  // rows). A journal that waits for its folder gets its rows recorded all the
+  // same; each delivery opens it again. Makes the records' table when the
+  // file lacks it (outside any transaction).
+  Outbox(const Database& tracks, const syncjournal::Journal& journal, ExportChoice exports = {});
   ~Outbox();
   Outbox(const Outbox&) = delete;
   Outbox& operator=(const Outbox&) = delete;
 
-  bool keepsJournal() const { return journal_.isOpen(); }
+  // True when the changes get journal rows: its journal is open or waits.
+  bool keepsJournal() const { return journal_.kept(); }
   // True when a new track gets an export line.
   bool exportsNewTracks() const { return exports_.newTracks; }
   bool extendedLines() const { return exports_.extended; }
@@ -119,7 +122,7 @@ class Outbox {
   const QString& storedSql(const QVector<syncjournal::CopiedColumn>& columns);
 
   Database tracks_;
-  Database journal_;
+  syncjournal::Journal journal_;
   ExportChoice exports_;
   QVector<qint64> pending_;  // recorded, not delivered
   QHash<int, Database::Statement> copies_;

@@ -13,12 +13,46 @@ QString pathFor(Writer w, const Settings& s) {
   return fileutil::join(fileutil::join(s.syncFolder, QStringLiteral("data")), QStringLiteral("quarsync.mdb"));
 }
 
-Database open(Writer w, const Settings& s) {
+namespace {
+
+Database openJournal(const QString& path) { return Database::open(path, {QStringLiteral("Audio")}); }
+
+}  // namespace
+
+Journal::Journal(const Database& open) : db_(open) {
+  if (db_.isOpen()) path_ = db_.path();
+}
+
+Journal Journal::waiting(const QString& path, const QString& reason) {
+  Journal j;
+  j.path_ = path;
+  j.reason_ = reason;
+  return j;
+}
+
+bool Journal::reopen() {
+  if (isOpen() || !kept()) return isOpen();
+  try {
+    db_ = openJournal(path_);
+    reason_.clear();
+    return true;
+  } catch (const DbError& e) {
+    reason_ = e.message();
+    return false;
+  }
+}
+
+Journal open(Writer w, const Settings& s) {
   if (!s.syncEnabled) return {};
   if (w == Writer::Other && !fileutil::folderExists(s.syncFolder)) return {};
   const QString path = pathFor(w, s);
   if (!fileutil::fileExists(path)) return {};
-  return Database::open(path, {QStringLiteral("Audio")});
+  try {
+    return openJournal(path);
+  } catch (const DbError& e) {
+    if (e.kind() != DbErrorKind::ReadOnly) throw;
+    return Journal::waiting(path, e.message());
+  }
 }
 
 namespace {

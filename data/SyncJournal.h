@@ -21,10 +21,43 @@ enum Action : int { Added = 1, Changed = 2, ChangedPath = 3, Deleted = 4 };
 
 QString pathFor(Writer w, const Settings& s);
 
+// A writer's journal: open, waiting, or none (no rows). One waits while its
+// folder cannot be written (a share mounted read-only, a missing right): its
+// writers record their rows all the same, and each delivery opens it again;
+// until it can, the rows are held back with its reason. A journal that waits
+// never keeps a window from opening.
+class Journal {
+ public:
+  Journal() = default;
+  // An open journal; an unopened Database is none.
+  Journal(const Database& open);  // NOLINT: a writer's journal is mostly just its connection
+  static Journal waiting(const QString& path, const QString& reason);
+
+  // Its writers record rows: open or waiting.
+  bool kept() const { return !path_.isEmpty(); }
+  bool isOpen() const { return db_.isOpen(); }
+  // The file its rows are for, also while it waits; empty for none.
+  const QString& path() const { return path_; }
+  // The connection; unopened while it waits.
+  const Database& database() const { return db_; }
+  // Why it waits, as the opening said it; empty when open.
+  const QString& reason() const { return reason_; }
+  // A journal that waits is opened again; false (with the new reason) while
+  // it still cannot be. True for an open one.
+  bool reopen();
+
+ private:
+  Database db_;
+  QString path_;
+  QString reason_;
+};
+
 // The journal of a window: open when SyncEnabled is set and the file (for
-// Other also the sync folder) exists; otherwise an unopened Database and no
-// message. A file that is there but is not a journal throws DbError.
-Database open(Writer w, const Settings& s);
+// Other also the sync folder) exists; none otherwise, without a message.
+// Waiting when the file is there but cannot be opened for writing now (its
+// folder or the file cannot be written: DbErrorKind::ReadOnly). A file that
+// is there but is not a journal throws DbError.
+Journal open(Writer w, const Settings& s);
 
 // Appends one row, stored whole: Action, then the named track columns (never
 // id). Returns the row's place in the table (its rowid).

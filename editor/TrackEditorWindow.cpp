@@ -120,7 +120,7 @@ void TrackEditorWindow::load(const EditorRequest& request) {
   ui_.cobFade->ensureLoaded();
 
   journal_ = syncjournal::open(syncjournal::Writer::Editor, s);
-  syncAvailable_ = journal_.isOpen();
+  syncAvailable_ = journal_.kept();
   outbox_ = std::make_unique<outbox::Outbox>(tracks_, journal_,
                                              outbox::ExportChoice{s.exportNewTracks, s.extendedExport, s.exportFolder});
 

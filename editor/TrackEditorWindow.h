@@ -92,7 +92,7 @@ class TrackEditorWindow : public QWidget, public EditorAccess {
   Database tracks_;
   Database reference_;
   Database tagBase_;
-  Database journal_;
+  syncjournal::Journal journal_;
   std::unique_ptr<outbox::Outbox> outbox_;  // the journal rows and export lines of the saves
   RowCursor cursor_;
 

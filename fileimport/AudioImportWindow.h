@@ -4,6 +4,7 @@
 // the choices and shows the progress; the import itself is an ImportRun.
 #include "fileimport/AudioImportLayout.h"
 #include "fileimport/RunSettings.h"
+#include "data/SyncJournal.h"
 #include "core/Database.h"
 #include "sound/AudioInfo.h"
 #include "widgets/CloseAfterRun.h"
@@ -50,7 +51,8 @@ class AudioImportWindow : public QWidget, public CloseAfterRun {
   void closeWindow();
 
   AudioImportControls c_;
-  Database tracks_, reference_, tagBase_, journal_;
+  Database tracks_, reference_, tagBase_;
+  syncjournal::Journal journal_;
   audioimport::Method method_ = audioimport::Method::Wav;
   QString chosen_[2];  // the folder chosen in each method's folder list
   QString listed_;     // the folder File1 lists

@@ -49,12 +49,12 @@ bool ImportRun::run(const RunDisplay& d) {
   // reference lists keep every commit on disk: a batch's TAG codes and
   // entries are there before the tracks that carry them can be (a checkpoint
   // of the track database may put those on disk at any commit).
-  DurableAtEnd durable{db_.tracks, db_.journal};
+  DurableAtEnd durable{db_.tracks, db_.journal ? &db_.journal->database() : nullptr};
   bool stopped = false;
   {
     // A track's journal row and export line are recorded with it and follow
     // its batch's commit (data/Outbox.h).
-    const Database none;
+    const syncjournal::Journal none;
     outbox::Outbox box(*db_.tracks, db_.journal ? *db_.journal : none,
                        {exports_.newTracks, exports_.extended, settings().exportFolder});
     outbox_ = &box;

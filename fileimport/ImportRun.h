@@ -21,6 +21,7 @@
 // repaints; it takes input between batches, and the open batch is stored
 // before the duplicate question is asked.
 #include "fileimport/RunSettings.h"
+#include "data/SyncJournal.h"
 #include "core/Database.h"
 
 #include <QSet>
@@ -66,7 +67,7 @@ struct RunDatabases {
   const Database* tracks = nullptr;
   const Database* reference = nullptr;
   const Database* tagBase = nullptr;
-  const Database* journal = nullptr;  // unopened or nullptr: no journal
+  const syncjournal::Journal* journal = nullptr;  // none or nullptr: no journal
 };
 
 struct ExportChoice {

@@ -209,7 +209,7 @@ void childSave(const QString& folder, const Progress& progress) {
 
 void childDelete(const QString& folder, const Progress& progress) {
   const Database tracks = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
-  const Database journal = syncjournal::open(syncjournal::Writer::Other, stationSettings(folder));
+  const syncjournal::Journal journal = syncjournal::open(syncjournal::Writer::Other, stationSettings(folder));
   outbox::Outbox box(tracks, journal);
   const QVector<Row> rows = tracks.select(Query{QStringLiteral("Audio"), {}, {}, QStringLiteral("[id]")});
   for (const Row& r : rows) {
@@ -297,7 +297,7 @@ void childAudioImport(const QString& folder, const Progress& progress) {
   const Database tracks = dbfiles::open(dbFolder(folder), schema::DbFile::Tracks);
   const Database reference = dbfiles::open(dbFolder(folder), schema::DbFile::Reference);
   const Database tagBase = dbfiles::open(dbFolder(folder), schema::DbFile::TagBase);
-  const Database journal = dbfiles::open(dbFolder(folder), schema::DbFile::Sync);
+  const syncjournal::Journal journal = dbfiles::open(dbFolder(folder), schema::DbFile::Sync);
   audioimport::RunSettings rs;
   rs.method = audioimport::Method::Wav;
   rs.sourceFolder = wavSourceOf(folder) + QLatin1Char('/');

@@ -54,10 +54,11 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   // The query of the type filter, the quick search or the last search,
   // without the header's sort: what a header click sorts.
   const Query& listQuery() const { return listQuery_; }
-  // The sync journal opened at load; not open when synchronisation is off or
-  // its folder or file is missing.
-  const Database& journal() const { return journal_; }
-  bool journalOpen() const { return journal_.isOpen(); }
+  // The sync journal opened at load; none when synchronisation is off or its
+  // folder or file is missing. One whose folder cannot be written waits: the
+  // list opens all the same and its rows are held back until it can.
+  const syncjournal::Journal& journal() const { return journal_; }
+  bool journalOpen() const { return journal_.kept(); }
   // The journal rows of the list's own changes (the delete) go through it.
   outbox::Outbox& outbox() const { return *outbox_; }
   // The type filter value, 0..3.
@@ -123,7 +124,7 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
 
   Database tracks_;
   Database reference_;
-  Database journal_;
+  syncjournal::Journal journal_;
   std::unique_ptr<outbox::Outbox> outbox_;
   TrackListModel* model_ = nullptr;
   QToolBar* tlbLijst_ = nullptr;

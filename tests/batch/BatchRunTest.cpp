@@ -4,8 +4,10 @@
 #include "BatchFixture.h"
 #include "batch/PieGauge.h"
 #include "data/ListQueries.h"
+#include "data/Outbox.h"
 #include "data/Schema.h"
 #include "core/FileSystem.h"
+#include "core/Settings.h"
 #include "tracklist/TrackListModel.h"
 #include "widgets/WindowRegistry.h"
 
@@ -371,6 +373,45 @@ TEST_F(BatchRunTest, RowsTheJournalRefusesAreToldAtTheEnd) {
   for (qint64 id : {abba_, blondie_, cher_}) EXPECT_EQ(column(id, "Jaartal").toInt(), 1984);
   EXPECT_TRUE(journalRows().isEmpty());
   EXPECT_EQ(db_.scalar("SELECT COUNT(*) FROM QuarnelOutbox").toInt(), 3);
+}
+
+// A sync folder the program cannot write: the batch window opens and its
+// run changes the tracks, then says what it holds back and why (the
+// folder); the rows reach the journal at the next start, once the folder
+// can be written.
+TEST_F(BatchRunTest, ASyncFolderThatCannotBeWrittenGetsTheRunsRowsAtTheNextStart) {
+  withJournal();
+  threeTracks();
+  const QString folder = install_->path("sync/data");
+  handToUnprivilegedUser(install_->programFolder());
+  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  QFile::setPermissions(folder, readOnly);
+  const QString answer = asUnprivilegedUserHere([&] {
+    if (!openList()) return QStringLiteral("the list did not open");
+    if (!openBatch()) return QStringLiteral("the batch window did not open");
+    QStringList said{batch()->syncOpen() ? QStringLiteral("journal kept") : QStringLiteral("no journal")};
+    tick("chkJaar");
+    type("txtJaar", "1984");
+    messages_->answer(msg::Answer::Yes);
+    clickStart();
+    return (said + messages_->texts()).join(QStringLiteral("\n--\n"));
+  });
+  QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner);
+  if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
+
+  const QStringList said{"journal kept", kQuestion, "Batchverwerking afgerond",
+                         QStringLiteral("3 journaalrijen worden vastgehouden en later afgeleverd, uiterlijk bij de "
+                                        "volgende start:\nHet synchronisatiejournaal %1 kan de journaalrijen niet "
+                                        "opnemen: In de map %2 kan niet geschreven worden: de database quarsync.mdb "
+                                        "heeft daar schrijfrechten nodig en kan niet geopend worden.")
+                             .arg(journalPath(), folder)};
+  EXPECT_EQ(answer.toStdString(), said.join(QStringLiteral("\n--\n")).toStdString());
+  for (qint64 id : {abba_, blondie_, cher_}) EXPECT_EQ(column(id, "Jaartal").toInt(), 1984);
+  EXPECT_TRUE(journalRows().isEmpty());
+
+  EXPECT_EQ(outbox::completeAtStart(settings()), 3);
+  EXPECT_EQ(journalRows(), (QStringList{"2 12", "2 34", "2 56"}));
 }
 
 // What another station does to the tracks between the list's refresh and

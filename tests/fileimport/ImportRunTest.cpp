@@ -6,7 +6,9 @@
 #include "sound/SoundLength.h"
 #include "TagFiles.h"
 #include "WavFile.h"
+#include "data/Outbox.h"
 #include "fileimport/ImportRun.h"
+#include "core/Settings.h"
 #include "fileimport/SoundFolder.h"
 #include "widgets/WindowRegistry.h"
 
@@ -546,7 +548,7 @@ class CopyAheadRun : public AudioImportFixture {
     const Database tracks = install_->open("quarnel.mdb");
     const Database reference = install_->open("data.mdb");
     const Database tagBase = install_->open("tagbase.mdb");
-    const Database journal = Database::open(install_->path("sync/data/quarsync.mdb"));
+    const syncjournal::Journal journal = Database::open(install_->path("sync/data/quarsync.mdb"));
     audioimport::ImportRun run(rs, audioimport::soundFiles(rs.sourceFolder, rs.method),
                                {&tracks, &reference, &tagBase, &journal}, {true, false});
     run.run(display);
@@ -668,5 +670,49 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldBackCase{"Both", true, true,
                                    "2 journaalrijen en 2 exportregels worden vastgehouden en later afgeleverd", "geweigerd"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A sync folder the program cannot write: the import window opens and its
+// run stores the tracks; their journal rows wait with the folder's reason
+// and reach the journal at the next start, once the folder can be written.
+TEST_F(AudioImportFixture, ASyncFolderThatCannotBeWrittenGetsTheRowsAtTheNextStart) {
+  withJournal();
+  const QString src = folder("bron");
+  wav("bron", "Abba - Waterloo.wav");
+  wav("bron", "Cher - Believe.wav");
+  const QString data = install_->path("sync/data");
+  handToUnprivilegedUser(install_->programFolder());
+  handToUnprivilegedUser(drive_.path());
+  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  QFile::setPermissions(data, readOnly);
+  const QString answer = asUnprivilegedUserHere([&] {
+    if (!openWindow()) return QStringLiteral("the window did not open");
+    walkToStart(false, src);
+    if (step() != 5) return QStringLiteral("stopped at step %1").arg(step());
+    start();
+    return messages_->texts().join(QStringLiteral("\n--\n"));
+  });
+  QFile::setPermissions(data, readOnly | QFileDevice::WriteOwner);
+  if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
+
+  EXPECT_EQ(answer.toStdString(),
+            QStringLiteral("2 journaalrijen worden vastgehouden en later afgeleverd, uiterlijk bij de volgende start:\n"
+                           "Het synchronisatiejournaal %1/quarsync.mdb kan de journaalrijen niet opnemen: In de map %1 "
+                           "kan niet geschreven worden: de database quarsync.mdb heeft daar schrijfrechten nodig en kan "
+                           "niet geopend worden.")
+                .arg(data)
+                .toStdString());
+  EXPECT_EQ(tracks().size(), 2);
+  EXPECT_TRUE(journalRows().isEmpty());
+
+  EXPECT_EQ(outbox::completeAtStart(settings()), 2);
+  QStringList rows;
+  for (const Row& r : journalRows()) rows << r.text("Action") + " " + r.text("Titel");
+  EXPECT_EQ(rows.join(", ").toStdString(), "1 WATERLOO, 1 BELIEVE");
+}
 
 }  // namespace

@@ -174,7 +174,8 @@ AudioCounts audioImport(const TempInstall& inst, const Database& journal, const 
                         const audioimport::RunSettings& rs) {
   msg::setTestHandler([](const msg::Asked&) { return msg::Reply{msg::Answer::No, {}}; });
   const Database t = inst.open("quarnel.mdb"), ref = inst.open("data.mdb"), tags = inst.open("tagbase.mdb");
-  audioimport::ImportRun run(rs, files, {&t, &ref, &tags, &journal}, {true, true});
+  const syncjournal::Journal kept = journal;
+  audioimport::ImportRun run(rs, files, {&t, &ref, &tags, &kept}, {true, true});
   run.run({});
   msg::clearTestHandler();
   return {run.importedCount(), run.notImportedCount()};

@@ -259,6 +259,51 @@ TEST_F(TrackDelete, AJournalThatCannotTakeTheRowGetsItLater) {
   EXPECT_EQ(journal().scalar("SELECT COUNT(*) FROM Audio WHERE Action = 4").toInt(), 1);
 }
 
+// A sync folder the program cannot write (a share mounted read-only, a
+// missing right) keeps the list from nothing: it opens, its delete stands,
+// and the delete row waits with the folder's reason. Once the folder can be
+// written the next delivery brings it, before the rows after it.
+TEST_F(TrackDelete, ASyncFolderThatCannotBeWrittenHoldsTheRowsBackUntilItCan) {
+  withJournal();
+  addTrack("Abba", "Waterloo", "HITS", Row{{"tracknr", 12}});
+  addTrack("Blondie", "Atomic", "HITS", Row{{"tracknr", 3}});
+  const QString folder = install_->path("sync/data");
+  handToUnprivilegedUser(install_->programFolder());
+  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  QFile::setPermissions(folder, readOnly);
+  const QString answer = asUnprivilegedUserHere([&] {
+    if (!openList()) return QStringLiteral("the list did not open");
+    QStringList said{list()->journalOpen() ? QStringLiteral("journal kept") : QStringLiteral("no journal")};
+    messages_->answer(Answer::Yes);
+    clickRow(0);
+    clickButton(2);
+    QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner);
+    messages_->answer(Answer::Yes);
+    clickRow(0);
+    clickButton(2);
+    return (said + messages_->texts()).join(QStringLiteral("\n--\n"));
+  });
+  QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner);
+  if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
+
+  const QString reason = QStringLiteral("In de map %1 kan niet geschreven worden: de database quarsync.mdb heeft daar "
+                                        "schrijfrechten nodig en kan niet geopend worden.")
+                             .arg(folder);
+  const QStringList said{"journal kept", "Wilt U Abba met Waterloo verwijderen ? ",
+                         QStringLiteral("1 journaalrij wordt vastgehouden en later afgeleverd, uiterlijk bij de volgende "
+                                        "start:\nHet synchronisatiejournaal %1 kan de journaalrijen niet opnemen: %2")
+                             .arg(journalPath(), reason),
+                         "Wilt U Blondie met Atomic verwijderen ? "};
+  EXPECT_EQ(answer.toStdString(), said.join(QStringLiteral("\n--\n")).toStdString());
+  EXPECT_EQ(tracksLeft(), 0);
+  QStringList rows;
+  for (const Row& r : journal().rows("SELECT Action, tracknr FROM Audio ORDER BY rowid"))
+    rows << r.text("Action") + " " + r.text("tracknr");
+  EXPECT_EQ(rows.join(", ").toStdString(), "4 12, 4 3");
+  EXPECT_EQ(db_.scalar("SELECT COUNT(*) FROM QuarnelOutbox").toInt(), 0);
+}
+
 TEST_F(TrackDelete, ARecordTheDatabaseRefusesToDeleteGetsNoDeleteRow) {
   withJournal();
   addTrack("Abba", "Waterloo");

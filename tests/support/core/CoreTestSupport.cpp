@@ -5,10 +5,14 @@
 #include "data/Schema.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/inotify.h>
@@ -44,6 +48,12 @@ Database TempInstall::open(const QString& dbFile) const {
   return Database::open(dbFolder() + "/" + dbFile);
 }
 
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+}  // namespace
+
 QString asUnprivilegedUser(const std::function<QString()>& work) {
   if (::geteuid() != 0) return work();
   int fds[2];
@@ -53,7 +63,6 @@ QString asUnprivilegedUser(const std::function<QString()>& work) {
   if (pid == 0) {
     ::close(fds[0]);
     QByteArray out;
-    constexpr uid_t kNobody = 65534;
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
       out = kNoUnprivilegedUser;
     } else {
@@ -81,12 +90,49 @@ QString asUnprivilegedUser(const std::function<QString()>& work) {
   return QString::fromUtf8(got);
 }
 
+QString asUnprivilegedUserHere(const std::function<QString()>& work) {
+  if (::geteuid() != 0) return work();
+  std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+  if (::getgroups(static_cast<int>(groups.size()), groups.data()) < 0) return kNoUnprivilegedUser;
+  // Root stays the saved user, so that the rights come back after the work.
+  if (::setgroups(0, nullptr) != 0) return kNoUnprivilegedUser;
+  const auto back = [&] {
+    if (::setresuid(0, 0, 0) != 0 || ::setresgid(0, 0, 0) != 0 || ::setgroups(groups.size(), groups.data()) != 0)
+      std::abort();  // the tests after this one would run without root's rights
+  };
+  if (::setresgid(kNobody, kNobody, 0) != 0 || ::setresuid(kNobody, kNobody, 0) != 0) {
+    back();
+    return kNoUnprivilegedUser;
+  }
+  QString out;
+  try {
+    out = work();
+  } catch (...) {
+    back();
+    throw;
+  }
+  back();
+  return out;
+}
+
 void openToOthers(const QString& folder) {
   const QString top = QDir::tempPath();
   for (QString f = QFileInfo(folder).absoluteFilePath(); f.startsWith(top + "/"); f = QFileInfo(f).absolutePath()) {
     QFile::setPermissions(f, QFile::permissions(f) | QFileDevice::ReadOther | QFileDevice::ExeOther |
                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup);
   }
+}
+
+void handToUnprivilegedUser(const QString& folder) {
+  openToOthers(folder);
+  if (::geteuid() != 0) return;
+  const auto give = [](const QString& path) {
+    EXPECT_EQ(::lchown(QFile::encodeName(path).constData(), kNobody, kNobody), 0) << path.toStdString();
+  };
+  give(folder);
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) give(it.next());
 }
 
 void installTemplate(const TempInstall& inst, const QString& name) {

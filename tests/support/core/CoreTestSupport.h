@@ -43,10 +43,20 @@ class TempInstall {
 // needs must be readable by others.
 QString asUnprivilegedUser(const std::function<QString()>& work);
 inline const char* const kNoUnprivilegedUser = "child: cannot become nobody";
+// The same in this very process, for work that drives windows (a child of a
+// process with threads could wait forever on what those threads held): every
+// thread runs as nobody while work runs, and as root again after it.
+// kNoUnprivilegedUser when the rights cannot be dropped.
+QString asUnprivilegedUserHere(const std::function<QString()>& work);
 
 // Lets others into the folder and every folder above it up to the temporary
 // folder, so that asUnprivilegedUser's work can reach what lies in it.
 void openToOthers(const QString& folder);
+// Gives the folder and all it holds to the user the work of
+// asUnprivilegedUser(Here) runs as (when the tests run as root), so that the
+// work writes there as the program would; the folders above it are opened
+// to others.
+void handToUnprivilegedUser(const QString& folder);
 
 // Copies a report template of the program (rep/ of the source tree) into the
 // temporary program folder's rep/.
