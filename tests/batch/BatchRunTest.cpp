@@ -384,9 +384,7 @@ TEST_F(BatchRunTest, ASyncFolderThatCannotBeWrittenGetsTheRunsRowsAtTheNextStart
   threeTracks();
   const QString folder = install_->path("sync/data");
   handToUnprivilegedUser(install_->programFolder());
-  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-  QFile::setPermissions(folder, readOnly);
+  setFolderWritable(folder, false);
   const QString answer = asUnprivilegedUserHere([&] {
     if (!openList()) return QStringLiteral("the list did not open");
     if (!openBatch()) return QStringLiteral("the batch window did not open");
@@ -397,7 +395,7 @@ TEST_F(BatchRunTest, ASyncFolderThatCannotBeWrittenGetsTheRunsRowsAtTheNextStart
     clickStart();
     return (said + messages_->texts()).join(QStringLiteral("\n--\n"));
   });
-  QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner);
+  setFolderWritable(folder, true);
   if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
 
   const QStringList said{"journal kept", kQuestion, "Batchverwerking afgerond",

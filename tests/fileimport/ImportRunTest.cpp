@@ -686,9 +686,7 @@ TEST_F(AudioImportFixture, ASyncFolderThatCannotBeWrittenGetsTheRowsAtTheNextSta
   const QString data = install_->path("sync/data");
   handToUnprivilegedUser(install_->programFolder());
   handToUnprivilegedUser(drive_.path());
-  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-  QFile::setPermissions(data, readOnly);
+  setFolderWritable(data, false);
   const QString answer = asUnprivilegedUserHere([&] {
     if (!openWindow()) return QStringLiteral("the window did not open");
     walkToStart(false, src);
@@ -696,7 +694,7 @@ TEST_F(AudioImportFixture, ASyncFolderThatCannotBeWrittenGetsTheRowsAtTheNextSta
     start();
     return messages_->texts().join(QStringLiteral("\n--\n"));
   });
-  QFile::setPermissions(data, readOnly | QFileDevice::WriteOwner);
+  setFolderWritable(data, true);
   if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
 
   EXPECT_EQ(answer.toStdString(),

@@ -269,22 +269,20 @@ TEST_F(TrackDelete, ASyncFolderThatCannotBeWrittenHoldsTheRowsBackUntilItCan) {
   addTrack("Blondie", "Atomic", "HITS", Row{{"tracknr", 3}});
   const QString folder = install_->path("sync/data");
   handToUnprivilegedUser(install_->programFolder());
-  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-  QFile::setPermissions(folder, readOnly);
+  setFolderWritable(folder, false);
   const QString answer = asUnprivilegedUserHere([&] {
     if (!openList()) return QStringLiteral("the list did not open");
     QStringList said{list()->journalOpen() ? QStringLiteral("journal kept") : QStringLiteral("no journal")};
     messages_->answer(Answer::Yes);
     clickRow(0);
     clickButton(2);
-    QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner);
+    setFolderWritable(folder, true);
     messages_->answer(Answer::Yes);
     clickRow(0);
     clickButton(2);
     return (said + messages_->texts()).join(QStringLiteral("\n--\n"));
   });
-  QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner);
+  setFolderWritable(folder, true);
   if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
 
   const QString reason = QStringLiteral("In de map %1 kan niet geschreven worden: de database quarsync.mdb heeft daar "

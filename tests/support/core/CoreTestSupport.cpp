@@ -135,6 +135,13 @@ void handToUnprivilegedUser(const QString& folder) {
   while (it.hasNext()) give(it.next());
 }
 
+void setFolderWritable(const QString& folder, bool writable) {
+  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+  EXPECT_TRUE(QFile::setPermissions(folder, writable ? readOnly | QFileDevice::WriteOwner : readOnly))
+      << folder.toStdString();
+}
+
 void installTemplate(const TempInstall& inst, const QString& name) {
   const QString target = inst.path("rep/" + name);
   QFile::remove(target);

@@ -57,6 +57,9 @@ void openToOthers(const QString& folder);
 // work writes there as the program would; the folders above it are opened
 // to others.
 void handToUnprivilegedUser(const QString& folder);
+// Lets the folder's owner write in it or not (everyone may read and enter
+// it): a share mounted read-only, as the owner (not root) sees it.
+void setFolderWritable(const QString& folder, bool writable);
 
 // Copies a report template of the program (rep/ of the source tree) into the
 // temporary program folder's rep/.
