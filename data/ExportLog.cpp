@@ -194,11 +194,11 @@ bool OpenLog::append(qint64 end, const QStringList& lines, qint64 cutBackTo) {
   QByteArray bytes;
   for (const QString& line : lines) bytes += bytesOfLine(line);
   if (watcher() && !bytes.isEmpty()) watcher()(true);
-  moment(Moment::Appending, path_);
   // Written at the file's end only while that is where its whole lines end:
   // a file another program cut or lengthened in place gets nothing glued
   // onto a line of its own, and the places the records keep still hold.
   if (sizeOf(fd_, path_) != end) return false;
+  moment(Moment::Appending, path_);
   // What this delivery may not have on disk goes again: a write or sync
   // that fails leaves nothing it could have half done. Never past the end:
   // a file made shorter meanwhile gets no gap.
@@ -207,10 +207,20 @@ bool OpenLog::append(qint64 end, const QStringList& lines, qint64 cutBackTo) {
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && st.st_size > to) (void)!::ftruncate(fd_, to);
   };
-  if (!bytes.isEmpty() && !writeAll(fd_, bytes)) {
-    const int err = errno;
-    cutBack();
-    cannotWrite(path_, err);
+  if (!bytes.isEmpty()) {
+    if (!writeAll(fd_, bytes)) {
+      const int err = errno;
+      cutBack();
+      cannotWrite(path_, err);
+    }
+    // The file changed in place in the instant since its size was checked:
+    // the lines went to its end as it is now, perhaps onto a cut-off line.
+    // They are taken back, and go again at places in the file as it is.
+    const off_t after = ::lseek(fd_, 0, SEEK_CUR);
+    if (after != end + bytes.size()) {
+      if (after >= bytes.size() && sizeOf(fd_, path_) == after) (void)!::ftruncate(fd_, after - bytes.size());
+      return false;
+    }
   }
   // The descriptor that wrote: an error of the write-back is reported to it.
   // Linux reports such an error once and then calls the pages clean, so a

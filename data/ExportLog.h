@@ -74,7 +74,8 @@ class OpenLog {
   // `end`, and has the disk hold the log and its folder's entry; with no
   // lines it only syncs (lines an earlier append wrote before a sudden end).
   // Returns false, having written nothing, when the file no longer ends at
-  // `end` (another program shortened or lengthened it in place). When the
+  // `end` (another program shortened or lengthened it in place, also in the
+  // instant of the write: the lines are then taken back). When the
   // write or the sync fails the log is cut back to `cutBackTo` (at most
   // `end`), so that what it may not hold is written and synced again; throws
   // ExportError.
@@ -106,7 +107,7 @@ void setAppendWatcherForTests(std::function<void(bool before)> watcher);
 enum class Moment {
   Opened,     // the descriptor is open
   Measured,   // its whole lines are measured (and a cut-off line cut back)
-  Appending,  // right before the append
+  Appending,  // the file's size checked, right before the write
   Synced,     // the append is written and synced, before stillHolds
 };
 void setMomentWatcherForTests(std::function<void(Moment, const QString& path)> watcher);

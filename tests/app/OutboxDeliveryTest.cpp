@@ -241,7 +241,7 @@ TEST_F(OutboxDelivery, ALogReplacedOrTakenAwayAtAnyMomentGetsEveryLineWhole) {
   } moments[] = {
       {Moment::Opened, 1, "opened to give places"},  {Moment::Measured, 1, "measured to give places"},
       {Moment::Opened, 2, "opened to append"},       {Moment::Measured, 2, "measured to append"},
-      {Moment::Appending, 1, "right before the append"}, {Moment::Synced, 1, "appended and synced"},
+      {Moment::Appending, 1, "checked, right before the write"}, {Moment::Synced, 1, "appended and synced"},
   };
   const auto linesOf = [](const QByteArray& bytes) {
     QList<QByteArray> out = bytes.split('\n');
