@@ -8,6 +8,29 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
+namespace {
+
+// The frame of a child window in the main window. A window that closes itself
+// takes its frame with it, so no empty frame stays behind. When the frame goes
+// first (closeAll, the child area going), its child dies inside ~QWidget, after
+// this class and QMdiSubWindow are gone: the tie is cut before that, so that
+// nothing reaches a frame that is half destroyed.
+class RegistryFrame : public QMdiSubWindow {
+ public:
+  RegistryFrame(QWidget* area, QWidget* child) : QMdiSubWindow(area) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWidget(child);
+    childGone_ = QObject::connect(child, &QObject::destroyed, this,
+                                  [this] { QTimer::singleShot(0, this, [this] { close(); }); });
+  }
+  ~RegistryFrame() override { QObject::disconnect(childGone_); }
+
+ private:
+  QMetaObject::Connection childGone_;
+};
+
+}  // namespace
+
 WindowRegistry& WindowRegistry::instance() {
   static WindowRegistry r;
   return r;
@@ -42,15 +65,9 @@ QWidget* WindowRegistry::loadFor(const QString& name, const std::any* request) {
   w->setAttribute(Qt::WA_DeleteOnClose);
   loaded_.insert(name, w);
   if (d.kind == WindowKind::Child && mdi_) {
-    QMdiSubWindow* sub = mdi_->addSubWindow(w);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = mdi_->addSubWindow(new RegistryFrame(mdi_->viewport(), w));
     sub->setWindowTitle(w->windowTitle());
     sub->setWindowIcon(w->windowIcon().isNull() ? QIcon() : w->windowIcon());
-    // A window that closes itself takes its frame with it, so no empty frame stays behind.
-    QPointer<QMdiSubWindow> frame(sub);
-    QObject::connect(w, &QObject::destroyed, [frame] {
-      if (frame) QTimer::singleShot(0, frame.data(), [frame] { if (frame) frame->close(); });
-    });
     if (d.maximized)
       sub->showMaximized();
     else
