@@ -65,7 +65,10 @@ QWidget* WindowRegistry::loadFor(const QString& name, const std::any* request) {
   w->setAttribute(Qt::WA_DeleteOnClose);
   loaded_.insert(name, w);
   if (d.kind == WindowKind::Child && mdi_) {
+    // Going into the frame clears the window's focus; it keeps the control it chose, as in Qt's own frames.
+    QWidget* focus = w->focusWidget();
     QMdiSubWindow* sub = mdi_->addSubWindow(new RegistryFrame(mdi_->viewport(), w));
+    if (focus) focus->setFocus();
     sub->setWindowTitle(w->windowTitle());
     sub->setWindowIcon(w->windowIcon().isNull() ? QIcon() : w->windowIcon());
     if (d.maximized)

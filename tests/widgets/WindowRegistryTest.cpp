@@ -9,6 +9,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -32,7 +34,12 @@ class ProbeWindow : public QWidget {
     auto* button = new QPushButton(QStringLiteral("Sluiten"), this);
     button->setObjectName(QStringLiteral("cmdSluiten"));
     connect(button, &QPushButton::clicked, this, &QWidget::close);
-    (new QVBoxLayout(this))->addWidget(button);
+    auto* field = new QLineEdit(this);
+    field->setObjectName(QStringLiteral("txtProef"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(button);
+    layout->addWidget(field);
+    field->setFocus();  // where the window wants the keyboard when it shows
   }
   ~ProbeWindow() override { *waitingAtEnd_ = waiting(); }
   int waiting() const { return receivers(SIGNAL(destroyed(QObject*))); }
@@ -78,7 +85,9 @@ TEST_P(RegistryFrame, NoEmptyFrameStaysAndNothingReachesAFrameThatIsGoing) {
   QPointer<QWidget> frame(window->parentWidget());
   ASSERT_NE(qobject_cast<QMdiSubWindow*>(frame.data()), nullptr);
   ASSERT_EQ(area_->subWindowList().size(), 1);
-  QTest::qWait(0);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(area_.get()));
+  // In its frame it keeps the control it chose for the keyboard.
+  EXPECT_EQ(QApplication::focusWidget(), window->findChild<QLineEdit*>(QStringLiteral("txtProef")));
   const int waitingWhileFramed = static_cast<ProbeWindow*>(window.data())->waiting();
 
   switch (GetParam().road) {
