@@ -6,6 +6,7 @@
 #include "tracklist/ListSnapshot.h"
 #include "tracklist/QueryCounts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <sys/stat.h>
@@ -35,13 +36,28 @@ struct KeptConnection {
   std::shared_ptr<ListSnapshot> snapshot;
 };
 
-// Goes with the application. Qt's SQL module has closed the connections by
-// then; the readers ended before that (ListSnapshot.h).
+// Goes with the application; its connections go before that (letGoAtEnd).
 class Kept : public QObject {
  public:
   using QObject::QObject;
   QHash<int, KeptConnection> byFile;
 };
+
+void letGo() {
+  if (QCoreApplication::instance()) applicationOwned<Kept>().byFile.clear();
+}
+
+// Qt's SQL module closes every connection at the start of the application
+// object's destruction, and a connection with statements still prepared (the
+// kept ones have theirs) cannot close then: it would stay open, with its
+// files, to the process's end. So the kept connections go first, closing
+// themselves. Post routines run in the reverse order of their addition, and
+// Qt's SQL module adds its own when a connection opens: added again after
+// each kept connection opened, this one runs before it.
+void letGoAtEnd() {
+  qRemovePostRoutine(letGo);
+  qAddPostRoutine(letGo);
+}
 
 }  // namespace
 
@@ -53,6 +69,7 @@ Database open(const QString& databaseFolder, schema::DbFile f) {
   kept = {};
   Database db = dbfiles::open(databaseFolder, f);
   if (idOf(path, now)) kept = {path, now, db};
+  letGoAtEnd();
   return db;
 }
 

@@ -7,8 +7,10 @@
 // list window is closed before the application goes). DELAY_MS: the time
 // between the refresh and the end.
 // Exits 0 when no statement began on the list's reader once the end had
-// begun and no SQLite call went to a connection that was closed already; 1,
-// with what happened on stderr, when one did.
+// begun, no SQLite call went to a connection that was closed already and
+// (unless the application went with the list window still there, which then
+// holds its own) no database file is still open once the application has
+// gone; 1, with what happened on stderr, when one did.
 #include "core/FileUtility.h"
 #include "core/ProcessExit.h"
 #include "core/Settings.h"
@@ -17,12 +19,15 @@
 #include "widgets/WindowRegistry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 #include <thread>
 
@@ -103,6 +108,20 @@ int run(int argc, char** argv) {
   return 0;
 }
 
+// A connection left open when the application has gone (one Qt could not
+// close) holds its database file, and its write-ahead log, to the process's
+// end. (A window that the application outlives holds its own.)
+void expectNoDatabaseOpen() {
+  const QDir fds(QStringLiteral("/proc/self/fd"));
+  for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+    if (target.contains(QLatin1String(".mdb"))) {
+      failed = true;
+      std::fprintf(stderr, "still open after the application went: %s\n", qPrintable(target));
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,5 +129,6 @@ int main(int argc, char** argv) {
   sqlite3_config(SQLITE_CONFIG_LOG, logged, nullptr);
   sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceEvery));
   const int code = run(argc, argv);
+  if (argc == 4 && std::strcmp(argv[2], "destroyed") != 0) expectNoDatabaseOpen();
   exitAfterApplication(code == 0 && failed ? 1 : code);
 }
