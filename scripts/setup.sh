@@ -2,10 +2,14 @@
 # Installs the Debian packages the build and the tests need (only what is missing)
 # and builds the program into build/. With --fuzz it installs clang and its
 # runtime instead and builds the libFuzzer targets into build-fuzz/ (fuzz/run.sh).
+# With --asan it builds everything with the address and undefined-behaviour
+# sanitizers into build-asan/ (scripts/sanitize.sh).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 fuzz=0
+asan=0
 [ "${1:-}" = "--fuzz" ] && fuzz=1
+[ "${1:-}" = "--asan" ] && asan=1
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -42,6 +46,18 @@ if [ $fuzz -eq 1 ]; then
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUARNEL_FUZZ=ON "${launcher[@]}"
   cmake --build "$here/build-fuzz" -j"$(nproc)" --target quarnel-fuzz-settings quarnel-fuzz-catalogue \
     quarnel-fuzz-sound quarnel-fuzz-catalogue_path quarnel-fuzz-jet_pattern
+  exit 0
+fi
+
+if [ $asan -eq 1 ]; then
+  # A finding of UBSan stops the program as an ASan one does, so that it fails its test.
+  flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+  cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" "${launcher[@]}"
+  cmake --build "$here/build-asan" -j"$(nproc)"
   exit 0
 fi
 
