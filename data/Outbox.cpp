@@ -333,10 +333,10 @@ void deliverLines(const Database& tracks, Done& d) {
 }
 
 // The rows of one journal (none: no rows) and their sync. A journal that
-// waits for its folder is opened again; while it cannot be, its rows wait
-// with its reason. The rows of a record are in its journal for good only
-// once the journal is on disk, also those a process that ended suddenly
-// wrote: until then the record keeps its row to deliver.
+// waits for its folder or its file is opened again; while it cannot be, its
+// rows wait with its reason. The rows of a record are in its journal for
+// good only once the journal is on disk, also those a process that ended
+// suddenly wrote: until then the record keeps its row to deliver.
 void deliverJournal(syncjournal::Journal& kept, const QString& tracksPath, Done& d) {
   if (!kept.kept()) return;
   if (!kept.reopen()) {

@@ -75,9 +75,9 @@ class Outbox {
  public:
   // tracks: the connection whose transactions store the changes; journal:
   // the writer's journal (syncjournal::Journal), or an unopened Database (no
-  // rows). A journal that waits for its folder gets its rows recorded all the
-  // same; each delivery opens it again. Makes the records' table when the
-  // file lacks it (outside any transaction).
+  // rows). A journal that waits for its folder or its file gets its rows
+  // recorded all the same; each delivery opens it again. Makes the records'
+  // table when the file lacks it (outside any transaction).
   Outbox(const Database& tracks, const syncjournal::Journal& journal, ExportChoice exports = {});
   ~Outbox();
   Outbox(const Outbox&) = delete;
