@@ -154,8 +154,9 @@ struct Completed {
 // The start's completion: makes durable what the track database holds,
 // whichever process wrote it, then delivers every record a sudden end left,
 // of every writer, into the journal file and export folder each names (a
-// journal file that is not there keeps its rows for a later start; their
-// lines go out). Reads one row of an empty table when nothing is pending.
+// journal file that is not there, or that waits as a writer's journal waits
+// (syncjournal::openAt), keeps its rows for a later start; their lines go
+// out). Reads one row of an empty table when nothing is pending.
 // Returns how many changes it completed (in `what` also the rows and lines,
 // added), and gives in `held` what stays, counting as held back only what is
 // still owed; silent on errors (what failed stays pending).
