@@ -16,6 +16,7 @@
 #include <QUuid>
 #include <QDateTime>
 #include <atomic>
+#include <cerrno>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <unistd.h>
@@ -50,6 +51,32 @@ bool tooSmallForSqlite(const QFileInfo& info) { return info.size() < 512; }
 // file, also for a reader of a file in WAL mode.
 bool folderWritable(const QString& folder) {
   return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+// Why the program may not write the file (the C library's error number), 0
+// when it may. Asked without opening it, for the reason tooSmallForSqlite
+// gives.
+int writeRefusal(const QString& path) {
+  return ::access(QFile::encodeName(path).constData(), W_OK) == 0 ? 0 : errno;
+}
+
+[[noreturn]] void refuseUnwritableFile(const QString& file, const QString& database, int err) {
+  throw DbError(DbErrorKind::ReadOnly,
+                QStringLiteral("Het bestand %1 kan niet beschreven worden (%2): de database %3 heeft er "
+                               "schrijfrechten op nodig en kan niet geopend worden.")
+                    .arg(file, systemtext::ofErrno(err), database));
+}
+
+// The file, and the write-ahead log and its index beside it where they are:
+// a reader that could not write the file leaves these with the file's rights
+// of then, and SQLite opens a file it may not write for reading, without an
+// error. A connection could then read and never write.
+void refuseUnlessWritable(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+    const int err = writeRefusal(file);
+    if (err != 0 && !(err == ENOENT && file != path)) refuseUnwritableFile(file, name, err);
+  }
 }
 
 sqlite3* rawHandle(const QSqlDatabase& db) {
@@ -246,14 +273,18 @@ QString Database::journalModeFor(const QString& path) {
 }
 
 Database Database::open(const QString& path, const QStringList& requiredTables) {
-  return openFile(path, requiredTables, false);
+  return openFile(path, requiredTables, Access::AsTheFileAllows);
 }
 
 Database Database::openForReading(const QString& path, const QStringList& requiredTables) {
-  return openFile(path, requiredTables, true);
+  return openFile(path, requiredTables, Access::Reading);
 }
 
-Database Database::openFile(const QString& path, const QStringList& requiredTables, bool readOnly) {
+Database Database::openForWriting(const QString& path, const QStringList& requiredTables) {
+  return openFile(path, requiredTables, Access::Writing);
+}
+
+Database Database::openFile(const QString& path, const QStringList& requiredTables, Access access) {
   QFileInfo info(path);
   if (!info.exists() || !info.isFile())
     throw DbError(DbErrorKind::Missing, QStringLiteral("Het bestand %1 bestaat niet.").arg(path));
@@ -266,6 +297,7 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
                   QStringLiteral("In de map %1 kan niet geschreven worden: de database %2 heeft daar "
                                  "schrijfrechten nodig en kan niet geopend worden.")
                       .arg(folder, info.fileName()));
+  if (access == Access::Writing) refuseUnlessWritable(path);
 
   static std::atomic<int> counter{0};
   auto impl = std::make_shared<Impl>();
@@ -274,7 +306,7 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
 
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), impl->connectionName);
   db.setDatabaseName(path);
-  const bool writable = !readOnly && info.isWritable();
+  const bool writable = access == Access::Writing || (access == Access::AsTheFileAllows && info.isWritable());
   // URI file names let a connection attach another file read only (attachReadOnly).
   db.setConnectOptions(writable ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI")
                                 : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
@@ -284,6 +316,11 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
   if (!raw || textorder::registerFunctions(raw) != SQLITE_OK)
     throw DbError(DbErrorKind::Other,
                   QStringLiteral("De tekstvolgorde kan niet ingesteld worden voor %1.").arg(path));
+  // The rights may have changed since they were asked.
+  if (access == Access::Writing && sqlite3_db_readonly(raw, "main") != 0) {
+    refuseUnlessWritable(path);
+    refuseUnwritableFile(path, info.fileName(), EACCES);
+  }
 
   Database result;
   result.d_ = impl;
@@ -320,6 +357,12 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
 }
 
 QString Database::path() const { return d_ ? d_->path : QString(); }
+
+bool Database::canWrite() const {
+  if (!d_) return false;
+  sqlite3* raw = rawHandle(connection());
+  return raw && sqlite3_db_readonly(raw, "main") == 0;
+}
 
 QSqlDatabase Database::connection() const {
   if (!d_) throw DbError(DbErrorKind::Other, QStringLiteral("De database is niet geopend."));

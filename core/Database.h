@@ -45,8 +45,15 @@ class Database {
   // Opens an existing database file; throws DbError when it is missing, not a
   // database, lies in a folder the program cannot write (ReadOnly, naming the
   // folder), or lacks one of the tables the caller needs. Never creates a
-  // file. A file indexed with an older text order is brought up to date.
+  // file. A file the program may not write itself is opened for reading only
+  // (canWrite() is false; a write fails). A file indexed with an older text
+  // order is brought up to date.
   static Database open(const QString& path, const QStringList& requiredTables = {});
+  // The same, for writing: a file the program may not write is refused
+  // (ReadOnly, naming the file and the system's reason) instead of being
+  // opened for reading only; so is one whose write-ahead log or its index
+  // (the "-wal" and "-shm" files beside it) it may not write.
+  static Database openForWriting(const QString& path, const QStringList& requiredTables = {});
   // The same, for reading only: the connection can never write the file (a
   // report over a database another program keeps); a file whose text order
   // would have to be brought up to date is refused (ReadOnly).
@@ -57,6 +64,9 @@ class Database {
   static QString journalModeFor(const QString& path);
 
   bool isOpen() const { return d_ != nullptr; }
+  // True when the connection can write its file; false for one opened for
+  // reading, also by open() on a file the program may not write.
+  bool canWrite() const;
   QString path() const;
   QSqlDatabase connection() const;
   void close() { d_.reset(); }
@@ -111,7 +121,8 @@ class Database {
   void makeDurable() const;
 
  private:
-  static Database openFile(const QString& path, const QStringList& requiredTables, bool readOnly);
+  enum class Access { AsTheFileAllows, Reading, Writing };
+  static Database openFile(const QString& path, const QStringList& requiredTables, Access access);
   struct Impl;
   class Lease;
   std::shared_ptr<Impl> d_;

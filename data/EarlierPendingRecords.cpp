@@ -41,7 +41,10 @@ int completeAtStart(const Settings& s) {
   try {
     const QString journalPath = syncjournal::pathFor(syncjournal::Writer::Other, s);
     if (!fileutil::fileExists(journalPath)) return 0;
-    const Database journal = Database::open(journalPath, schema::requiredTables(schema::DbFile::Sync));
+    // Opened for writing or not at all: a journal that cannot be written now
+    // keeps its records for a later start.
+    const Database journal = syncjournal::openAt(journalPath).database();
+    if (!journal.isOpen()) return 0;
     const QString changes = QString::fromLatin1(schema::kPendingChangeTable);
     if (!journal.hasTable(kPending) && !journal.hasTable(changes)) return 0;
     const Database tracks = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);

@@ -1,12 +1,12 @@
 #include "data/ExportLog.h"
 
+#include "data/LogFile.h"
 #include "core/FileUtility.h"
 #include "core/SystemText.h"
 
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,12 +56,28 @@ void requireFolder(const QString& folder) {
     throw ExportError(QStringLiteral("De exportmap %1 bestaat niet of is niet bereikbaar.").arg(folder));
 }
 
-[[noreturn]] void cannotWrite(const QString& path, int err) {
-  throw ExportError(QStringLiteral("Het exportbestand %1 kan niet geschreven worden: %2").arg(path, systemtext::ofErrno(err)));
+[[noreturn]] void cannotWrite(const QString& path, int err) { throw cannotWriteError(path, err); }
+
+[[noreturn]] void cannotSync(const QString& path, int err) { throw cannotSyncError(path, err); }
+
+qint64 sizeOf(int fd, const QString& path) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) cannotWrite(path, errno);
+  return st.st_size;
 }
 
-[[noreturn]] void cannotSync(const QString& path, int err) {
-  throw ExportError(
+}  // namespace
+
+QByteArray bytesOfLine(const QString& line) { return (line + QStringLiteral("\r\n")).toUtf8(); }
+
+qint64 bytesOf(const QString& line) { return bytesOfLine(line).size(); }
+
+ExportError cannotWriteError(const QString& path, int err) {
+  return ExportError(QStringLiteral("Het exportbestand %1 kan niet geschreven worden: %2").arg(path, systemtext::ofErrno(err)));
+}
+
+ExportError cannotSyncError(const QString& path, int err) {
+  return ExportError(
       QStringLiteral("Het exportbestand %1 kan niet naar schijf geschreven worden: %2").arg(path, systemtext::ofErrno(err)));
 }
 
@@ -73,46 +89,6 @@ void syncLogFolder(const QString& folder) {
     throw ExportError(
         QStringLiteral("De exportmap %1 kan niet naar schijf geschreven worden: %2").arg(folder, systemtext::ofErrno(err)));
 }
-
-bool writeAll(int fd, const QByteArray& bytes) {
-  qint64 done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += n;
-  }
-  return true;
-}
-
-QByteArray bytesOfLine(const QString& line) { return (line + QStringLiteral("\r\n")).toUtf8(); }
-
-// Up to `size` bytes of the file from `at` on.
-QByteArray readAt(int fd, qint64 at, qint64 size) {
-  QByteArray out(size, Qt::Uninitialized);
-  qint64 done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, out.data() + done, static_cast<size_t>(size - done), at + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  out.truncate(done);
-  return out;
-}
-
-qint64 sizeOf(int fd, const QString& path) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) cannotWrite(path, errno);
-  return st.st_size;
-}
-
-}  // namespace
-
-qint64 bytesOf(const QString& line) { return bytesOfLine(line).size(); }
 
 QString changingLog(const QString& path) {
   return QStringLiteral("Het exportbestand %1 werd bij elke poging tijdens het schrijven vervangen of weggenomen.")
@@ -162,22 +138,8 @@ qint64 OpenLog::wholeLinesEnd() {
   if (fd_ < 0) return 0;
   const off_t size = ::lseek(fd_, 0, SEEK_END);
   if (size < 0) cannotWrite(path_, errno);
-  // Back from the end, a block at a time, to the last line break.
-  constexpr off_t kBlock = 4096;
-  off_t end = size;
-  char block[kBlock];
-  while (end > 0) {
-    const off_t from = std::max<off_t>(0, end - kBlock);
-    const ssize_t n = ::pread(fd_, block, static_cast<size_t>(end - from), from);
-    if (n < 0 && errno == EINTR) continue;
-    if (n != end - from) cannotWrite(path_, n < 0 ? errno : EIO);
-    const char* hit = static_cast<const char*>(::memrchr(block, '\n', static_cast<size_t>(n)));
-    if (hit) {
-      end = from + (hit - block) + 1;
-      break;
-    }
-    end = from;
-  }
+  const qint64 end = logfile::wholeLinesEnd(fd_, size);
+  if (end < 0) cannotWrite(path_, errno);
   if (end != size && ::ftruncate(fd_, end) != 0) cannotWrite(path_, errno);
   moment(Moment::Measured, path_);
   return end;
@@ -186,7 +148,7 @@ qint64 OpenLog::wholeLinesEnd() {
 bool OpenLog::holdsLineAt(qint64 at, const QString& line) const {
   if (fd_ < 0 || at < 0) return false;
   const QByteArray wanted = bytesOfLine(line);
-  return readAt(fd_, at, wanted.size()) == wanted;
+  return logfile::readAt(fd_, at, wanted.size()) == wanted;
 }
 
 bool OpenLog::append(qint64 end, const QStringList& lines, qint64 cutBackTo) {
@@ -208,7 +170,7 @@ bool OpenLog::append(qint64 end, const QStringList& lines, qint64 cutBackTo) {
     if (::fstat(fd_, &st) == 0 && st.st_size > to) (void)!::ftruncate(fd_, to);
   };
   if (!bytes.isEmpty()) {
-    if (!writeAll(fd_, bytes)) {
+    if (!logfile::writeAll(fd_, bytes)) {
       const int err = errno;
       cutBack();
       cannotWrite(path_, err);

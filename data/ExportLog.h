@@ -90,8 +90,18 @@ class OpenLog {
   int fd_ = -1;
 };
 
-// The bytes `line` takes in the log, its line break included.
+// The bytes of `line` (a lineOf text) in the log, its line break included,
+// and how many they are.
+QByteArray bytesOfLine(const QString& line);
 qint64 bytesOf(const QString& line);
+
+// The log cannot be written, or the disk cannot be made to hold it, for the
+// system's reason `err` (an errno).
+ExportError cannotWriteError(const QString& logPath, int err);
+ExportError cannotSyncError(const QString& logPath, int err);
+// Has the disk hold the export folder's entries (the log's name made,
+// renamed or removed there). Throws ExportError.
+void syncLogFolder(const QString& exportFolder);
 
 // How often lines go again into a log that another program replaced or took
 // away during their append, before they wait for a later delivery; and the

@@ -333,10 +333,10 @@ void deliverLines(const Database& tracks, Done& d) {
 }
 
 // The rows of one journal (none: no rows) and their sync. A journal that
-// waits for its folder is opened again; while it cannot be, its rows wait
-// with its reason. The rows of a record are in its journal for good only
-// once the journal is on disk, also those a process that ended suddenly
-// wrote: until then the record keeps its row to deliver.
+// waits for its folder or its file is opened again; while it cannot be, its
+// rows wait with its reason. The rows of a record are in its journal for
+// good only once the journal is on disk, also those a process that ended
+// suddenly wrote: until then the record keeps its row to deliver.
 void deliverJournal(syncjournal::Journal& kept, const QString& tracksPath, Done& d) {
   if (!kept.kept()) return;
   if (!kept.reopen()) {
@@ -570,16 +570,16 @@ int completeAtStart(const Settings& s, HeldBack* held, Completed* what) {
     if (tracks.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM [%1])").arg(kOutbox)).toInt() == 0) return;
     ensureTable(tracks);
     // Journal by journal, in the order of their first records; a journal
-    // file that is not there keeps its rows for a start that reaches it,
-    // while the lines go out.
+    // file that is not there, or cannot be written now, keeps its rows for a
+    // start that reaches it, while the lines go out.
     QList<syncjournal::Journal> journals;
-    QSet<qint64> rowsThere;  // also the rows of a journal that cannot be written now
+    QSet<qint64> rowsThere;  // also the rows of an open journal that refused this delivery
     for (const Row& r : tracks.rows(QStringLiteral("SELECT [QuarnelJournal] FROM [%1] WHERE [QuarnelJournal] IS NOT NULL "
                                                    "GROUP BY [QuarnelJournal] ORDER BY MIN([QuarnelSeq])")
                                         .arg(kOutbox))) {
       const QString path = r.text(QStringLiteral("QuarnelJournal"));
       if (!fileutil::fileExists(path)) continue;
-      quietly([&] { journals << Database::open(path, {QStringLiteral("Audio")}); });
+      quietly([&] { journals << syncjournal::openAt(path); });
     }
     Done d;
     QList<syncjournal::Journal*> each;
@@ -589,7 +589,7 @@ int completeAtStart(const Settings& s, HeldBack* held, Completed* what) {
     for (const syncjournal::Journal& kept : journals)
       quietly([&] {
         const Database& j = kept.database();
-        if (!j.hasTable(kDelivered)) return;
+        if (!j.isOpen() || !j.hasTable(kDelivered)) return;
         for (const Row& r : j.rows(QStringLiteral("SELECT [Token] FROM [%1]").arg(kDelivered)))
           rowsThere << r.integer(QStringLiteral("Token"));
       });

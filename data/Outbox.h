@@ -75,9 +75,9 @@ class Outbox {
  public:
   // tracks: the connection whose transactions store the changes; journal:
   // the writer's journal (syncjournal::Journal), or an unopened Database (no
-  // rows). A journal that waits for its folder gets its rows recorded all the
-  // same; each delivery opens it again. Makes the records' table when the
-  // file lacks it (outside any transaction).
+  // rows). A journal that waits for its folder or its file gets its rows
+  // recorded all the same; each delivery opens it again. Makes the records'
+  // table when the file lacks it (outside any transaction).
   Outbox(const Database& tracks, const syncjournal::Journal& journal, ExportChoice exports = {});
   ~Outbox();
   Outbox(const Outbox&) = delete;
@@ -154,8 +154,9 @@ struct Completed {
 // The start's completion: makes durable what the track database holds,
 // whichever process wrote it, then delivers every record a sudden end left,
 // of every writer, into the journal file and export folder each names (a
-// journal file that is not there keeps its rows for a later start; their
-// lines go out). Reads one row of an empty table when nothing is pending.
+// journal file that is not there, or that waits as a writer's journal waits
+// (syncjournal::openAt), keeps its rows for a later start; their lines go
+// out). Reads one row of an empty table when nothing is pending.
 // Returns how many changes it completed (in `what` also the rows and lines,
 // added), and gives in `held` what stays, counting as held back only what is
 // still owed; silent on errors (what failed stays pending).

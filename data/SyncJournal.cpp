@@ -15,7 +15,8 @@ QString pathFor(Writer w, const Settings& s) {
 
 namespace {
 
-Database openJournal(const QString& path) { return Database::open(path, {QStringLiteral("Audio")}); }
+// A file that can only be read is no journal to write: it waits instead.
+Database openJournal(const QString& path) { return Database::openForWriting(path, {QStringLiteral("Audio")}); }
 
 }  // namespace
 
@@ -31,12 +32,14 @@ Journal Journal::waiting(const QString& path, const QString& reason) {
 }
 
 bool Journal::reopen() {
-  if (isOpen() || !kept()) return isOpen();
+  if (!kept()) return false;
+  if (isOpen() && db_.canWrite()) return true;
   try {
     db_ = openJournal(path_);
     reason_.clear();
     return true;
   } catch (const DbError& e) {
+    db_ = Database();
     reason_ = e.message();
     return false;
   }
@@ -47,6 +50,10 @@ Journal open(Writer w, const Settings& s) {
   if (w == Writer::Other && !fileutil::folderExists(s.syncFolder)) return {};
   const QString path = pathFor(w, s);
   if (!fileutil::fileExists(path)) return {};
+  return openAt(path);
+}
+
+Journal openAt(const QString& path) {
   try {
     return openJournal(path);
   } catch (const DbError& e) {

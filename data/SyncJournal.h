@@ -22,14 +22,15 @@ enum Action : int { Added = 1, Changed = 2, ChangedPath = 3, Deleted = 4 };
 QString pathFor(Writer w, const Settings& s);
 
 // A writer's journal: open, waiting, or none (no rows). One waits while its
-// folder cannot be written (a share mounted read-only, a missing right): its
-// writers record their rows all the same, and each delivery opens it again;
-// until it can, the rows are held back with its reason. A journal that waits
-// never keeps a window from opening.
+// folder or the file cannot be written (a share mounted read-only, a missing
+// right): its writers record their rows all the same, and each delivery opens
+// it again; until it can, the rows are held back with its reason. A journal
+// that waits never keeps a window from opening.
 class Journal {
  public:
   Journal() = default;
-  // An open journal; an unopened Database is none.
+  // A journal on its connection; an unopened Database is none. A connection
+  // that can only read is opened again, for writing, by reopen().
   Journal(const Database& open);  // NOLINT: a writer's journal is mostly just its connection
   static Journal waiting(const QString& path, const QString& reason);
 
@@ -42,8 +43,9 @@ class Journal {
   const Database& database() const { return db_; }
   // Why it waits, as the opening said it; empty when open.
   const QString& reason() const { return reason_; }
-  // A journal that waits is opened again; false (with the new reason) while
-  // it still cannot be. True for an open one.
+  // A journal that waits, or whose connection can only read, is opened again
+  // for writing; false (with the new reason, and unopened) while it still
+  // cannot be. True for one open for writing.
   bool reopen();
 
  private:
@@ -54,10 +56,13 @@ class Journal {
 
 // The journal of a window: open when SyncEnabled is set and the file (for
 // Other also the sync folder) exists; none otherwise, without a message.
-// Waiting when the file is there but cannot be opened for writing now (its
-// folder or the file cannot be written: DbErrorKind::ReadOnly). A file that
-// is there but is not a journal throws DbError.
+// Otherwise as openAt.
 Journal open(Writer w, const Settings& s);
+// The journal in the file at path, which is there: open for writing, or
+// waiting when it cannot be opened for writing now (its folder or the file
+// cannot be written: DbErrorKind::ReadOnly, whose message is the reason). A
+// file that is not a journal throws DbError.
+Journal openAt(const QString& path);
 
 // Appends one row, stored whole: Action, then the named track columns (never
 // id). Returns the row's place in the table (its rowid).

@@ -2,14 +2,12 @@
 
 #include "data/ExportLog.h"
 #include "data/ListQueries.h"
+#include "data/NewExportLog.h"
+#include "data/ShortReads.h"
 #include "core/FileUtility.h"
 #include "widgets/Messages.h"
-#include "core/RowStream.h"
-#include "core/SystemText.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QSaveFile>
 
 namespace tagexport {
 namespace {
@@ -23,14 +21,12 @@ const QStringList& lineColumns() {
   return cols;
 }
 
-QString selectList() {
-  QStringList out;
-  for (const QString& c : lineColumns()) out << QLatin1Char('[') + c + QLatin1Char(']');
-  return out.join(QLatin1Char(','));
+std::function<void(Moment)>& momentWatcher() {
+  static std::function<void(Moment)> w;
+  return w;
 }
-
-[[noreturn]] void cannotWrite(const QString& path, const QString& why) {
-  throw exportlog::ExportError(QStringLiteral("Het exportbestand %1 kan niet geschreven worden: %2").arg(path, why));
+void moment(Moment m) {
+  if (momentWatcher()) momentWatcher()(m);
 }
 
 // Sets the cursor to a wait cursor while it lives.
@@ -50,36 +46,37 @@ Query exportQuery(const Query& recordSource) {
 }
 
 qint64 writeLog(const Database& tracks, const Query& recordSource, const QString& exportFolder, bool extended) {
-  const QString path = exportlog::logPath(exportFolder);
-  const Query q = exportQuery(recordSource);
+  // Where the log stands as the export begins, measured holding the write
+  // lock, under which every delivery appends: no append is halfway.
+  exportlog::LogMark mark;
+  tracks.transaction([&] { mark = exportlog::markOf(exportFolder); });
+  moment(Moment::Reading);
+  // The long work without the lock, beside the old log: other stations go on
+  // storing tracks and delivering their lines meanwhile.
+  exportlog::NewLog out(exportFolder);
   qint64 lines = 0;
-  // Under the track database's write lock, which every delivery of an export
-  // line holds while it appends: no station's line lands in the old log
-  // between the read of the tracks and the new log taking its place, where
-  // the new log would lose it.
-  tracks.transaction([&] {
-    RowStream rows(tracks, q.selectSql(selectList()), q.binds);
-    // Written beside the old log and put in its place only when whole.
-    QSaveFile out(path);
-    const int columns = static_cast<int>(lineColumns().size());
-    while (rows.next()) {
-      if (lines == 0 && !out.open(QIODevice::WriteOnly)) cannotWrite(path, systemtext::ofFile(out));
-      Row track;
-      for (int c = 0; c < columns; ++c) track.set(lineColumns()[c], rows.value(c));
-      const QByteArray line = (exportlog::lineOf(exportlog::fieldsOf(track, extended)) + QStringLiteral("\r\n")).toUtf8();
-      if (out.write(line) != line.size()) cannotWrite(path, systemtext::ofFile(out));
-      ++lines;
-    }
-    if (lines > 0) {
-      if (!out.commit()) cannotWrite(path, systemtext::ofFile(out));
-      return;
-    }
-    // Nothing to write: the old log goes, as a new empty export.
-    QFile old(path);
-    if (fileutil::fileExists(path) && !old.remove()) cannotWrite(path, systemtext::ofFile(old));
+  // The list's rows in the grid's order, as the list reads their ids (the
+  // index of the sort alone answers that); the TAG code is looked at row by
+  // row, which costs nothing more there than in the read of the ids.
+  Query shown = recordSource;
+  shown.orderBy = listquery::pagingOrder(recordSource);
+  shortreads::forEachRow(tracks, shown, lineColumns(), [&](const shortreads::Values& values) {
+    Row track;
+    for (int c = 0; c < values.size(); ++c) track.set(lineColumns()[c], values[c]);
+    if (track.isNull(QStringLiteral("TrackID"))) return;
+    out.add(exportlog::lineOf(exportlog::fieldsOf(track, extended)));
+    ++lines;
   });
+  out.sync();
+  moment(Moment::Written);
+  // The lines delivered into the old log since the mark come along, and the
+  // new log takes its place; with no line at all the old log only goes.
+  moment(Moment::Replacing);
+  tracks.transaction([&] { out.replace(mark); });
   return lines;
 }
+
+void setMomentWatcherForTests(std::function<void(Moment)> watcher) { momentWatcher() = std::move(watcher); }
 
 void exporteerTags(const Database& tracks, const Query& recordSource, const Settings& s,
                    const std::function<void()>& toFirstRow) {

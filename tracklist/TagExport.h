@@ -14,16 +14,30 @@
 namespace tagexport {
 
 // The tracks that get a line: the record source's tracks with a TAG code, in
-// the grid's order (its sort, then the key).
+// the grid's order (its sort, then the key). writeLog walks the record
+// source's rows in that order and passes over those without a code.
 Query exportQuery(const Query& recordSource);
 
 // Writes the log of the export folder from the record source's tracks; with no
-// line to write the old log is only removed; meanwhile it holds the track
-// database's write lock, as a delivery of an export line does, so that the
-// two never interleave. Returns the number of lines.
+// line to write the old log is only removed. Other stations go on meanwhile:
+// the tracks are read in short reads and the new log is written beside the
+// old one; the track database's write lock, under which deliveries append
+// their lines, is held only for an instant at the start (to know where the
+// log stood) and at the end, when the lines delivered since come along into
+// the new log and it takes the old one's place (data/NewExportLog.h).
+// Returns the number of the record source's lines.
 // Throws exportlog::ExportError when the log cannot be written or removed (the
 // old log then stays), DbError when the tracks cannot be read.
 qint64 writeLog(const Database& tracks, const Query& recordSource, const QString& exportFolder, bool extended);
+
+// Tests only: the moments of writeLog at which another station may deliver
+// a line; nullptr: nothing.
+enum class Moment {
+  Reading,    // the log's place is known; the tracks are about to be read
+  Written,    // the new log is written and synced beside the old one
+  Replacing,  // right before the write lock is taken for the last step
+};
+void setMomentWatcherForTests(std::function<void(Moment)> watcher);
 
 // The whole operation, as toolbar button 10 runs it, on the list's record
 // source, into the export folder and form the settings choose; once the log

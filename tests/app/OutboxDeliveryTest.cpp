@@ -1,7 +1,8 @@
 // What the outbox does with an export line the export folder cannot take (a
 // log that cannot be written or synced, a folder that is missing) and with a
-// journal file that is not there: the line or row stays pending, is told, and
-// comes exactly once when the file or folder can take it again.
+// journal file that is not there or cannot be written: the line or row stays
+// pending, is told, and comes exactly once when the file or folder can take
+// it again.
 #include "AppTestSupport.h"
 #include "SyncCalls.h"
 
@@ -443,6 +444,38 @@ TEST_F(OutboxDelivery, TheStartTellsWhatItHoldsBackForWhichFileAndFolder) {
             QStringLiteral("1 wijziging wordt nog vastgehouden: 1 journaalrij voor het synchronisatiejournaal %1.")
                 .arg(otherJournal));
   EXPECT_EQ(fileBytes(log()), (lineOf("TA1") + lineOf("TA2") + lineOf("TA3")).toUtf8());
+}
+
+// A journal file that cannot be written at the start keeps its rows, told
+// for that file, and the first start after it can be written delivers them:
+// the start opens it as a writer does, and leaves no connection that could
+// only read it (whose files beside it would keep every later writer out).
+TEST_F(OutboxDelivery, AJournalFileThatCannotBeWrittenGetsItsRowsAtTheFirstStartThatCanWriteIt) {
+  const QString path = journal_.path();
+  journal_.close();
+  {
+    outbox::Outbox box(tracks_, syncjournal::Journal::waiting(path, QString()));
+    store(box, "TA1");
+  }  // a sudden end: nothing delivered
+  handToUnprivilegedUser(inst.programFolder());
+  setFileWritable(path, false);
+  const QString answer = asUnprivilegedUserHere([&] {
+    QStringList said;
+    outbox::HeldBack held, later;
+    said << QString::number(outbox::completeAtStart(settings(), &held)) << outbox::heldBackText(held);
+    setFileWritable(path, true);
+    said << QString::number(outbox::completeAtStart(settings(), &later)) << outbox::heldBackText(later);
+    return said.join(QLatin1Char('\n'));
+  });
+  setFileWritable(path, true);
+  if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
+
+  EXPECT_EQ(answer.toStdString(),
+            QStringLiteral("0\n1 wijziging wordt nog vastgehouden: 1 journaalrij voor het synchronisatiejournaal %1.\n1\n")
+                .arg(path)
+                .toStdString());
+  EXPECT_EQ(Database::open(path).scalar("SELECT COUNT(*) FROM Audio").toInt(), 1);
+  EXPECT_EQ(pending(), 0);
 }
 
 TEST(HeldBackText, CountsRowsAndLinesAndGivesTheReasons) {

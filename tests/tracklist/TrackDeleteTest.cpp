@@ -259,35 +259,50 @@ TEST_F(TrackDelete, AJournalThatCannotTakeTheRowGetsItLater) {
   EXPECT_EQ(journal().scalar("SELECT COUNT(*) FROM Audio WHERE Action = 4").toInt(), 1);
 }
 
-// A sync folder the program cannot write (a share mounted read-only, a
-// missing right) keeps the list from nothing: it opens, its delete stands,
-// and the delete row waits with the folder's reason. Once the folder can be
-// written the next delivery brings it, before the rows after it.
-TEST_F(TrackDelete, ASyncFolderThatCannotBeWrittenHoldsTheRowsBackUntilItCan) {
+// A journal the program cannot write keeps the list from nothing: it opens,
+// its delete stands, and the delete row waits with the reason: a sync folder
+// it cannot write (a share mounted read-only, a missing right), or the file
+// alone in a folder it can. Once it can be written the next delivery in the
+// same window brings the row, before the rows after it.
+struct UnwritableJournalCase {
+  const char* name;
+  bool folder;  // the sync folder cannot be written; else the journal file alone
+};
+void PrintTo(const UnwritableJournalCase& c, std::ostream* os) { *os << c.name; }
+
+class UnwritableJournal : public TrackDelete, public ::testing::WithParamInterface<UnwritableJournalCase> {};
+
+TEST_P(UnwritableJournal, HoldsTheRowsBackUntilItCanBeWritten) {
+  const UnwritableJournalCase c = GetParam();
   withJournal();
   addTrack("Abba", "Waterloo", "HITS", Row{{"tracknr", 12}});
   addTrack("Blondie", "Atomic", "HITS", Row{{"tracknr", 3}});
   const QString folder = install_->path("sync/data");
+  const auto writable = [&](bool w) { c.folder ? setFolderWritable(folder, w) : setFileWritable(journalPath(), w); };
   handToUnprivilegedUser(install_->programFolder());
-  setFolderWritable(folder, false);
+  writable(false);
   const QString answer = asUnprivilegedUserHere([&] {
     if (!openList()) return QStringLiteral("the list did not open");
     QStringList said{list()->journalOpen() ? QStringLiteral("journal kept") : QStringLiteral("no journal")};
     messages_->answer(Answer::Yes);
     clickRow(0);
     clickButton(2);
-    setFolderWritable(folder, true);
+    writable(true);
     messages_->answer(Answer::Yes);
     clickRow(0);
     clickButton(2);
     return (said + messages_->texts()).join(QStringLiteral("\n--\n"));
   });
-  setFolderWritable(folder, true);
+  writable(true);
   if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
 
-  const QString reason = QStringLiteral("In de map %1 kan niet geschreven worden: de database quarsync.mdb heeft daar "
-                                        "schrijfrechten nodig en kan niet geopend worden.")
-                             .arg(folder);
+  const QString reason =
+      c.folder ? QStringLiteral("In de map %1 kan niet geschreven worden: de database quarsync.mdb heeft daar "
+                                "schrijfrechten nodig en kan niet geopend worden.")
+                     .arg(folder)
+               : QStringLiteral("Het bestand %1 kan niet beschreven worden (toegang geweigerd): de database "
+                                "quarsync.mdb heeft er schrijfrechten op nodig en kan niet geopend worden.")
+                     .arg(journalPath());
   const QStringList said{"journal kept", "Wilt U Abba met Waterloo verwijderen ? ",
                          QStringLiteral("1 journaalrij wordt vastgehouden en later afgeleverd, uiterlijk bij de volgende "
                                         "start:\nHet synchronisatiejournaal %1 kan de journaalrijen niet opnemen: %2")
@@ -301,6 +316,11 @@ TEST_F(TrackDelete, ASyncFolderThatCannotBeWrittenHoldsTheRowsBackUntilItCan) {
   EXPECT_EQ(rows.join(", ").toStdString(), "4 12, 4 3");
   EXPECT_EQ(db_.scalar("SELECT COUNT(*) FROM QuarnelOutbox").toInt(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableJournal,
+                         ::testing::Values(UnwritableJournalCase{"sync_folder_cannot_be_written", true},
+                                           UnwritableJournalCase{"file_cannot_be_written_in_a_folder_that_can", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrackDelete, ARecordTheDatabaseRefusesToDeleteGetsNoDeleteRow) {
   withJournal();

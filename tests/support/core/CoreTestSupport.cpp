@@ -142,6 +142,12 @@ void setFolderWritable(const QString& folder, bool writable) {
       << folder.toStdString();
 }
 
+void setFileWritable(const QString& file, bool writable) {
+  const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+  EXPECT_TRUE(QFile::setPermissions(file, writable ? readOnly | QFileDevice::WriteOwner : readOnly))
+      << file.toStdString();
+}
+
 void installTemplate(const TempInstall& inst, const QString& name) {
   const QString target = inst.path("rep/" + name);
   QFile::remove(target);

@@ -60,6 +60,9 @@ void handToUnprivilegedUser(const QString& folder);
 // Lets the folder's owner write in it or not (everyone may read and enter
 // it): a share mounted read-only, as the owner (not root) sees it.
 void setFolderWritable(const QString& folder, bool writable);
+// Lets the file's owner write it or not (everyone may read it): mode 644 or
+// 444, a file taken out of a user's hands while its folder stays open.
+void setFileWritable(const QString& file, bool writable);
 
 // Copies a report template of the program (rep/ of the source tree) into the
 // temporary program folder's rep/.
