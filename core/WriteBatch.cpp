@@ -2,6 +2,8 @@
 
 #include "core/Quietly.h"
 
+#include <atomic>
+
 namespace {
 
 // The page cache of each connection while the run lasts: a batch changes
@@ -13,9 +15,14 @@ constexpr qint64 kRunCacheKiB = 64 * 1024;
 // copied back after nearly every batch.
 constexpr qint64 kRunCheckpointPages = 16000;
 
+std::atomic<int> batchTimeForTests{0};
+
 }  // namespace
 
-WriteBatch::WriteBatch(std::initializer_list<const Database*> inCommitOrder, int batchMs) : batchMs_(batchMs) {
+void WriteBatch::setBatchTimeForTests(int ms) { batchTimeForTests = ms; }
+
+WriteBatch::WriteBatch(std::initializer_list<const Database*> inCommitOrder, int batchMs)
+    : batchMs_(batchTimeForTests > 0 ? batchTimeForTests.load() : batchMs) {
   for (const Database* db : inCommitOrder) {
     if (!db || !db->isOpen()) continue;
     bool listed = false;

@@ -41,6 +41,10 @@ class WriteBatch {
   // Unopened databases and nullptrs are left out. batchMs is the time after
   // which due() says the batch should be stored.
   WriteBatch(std::initializer_list<const Database*> inCommitOrder, int batchMs = kBatchMs);
+  // A test that ends a run at each of its syncs needs the same batches in
+  // every run, however slow the machine: ms > 0 is every batch's time from
+  // then on, 0 gives the callers theirs back.
+  static void setBatchTimeForTests(int ms);
   // While it lives each connection keeps a larger page cache and copies its
   // log back into the file less often; its settings come back at the end.
   ~WriteBatch();  // a batch still open is rolled back

@@ -21,6 +21,7 @@
 #include "data/SyncJournal.h"
 #include "core/FileSystem.h"
 #include "core/Settings.h"
+#include "core/WriteBatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,10 +206,18 @@ struct Ended {
 class PowerCut : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
+    // An import stores its tracks in one batch in every run, also on a slow
+    // or busy machine: a batch cut short by time would move the syncs of the
+    // rest, and a run's sync number would not end it where the counting
+    // run's did.
+    WriteBatch::setBatchTimeForTests(10 * 60 * 1000);
     // Every folder of the installation a network folder: every database with a rollback journal.
     if (GetParam().networkFolder) filesystem::setNetworkProbeForTests([](const QString&) { return QStringLiteral("nfs"); });
   }
-  void TearDown() override { filesystem::setNetworkProbeForTests(nullptr); }
+  void TearDown() override {
+    filesystem::setNetworkProbeForTests(nullptr);
+    WriteBatch::setBatchTimeForTests(0);
+  }
 
   // The work in a child process, ended right before its sync number endAt
   // (0: it runs to its end). Returns the syncs it made, each named by its file.
