@@ -32,11 +32,7 @@ chmod +x "$build/sanitize-bin/sqlite3"
 export PATH="$build/sanitize-bin:$PATH"
 
 export QT_QPA_PLATFORM=offscreen
-if command -v pulseaudio >/dev/null 2>&1 && ! pactl info >/dev/null 2>&1; then
-  pulseaudio --start --exit-idle-time=-1 --system=false -n \
-    --load="module-null-sink sink_name=quarnel_null" --load=module-native-protocol-unix \
-    >/dev/null 2>&1 || true
-fi
+"$here/scripts/null-sink.sh"
 cd "$build"
 
 # Everything runs some times slower under the sanitizers, and a process

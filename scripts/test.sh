@@ -6,11 +6,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/check-includes.sh"
 "$here/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
-# A PulseAudio null sink, so that the players have a device to play to.
-if command -v pulseaudio >/dev/null 2>&1 && ! pactl info >/dev/null 2>&1; then
-  pulseaudio --start --exit-idle-time=-1 --system=false -n \
-    --load="module-null-sink sink_name=quarnel_null" --load=module-native-protocol-unix \
-    >/dev/null 2>&1 || true
-fi
+"$here/scripts/null-sink.sh"
 cd "$here/build"
 ctest --output-on-failure -j"$(nproc)" --timeout 300
