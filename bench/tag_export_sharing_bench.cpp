@@ -5,7 +5,11 @@
 // for the write lock to its commit, and how many the engine refuses
 // ("database is locked" after the busy timeout). On a local disk (WAL) and
 // on a network folder (a rollback journal, where a long read also holds
-// other stations' commits off). Three exports in a row per mode.
+// other stations' commits off). Three exports in a row per mode, each over
+// the 200,000-line log the one before it wrote (the first over one an
+// untimed export wrote), so that the mark reads all of it and the last step
+// compares all of it, both holding the write lock. How long each of those
+// two steps held the lock is reported beside the station's wait.
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 
@@ -15,6 +19,7 @@
 #include "tracklist/TagExport.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -86,6 +91,38 @@ class OtherStation {
   std::atomic_int writes_{0};
 };
 
+double msSince(Clock::time_point began) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+}
+
+// The longest hold of the write lock in each of the export's two locked
+// steps, from its moments: the mark from LockedBeforeTheMark to
+// BeforeTheRead (a span that also makes the new file, after the lock is let
+// go), the last step from LockedBeforeTheCarryOver to the export's return.
+// The export calls the watcher on its own thread, the benchmark's.
+class LockSteps {
+ public:
+  LockSteps() { tagexport::setMomentWatcherForTests([this](tagexport::Moment m) { seen(m); }); }
+  ~LockSteps() { tagexport::setMomentWatcherForTests(nullptr); }
+  LockSteps(const LockSteps&) = delete;
+  LockSteps& operator=(const LockSteps&) = delete;
+  void exportReturned() { lastStep_ = std::max(lastStep_, msSince(lastStepBegan_)); }
+  double longestMarkMs() const { return mark_; }
+  double longestLastStepMs() const { return lastStep_; }
+
+ private:
+  void seen(tagexport::Moment m) {
+    using tagexport::Moment;
+    if (m == Moment::LockedBeforeTheMark) markBegan_ = Clock::now();
+    if (m == Moment::BeforeTheRead) mark_ = std::max(mark_, msSince(markBegan_));
+    if (m == Moment::LockedBeforeTheCarryOver) lastStepBegan_ = Clock::now();
+  }
+
+  Clock::time_point markBegan_, lastStepBegan_;
+  double mark_ = 0;
+  double lastStep_ = 0;
+};
+
 // Arg 0: a local disk (WAL); 1: a network folder (a rollback journal).
 void BM_TagExportBesideAStation(benchmark::State& state) {
   const bool network = state.range(0) == 1;
@@ -94,13 +131,26 @@ void BM_TagExportBesideAStation(benchmark::State& state) {
     const bench::WorkingCopy copy(bench::dataSet(bench::kLarge));
     const Database db = copy.open();
     QTemporaryDir out;
+    // The log a previous export of the same tracks left, before the station
+    // starts: the first timed export finds it as the later ones do. This
+    // export reads no old log, so the first timed one is the first of the
+    // process to hold a log's worth of it in memory, as a station's first
+    // export is (in one run of both modes, /1 comes after /0's).
+    const qint64 oldLines = tagexport::writeLog(db, listquery::initialRecordSource(), out.path(), false);
+    if (oldLines < bench::kLarge) state.SkipWithError("the old log has fewer than 200,000 lines");
     OtherStation station(db.path(), network);
-    for (auto _ : state)
+    LockSteps steps;
+    for (auto _ : state) {
       benchmark::DoNotOptimize(tagexport::writeLog(db, listquery::initialRecordSource(), out.path(), false));
+      steps.exportReturned();
+    }
     station.stop();
     state.counters["longest_wait_ms"] = station.longestWaitMs();
     state.counters["failures"] = station.failures();
     state.counters["writes"] = station.writes();
+    state.counters["old_log_lines"] = static_cast<double>(oldLines);
+    state.counters["mark_lock_ms"] = steps.longestMarkMs();
+    state.counters["last_step_lock_ms"] = steps.longestLastStepMs();
   }
   filesystem::setNetworkProbeForTests(nullptr);
 }
@@ -115,6 +165,14 @@ bool registerFigures() {
                 "BM_TagExportBesideAStation/1", "longest_wait_ms", 500, "ms");
   bench::figure("other station's refused writes beside the tag export, network folder",
                 "BM_TagExportBesideAStation/1", "failures", 0, "writes");
+  bench::figure("tag export's mark, write lock held (and new file made), local disk",
+                "BM_TagExportBesideAStation/0", "mark_lock_ms", -1, "ms");
+  bench::figure("tag export's last step, write lock held, local disk", "BM_TagExportBesideAStation/0",
+                "last_step_lock_ms", -1, "ms");
+  bench::figure("tag export's mark, write lock held (and new file made), network folder",
+                "BM_TagExportBesideAStation/1", "mark_lock_ms", -1, "ms");
+  bench::figure("tag export's last step, write lock held, network folder", "BM_TagExportBesideAStation/1",
+                "last_step_lock_ms", -1, "ms");
   return true;
 }
 const bool kFigures = registerFigures();

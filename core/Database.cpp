@@ -56,7 +56,7 @@ bool folderWritable(const QString& folder) {
 // Why the program may not write the file (the C library's error number), 0
 // when it may. Asked without opening it, for the reason tooSmallForSqlite
 // gives.
-int writeRefusal(const QString& path) {
+int writeRefusalOf(const QString& path) {
   return ::access(QFile::encodeName(path).constData(), W_OK) == 0 ? 0 : errno;
 }
 
@@ -74,7 +74,7 @@ int writeRefusal(const QString& path) {
 void refuseUnlessWritable(const QString& path) {
   const QString name = QFileInfo(path).fileName();
   for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
-    const int err = writeRefusal(file);
+    const int err = writeRefusalOf(file);
     if (err != 0 && !(err == ENOENT && file != path)) refuseUnwritableFile(file, name, err);
   }
 }
@@ -712,6 +712,41 @@ void Database::transaction(const std::function<void()>& work) const {
     throw;
   }
   commit(db, path());
+}
+
+namespace {
+
+// A transaction of this connection that holds the file's write lock.
+bool holdsWriteLock(const QSqlDatabase& db) {
+  sqlite3* raw = rawHandle(db);
+  return raw && sqlite3_txn_state(raw, "main") == SQLITE_TXN_WRITE;
+}
+
+}  // namespace
+
+QString Database::writeRefusal() const {
+  if (canWrite()) return {};
+  const int err = writeRefusalOf(path());
+  return err != 0 ? systemtext::ofErrno(err) : QStringLiteral("het werd geopend om alleen te lezen");
+}
+
+void Database::underWriteLock(const std::function<void()>& work) const {
+  if (!canWrite())
+    throw DbError(DbErrorKind::ReadOnly,
+                  QStringLiteral("Het bestand %1 kan niet beschreven worden (%2): het kan niet vergrendeld worden.")
+                      .arg(path(), writeRefusal()));
+  const QSqlDatabase db = connection();
+  if (insideTransaction(db) && !holdsWriteLock(db))
+    throw DbError(DbErrorKind::Other,
+                  QStringLiteral("De database %1 is in een transactie die alleen leest en kan niet vergrendeld worden.")
+                      .arg(path()));
+  transaction([&] {
+    // The engine's own word that the lock is held, not the way it was asked.
+    if (!holdsWriteLock(db))
+      throw DbError(DbErrorKind::ReadOnly,
+                    QStringLiteral("De database %1 kan niet vergrendeld worden.").arg(path()));
+    work();
+  });
 }
 
 void Database::transactionKeepingDone(const std::function<void()>& work) const {

@@ -113,6 +113,18 @@ class Database {
   void transactionKeepingDone(const std::function<void()>& work) const;
   // True while the connection holds an open transaction.
   bool inTransaction() const;
+  // Runs work holding the file's write lock, for work that must keep every
+  // other connection's write out (another station's delivery among them)
+  // while it writes nothing itself: a transaction that takes the lock as it
+  // begins, or, inside an open transaction, that transaction when it holds
+  // the lock already. Throws DbError(ReadOnly) naming the file and the
+  // system's reason on a connection that cannot write (such a connection
+  // can take no lock: nothing would wait for it), and DbError(Other) inside
+  // a transaction that only reads; work does not run then.
+  void underWriteLock(const std::function<void()>& work) const;
+  // Why this connection cannot write its file, in words ("toegang
+  // geweigerd"); empty when it can.
+  QString writeRefusal() const;
   // Has the disk hold every commit so far, whichever process made it: in WAL
   // mode one sync of the write-ahead log (the commits need not be copied into
   // the file for that), or a full checkpoint while the log is not open yet;

@@ -3,6 +3,7 @@
 #include "core/FileUtility.h"
 #include "core/NativeName.h"
 #include "core/SystemText.h"
+#include "core/UnnamedFiles.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -78,29 +79,6 @@ QString existingFolder(const QString& root, const QString& folder) {
   }
 }
 
-std::atomic_bool unnamedAllowed{true};
-
-// Whether an open file can be given a name later: through its entry in
-// /proc (linking by descriptor alone needs a privilege).
-bool canNameOpenFiles() {
-  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
-  return can;
-}
-
-// A new file in folder without a name (nothing can exist under it, no link
-// is followed, and nothing of it stays when the program ends however it
-// ends); -1 with errno EOPNOTSUPP when the file system has no such files.
-int createUnnamed(const QString& folder, mode_t mode) {
-  if (!unnamedAllowed || !canNameOpenFiles()) {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  const int fd = ::open(native(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  // Older kernels take the flag for a plain folder open (EISDIR).
-  if (fd < 0 && (errno == EISDIR || errno == EINVAL || errno == ENOSYS)) errno = EOPNOTSUPP;
-  return fd;
-}
-
 QByteArray temporaryName(const QString& folder, const QString& fileName) {
   const QString name = QStringLiteral(".%1.%2.part")
                            .arg(fileName.left(32))
@@ -131,17 +109,15 @@ std::pair<QString, QString> split(const QString& target) {
 // Gives the unnamed file open at fd the name target, replacing whatever is
 // there (a link is replaced, not followed); errno-style result.
 int nameUnnamed(int fd, const QString& target) {
-  const QByteArray self = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
   const QByteArray to = native(target);
-  if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  if (errno != EEXIST) return errno;
+  if (const int err = unnamedfiles::link(fd, target); err != EEXIST) return err;
   // Something is there: a new name beside it first, then renamed over it.
   const auto [folder, fileName] = split(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const QByteArray temporary = temporaryName(folder, fileName);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) != 0) {
-      if (errno == EEXIST) continue;
-      return errno;
+    if (const int err = unnamedfiles::link(fd, fileutil::fromNativeName(temporary))) {
+      if (err == EEXIST) continue;
+      return err;
     }
     if (::rename(temporary.constData(), to.constData()) == 0) return 0;
     const int err = errno;
@@ -265,7 +241,7 @@ void copyToTemporary(Staged& st, const QString& targetRoot, bool makeMissing, co
   const mode_t mode = (src.st_mode & 0666) | S_IWUSR;
   QByteArray temporary;
   Fd out;
-  out.fd = createUnnamed(into, mode);
+  out.fd = unnamedfiles::create(into, mode);
   if (out.fd < 0 && errno == EOPNOTSUPP) out.fd = createTemporary(into, fileName, mode, &temporary);
   if (out.fd < 0) return failWith(errno);
 
@@ -369,7 +345,7 @@ Staged& Staged::operator=(Staged&& other) noexcept {
 
 Staged::~Staged() { discard(*this); }
 
-void allowUnnamedFiles(bool allowed) { unnamedAllowed = allowed; }
+void allowUnnamedFiles(bool allowed) { unnamedfiles::allowForTests(allowed); }
 
 Outcome copy(const QString& source, const QString& target, const QString& targetRoot, const Progress& progress) {
   Staged st = makeStaged(source, target, targetRoot, true, progress, nullptr);

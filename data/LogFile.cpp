@@ -21,16 +21,20 @@ bool writeAll(int fd, const QByteArray& bytes) {
   return true;
 }
 
-QByteArray readAt(int fd, qint64 at, qint64 size) {
-  QByteArray out(size, Qt::Uninitialized);
+qint64 readInto(int fd, qint64 at, char* to, qint64 size) {
   qint64 done = 0;
   while (done < size) {
-    const ssize_t n = ::pread(fd, out.data() + done, static_cast<size_t>(size - done), at + done);
+    const ssize_t n = ::pread(fd, to + done, static_cast<size_t>(size - done), at + done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += n;
   }
-  out.truncate(done);
+  return done;
+}
+
+QByteArray readAt(int fd, qint64 at, qint64 size) {
+  QByteArray out(size, Qt::Uninitialized);
+  out.truncate(readInto(fd, at, out.data(), size));
   return out;
 }
 

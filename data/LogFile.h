@@ -13,6 +13,8 @@ bool writeAll(int fd, const QByteArray& bytes);
 
 // Up to `size` bytes of the file from `at` on; fewer where the file ends.
 QByteArray readAt(int fd, qint64 at, qint64 size);
+// The same into memory the caller has; returns how many bytes came.
+qint64 readInto(int fd, qint64 at, char* to, qint64 size);
 
 // Where the file's whole lines end: just after its last line break, at or
 // before `size` (0 when there is none). -1 with errno set when it cannot be

@@ -7,30 +7,44 @@
 // old one's place. Deliveries append under that same lock
 // (data/Outbox.h), so a line delivered during the export is in the new log,
 // perhaps twice (its track may be among the export's own), never lost.
+//
+// The new log is a file without a name until it takes the log's place, where
+// the file system has such files: nothing of it stays however the program
+// ends. Elsewhere (a network share) it has a hidden name of this station's
+// (core/StationFiles.h), and what a sudden end left of it goes at the
+// station's next start or its next export.
 #include <QByteArray>
 #include <QString>
 
 namespace exportlog {
 
-// Where the log stood at a moment: which file had its name and how far its
-// whole lines reached.
+// Where the log stood at a moment: which file had its name and its whole
+// lines then.
 struct LogMark {
   bool there = false;  // a regular file had the log's name
   quint64 device = 0;
   quint64 inode = 0;
   qint64 end = 0;      // where its whole lines ended
-  QByteArray tail;     // its last bytes before `end`: the same file rewritten in place is told apart
+  QByteArray lines;    // its bytes up to `end`: the same file rewritten in place is told apart
 };
 
 // Measures the log of the folder. Taken while no delivery is halfway through
-// an append, that is holding the track database's write lock. Throws
-// ExportError when the log is there but cannot be read.
-LogMark markOf(const QString& exportFolder);
+// an append, that is holding the track database's write lock; `before`, the
+// log measured a moment earlier without the lock, spares reading again what
+// it holds still (the lock is held for less). Throws ExportError when the
+// log is there but cannot be read.
+LogMark markOf(const QString& exportFolder, LogMark before = {});
+
+// Removes the new logs this station's exports left beside the log of the
+// folder when they ended suddenly (a file of another station, or of an
+// export still running, stays). Silent; returns how many went.
+int removeLeftovers(const QString& exportFolder);
 
 class NewLog {
  public:
-  // A new file beside the log of the folder, under a name of its own.
-  // Throws ExportError when it cannot be made.
+  // A new file beside the log of the folder, without a name or under a
+  // hidden one of this station's; this station's leftovers go first. Throws
+  // ExportError when it cannot be made.
   explicit NewLog(const QString& exportFolder);
   ~NewLog();  // a file not put in place goes
   NewLog(const NewLog&) = delete;
@@ -41,22 +55,29 @@ class NewLog {
   // Writes what is gathered and has the disk hold it, so that the last step
   // has little left to sync. Throws ExportError.
   void sync();
-  // The last step, holding the track database's write lock: the whole lines
-  // the log got since `mark` (all of the log there now when it is another
-  // file, or the same one rewritten in place) are added, the new log is
-  // synced and renamed into the log's place, and the folder is synced. With
-  // no line at all the log is removed instead. Returns how many lines were
-  // carried over. Throws ExportError; the log there then stays as it is.
-  qint64 replace(const LogMark& mark);
+
+  // The last step, both parts holding the track database's write lock:
+  // first the whole lines the log got since `mark` are added (past the mark
+  // when it is still the same file with the same bytes up to the mark; all
+  // of the log there now when it is another file, or the same one rewritten
+  // in place) and the new log is synced; returns how many lines came along.
+  qint64 carryOver(const LogMark& mark);
+  // Then the new log takes the log's place and the folder is synced. With no
+  // line at all, neither its own nor carried over, the log is removed
+  // instead. Throws ExportError; the log there then stays as it is.
+  void putInPlace();
 
  private:
-  void flush();
   [[noreturn]] void fail(int err) const;
+  void flush();
+  void dropFile();  // the file not put in place goes
 
-  QString folder_, path_, temp_;
+  QString folder_, path_;
+  QString named_;       // its hidden name; empty while it has none
   int fd_ = -1;
+  int oldLog_ = -1;     // the log carried from, open until this goes
   QByteArray pending_;  // gathered, not yet written
-  qint64 lines_ = 0;
+  qint64 lines_ = 0;    // its own and those carried over
 };
 
 }  // namespace exportlog

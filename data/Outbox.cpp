@@ -1,6 +1,7 @@
 #include "data/Outbox.h"
 
 #include "data/Databases.h"
+#include "data/NewExportLog.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
 #include "data/TrackColumns.h"
@@ -563,6 +564,9 @@ QString heldBackText(const Delivery& d) {
 
 int completeAtStart(const Settings& s, HeldBack* held, Completed* what) {
   Completed done;
+  // A new log a tag export of this station wrote beside the log when it
+  // ended suddenly (only where files without a name are not to be had).
+  quietly([&] { exportlog::removeLeftovers(s.exportFolder); });
   quietly([&] {
     const Database tracks = dbfiles::open(s.databaseFolder, schema::DbFile::Tracks);
     if (!tracks.hasTable(kOutbox)) return;

@@ -151,7 +151,9 @@ struct Completed {
   Completed& operator+=(const Completed& o);
 };
 
-// The start's completion: makes durable what the track database holds,
+// The start's completion: removes what a tag export of this station left
+// beside the export log when it ended suddenly (data/NewExportLog.h), makes
+// durable what the track database holds,
 // whichever process wrote it, then delivers every record a sudden end left,
 // of every writer, into the journal file and export folder each names (a
 // journal file that is not there, or that waits as a writer's journal waits

@@ -47,13 +47,19 @@ Query exportQuery(const Query& recordSource) {
 
 qint64 writeLog(const Database& tracks, const Query& recordSource, const QString& exportFolder, bool extended) {
   // Where the log stands as the export begins, measured holding the write
-  // lock, under which every delivery appends: no append is halfway.
-  exportlog::LogMark mark;
-  tracks.transaction([&] { mark = exportlog::markOf(exportFolder); });
-  moment(Moment::Reading);
+  // lock, under which every delivery appends: no append is halfway. A
+  // station that may not write the track database takes no lock, and no
+  // delivery would wait for it: it is refused here, before anything.
+  // The log is read once before, so that under the lock it is only checked.
+  exportlog::LogMark mark = exportlog::markOf(exportFolder);
+  tracks.underWriteLock([&] {
+    moment(Moment::LockedBeforeTheMark);
+    mark = exportlog::markOf(exportFolder, std::move(mark));
+  });
   // The long work without the lock, beside the old log: other stations go on
   // storing tracks and delivering their lines meanwhile.
   exportlog::NewLog out(exportFolder);
+  moment(Moment::BeforeTheRead);
   qint64 lines = 0;
   // The list's rows in the grid's order, as the list reads their ids (the
   // index of the sort alone answers that); the TAG code is looked at row by
@@ -68,11 +74,15 @@ qint64 writeLog(const Database& tracks, const Query& recordSource, const QString
     ++lines;
   });
   out.sync();
-  moment(Moment::Written);
+  moment(Moment::NewLogWritten);
   // The lines delivered into the old log since the mark come along, and the
   // new log takes its place; with no line at all the old log only goes.
-  moment(Moment::Replacing);
-  tracks.transaction([&] { out.replace(mark); });
+  tracks.underWriteLock([&] {
+    moment(Moment::LockedBeforeTheCarryOver);
+    out.carryOver(mark);
+    moment(Moment::LockedBeforeTheRename);
+    out.putInPlace();
+  });
   return lines;
 }
 
@@ -82,6 +92,15 @@ void exporteerTags(const Database& tracks, const Query& recordSource, const Sett
                    const std::function<void()>& toFirstRow) {
   if (tracks.count(recordSource) == 0) {
     msg::exclamation(QStringLiteral("Er werden geen tracks gevonden"), kNotice);
+    return;
+  }
+  // Such a station could not keep other stations' deliveries out of the
+  // log while it puts the new one in place: it exports nothing.
+  if (!tracks.canWrite()) {
+    msg::exclamation(QStringLiteral("Het bestand %1 kan niet beschreven worden (%2): de Tag-export heeft er "
+                                    "schrijfrechten op nodig. Er werd niets geëxporteerd.")
+                         .arg(tracks.path(), tracks.writeRefusal()),
+                     kNotice);
     return;
   }
   if (!msg::askYesNo(QStringLiteral("De Tag's van de getoonde tracks exporteren ?"), QStringLiteral("Tag-Export")))

@@ -26,22 +26,29 @@ Query exportQuery(const Query& recordSource);
 // log stood) and at the end, when the lines delivered since come along into
 // the new log and it takes the old one's place (data/NewExportLog.h).
 // Returns the number of the record source's lines.
-// Throws exportlog::ExportError when the log cannot be written or removed (the
-// old log then stays), DbError when the tracks cannot be read.
+// Throws DbError(ReadOnly) before anything when the connection cannot write
+// the track database (it could take no lock), exportlog::ExportError when the
+// log cannot be written or removed (the old log then stays), DbError when the
+// tracks cannot be read.
 qint64 writeLog(const Database& tracks, const Query& recordSource, const QString& exportFolder, bool extended);
 
 // Tests only: the moments of writeLog at which another station may deliver
-// a line; nullptr: nothing.
+// a line or the playout side act; nullptr: nothing. At a Locked moment the
+// export holds the write lock: a delivery then waits for its end.
 enum class Moment {
-  Reading,    // the log's place is known; the tracks are about to be read
-  Written,    // the new log is written and synced beside the old one
-  Replacing,  // right before the write lock is taken for the last step
+  LockedBeforeTheMark,       // the lock is taken; the log is not measured yet
+  BeforeTheRead,             // the log's place is known, the lock let go; the tracks are read next
+  NewLogWritten,             // the new log is written and synced beside the old one, without the lock
+  LockedBeforeTheCarryOver,  // the lock is taken for the last step; nothing is carried over yet
+  LockedBeforeTheRename,     // the lines delivered meanwhile are carried over and synced; the rename is next
 };
 void setMomentWatcherForTests(std::function<void(Moment)> watcher);
 
 // The whole operation, as toolbar button 10 runs it, on the list's record
 // source, into the export folder and form the settings choose; once the log
-// is written `toFirstRow` puts the list's cursor on its first row.
+// is written `toFirstRow` puts the list's cursor on its first row. A station
+// that may not write the track database is told so, naming the file and the
+// reason, and exports nothing.
 void exporteerTags(const Database& tracks, const Query& recordSource, const Settings& s,
                    const std::function<void()>& toFirstRow);
 

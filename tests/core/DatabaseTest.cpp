@@ -172,6 +172,59 @@ TEST(DatabaseTransaction, RollsBackWhenTheWorkThrows) {
   EXPECT_EQ(db.count({"Talen"}), 0);
 }
 
+// The write lock for work that writes nothing itself: another client's
+// write waits while it is held, on a connection that can take it and in a
+// transaction that holds it; a connection that can only read, or a
+// transaction that only reads, is refused before the work runs.
+TEST(DatabaseWriteLock, KeepsOtherWritersOutOrRefusesWhereItCannotBeTaken) {
+  TempInstall inst;
+  const QString path = inst.dbFolder() + "/data.mdb";
+  const Database db = inst.open("data.mdb");
+  PlainSqlite other(path, PlainSqlite::Extension::Loaded);
+  ASSERT_TRUE(other.exec("PRAGMA busy_timeout = 0"));
+  const auto otherWrites = [&] { return other.exec("BEGIN IMMEDIATE") && other.exec("ROLLBACK"); };
+
+  bool ran = false;
+  db.underWriteLock([&] {
+    ran = true;
+    EXPECT_FALSE(otherWrites()) << "another writer got in";
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(otherWrites());
+  db.transaction([&] {
+    db.insert("Talen", {{"Taal", "Nederlands"}});
+    db.underWriteLock([&] { EXPECT_FALSE(otherWrites()) << "another writer got in"; });
+  });
+
+  const auto refused = [&](const Database& on, DbErrorKind kind, const std::function<void(const std::function<void()>&)>& around) {
+    bool workRan = false;
+    try {
+      around([&] { on.underWriteLock([&] { workRan = true; }); });
+      ADD_FAILURE() << "the lock was not refused";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.kind(), kind) << e.message().toStdString();
+      EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+    }
+    EXPECT_FALSE(workRan);
+  };
+  const auto alone = [](const std::function<void()>& w) { w(); };
+  refused(Database::openForReading(path), DbErrorKind::ReadOnly, alone);
+  EXPECT_EQ(Database::openForReading(path).writeRefusal(), "het werd geopend om alleen te lezen");
+  EXPECT_TRUE(db.writeRefusal().isEmpty());
+  // A transaction that has only read holds no lock.
+  refused(db, DbErrorKind::Other, [&](const std::function<void()>& w) {
+    db.exec("BEGIN");
+    db.scalar("SELECT COUNT(*) FROM Talen");
+    try {
+      w();
+    } catch (...) {
+      db.exec("ROLLBACK");
+      throw;
+    }
+    db.exec("ROLLBACK");
+  });
+}
+
 TEST(DatabaseFolders, AFolderTheProgramCannotWriteIsNamedNotCalledInvalid) {
   TempInstall inst;
   const QString folder = inst.dbFolder();

@@ -5,6 +5,7 @@
 
 #include "core/Settings.h"
 #include "tracklist/TagExport.h"
+#include "tracklist/TrackListModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -155,6 +156,36 @@ TEST_F(TagExport, ALogThatCannotBeWrittenIsReportedAndTheOldOneStays) {
   EXPECT_TRUE(QFile::exists(logPath() + "/kept.txt"));
   EXPECT_EQ(QDir(install_->exportFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{"quarnelexport.log"});  // no temporary file left behind
+}
+
+// A station that may only read the track database (the list opens it so)
+// could keep no other station's delivery out of the log: it is told why,
+// before any question, and the log stays as it was.
+TEST_F(TagExport, AStationThatMayOnlyReadTheTracksIsToldWhyAndExportsNothing) {
+  writeLog("old line\r\n");
+  addTrack("Abba", "Waterloo", "HITS", Row{{"TrackID", "TA1"}, {"path", "/a/b.wav"}});
+  const QString tracks = install_->dbFolder() + "/quarnel.mdb";
+  db_.close();
+  handToUnprivilegedUser(install_->programFolder());
+  setFileWritable(tracks, false);
+  const QString answer = asUnprivilegedUserHere([&] {
+    if (!openList()) return QStringLiteral("the list did not open");
+    QStringList said{QString::number(list()->model()->rowCount())};
+    clickButton(10);
+    said << messages_->texts() << QString::number(static_cast<int>(messages_->asked().back().icon));
+    return said.join(QStringLiteral("\n--\n"));
+  });
+  setFileWritable(tracks, true);
+  if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
+
+  const QStringList said{"1",
+                         QStringLiteral("Het bestand %1 kan niet beschreven worden (toegang geweigerd): de Tag-export heeft "
+                                        "er schrijfrechten op nodig. Er werd niets geëxporteerd.")
+                             .arg(tracks),
+                         QString::number(static_cast<int>(msg::Icon::Exclamation))};
+  EXPECT_EQ(answer.toStdString(), said.join(QStringLiteral("\n--\n")).toStdString());
+  EXPECT_EQ(log(), "old line\r\n");
+  EXPECT_EQ(QDir(install_->exportFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"quarnelexport.log"});
 }
 
 TEST_F(TagExport, CtrlEInTheListRunsIt) {
