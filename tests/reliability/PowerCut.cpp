@@ -5,12 +5,15 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -279,6 +282,23 @@ void arm(const QString& root, int cutAt) {
   armed.count = 0;
   armed.on = true;
   ::unlink((keptOf(armed.root) + "/log").c_str());  // the syncs of this process only
+}
+
+bool runArmed(const QString& root, int cutAt, const std::function<void()>& work, int* status) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    arm(root, cutAt);
+    try {
+      work();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      ::_exit(5);
+    }
+    ::_exit(0);
+  }
+  *status = 0;
+  ::waitpid(pid, status, 0);
+  return WIFEXITED(*status) && WEXITSTATUS(*status) == (cutAt == 0 ? 0 : kCut);
 }
 
 QStringList syncsMade(const QString& root) {

@@ -29,6 +29,7 @@
 // falls back to what either process synced.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace powercut {
 
@@ -49,6 +50,12 @@ void holdAsSynced(const QString& root);
 // folder under root is counted and kept; the process ends (exit code kCut)
 // right before sync number cutAt (1 for the first; 0: never).
 void arm(const QString& root, int cutAt);
+
+// Runs work in a child process armed so; a work that throws ends it with
+// exit code 5, its error on standard error. True when the child ended where
+// cutAt means (exit code kCut, or 0 when it runs to its end); its wait
+// status in *status.
+bool runArmed(const QString& root, int cutAt, const std::function<void()>& work, int* status);
 
 // The syncs the last armed process made, in order: the synced file or
 // folder, relative to root ("." for root itself).

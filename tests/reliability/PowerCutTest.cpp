@@ -29,10 +29,8 @@
 #include <QHash>
 #include <QMap>
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <functional>
 #include <memory>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -222,20 +220,8 @@ class PowerCut : public ::testing::TestWithParam<Case> {
   // The work in a child process, ended right before its sync number endAt
   // (0: it runs to its end). Returns the syncs it made, each named by its file.
   QStringList runArmed(const QString& root, int endAt, const std::function<void()>& work) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      powercut::arm(root, endAt);
-      try {
-        work();
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        ::_exit(5);
-      }
-      ::_exit(0);
-    }
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (endAt == 0 ? 0 : powercut::kCut))
+    EXPECT_TRUE(powercut::runArmed(root, endAt, work, &status))
         << "a process of the run did not end where the case means (status " << status << "), " << where_.toStdString();
     return powercut::syncsMade(root);
   }
