@@ -12,6 +12,7 @@
 // given twice and every database is whole. On a local disk (write-ahead
 // logs) and on a network folder (rollback journals) alike.
 #include "CaseNames.h"
+#include "FaultsSeen.h"
 #include "PowerCut.h"
 #include "TestSupport.h"
 #include "Writers.h"
@@ -201,7 +202,7 @@ struct Ended {
   QStringList torn;
 };
 
-class PowerCut : public ::testing::TestWithParam<Case> {
+class PowerCut : public ::testing::TestWithParam<Case>, protected FaultsSeen {
  protected:
   void SetUp() override {
     // An import stores its tracks in one batch in every run, also on a slow
@@ -254,19 +255,6 @@ class PowerCut : public ::testing::TestWithParam<Case> {
     return ran;
   }
 
-  void reportFaults() {
-    for (auto it = faults_.cbegin(); it != faults_.cend(); ++it)
-      ADD_FAILURE() << it.key().toStdString() << ": first seen with " << it.value().toStdString();
-  }
-
-  // A fault of one kind, with where it was first seen: each kind fails the
-  // test once, however many cuts show it.
-  void fault(const QString& kind, const QString& detail = {}) {
-    if (!faults_.contains(kind)) faults_.insert(kind, (detail.isEmpty() ? QString() : detail + QStringLiteral(", ")) + where_);
-  }
-  void faultUnless(bool ok, const QString& kind, const QString& detail = {}) {
-    if (!ok) fault(kind, detail);
-  }
 
   // The next start on what the disk held, one more new track of the same
   // performer letter, and what the playout side and the next writer need.
@@ -371,8 +359,6 @@ class PowerCut : public ::testing::TestWithParam<Case> {
     faultUnless(otherRows.isEmpty(), QStringLiteral("rows of tracks the writer did not touch"));
   }
 
-  QMap<QString, QString> faults_;  // by kind: where it was first seen
-  QString where_;
 };
 
 QString syncNamed(const QStringList& syncs, int at) {

@@ -11,6 +11,7 @@
 // a name) and on a network folder (rollback journals, a new log under a
 // hidden name).
 #include "CaseNames.h"
+#include "FaultsSeen.h"
 #include "PowerCut.h"
 #include "Writers.h"
 
@@ -153,7 +154,7 @@ class Station {
   TempInstall inst_;
 };
 
-class CutDuringTheExport : public ::testing::TestWithParam<Case> {
+class CutDuringTheExport : public ::testing::TestWithParam<Case>, protected FaultsSeen {
  protected:
   void SetUp() override {
     // A share: every database with a rollback journal, and no files without a name.
@@ -286,24 +287,9 @@ class CutDuringTheExport : public ::testing::TestWithParam<Case> {
                 besideTheLog(s.exportFolder()).join(QLatin1Char(' ')));
   }
 
-  void reportFaults() {
-    for (auto it = faults_.cbegin(); it != faults_.cend(); ++it)
-      ADD_FAILURE() << it.key().toStdString() << ": first seen with " << it.value().toStdString();
-  }
-
-  // A fault of one kind, with where it was first seen: each kind fails the
-  // test once, however many cuts show it.
-  void fault(const QString& kind, const QString& detail = {}) {
-    if (!faults_.contains(kind)) faults_.insert(kind, (detail.isEmpty() ? QString() : detail + QStringLiteral(", ")) + where_);
-  }
-  void faultUnless(bool ok, const QString& kind, const QString& detail = {}) {
-    if (!ok) fault(kind, detail);
-  }
 
   QTemporaryDir notes_;  // outside the installation: what the armed child tells
   int exportEnd_ = 0;    // the syncs of a run up to the export's end
-  QMap<QString, QString> faults_;  // by kind: where it was first seen
-  QString where_;
 };
 
 QString syncNamed(const QStringList& syncs, int at) {
