@@ -47,10 +47,11 @@ Query exportQuery(const Query& recordSource) {
 
 qint64 writeLog(const Database& tracks, const Query& recordSource, const QString& exportFolder, bool extended) {
   // Where the log stands as the export begins, measured holding the write
-  // lock, under which every delivery appends: no append is halfway. A
+  // lock, under which every delivery appends: no append is halfway. The log
+  // is read once before, so that under the lock it is only checked. A
   // station that may not write the track database takes no lock, and no
-  // delivery would wait for it: it is refused here, before anything.
-  // The log is read once before, so that under the lock it is only checked.
+  // delivery would wait for it: it is refused at the lock, before anything
+  // is written.
   exportlog::LogMark mark = exportlog::markOf(exportFolder);
   tracks.underWriteLock([&] {
     moment(Moment::LockedBeforeTheMark);
