@@ -26,7 +26,7 @@ Query exportQuery(const Query& recordSource);
 // log stood) and at the end, when the lines delivered since come along into
 // the new log and it takes the old one's place (data/NewExportLog.h).
 // Returns the number of the record source's lines.
-// Throws DbError(ReadOnly) before anything when the connection cannot write
+// Throws DbError(ReadOnly), before anything is written, when the connection cannot write
 // the track database (it could take no lock), exportlog::ExportError when the
 // log cannot be written or removed (the old log then stays), DbError when the
 // tracks cannot be read.
