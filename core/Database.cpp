@@ -3,6 +3,7 @@
 
 #include "core/FileSystem.h"
 #include "core/FileUtility.h"
+#include "core/SideFiles.h"
 #include "core/SystemText.h"
 #include "core/TextOrderFile.h"
 
@@ -17,6 +18,7 @@
 #include <QDateTime>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <unistd.h>
@@ -60,23 +62,37 @@ int writeRefusalOf(const QString& path) {
   return ::access(QFile::encodeName(path).constData(), W_OK) == 0 ? 0 : errno;
 }
 
-[[noreturn]] void refuseUnwritableFile(const QString& file, const QString& database, int err) {
+[[noreturn]] void refuseUnwritableFile(const QString& file, const QString& database, const QString& reason) {
   throw DbError(DbErrorKind::ReadOnly,
                 QStringLiteral("Het bestand %1 kan niet beschreven worden (%2): de database %3 heeft er "
                                "schrijfrechten op nodig en kan niet geopend worden.")
-                    .arg(file, systemtext::ofErrno(err), database));
+                    .arg(file, reason, database));
 }
 
-// The file, and the write-ahead log and its index beside it where they are:
-// a reader that could not write the file leaves these with the file's rights
-// of then, and SQLite opens a file it may not write for reading, without an
-// error. A connection could then read and never write.
-void refuseUnlessWritable(const QString& path) {
+[[noreturn]] void refuseUnwritableFile(const QString& file, const QString& database, int err) {
+  refuseUnwritableFile(file, database, systemtext::ofErrno(err));
+}
+
+// The file, and on a network folder the write-ahead log and its index
+// beside it where a program left them: SQLite opens a file it may not write
+// for reading, without an error, and a connection could then read and never
+// write. On a local disk the side files are sidefiles::prepare's.
+void refuseUnlessWritable(const QString& path, bool sideFilesToo) {
   const QString name = QFileInfo(path).fileName();
   for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+    if (file != path && !sideFilesToo) break;
     const int err = writeRefusalOf(file);
     if (err != 0 && !(err == ENOENT && file != path)) refuseUnwritableFile(file, name, err);
   }
+}
+
+// Openings of this process go one at a time from the making of the side
+// files up to the first read that opens them: a file this process makes and
+// closes must not be one another of its connections has opened meanwhile
+// (closing it would drop that connection's locks on it).
+std::mutex& openingLock() {
+  static std::mutex m;
+  return m;
 }
 
 sqlite3* rawHandle(const QSqlDatabase& db) {
@@ -136,6 +152,10 @@ class DirectCache {
 struct Database::Impl {
   QString connectionName;
   QString path;
+  // What kept a connection that would have written from writing: a side
+  // file of the database (sidefiles::Refusal); empty otherwise.
+  QString refusedFile;
+  QString refusal;
   DirectCache direct;
   // The last insert's statement: a run inserts row after row with the same
   // columns, so its text is built once.
@@ -284,7 +304,11 @@ Database Database::openForWriting(const QString& path, const QStringList& requir
   return openFile(path, requiredTables, Access::Writing);
 }
 
-Database Database::openFile(const QString& path, const QStringList& requiredTables, Access access) {
+namespace {
+constexpr int kOpeningAttempts = 5;
+}  // namespace
+
+Database Database::openFile(const QString& path, const QStringList& requiredTables, Access access, int attempt) {
   QFileInfo info(path);
   if (!info.exists() || !info.isFile())
     throw DbError(DbErrorKind::Missing, QStringLiteral("Het bestand %1 bestaat niet.").arg(path));
@@ -297,16 +321,32 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
                   QStringLiteral("In de map %1 kan niet geschreven worden: de database %2 heeft daar "
                                  "schrijfrechten nodig en kan niet geopend worden.")
                       .arg(folder, info.fileName()));
-  if (access == Access::Writing) refuseUnlessWritable(path);
+  const QString journalMode = journalModeFor(path);
+  const bool wal = journalMode == QLatin1String("WAL");
+  if (access == Access::Writing) refuseUnlessWritable(path, !wal);
+  bool writable = access == Access::Writing || (access == Access::AsTheFileAllows && info.isWritable());
+
+  // The side files of the write-ahead log, before SQLite makes them (a
+  // reader's would keep others from writing) and after its first read.
+  std::unique_lock<std::mutex> opening(openingLock(), std::defer_lock);
+  sidefiles::Refusal refused;
+  if (wal) {
+    opening.lock();
+    refused = sidefiles::prepare(path, writable);
+    if (refused.refused() && access == Access::Writing)
+      refuseUnwritableFile(refused.file, info.fileName(), refused.reason);
+    if (refused.refused()) writable = false;
+  }
 
   static std::atomic<int> counter{0};
   auto impl = std::make_shared<Impl>();
   impl->connectionName = QStringLiteral("quarnel-%1").arg(++counter);
   impl->path = path;
+  impl->refusedFile = refused.file;
+  impl->refusal = refused.reason;
 
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), impl->connectionName);
   db.setDatabaseName(path);
-  const bool writable = access == Access::Writing || (access == Access::AsTheFileAllows && info.isWritable());
   // URI file names let a connection attach another file read only (attachReadOnly).
   db.setConnectOptions(writable ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI")
                                 : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
@@ -318,7 +358,7 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
                   QStringLiteral("De tekstvolgorde kan niet ingesteld worden voor %1.").arg(path));
   // The rights may have changed since they were asked.
   if (access == Access::Writing && sqlite3_db_readonly(raw, "main") != 0) {
-    refuseUnlessWritable(path);
+    refuseUnlessWritable(path, !wal);
     refuseUnwritableFile(path, info.fileName(), EACCES);
   }
 
@@ -338,13 +378,36 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
       throw DbError(DbErrorKind::MissingTable,
                     QStringLiteral("De database %1 bevat geen tabel %2.").arg(path, t));
   }
-  const QString journalMode = journalModeFor(path);
   if (writable) {
     // Stays in its mode where the other cannot be had (another program holds the file).
     QSqlQuery mode(db);
     mode.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(journalMode));
   }
-  if (journalMode != QLatin1String("WAL")) refuseWalOnNetwork(db, path);
+  if (!wal) refuseWalOnNetwork(db, path);
+  if (wal) {
+    // A file switched to WAL mode just now has its log open from the next read.
+    QSqlQuery read(db);
+    read.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    read.finish();
+    const sidefiles::Refusal late = sidefiles::settle(path, writable);
+    opening.unlock();
+    // Made or changed by another station between the two looks (SQLite sets
+    // an empty side file it opens to the database file's mode bits, which
+    // narrows its ACL until that station gives it back): this connection may
+    // have opened it for reading only. Opened again, a few times.
+    if (late.refused()) {
+      result.close();
+      if (attempt < kOpeningAttempts) {
+        ::usleep(20000);
+        return openFile(path, requiredTables, access, attempt + 1);
+      }
+      if (access == Access::Writing) refuseUnwritableFile(late.file, info.fileName(), late.reason);
+      Database reading = openFile(path, requiredTables, Access::Reading);
+      reading.d_->refusedFile = late.file;
+      reading.d_->refusal = late.reason;
+      return reading;
+    }
+  }
   // With a rollback journal a commit ends by deleting the journal; at FULL
   // SQLite does not sync the folder after that, and a power cut can bring the
   // journal back as a hot one that rolls the commit back. EXTRA syncs it.
@@ -355,6 +418,8 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
   textorder::bringUpToDate(raw, path, writable);
   return result;
 }
+
+bool Database::writableNow(const QString& path) { return writeRefusalOf(path) == 0; }
 
 QString Database::path() const { return d_ ? d_->path : QString(); }
 
@@ -526,7 +591,19 @@ auto Database::Lease::withDirect(const Database& owner, const QString& sql, Run 
       if (own) sqlite3_finalize(st);
     }
   } release{st, entry, own != nullptr};
-  return run(raw, st, impl.path);
+  try {
+    return run(raw, st, impl.path);
+  } catch (const DbError& e) {
+    // A write on a connection that can only read: which file keeps it from
+    // writing, and why.
+    if (e.kind() == DbErrorKind::ReadOnly && !owner.canWrite())
+      throw DbError(DbErrorKind::ReadOnly,
+                    QStringLiteral("Het bestand %1 kan niet beschreven worden (%2): de database %3 heeft er "
+                                   "schrijfrechten op nodig.")
+                        .arg(owner.unwritableFile(), owner.writeRefusal(), QFileInfo(impl.path).fileName()),
+                    e.engineCode());
+    throw;
+  }
 }
 
 Database::Lease::Ran Database::Lease::direct(const Database& owner, const QString& sql, const QVariantList& binds) {
@@ -726,8 +803,14 @@ bool holdsWriteLock(const QSqlDatabase& db) {
 
 QString Database::writeRefusal() const {
   if (canWrite()) return {};
+  if (!d_->refusal.isEmpty()) return d_->refusal;
   const int err = writeRefusalOf(path());
   return err != 0 ? systemtext::ofErrno(err) : QStringLiteral("het werd geopend om alleen te lezen");
+}
+
+QString Database::unwritableFile() const {
+  if (canWrite()) return {};
+  return d_->refusedFile.isEmpty() ? path() : d_->refusedFile;
 }
 
 void Database::underWriteLock(const std::function<void()>& work) const {
@@ -892,6 +975,13 @@ void Database::attachReadOnly(const QString& path, const QString& schemaName) co
   if (tooSmallForSqlite(info))
     throw DbError(DbErrorKind::NotADatabase,
                   QStringLiteral("Het bestand %1 is geen database van dit programma.").arg(path));
+  // Read only, it still opens the write-ahead log and its index: as an opening does.
+  const bool wal = journalModeFor(path) == QLatin1String("WAL");
+  std::unique_lock<std::mutex> opening(openingLock(), std::defer_lock);
+  if (wal) {
+    opening.lock();
+    sidefiles::prepare(path, false);
+  }
   exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteName(schemaName)), {readOnlyUri(path)});
   // The attached file is read at once, so that a damaged one fails here.
   try {
@@ -900,6 +990,7 @@ void Database::attachReadOnly(const QString& path, const QString& schemaName) co
     exec(QStringLiteral("DETACH DATABASE %1").arg(quoteName(schemaName)));
     throw;
   }
+  if (wal) sidefiles::settle(path, false);
 }
 
 sqlite3* dbengine::of(const Database& db) { return db.isOpen() ? handleOf(db.connection()) : nullptr; }

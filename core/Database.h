@@ -49,15 +49,30 @@ class Database {
   // (canWrite() is false; a write fails). A file indexed with an older text
   // order is brought up to date.
   static Database open(const QString& path, const QStringList& requiredTables = {});
+  // On a local disk the write-ahead log and its index beside the file (the
+  // "-wal" and "-shm" files) get the file's rights whichever station makes
+  // them (core/SideFiles.h); a file the program may write but whose side
+  // files it may not (made by another program, or when rights were other)
+  // takes them over when no connection uses the file, and is opened for
+  // reading only while one does (writeRefusal() and unwritableFile() say so).
+  //
   // The same, for writing: a file the program may not write is refused
   // (ReadOnly, naming the file and the system's reason) instead of being
-  // opened for reading only; so is one whose write-ahead log or its index
-  // (the "-wal" and "-shm" files beside it) it may not write.
+  // opened for reading only; so is one whose write-ahead log or its index it
+  // may not write and cannot take over (naming that file, the system's
+  // reason, its owner and rights, and that it is in use).
   static Database openForWriting(const QString& path, const QStringList& requiredTables = {});
   // The same, for reading only: the connection can never write the file (a
   // report over a database another program keeps); a file whose text order
   // would have to be brought up to date is refused (ReadOnly).
   static Database openForReading(const QString& path, const QStringList& requiredTables = {});
+
+  // True when the program may write the file now. A connection opened while
+  // it could not stays one that only reads: this tells when to open the file
+  // again (its rights came back). The new connection takes over the side
+  // files it may not write where no other connection uses them, so the
+  // program lets go of its own connections to the file first where it can.
+  static bool writableNow(const QString& path);
 
   // "WAL" for a file on a local disk, "DELETE" (a rollback journal) for one
   // on a network file system, where the write-ahead log cannot be shared.
@@ -123,8 +138,12 @@ class Database {
   // a transaction that only reads; work does not run then.
   void underWriteLock(const std::function<void()>& work) const;
   // Why this connection cannot write its file, in words ("toegang
-  // geweigerd"); empty when it can.
+  // geweigerd"; for a side file also its owner and rights and whether it is
+  // in use); empty when it can.
   QString writeRefusal() const;
+  // The file that keeps this connection from writing: its database file, or
+  // the side file beside it that it may not write; empty when it can write.
+  QString unwritableFile() const;
   // Has the disk hold every commit so far, whichever process made it: in WAL
   // mode one sync of the write-ahead log (the commits need not be copied into
   // the file for that), or a full checkpoint while the log is not open yet;
@@ -134,7 +153,7 @@ class Database {
 
  private:
   enum class Access { AsTheFileAllows, Reading, Writing };
-  static Database openFile(const QString& path, const QStringList& requiredTables, Access access);
+  static Database openFile(const QString& path, const QStringList& requiredTables, Access access, int attempt = 1);
   struct Impl;
   class Lease;
   std::shared_ptr<Impl> d_;

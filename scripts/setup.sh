@@ -15,7 +15,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-multimedia-dev qt6-charts-dev
   qt6-translations-l10n libgl-dev libqt6opengl6-dev
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 libacl1-dev
   libtag1-dev libmpg123-dev libsndfile1-dev mdbtools-dev libburn-dev libsamplerate0-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth pulseaudio pulseaudio-utils libpulse-dev fonts-dejavu-core

@@ -70,13 +70,13 @@ TEST_P(ReadOnlyJournalFile, WaitsWithTheFilesReasonUntilItCanBeWritten) {
   EXPECT_EQ(Database::open(path).scalar("SELECT Artiest FROM Audio").toString(), "Abba");
 }
 
-// A reader that could only read leaves the write-ahead log beside the file
-// with the file's rights of then: the journal names it until it can be
-// written too.
+// The write-ahead log that a connection which could only read made beside
+// the file is its user's, who reads and writes it whatever the file's rights
+// were then: the journal opens as soon as the file can be written.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadOnlyJournalFile,
     ::testing::Values(ReadOnlyFileCase{"opened_by_the_journal", false, {"waits", "waits", "open", "open"}},
-                      ReadOnlyFileCase{"handed_over_open_for_reading", true, {"open", "waits", "waits-wal", "open"}}),
+                      ReadOnlyFileCase{"handed_over_open_for_reading", true, {"open", "waits", "open", "open"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

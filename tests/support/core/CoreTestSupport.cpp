@@ -14,8 +14,14 @@
 #include <cstdlib>
 #include <vector>
 #include <gtest/gtest.h>
+#include <acl/libacl.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
 #include <grp.h>
+#include <optional>
+#include <set>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +119,119 @@ QString asUnprivilegedUserHere(const std::function<QString()>& work) {
   }
   back();
   return out;
+}
+
+namespace {
+
+bool sendAll(int fd, const char* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::send(fd, data + done, size - done, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool receiveAll(int fd, char* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::recv(fd, data + done, size - done, 0);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool sendText(int fd, const QByteArray& text) {
+  const quint32 size = static_cast<quint32>(text.size());
+  return sendAll(fd, reinterpret_cast<const char*>(&size), sizeof size) && sendAll(fd, text.constData(), size);
+}
+
+std::optional<QByteArray> receiveText(int fd) {
+  quint32 size = 0;
+  if (!receiveAll(fd, reinterpret_cast<char*>(&size), sizeof size)) return std::nullopt;
+  QByteArray text(static_cast<qsizetype>(size), '\0');
+  if (!receiveAll(fd, text.data(), size)) return std::nullopt;
+  return text;
+}
+
+// The test's ends of the stations' sockets: a station's child closes the
+// others', so that a station whose end goes sees it go.
+std::set<int>& stationSockets() {
+  static std::set<int> fds;
+  return fds;
+}
+
+}  // namespace
+
+Station::Station(unsigned user, std::function<QString(const QString& command)> does) {
+  if (::geteuid() != 0) return;
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
+  pid_ = ::fork();
+  if (pid_ < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return;
+  }
+  if (pid_ == 0) {
+    ::close(fds[0]);
+    for (const int other : stationSockets()) ::close(other);
+    // Root may be only the saved user here (asUnprivilegedUserHere): root again first.
+    (void)::setresuid(0, 0, 0);
+    const bool became = ::setgroups(0, nullptr) == 0 && ::setresgid(user, user, user) == 0 &&
+                        ::setresuid(user, user, user) == 0;
+    while (const std::optional<QByteArray> command = receiveText(fds[1])) {
+      QByteArray out;
+      if (!became) {
+        out = kNoUnprivilegedUser;
+      } else {
+        try {
+          out = does(QString::fromUtf8(*command)).toUtf8();
+        } catch (const std::exception& e) {
+          out = QByteArray("child: ") + e.what();
+        }
+      }
+      if (!sendText(fds[1], out)) break;
+    }
+    ::_exit(0);  // no destructors: what the commands left open stays open to the end
+  }
+  ::close(fds[1]);
+  socket_ = fds[0];
+  stationSockets().insert(socket_);
+}
+
+Station::~Station() { end(); }
+
+QString Station::run(const QString& command) {
+  if (::geteuid() != 0 && pid_ < 0) return kNoUnprivilegedUser;
+  if (socket_ < 0 || !sendText(socket_, command.toUtf8())) return QStringLiteral("child: not running");
+  const std::optional<QByteArray> answer = receiveText(socket_);
+  return answer ? QString::fromUtf8(*answer) : QStringLiteral("child: ended abnormally");
+}
+
+void Station::end() {
+  if (socket_ >= 0) {
+    stationSockets().erase(socket_);
+    ::close(socket_);
+  }
+  socket_ = -1;
+  if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+QString aclOf(const QString& file) {
+  acl_t acl = acl_get_file(QFile::encodeName(file).constData(), ACL_TYPE_ACCESS);
+  if (!acl) return QStringLiteral("<none>");
+  char* text = acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
+  const QString out = QString::fromLatin1(text ? text : "<none>");
+  acl_free(text);
+  acl_free(acl);
+  return out;
+}
+
+bool giveTo(const QString& file, unsigned user, unsigned mode) {
+  const QByteArray native = QFile::encodeName(file);
+  return ::chown(native.constData(), user, user) == 0 && ::chmod(native.constData(), mode) == 0;
 }
 
 void openToOthers(const QString& folder) {

@@ -49,6 +49,43 @@ inline const char* const kNoUnprivilegedUser = "child: cannot become nobody";
 // kNoUnprivilegedUser when the rights cannot be dropped.
 QString asUnprivilegedUserHere(const std::function<QString()>& work);
 
+// The second user of the tests that need two besides root: a station that
+// may write what nobody may only read (uid and gid 4242, a user without a
+// name on most machines). Root could write anything: a writer that must be
+// kept out is never root.
+inline constexpr unsigned kStationUser = 4242;
+
+// A work station of its own: a child process that runs as `user` (its group
+// the same number, no other groups) and does what the test tells it, one
+// command at a time, keeping what a command opened for the ones after it
+// (the child works on its own copy of everything `does` reaches). What
+// `does` returns comes back; an exception as "child: " and its text. Needs
+// root (the tests' usual case); otherwise every command answers
+// kNoUnprivilegedUser. end() ends the child as a program that ends
+// suddenly, without closing anything; a command that closes its
+// connections first makes that a normal end.
+class Station {
+ public:
+  Station(unsigned user, std::function<QString(const QString& command)> does);
+  ~Station();
+  Station(const Station&) = delete;
+  Station& operator=(const Station&) = delete;
+  QString run(const QString& command);
+  void end();
+
+ private:
+  int pid_ = -1;
+  int socket_ = -1;
+};
+
+// The ACL of a file as the system keeps it, users and groups by number:
+// "user::rw-,user:4242:rw-,group::r--,mask::rw-,other::r--" (the mode bits
+// alone for a file without one); "<none>" when it cannot be read.
+QString aclOf(const QString& file);
+// Gives the file to a user (its group the same number) with the mode, as
+// root does; false when that fails.
+bool giveTo(const QString& file, unsigned user, unsigned mode);
+
 // Lets others into the folder and every folder above it up to the temporary
 // folder, so that asUnprivilegedUser's work can reach what lies in it.
 void openToOthers(const QString& folder);

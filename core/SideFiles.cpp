@@ -1,0 +1,221 @@
+#include "core/SideFiles.h"
+
+#include "core/FileRights.h"
+#include "core/FileUtility.h"
+#include "core/NativeName.h"
+#include "core/StationFiles.h"
+#include "core/SystemText.h"
+#include "core/UnnamedFiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sidefiles {
+namespace {
+
+const char* const kSuffixes[] = {"-wal", "-shm"};
+const QString kLog = QStringLiteral("-wal");
+
+// A connection to the database that reads nothing of it: the database file
+// through SQLite's own VFS, for its header and for the lock that proves that
+// no connection uses the log. A descriptor of the program's own on the file
+// could do neither: closing it would drop every lock this process holds on
+// the file (POSIX locks belong to the process), SQLite's among them; SQLite
+// keeps a descriptor it closes open until its locks are let go.
+class Probe {
+ public:
+  Probe(const QString& path, bool forWriting) {
+    const int flags = forWriting ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    if (sqlite3_open_v2(fileutil::nativeName(path).constData(), &db_, flags, nullptr) != SQLITE_OK ||
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_) != SQLITE_OK || !file_ ||
+        !file_->pMethods)
+      file_ = nullptr;
+    writes_ = file_ && sqlite3_db_readonly(db_, "main") == 0;
+  }
+  ~Probe() {
+    if (file_ && locked_) file_->pMethods->xUnlock(file_, SQLITE_LOCK_NONE);
+    sqlite3_close(db_);
+  }
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+
+  // The header's file format numbers: 2 and 2 in WAL mode.
+  bool inWalMode() const {
+    unsigned char header[20] = {};
+    return file_ && file_->pMethods->xRead(file_, header, sizeof header, 0) == SQLITE_OK && header[18] == 2 &&
+           header[19] == 2;
+  }
+  // The exclusive lock, which every connection that has the log open keeps
+  // from it (each holds a shared lock for its whole life); false at once
+  // when it cannot be had.
+  bool lockExclusive() {
+    if (!writes_) return false;
+    if (file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED) != SQLITE_OK) return false;
+    locked_ = true;
+    return file_->pMethods->xLock(file_, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_file* file_ = nullptr;
+  bool writes_ = false;
+  bool locked_ = false;
+};
+
+bool lstatOf(const QString& path, struct stat& st) { return ::lstat(fileutil::nativeName(path).constData(), &st) == 0; }
+
+int writeRefusalOf(const QString& file) {
+  return ::access(fileutil::nativeName(file).constData(), W_OK) == 0 ? 0 : errno;
+}
+
+Refusal refusal(const QString& file, int err, const QString& more) {
+  QString reason = systemtext::ofErrno(err);
+  const QString rights = filerights::ownerAndRights(file);
+  if (!rights.isEmpty()) reason += QStringLiteral("; ") + rights;
+  return {file, reason + QStringLiteral("; ") + more};
+}
+
+// As SQLite makes its side files for the superuser: owned by the database
+// file's owner.
+void ownedLikeTheDatabase(int fd, const QString& database) {
+  struct stat st {};
+  if (::geteuid() == 0 && ::stat(fileutil::nativeName(database).constData(), &st) == 0)
+    (void)::fchown(fd, st.st_uid, st.st_gid);
+}
+
+// A new file at `name`, or without a name where the file system has such
+// files (it gets its name by `named` once its rights are set, so that no
+// other program opens it before): open for writing, with the database
+// file's rights. -1 with errno on failure.
+int newFileLike(const QString& database, const QString& name, bool* unnamed) {
+  int fd = unnamedfiles::create(fileutil::folderOf(name), 0600);
+  *unnamed = fd >= 0;
+  if (fd < 0 && errno == EOPNOTSUPP)
+    fd = ::open(fileutil::nativeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  ownedLikeTheDatabase(fd, database);
+  // Without ACLs the mode bits are set as near as they go; nothing better.
+  (void)filerights::giveLike(database, fd);
+  return fd;
+}
+
+// A missing side file, made before SQLite makes it. Another process that
+// makes it first wins; that is no error.
+void make(const QString& database, const QString& side) {
+  bool unnamed = false;
+  const int fd = newFileLike(database, side, &unnamed);
+  if (fd < 0) return;
+  if (unnamed) (void)unnamedfiles::link(fd, side);
+  ::close(fd);
+}
+
+// The rights of a side file this user owns, through a descriptor that takes
+// no lock and drops none (O_PATH): SQLite holds its locks on the index file.
+void giveOwnRights(const QString& database, const QString& side) {
+  const int fd = ::open(fileutil::nativeName(side).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) (void)filerights::giveLike(database, fd);
+  ::close(fd);
+}
+
+int copyAll(int from, int to) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n == 0) return 0;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(to, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return w < 0 ? errno : EIO;
+      done += w;
+    }
+  }
+}
+
+// Replaces a side file this user may not write by one it owns, with the
+// database file's rights: the log by a copy of its bytes, synced before it
+// takes the old one's place, the index by an empty file. Only while no
+// connection uses the database. Errno-style result.
+int takeOver(const QString& database, const QString& side, bool copyBytes) {
+  const QString folder = fileutil::folderOf(side);
+  const QString temporary = stationfiles::nameBeside(folder, fileutil::fileNameOf(side));
+  bool unnamed = false;
+  const int fd = newFileLike(database, temporary, &unnamed);
+  if (fd < 0) return errno;
+  int err = 0;
+  if (copyBytes) {
+    // No connection has the log open: closing this descriptor drops no lock.
+    const int in = ::open(fileutil::nativeName(side).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    err = in < 0 ? errno : copyAll(in, fd);
+    if (in >= 0) ::close(in);
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+  }
+  if (err == 0 && unnamed) err = unnamedfiles::link(fd, temporary);
+  ::close(fd);
+  if (err == 0 && ::rename(fileutil::nativeName(temporary).constData(), fileutil::nativeName(side).constData()) != 0)
+    err = errno;
+  if (err != 0) {
+    ::unlink(fileutil::nativeName(temporary).constData());  // where it got its name
+    return err;
+  }
+  return fileutil::syncFolder(folder);
+}
+
+}  // namespace
+
+Refusal prepare(const QString& path, bool toWrite) {
+  std::optional<Probe> probe;
+  const auto probed = [&]() -> Probe& {
+    if (!probe) probe.emplace(path, toWrite);
+    return *probe;
+  };
+  QStringList unwritable;
+  QList<int> reasons;
+  for (const char* suffix : kSuffixes) {
+    const QString side = path + QLatin1String(suffix);
+    struct stat st {};
+    if (!lstatOf(side, st) && errno == ENOENT && probed().inWalMode()) make(path, side);
+    if (!toWrite || !lstatOf(side, st)) continue;
+    if (const int err = writeRefusalOf(side)) {
+      unwritable << side;
+      reasons << err;
+    }
+  }
+  if (unwritable.isEmpty()) return {};
+  // A copy that a sudden end left beside the log under a name of this station's.
+  stationfiles::removeLeftovers(fileutil::folderOf(path), fileutil::fileNameOf(path) + kLog);
+  if (!probed().lockExclusive())
+    return refusal(unwritable[0], reasons[0], QStringLiteral("in gebruik door een ander programma of werkstation"));
+  for (int i = 0; i < unwritable.size(); ++i) {
+    const QString& side = unwritable[i];
+    struct stat st {};
+    const int err = !lstatOf(side, st) ? errno : !S_ISREG(st.st_mode) ? EPERM : takeOver(path, side, side.endsWith(kLog));
+    if (err != 0)
+      return refusal(side, reasons[i],
+                     QStringLiteral("het kan niet overgenomen worden: %1").arg(systemtext::ofErrno(err)));
+  }
+  return {};
+}
+
+Refusal settle(const QString& path, bool toWrite) {
+  for (const char* suffix : kSuffixes) {
+    const QString side = path + QLatin1String(suffix);
+    giveOwnRights(path, side);
+    struct stat st {};
+    if (!toWrite || !lstatOf(side, st)) continue;
+    if (const int err = writeRefusalOf(side))
+      return refusal(side, err, QStringLiteral("in gebruik door een ander programma of werkstation"));
+  }
+  return {};
+}
+
+}  // namespace sidefiles

@@ -1,0 +1,51 @@
+#pragma once
+// The files SQLite keeps beside a database in WAL mode: the write-ahead log
+// ("-wal") and its index ("-shm"). SQLite makes them at the first read of
+// whichever connection comes first, one that may only read the database
+// too, owned by its user with the database file's mode bits; only a
+// connection that may write the database removes them, as the last one to
+// close it. Left as SQLite makes them, a station that may only read would
+// keep every station that may write from writing, while it runs and after.
+// So the program makes them itself, just before SQLite would, with the
+// database file's rights (core/FileRights.h); each station gives those it
+// owns the database file's rights of now whenever it opens the database; and
+// a station that may write takes over the ones it may not write (left by an
+// older version of the program, another program, or rights changed since)
+// by SQLite's own rule: only while it holds the database file's exclusive
+// lock, which no connection that has the log open lets it have. Only for
+// files on a local disk: on a network folder the program uses a rollback
+// journal and a reader makes no files.
+#include <QString>
+
+namespace sidefiles {
+
+// A side file that keeps this user's connection from writing its database,
+// and why: the system's reason, the file's owner and rights, and whether a
+// connection uses it.
+struct Refusal {
+  QString file;  // empty: nothing keeps it from writing
+  QString reason;
+  bool refused() const { return !file.isEmpty(); }
+};
+
+// Before a connection of this process to the database at path opens: makes
+// each side file that is missing while the database is in WAL mode, with
+// the database file's rights from the start; and, for a connection that is
+// to write
+// (toWrite), takes over each one this user may not write when no connection
+// uses the database: the log is replaced by a copy of the same bytes that
+// this user owns with the database file's rights (none of its commits is
+// lost), the index by an empty one (the first connection rebuilds it from
+// the log). Returns the side file that still keeps such a connection from
+// writing. Must not run beside another opening of the same database in this
+// process (the caller serialises them).
+Refusal prepare(const QString& path, bool toWrite);
+
+// After the connection's first read, when SQLite has the side files open:
+// gives those this user owns the database file's rights of now (those an
+// older version made with the rights of then, and those SQLite makes itself
+// when the database has just been switched to WAL mode); for a connection
+// that writes, returns a side file this user may not write.
+Refusal settle(const QString& path, bool toWrite);
+
+}  // namespace sidefiles

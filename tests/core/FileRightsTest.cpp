@@ -1,0 +1,106 @@
+// The rights a file beside a database gets, given by the user who owns it:
+// its owner and the database's owner read and write it, everyone else what
+// they may do with the database, reading and writing only.
+#include "CoreTestSupport.h"
+#include "CaseNames.h"
+
+#include "core/FileRights.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <acl/libacl.h>
+#include <fcntl.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr unsigned kNobody = 65534;
+
+// The model (a database file): its owner 4242:4242, its mode, and the
+// entries of an ACL when it has more than its mode; the file beside it:
+// its owner's user and group. The expected ACL is written out by hand, in
+// the order the system keeps it, with numbers for users and groups.
+struct RightsCase {
+  const char* name;
+  mode_t modelMode;
+  const char* modelAcl;  // empty: none beyond the mode
+  unsigned fileUser;
+  bool withoutAcls;
+  const char* expected;
+};
+void PrintTo(const RightsCase& c, std::ostream* os) { *os << c.name; }
+
+class BesideAModel : public ::testing::TestWithParam<RightsCase> {};
+
+TEST_P(BesideAModel, TheFileGetsTheModelsRightsForItsUsers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "two users need root";
+  const RightsCase c = GetParam();
+  QTemporaryDir dir;
+  openToOthers(dir.path());
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+  const QString model = dir.filePath("quarnel.mdb");
+  const QString file = dir.filePath("quarnel.mdb-wal");
+  for (const QString& f : {model, file}) QFile(f).open(QIODevice::WriteOnly);
+  ASSERT_EQ(::chown(QFile::encodeName(model).constData(), kStationUser, kStationUser), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(model).constData(), c.modelMode), 0);
+  if (*c.modelAcl) {
+    acl_t acl = acl_from_text(c.modelAcl);
+    ASSERT_NE(acl, nullptr);
+    ASSERT_EQ(acl_set_file(QFile::encodeName(model).constData(), ACL_TYPE_ACCESS, acl), 0);
+    acl_free(acl);
+  }
+  ASSERT_EQ(::chown(QFile::encodeName(file).constData(), c.fileUser, c.fileUser), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+
+  filerights::setAclsForTests(!c.withoutAcls);
+  Station owner(c.fileUser, [&](const QString&) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int err = filerights::giveLike(model, fd);
+    ::close(fd);
+    return QString::number(err);
+  });
+  const QString result = owner.run("give");
+  filerights::setAclsForTests(true);
+  EXPECT_EQ(result, c.withoutAcls && c.fileUser != kStationUser ? QString::number(EOPNOTSUPP) : QStringLiteral("0"));
+  EXPECT_EQ(aclOf(file).toStdString(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BesideAModel,
+    ::testing::Values(
+        RightsCase{"a_reader_beside_664", 0664, "", kNobody, false,
+                   "user::rw-,user:4242:rw-,group::r--,group:4242:rw-,mask::rw-,other::r--"},
+        RightsCase{"a_reader_beside_640", 0640, "", kNobody, false,
+                   "user::rw-,user:4242:rw-,group::---,group:4242:r--,mask::rw-,other::---"},
+        RightsCase{"the_owner_beside_664", 0664, "", kStationUser, false, "user::rw-,group::rw-,other::r--"},
+        RightsCase{"the_owner_beside_444_may_still_write", 0444, "", kStationUser, false,
+                   "user::rw-,group::r--,other::r--"},
+        RightsCase{"the_owner_beside_775_nothing_to_execute", 0775, "", kStationUser, false,
+                   "user::rw-,group::rw-,other::r--"},
+        RightsCase{"a_reader_beside_an_acl_its_mask_taking_effect", 0660,
+                   "user::rw-,user:1000:rw-,user:65534:r--,user:1001:---,group::r--,group:100:rw-,mask::r--,other::---",
+                   kNobody, false,
+                   "user::rw-,user:1000:r--,user:1001:---,user:4242:rw-,group::---,group:100:r--,group:4242:r--,"
+                   "mask::rw-,other::---"},
+        RightsCase{"a_reader_without_acls_gets_the_mode_bits_only", 0664, "", kNobody, true,
+                   "user::rw-,group::r--,other::r--"},
+        RightsCase{"the_owner_without_acls", 0664, "", kStationUser, true, "user::rw-,group::rw-,other::r--"}),
+    ReadableName());
+
+TEST(OwnerAndRights, AreSaidAsLsShowsThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  QTemporaryDir dir;
+  const QString file = dir.filePath("quarnel.mdb-shm");
+  QFile(file).open(QIODevice::WriteOnly);
+  ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kNobody, kNobody), 0);
+  EXPECT_EQ(filerights::ownerAndRights(file), "eigenaar nobody, rechten rw-rw-r--");
+  ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kStationUser, kStationUser), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+  EXPECT_EQ(filerights::ownerAndRights(file), "eigenaar 4242, rechten rw-r-----");
+  EXPECT_EQ(filerights::ownerAndRights(dir.filePath("none")), "");
+}
+
+}  // namespace

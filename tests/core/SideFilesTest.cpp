@@ -1,0 +1,403 @@
+// Two users share a track database on a local disk: its owner's station may
+// write it (mode 664, user and group 4242), nobody's may only read it (not in
+// its group), each in a process of its own. Whatever the order in which they
+// start and end, the one that may only read never keeps the other from
+// writing: SQLite's side files (the write-ahead log and its index) that a
+// reader makes get the database's rights, and those an older version left
+// are taken over when no connection uses them.
+#include "CoreTestSupport.h"
+#include "CaseNames.h"
+
+#include "PlainSqlite.h"
+
+#include "core/Database.h"
+#include "core/FileRights.h"
+
+#include <QFile>
+#include <acl/libacl.h>
+#include <sqlite3.h>
+#include <sys/acl.h>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr unsigned kNobody = 65534;
+constexpr unsigned kThirdUser = 4243;
+
+// SQLite's own file layer, but with a look at the write-ahead log the
+// moment SQLite opens it: whether it is there, and its rights then.
+sqlite3_vfs* below = nullptr;
+sqlite3_vfs looking;
+QString& seenAtOpen() {
+  static QString seen = QStringLiteral("not opened");
+  return seen;
+}
+int openLooking(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+  if (name && (flags & SQLITE_OPEN_WAL))
+    seenAtOpen() = QFile::exists(QString::fromUtf8(name)) ? aclOf(QString::fromUtf8(name)) : QStringLiteral("missing");
+  return below->xOpen(below, name, file, flags, outFlags);
+}
+void lookAtTheLogAsSqliteOpensIt() {
+  below = sqlite3_vfs_find(nullptr);
+  looking = *below;
+  looking.zName = "looking";
+  looking.pNext = nullptr;
+  looking.xOpen = openLooking;
+  sqlite3_vfs_register(&looking, 1);
+}
+
+// What a station does, by word: open the database (as the program opens
+// it, or for writing as the sync journal does), store a track, count the
+// tracks, close it, say what keeps it from writing.
+std::function<QString(const QString&)> stationOn(const QString& path) {
+  auto db = std::make_shared<Database>();
+  auto older = std::make_shared<std::unique_ptr<PlainSqlite>>();
+  return [path, db, older](const QString& command) -> QString {
+    try {
+      if (command == "open" || command == "open again") {
+        if (command == "open") db->close();
+        *db = Database::open(path);
+        return db->canWrite() ? "writes" : "reads";
+      }
+      if (command == "open for writing") {
+        *db = Database::openForWriting(path);
+        return "writes";
+      }
+      if (command.startsWith("store ")) {
+        db->insert("Audio", Row{{"Artiest", command.mid(6)}});
+        return "stored";
+      }
+      if (command == "count") return db->scalar("SELECT COUNT(*) FROM Audio").toString();
+      if (command == "close") {
+        db->close();
+        return "closed";
+      }
+      if (command == "refusal") return db->unwritableFile() + " | " + db->writeRefusal();
+      if (command == "writable now") return Database::writableNow(path) ? "yes" : "no";
+      if (command == "look at the log") {
+        lookAtTheLogAsSqliteOpensIt();
+        return "looking";
+      }
+      if (command == "seen") return seenAtOpen();
+      if (command == "journal mode") return db->scalar("PRAGMA journal_mode").toString();
+      // A station of an older version: SQLite alone, its side files as SQLite makes them.
+      if (command == "open as an older version") {
+        *older = std::make_unique<PlainSqlite>(path, PlainSqlite::Extension::Loaded);
+        return (*older)->scalar("SELECT COUNT(*) FROM Audio").toString() + (*older)->error();
+      }
+      return "unknown command " + command;
+    } catch (const DbError& e) {
+      return e.message();
+    }
+  };
+}
+
+class TwoUsers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "two users need root to start them";
+    openToOthers(inst_.dbFolder());
+    ASSERT_EQ(::chmod(QFile::encodeName(inst_.dbFolder()).constData(), 0777), 0);
+    ASSERT_TRUE(giveTo(path_, kStationUser, 0664));
+    for (const char* side : {"-wal", "-shm"}) ASSERT_FALSE(QFile::exists(path_ + side)) << side;
+  }
+
+  // A station on the database, started at its first command: R and S may
+  // only read (nobody), W and V may write (the owner, 4242), U is a third
+  // user (4243).
+  Station& station(char name) {
+    auto it = stations_.find(name);
+    if (it == stations_.end()) {
+      const unsigned user = name == 'R' || name == 'S' ? kNobody : name == 'U' ? kThirdUser : kStationUser;
+      it = stations_.emplace(name, std::make_unique<Station>(user, stationOn(path_))).first;
+    }
+    return *it->second;
+  }
+  // What the station answers, as text that a failing check shows.
+  std::string run(char name, const QString& command) {
+    if (command != "end") return station(name).run(command).toStdString();
+    station(name).end();
+    return "ended";
+  }
+  void endAll() {
+    for (auto& [name, s] : stations_) s->end();
+  }
+
+  // What landed: the performers in the order they were stored, and the
+  // file's own check, read as root once every station has ended.
+  QString stored() {
+    endAll();
+    const Database db = Database::open(path_);
+    QStringList names;
+    for (const Row& r : db.rows("SELECT Artiest FROM Audio ORDER BY id")) names << r.text("Artiest");
+    return names.join(", ") + " / " + db.scalar("PRAGMA integrity_check").toString();
+  }
+
+  uid_t ownerOf(const QString& file) const {
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
+  }
+
+  // The side files as a station of an older version that could only read
+  // left them: its own, with the database file's mode, no ACL.
+  void leftByAnOlderReader() {
+    for (const char* side : {"-wal", "-shm"}) {
+      const QByteArray file = QFile::encodeName(path_ + side);
+      ASSERT_EQ(::chown(file.constData(), kNobody, kNobody), 0) << side;
+      ::removexattr(file.constData(), "system.posix_acl_access");
+      ASSERT_EQ(::chmod(file.constData(), 0664), 0) << side;
+    }
+  }
+
+  // A commit that only the write-ahead log holds: its station ended
+  // suddenly, before any checkpoint.
+  void aCommitInTheLog(const QString& artist) {
+    Station writer(kStationUser, stationOn(path_));
+    ASSERT_EQ(writer.run("open"), "writes");
+    ASSERT_EQ(writer.run("store " + artist), "stored");
+    writer.end();
+    ASSERT_GT(QFile(path_ + "-wal").size(), 0);
+  }
+
+  TempInstall inst_;
+  QString path_ = inst_.dbFolder() + "/quarnel.mdb";
+  std::map<char, std::unique_ptr<Station>> stations_;
+};
+
+// A step of a station: R and S may only read (nobody), W and V may write
+// (4242); "end" ends the station's program without closing anything.
+struct Step {
+  char station;
+  const char* command;
+  const char* answer;
+};
+struct OrderCase {
+  const char* name;
+  std::vector<Step> steps;
+  const char* stored;
+};
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+class StartAndEndOrder : public TwoUsers, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(StartAndEndOrder, TheStationThatMayOnlyReadKeepsNoStationThatMayWriteFromWriting) {
+  QStringList said, expected;
+  for (const Step& s : GetParam().steps) {
+    said << QStringLiteral("%1 %2: %3").arg(QChar(s.station), s.command, QString::fromStdString(run(s.station, s.command)));
+    expected << QStringLiteral("%1 %2: %3").arg(QChar(s.station), s.command, s.answer);
+  }
+  EXPECT_EQ(said.join('\n').toStdString(), expected.join('\n').toStdString());
+  EXPECT_EQ(stored().toStdString(), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, StartAndEndOrder,
+    ::testing::Values(
+        OrderCase{"reader_first_then_the_writer_while_it_runs",
+                  {{'R', "open", "reads"},
+                   {'W', "open", "writes"},
+                   {'W', "store Abba", "stored"},
+                   {'R', "count", "1"},
+                   {'W', "store Blondie", "stored"},
+                   {'R', "close", "closed"},
+                   {'W', "store Cher", "stored"}},
+                  "Abba, Blondie, Cher / ok"},
+        OrderCase{"reader_first_then_the_writer_for_the_journal_while_it_runs",
+                  {{'R', "open", "reads"}, {'W', "open for writing", "writes"}, {'W', "store Abba", "stored"}},
+                  "Abba / ok"},
+        OrderCase{"reader_ends_then_the_writer",
+                  {{'R', "open", "reads"},
+                   {'R', "count", "0"},
+                   {'R', "close", "closed"},
+                   {'R', "end", "ended"},
+                   {'W', "open", "writes"},
+                   {'W', "store Abba", "stored"}},
+                  "Abba / ok"},
+        OrderCase{"reader_ends_suddenly_then_the_writer",
+                  {{'R', "open", "reads"},
+                   {'R', "count", "0"},
+                   {'R', "end", "ended"},
+                   {'W', "open", "writes"},
+                   {'W', "store Abba", "stored"}},
+                  "Abba / ok"},
+        OrderCase{"writer_first_then_the_reader_then_another_writer",
+                  {{'W', "open", "writes"},
+                   {'W', "store Abba", "stored"},
+                   {'R', "open", "reads"},
+                   {'R', "count", "1"},
+                   {'W', "store Blondie", "stored"},
+                   {'R', "count", "2"},
+                   {'W', "close", "closed"},
+                   {'W', "end", "ended"},
+                   {'V', "open", "writes"},
+                   {'V', "store Cher", "stored"},
+                   {'R', "count", "3"}},
+                  "Abba, Blondie, Cher / ok"},
+        OrderCase{"two_readers_the_first_ends_then_the_writer",
+                  {{'R', "open", "reads"},
+                   {'S', "open", "reads"},
+                   {'R', "close", "closed"},
+                   {'R', "end", "ended"},
+                   {'W', "open", "writes"},
+                   {'W', "store Abba", "stored"},
+                   {'S', "count", "1"}},
+                  "Abba / ok"}),
+    ReadableName());
+
+// A database that only its owner may write (mode 644): SQLite gives the
+// side files a reader made the database file's mode bits as it opens them,
+// which narrows their ACL; the reader gives the owner's rights back.
+TEST_F(TwoUsers, OnlyTheOwnersDatabaseIsWrittenWhileAReaderRuns) {
+  ASSERT_TRUE(giveTo(path_, kStationUser, 0644));
+  EXPECT_EQ(run('R', "open"), "reads");
+  EXPECT_EQ(run('W', "open"), "writes");
+  EXPECT_EQ(run('W', "store Abba"), "stored");
+  EXPECT_EQ(run('R', "count"), "1");
+  EXPECT_EQ(aclOf(path_ + "-wal").toStdString(), "user::rw-,user:4242:rw-,group::r--,group:4242:r--,mask::rw-,other::r--");
+  EXPECT_EQ(stored().toStdString(), "Abba / ok");
+}
+
+// The side files of an older version's reader, its own with the database
+// file's mode and no ACL, the log holding a commit: a station that may
+// write takes them over when no connection uses them, keeping the commit.
+TEST_F(TwoUsers, SideFilesAnOlderReaderLeftAreTakenOverWithTheCommitsInTheLog) {
+  aCommitInTheLog("Abba");
+  leftByAnOlderReader();
+  EXPECT_EQ(run('W', "open"), "writes");
+  EXPECT_EQ(run('W', "store Blondie"), "stored");
+  EXPECT_EQ(ownerOf(path_ + "-wal"), kStationUser);
+  EXPECT_EQ(stored().toStdString(), "Abba, Blondie / ok");
+}
+
+// While the older version's reader still runs, the station that may write
+// reads only and says which file keeps it from writing and why; once the
+// reader has ended it writes.
+TEST_F(TwoUsers, WhileAnOlderReaderUsesItsSideFilesTheStationThatMayWriteIsToldWhich) {
+  aCommitInTheLog("Abba");
+  leftByAnOlderReader();
+  ASSERT_EQ(run('R', "open as an older version"), "1");
+  const QString why = "toegang geweigerd; eigenaar nobody, rechten rw-rw-r--; in gebruik door een ander programma of "
+                      "werkstation";
+  EXPECT_EQ(run('W', "open"), "reads");
+  EXPECT_EQ(run('W', "refusal"), (path_ + "-wal | " + why).toStdString());
+  EXPECT_EQ(run('W', "open for writing"),
+            QStringLiteral("Het bestand %1-wal kan niet beschreven worden (%2): de database quarnel.mdb heeft er "
+                           "schrijfrechten op nodig en kan niet geopend worden.")
+                .arg(path_, why)
+                .toStdString());
+  EXPECT_EQ(run('W', "close"), "closed");
+  run('R', "end");
+  EXPECT_EQ(run('W', "open"), "writes");
+  EXPECT_EQ(run('W', "store Blondie"), "stored");
+  EXPECT_EQ(stored().toStdString(), "Abba, Blondie / ok");
+}
+
+// A reader of this version that finds an older reader's side files gives
+// them the database file's rights: the station that may write writes while
+// it runs.
+TEST_F(TwoUsers, AReaderGivesTheSideFilesItOwnsTheDatabasesRights) {
+  aCommitInTheLog("Abba");
+  leftByAnOlderReader();
+  EXPECT_EQ(run('R', "open"), "reads");
+  EXPECT_EQ(run('W', "open"), "writes");
+  EXPECT_EQ(run('W', "store Blondie"), "stored");
+  EXPECT_EQ(run('R', "count"), "2");
+  EXPECT_EQ(ownerOf(path_ + "-wal"), kNobody);
+  EXPECT_EQ(stored().toStdString(), "Abba, Blondie / ok");
+}
+
+// Rights given back while the station runs: a connection opened again
+// writes, beside the one that reads.
+TEST_F(TwoUsers, WhenTheRightsComeBackAConnectionOpenedAgainWrites) {
+  EXPECT_EQ(run('R', "open"), "reads");
+  EXPECT_EQ(run('R', "writable now"), "no");
+  ASSERT_EQ(::chmod(QFile::encodeName(path_).constData(), 0666), 0);
+  EXPECT_EQ(run('R', "writable now"), "yes");
+  EXPECT_EQ(run('R', "open again"), "writes");
+  EXPECT_EQ(run('R', "store Abba"), "stored");
+  EXPECT_EQ(stored().toStdString(), "Abba / ok");
+}
+
+// The side files a station that may write made under the rights of then
+// are its own: a station whose rights came back is told which file keeps it
+// out while it is used, and takes it over once only its own connection had
+// it open (it lets that one go first).
+TEST_F(TwoUsers, WhenTheRightsComeBackTheWritersSideFilesAreTakenOverOnceNoOtherUsesThem) {
+  EXPECT_EQ(run('W', "open"), "writes");
+  EXPECT_EQ(run('W', "store Abba"), "stored");
+  EXPECT_EQ(run('R', "open"), "reads");
+  ASSERT_EQ(::chmod(QFile::encodeName(path_).constData(), 0666), 0);
+  EXPECT_EQ(run('R', "open again"), "reads");
+  EXPECT_EQ(run('R', "refusal"),
+            (path_ + "-wal | toegang geweigerd; eigenaar 4242, rechten rw-rw-r--; in gebruik door een ander "
+                     "programma of werkstation")
+                .toStdString());
+  run('W', "end");
+  EXPECT_EQ(run('R', "open"), "writes");
+  EXPECT_EQ(run('R', "store Blondie"), "stored");
+  EXPECT_EQ(stored().toStdString(), "Abba, Blondie / ok");
+}
+
+// The reader that comes first finds the write-ahead log there, with the
+// database file's rights for the owner, the group and everyone else, the
+// moment SQLite opens it: no other station ever sees it otherwise.
+TEST_F(TwoUsers, TheLogHasTheDatabasesRightsBeforeSqliteOpensIt) {
+  ASSERT_EQ(run('R', "look at the log"), "looking");
+  EXPECT_EQ(run('R', "open"), "reads");
+  EXPECT_EQ(run('R', "seen"), "user::rw-,user:4242:rw-,group::r--,group:4242:rw-,mask::rw-,other::r--");
+  EXPECT_EQ(aclOf(path_ + "-shm").toStdString(), "user::rw-,user:4242:rw-,group::r--,group:4242:rw-,mask::rw-,other::r--");
+}
+
+// A database a program keeps with a rollback journal on a local disk: a
+// reader makes nothing beside it. A user the database's ACL lets write (not
+// its owner, not in its group) switches it to WAL mode; the side files
+// SQLite makes then get the database's rights, so its owner writes while
+// that station runs.
+TEST_F(TwoUsers, ARollbackJournalDatabaseGetsNoFilesFromAReaderAndTheSwitchToWalGivesThemItsRights) {
+  {
+    PlainSqlite plain(path_, PlainSqlite::Extension::None);
+    ASSERT_EQ(plain.scalar("PRAGMA journal_mode=DELETE").toString(), "delete");
+  }
+  acl_t acl = acl_from_text("user::rw-,user:4243:rw-,group::rw-,mask::rw-,other::r--");
+  ASSERT_EQ(acl_set_file(QFile::encodeName(path_).constData(), ACL_TYPE_ACCESS, acl), 0);
+  acl_free(acl);
+  EXPECT_EQ(run('R', "open"), "reads");
+  EXPECT_EQ(run('R', "count"), "0");
+  EXPECT_FALSE(QFile::exists(path_ + "-wal"));
+  EXPECT_FALSE(QFile::exists(path_ + "-shm"));
+  EXPECT_EQ(run('R', "close"), "closed");
+  EXPECT_EQ(run('U', "open"), "writes");
+  EXPECT_EQ(run('U', "journal mode"), "wal");
+  EXPECT_EQ(run('W', "open"), "writes");
+  EXPECT_EQ(run('W', "store Abba"), "stored");
+  EXPECT_EQ(run('U', "store Blondie"), "stored");
+  EXPECT_EQ(ownerOf(path_ + "-wal"), kThirdUser);
+  EXPECT_EQ(stored().toStdString(), "Abba, Blondie / ok");
+}
+
+// On a file system without ACLs a reader's side files cannot carry the
+// owner's rights: the station that may write reads only, told which file
+// and why, while the reader runs, and takes them over once it has ended.
+TEST_F(TwoUsers, WithoutAclsTheWriterTakesTheReadersSideFilesOverOnceItHasEnded) {
+  filerights::setAclsForTests(false);
+  const std::string reader = run('R', "open");
+  const std::string writer = run('W', "open");
+  const std::string refusal = run('W', "refusal");
+  filerights::setAclsForTests(true);
+  EXPECT_EQ(reader, "reads");
+  EXPECT_EQ(writer, "reads");
+  EXPECT_EQ(refusal, (path_ + "-wal | toegang geweigerd; eigenaar nobody, rechten rw-r--r--; in gebruik door een "
+                              "ander programma of werkstation")
+                         .toStdString());
+  EXPECT_EQ(run('R', "close"), "closed");
+  run('R', "end");
+  EXPECT_EQ(run('W', "open"), "writes");
+  EXPECT_EQ(run('W', "store Abba"), "stored");
+  EXPECT_EQ(stored().toStdString(), "Abba / ok");
+}
+
+}  // namespace
