@@ -97,8 +97,8 @@ void BatchRun::start() {
 
   site_.gaugeStart(static_cast<int>(ids.size()));
   list->grid()->hide();
-  const Database tracks = list->tracks();
   try {
+    const Database tracks = list->writableTracks();
     walk(ids, tracks);
   } catch (const DbError& e) {  // the files could not be opened for the run
     reportError(e);

@@ -121,8 +121,7 @@ void TrackEditorWindow::load(const EditorRequest& request) {
 
   journal_ = syncjournal::open(syncjournal::Writer::Editor, s);
   syncAvailable_ = journal_.kept();
-  outbox_ = std::make_unique<outbox::Outbox>(tracks_, journal_,
-                                             outbox::ExportChoice{s.exportNewTracks, s.extendedExport, s.exportFolder});
+  useTracks(tracks_);
 
   // New or existing, as asked. An id the list's query no longer holds (an
   // empty list too) gives a blank new track.
@@ -563,6 +562,22 @@ void TrackEditorWindow::setSoundFile(const QString& path, std::optional<qint64> 
   }
 }
 
+void TrackEditorWindow::useTracks(const Database& tracks) {
+  const Settings& s = settings();
+  tracks_ = tracks;
+  outbox_ = std::make_unique<outbox::Outbox>(tracks_, journal_,
+                                             outbox::ExportChoice{s.exportNewTracks, s.extendedExport, s.exportFolder});
+}
+
+void TrackEditorWindow::takeWritableConnections() {
+  const QString folder = settings().databaseFolder;
+  // A connection that could only read stored nothing: its outbox holds no record.
+  if (!tracks_.canWrite() && Database::writableNow(tracks_.path()))
+    useTracks(dbfiles::open(folder, schema::DbFile::Tracks));
+  if (tagBase_.isOpen() && !tagBase_.canWrite() && Database::writableNow(tagBase_.path()))
+    tagBase_ = dbfiles::open(folder, schema::DbFile::TagBase);
+}
+
 const Database& TrackEditorWindow::tagBase() {
   if (!tagBase_.isOpen()) tagBase_ = dbfiles::open(settings().databaseFolder, schema::DbFile::TagBase);
   return tagBase_;
@@ -598,6 +613,7 @@ void TrackEditorWindow::opslaan() {
     v.score = ui_.cobScore->currentText();
   }
 
+  takeWritableConnections();
   tracksave::Environment env;
   env.tracks = &tracks_;
   env.tagBase = [this]() -> const Database& { return tagBase(); };

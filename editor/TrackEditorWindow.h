@@ -85,6 +85,12 @@ class TrackEditorWindow : public QWidget, public EditorAccess {
   void showBlankAfterFailure();
   void setLengthDisplay(qint64 ms);
   const Database& tagBase();
+  // The connection to the tracks and the outbox of the saves on it.
+  void useTracks(const Database& tracks);
+  // An editor opened while the station could only read the tracks or the
+  // tag base writes them from the moment it may (their rights came back),
+  // without a restart; the browsing keeps the connection it reads.
+  void takeWritableConnections();
   void focusControl(const QString& name, bool showTab);
 
   EditorControls ui_;

@@ -65,7 +65,9 @@ Database open(const QString& databaseFolder, schema::DbFile f) {
   KeptConnection& kept = applicationOwned<Kept>().byFile[int(f)];
   const QString path = dbfiles::pathIn(databaseFolder, f);
   FileId now;
-  if (kept.db.isOpen() && kept.path == path && idOf(path, now) && now == kept.file) return kept.db;
+  if (kept.db.isOpen() && kept.path == path && idOf(path, now) && now == kept.file &&
+      (kept.db.canWrite() || !Database::writableNow(path)))
+    return kept.db;
   kept = {};
   Database db = dbfiles::open(databaseFolder, f);
   if (idOf(path, now)) kept = {path, now, db};

@@ -5,7 +5,9 @@
 // others), so that the list's first count reads it from memory instead of
 // from the disk: that count reads a whole index. A file that is no longer the
 // one kept (another folder, or a file put in its place) gets a new connection,
-// opened in the program's usual way.
+// opened in the program's usual way; so does a kept connection that could
+// only read once the station may write the file (its rights came back),
+// without a restart.
 #include "data/Schema.h"
 #include "core/Database.h"
 
@@ -18,7 +20,11 @@ class QueryCounts;
 namespace listconnections {
 
 // The connection to file f of the database folder; throws DbError as
-// dbfiles::open does.
+// dbfiles::open does. A kept one that could only read is let go and the file
+// opened again when it may now be written; the new connection can take over
+// side files of the file that it may not write only where no connection of
+// this process has them open either, so a caller lets go of its copies of
+// the old one first where it can.
 Database open(const QString& databaseFolder, schema::DbFile f);
 
 // The row counts kept with the connection open() gave last for file f, so

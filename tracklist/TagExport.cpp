@@ -100,7 +100,7 @@ void exporteerTags(const Database& tracks, const Query& recordSource, const Sett
   if (!tracks.canWrite()) {
     msg::exclamation(QStringLiteral("Het bestand %1 kan niet beschreven worden (%2): de Tag-export heeft er "
                                     "schrijfrechten op nodig. Er werd niets geëxporteerd.")
-                         .arg(tracks.path(), tracks.writeRefusal()),
+                         .arg(tracks.unwritableFile(), tracks.writeRefusal()),
                      kNotice);
     return;
   }

@@ -229,6 +229,7 @@ bool TrackListModel::setData(const QModelIndex& index, const QVariant& v, int ro
   const int row = index.row();
   const qint32 id = idAt(row);
   if (id == 0) return false;
+  if (beforeWriting_ && !guarded(beforeWriting_)) return false;
   keepPlacesBeforeMarking();
   // Only this column is written: the playout program keeps counters in the same row.
   const bool written = guarded([&] {

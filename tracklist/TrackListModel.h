@@ -14,6 +14,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class TrackListModel : public QAbstractTableModel {
@@ -41,6 +42,9 @@ class TrackListModel : public QAbstractTableModel {
     snapshot_ = std::move(snapshot);
     read_ = 0;
   }
+  // Runs before the model writes a mark: the list may give it another
+  // connection then (setDatabase).
+  void setBeforeWriting(std::function<void()> hook) { beforeWriting_ = std::move(hook); }
   // Voice names by Stemmen.id, for the voice column.
   void setVoices(QHash<qint64, QString> voices) { voices_ = std::move(voices); }
 
@@ -103,6 +107,7 @@ class TrackListModel : public QAbstractTableModel {
   // Owned with the list's connection, which goes with the application: a
   // model that outlives it reads its ids live.
   std::weak_ptr<ListSnapshot> snapshot_;
+  std::function<void()> beforeWriting_;
   qint64 read_ = 0;  // the snapshot's read of the query's ids; 0: none
   PagedRows rows_;
 };

@@ -81,27 +81,52 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
   setObjectName(wnd::kList);
   setWindowTitle(QStringLiteral("Tracklijst"));
   model_ = new TrackListModel(this);
+  model_->setBeforeWriting([this] { takeWritableTracks(); });
   buildToolbar();
   buildGrid();
   move(0, 0);
   layoutControls();
 
   const Settings& s = settings();
-  tracks_ = listconnections::open(s.databaseFolder, schema::DbFile::Tracks);
-  // Room for the pages the list reads again and again: a category's part of
-  // the category index alone is larger than SQLite's usual 2 MB.
-  tracks_.exec(QStringLiteral("PRAGMA cache_size = -16384"));
+  journal_ = syncjournal::open(syncjournal::Writer::Other, s);
+  useTracks(listconnections::open(s.databaseFolder, schema::DbFile::Tracks));
   reference_ = listconnections::open(s.databaseFolder, schema::DbFile::Reference);
   QHash<qint64, QString> voices;
   for (const refnames::Entry& e : refnames::inNameOrder(reference_, refnames::List::Voices)) voices.insert(e.id, e.name);
   model_->setVoices(std::move(voices));
-  model_->setDatabase(tracks_, listconnections::counts(schema::DbFile::Tracks),
-                      listconnections::snapshot(schema::DbFile::Tracks));
   listQuery_ = listquery::baseQuery(0);
   runRecordSource(listquery::initialRecordSource());
+}
 
-  journal_ = syncjournal::open(syncjournal::Writer::Other, s);
+void TrackListWindow::useTracks(const Database& tracks) {
+  tracks_ = tracks;
+  // Room for the pages the list reads again and again: a category's part of
+  // the category index alone is larger than SQLite's usual 2 MB.
+  tracks_.exec(QStringLiteral("PRAGMA cache_size = -16384"));
+  model_->setDatabase(tracks_, listconnections::counts(schema::DbFile::Tracks),
+                      listconnections::snapshot(schema::DbFile::Tracks));
   outbox_ = std::make_unique<outbox::Outbox>(tracks_, journal_);
+}
+
+void TrackListWindow::takeWritableTracks() {
+  if (tracks_.canWrite() || !Database::writableNow(tracks_.path())) return;
+  const QString folder = settings().databaseFolder;
+  Database renewed = listconnections::open(folder, schema::DbFile::Tracks);
+  if (!renewed.canWrite() && renewed.unwritableFile() != renewed.path()) {
+    // A side file it may not write, which the list's own connections to the
+    // file may keep it from taking over: they go, and the file is opened again.
+    renewed = Database();
+    model_->setDatabase(Database());
+    outbox_.reset();
+    tracks_ = Database();
+    renewed = listconnections::open(folder, schema::DbFile::Tracks);
+  }
+  useTracks(renewed);
+}
+
+const Database& TrackListWindow::writableTracks() {
+  takeWritableTracks();
+  return tracks_;
 }
 
 void TrackListWindow::buildToolbar() {
@@ -387,6 +412,7 @@ EditorRequest TrackListWindow::editorRequest(std::optional<qint32> trackId) cons
 }
 
 void TrackListWindow::markAll(bool mark) {
+  takeWritableTracks();
   GridHidden hidden(dbgLijst_);
   if (model_->rowCount() == 0) return;
   model_->markAll(mark);
@@ -433,12 +459,14 @@ void TrackListWindow::quickSearch() {
 void TrackListWindow::optionClicked() { txtFast_->clear(); }
 
 void TrackListWindow::verwijder() {
+  if (!guarded([this] { takeWritableTracks(); })) return;
   const trackdelete::Target current{currentTrackId(), currentValue(TrackListModel::ColArtiest).toString(),
                                     currentValue(TrackListModel::ColTitel).toString()};
   trackdelete::verwijder(current, tracks_, *outbox_, [this] { refresh(); });
 }
 
 void TrackListWindow::exporteerTags() {
+  takeWritableTracks();
   tagexport::exporteerTags(tracks_, currentQuery(), settings(), [this] { dbgLijst_->setCurrentRow(0); });
 }
 
@@ -512,6 +540,7 @@ void TrackListWindow::checkEnded(dbcheck::Outcome outcome, const QString& error,
         break;
       case dbcheck::Outcome::Checked:
         msg::info(QStringLiteral("Database is gecontroleerd"), title);
+        takeWritableTracks();
         listquery::markAll(tracks_, dbcheck::recordSourceAfter(outcome, options), false);
         break;
       case dbcheck::Outcome::Stopped: break;

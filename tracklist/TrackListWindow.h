@@ -44,6 +44,7 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   // nothing when none matches.
   void positioneer(qint32 trackId) override;
   const Database& tracks() const override { return tracks_; }
+  const Database& writableTracks() override;
   int rowCount() const override;
 
   // Replaces the record source and runs it; the list query (the base of the
@@ -109,6 +110,12 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The list's connection to the tracks, the counts and row reader kept
+  // with it, and the outbox of its own changes on it.
+  void useTracks(const Database& tracks);
+  // A list that could only read the tracks opens them again before it writes
+  // once the station may write them (its rights came back): no restart.
+  void takeWritableTracks();
   void buildToolbar();
   void buildGrid();
   void layoutControls();

@@ -22,6 +22,10 @@ class TrackListAccess {
   // refresh found them (or in the places it keeps): not a track added since.
   virtual QVector<qint64> heldIds() const = 0;
   virtual const Database& tracks() const = 0;
+  // The same for a window that writes the tracks (the batch): a list that
+  // could only read them opens them again first once the station may write
+  // them (its rights came back).
+  virtual const Database& writableTracks() = 0;
   // How many rows the list shows.
   virtual int rowCount() const = 0;
   virtual TrackGridView* grid() const = 0;
