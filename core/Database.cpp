@@ -305,7 +305,23 @@ Database Database::openForWriting(const QString& path, const QStringList& requir
 }
 
 namespace {
+
 constexpr int kOpeningAttempts = 5;
+constexpr int kBusyTimeoutMs = 5000;
+
+// Whether the connection can begin to write, in SQLite's own word. SQLite
+// keeps one index of the write-ahead log per process, opened as the first of
+// the process's connections to the file could open it: one opened for reading
+// only keeps every later connection of the process from writing for as long
+// as any of them keeps it. Asked without waiting for another station's write.
+bool beginsWriting(sqlite3* raw) {
+  sqlite3_busy_timeout(raw, 0);
+  const int rc = sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  return (rc & 0xff) != SQLITE_READONLY;
+}
+
 }  // namespace
 
 Database Database::openFile(const QString& path, const QStringList& requiredTables, Access access, int attempt) {
@@ -348,8 +364,8 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), impl->connectionName);
   db.setDatabaseName(path);
   // URI file names let a connection attach another file read only (attachReadOnly).
-  db.setConnectOptions(writable ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_URI")
-                                : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+  const QString timeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(kBusyTimeoutMs);
+  db.setConnectOptions(writable ? timeout : timeout + QStringLiteral(";QSQLITE_OPEN_READONLY"));
   if (!db.open()) throwSql(db.lastError(), path);
 
   sqlite3* raw = rawHandle(db);
@@ -389,15 +405,18 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
     QSqlQuery read(db);
     read.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
     read.finish();
-    const sidefiles::Refusal late = sidefiles::settle(path, writable);
+    sidefiles::Refusal late = sidefiles::settle(path, writable);
+    const bool heldForReading = !late.refused() && writable && !beginsWriting(raw);
+    if (heldForReading) late = sidefiles::heldForReading(path);
     opening.unlock();
     // Made or changed by another station between the two looks (SQLite sets
     // an empty side file it opens to the database file's mode bits, which
     // narrows its ACL until that station gives it back): this connection may
-    // have opened it for reading only. Opened again, a few times.
+    // have opened it for reading only. Opened again, a few times; not for an
+    // index this process holds, which stays as it is while it is held.
     if (late.refused()) {
       result.close();
-      if (attempt < kOpeningAttempts) {
+      if (!heldForReading && attempt < kOpeningAttempts) {
         ::usleep(20000);
         return openFile(path, requiredTables, access, attempt + 1);
       }

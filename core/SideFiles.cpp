@@ -218,4 +218,8 @@ Refusal settle(const QString& path, bool toWrite) {
   return {};
 }
 
+Refusal heldForReading(const QString& path) {
+  return {path + QStringLiteral("-shm"), QStringLiteral("dit programma heeft het nog open om alleen te lezen")};
+}
+
 }  // namespace sidefiles

@@ -48,4 +48,9 @@ Refusal prepare(const QString& path, bool toWrite);
 // that writes, returns a side file this user may not write.
 Refusal settle(const QString& path, bool toWrite);
 
+// The index of the database's log that this process holds open for reading
+// only (SQLite shares one among the process's connections): it keeps a
+// connection of the process from writing until all of them have let go.
+Refusal heldForReading(const QString& path);
+
 }  // namespace sidefiles

@@ -322,6 +322,25 @@ TEST_F(TwoUsers, WhenTheRightsComeBackAConnectionOpenedAgainWrites) {
   EXPECT_EQ(stored().toStdString(), "Abba / ok");
 }
 
+// SQLite shares one index of the log among the connections of a process,
+// opened as the first of them could: a reader's, opened for reading only
+// while the side files were the owner's, keeps a connection the station
+// opens beside it from writing after the rights came back. That one reads
+// only and says so; once the station has let go of the other, it writes.
+TEST_F(TwoUsers, AnIndexTheStationHoldsForReadingKeepsItsNewConnectionReadingOnly) {
+  EXPECT_EQ(run('W', "open"), "writes");
+  EXPECT_EQ(run('W', "store Abba"), "stored");
+  EXPECT_EQ(run('R', "open"), "reads");
+  ASSERT_EQ(::chmod(QFile::encodeName(path_).constData(), 0666), 0);
+  EXPECT_EQ(run('W', "open again"), "writes");  // gives its side files the rights of now
+  EXPECT_EQ(aclOf(path_ + "-shm").toStdString(), "user::rw-,group::rw-,other::rw-");
+  EXPECT_EQ(run('R', "open again"), "reads");
+  EXPECT_EQ(run('R', "refusal"), (path_ + "-shm | dit programma heeft het nog open om alleen te lezen").toStdString());
+  EXPECT_EQ(run('R', "open"), "writes");
+  EXPECT_EQ(run('R', "store Blondie"), "stored");
+  EXPECT_EQ(stored().toStdString(), "Abba, Blondie / ok");
+}
+
 // The side files a station that may write made under the rights of then
 // are its own: a station whose rights came back is told which file keeps it
 // out while it is used, and takes it over once only its own connection had
