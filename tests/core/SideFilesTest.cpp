@@ -12,7 +12,9 @@
 
 #include "core/Database.h"
 #include "core/FileRights.h"
+#include "core/FileSystem.h"
 
+#include <QDir>
 #include <QFile>
 #include <acl/libacl.h>
 #include <sqlite3.h>
@@ -396,6 +398,29 @@ TEST_F(TwoUsers, ARollbackJournalDatabaseGetsNoFilesFromAReaderAndTheSwitchToWal
   EXPECT_EQ(run('U', "store Blondie"), "stored");
   EXPECT_EQ(ownerOf(path_ + "-wal"), kThirdUser);
   EXPECT_EQ(stored().toStdString(), "Abba, Blondie / ok");
+}
+
+// On a network folder the database has a rollback journal: the station that
+// may only read makes no file beside it, and the one that may write writes
+// while it runs, as before.
+TEST_F(TwoUsers, OnANetworkFolderTheReaderMakesNoFileBesideTheDatabase) {
+  filesystem::setNetworkProbeForTests([](const QString&) { return QStringLiteral("nfs"); });
+  const QString root = Database::open(path_).scalar("PRAGMA journal_mode").toString();
+  const std::string reader = run('R', "open");
+  const QStringList beside = QDir(inst_.dbFolder()).entryList({"quarnel.mdb?*"}, QDir::Files | QDir::Hidden);
+  const std::string writer = run('W', "open");
+  const std::string store = run('W', "store Abba");
+  const std::string count = run('R', "count");
+  const std::string mode = run('R', "journal mode");
+  filesystem::setNetworkProbeForTests({});
+  EXPECT_EQ(root, "delete");
+  EXPECT_EQ(reader, "reads");
+  EXPECT_EQ(beside.join(", ").toStdString(), "");
+  EXPECT_EQ(writer, "writes");
+  EXPECT_EQ(store, "stored");
+  EXPECT_EQ(count, "1");
+  EXPECT_EQ(mode, "delete");
+  EXPECT_EQ(stored().toStdString(), "Abba / ok");
 }
 
 // On a file system without ACLs a reader's side files cannot carry the
