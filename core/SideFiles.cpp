@@ -191,8 +191,9 @@ Refusal prepare(const QString& path, bool toWrite) {
     }
   }
   if (unwritable.isEmpty()) return {};
-  // A copy that a sudden end left beside the log under a name of this station's.
-  stationfiles::removeLeftovers(fileutil::folderOf(path), fileutil::fileNameOf(path) + kLog);
+  // What a sudden end left of an earlier take-over, under a name of this station's.
+  for (const char* suffix : kSuffixes)
+    stationfiles::removeLeftovers(fileutil::folderOf(path), fileutil::fileNameOf(path) + QLatin1String(suffix));
   if (!probed().lockExclusive())
     return refusal(unwritable[0], reasons[0], QStringLiteral("in gebruik door een ander programma of werkstation"));
   for (int i = 0; i < unwritable.size(); ++i) {

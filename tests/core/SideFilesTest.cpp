@@ -13,6 +13,7 @@
 #include "core/Database.h"
 #include "core/FileRights.h"
 #include "core/FileSystem.h"
+#include "core/StationFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,12 +267,23 @@ TEST_F(TwoUsers, OnlyTheOwnersDatabaseIsWrittenWhileAReaderRuns) {
 // The side files of an older version's reader, its own with the database
 // file's mode and no ACL, the log holding a commit: a station that may
 // write takes them over when no connection uses them, keeping the commit.
+// A copy that an earlier take-over of the station left when it ended
+// suddenly goes with the next one.
 TEST_F(TwoUsers, SideFilesAnOlderReaderLeftAreTakenOverWithTheCommitsInTheLog) {
   aCommitInTheLog("Abba");
   leftByAnOlderReader();
+  Station ended(kStationUser, [&](const QString&) {
+    const QString name = stationfiles::nameBeside(inst_.dbFolder(), "quarnel.mdb-wal");
+    QFile(name).open(QIODevice::WriteOnly);
+    return name;
+  });
+  const QString leftover = ended.run("leave a copy");
+  ended.end();
+  ASSERT_TRUE(QFile::exists(leftover)) << leftover.toStdString();
   EXPECT_EQ(run('W', "open"), "writes");
   EXPECT_EQ(run('W', "store Blondie"), "stored");
   EXPECT_EQ(ownerOf(path_ + "-wal"), kStationUser);
+  EXPECT_FALSE(QFile::exists(leftover));
   EXPECT_EQ(stored().toStdString(), "Abba, Blondie / ok");
 }
 
