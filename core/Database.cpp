@@ -740,13 +740,31 @@ void Database::underWriteLock(const std::function<void()>& work) const {
     throw DbError(DbErrorKind::Other,
                   QStringLiteral("De database %1 is in een transactie die alleen leest en kan niet vergrendeld worden.")
                       .arg(path()));
-  transaction([&] {
+  const auto locked = [&] {
     // The engine's own word that the lock is held, not the way it was asked.
     if (!holdsWriteLock(db))
       throw DbError(DbErrorKind::ReadOnly,
                     QStringLiteral("De database %1 kan niet vergrendeld worden.").arg(path()));
     work();
-  });
+  };
+  if (insideTransaction(db)) return transaction(locked);
+  QSqlDatabase conn = db;
+  beginTransaction(conn, path());
+  sqlite3* raw = rawHandle(db);
+  const sqlite3_int64 changesBefore = raw ? sqlite3_total_changes64(raw) : 0;
+  try {
+    locked();
+  } catch (...) {
+    rollBack(conn);
+    throw;
+  }
+  // Nothing written: the lock is let go without a commit. With a rollback
+  // journal a commit waits until every other connection's read has ended,
+  // also when it has nothing to write; letting go never waits.
+  if (raw && sqlite3_total_changes64(raw) == changesBefore)
+    rollBack(conn);
+  else
+    commit(conn, path());
 }
 
 void Database::transactionKeepingDone(const std::function<void()>& work) const {

@@ -117,7 +117,11 @@ class Database {
   // other connection's write out (another station's delivery among them)
   // while it writes nothing itself: a transaction that takes the lock as it
   // begins, or, inside an open transaction, that transaction when it holds
-  // the lock already. Throws DbError(ReadOnly) naming the file and the
+  // the lock already. A transaction of its own ends without a commit when
+  // work changed no row, so that letting the lock go never waits for other
+  // connections' reads (with a rollback journal a commit would, up to the
+  // busy timeout); one that did change rows is committed as transaction()
+  // commits. Throws DbError(ReadOnly) naming the file and the
   // system's reason on a connection that cannot write (such a connection
   // can take no lock: nothing would wait for it), and DbError(Other) inside
   // a transaction that only reads; work does not run then.

@@ -314,6 +314,38 @@ TEST_F(OnANetworkShare, AnExistingDatabaseInWalModeIsOpenedWithARollbackJournal)
   EXPECT_EQ(db.count(Query{"Audio", "Artiest = ?", {"ABBA"}, {}}), 1);
 }
 
+// With a rollback journal a commit waits for every other connection's read:
+// the write lock, taken only to keep others' writes out, is let go without
+// one, beside a reader that holds its read all along; work that did change
+// rows is committed all the same (once the reader lets go).
+TEST_F(OnANetworkShare, TheWriteLockIsLetGoWithoutWaitingForAReader) {
+  schema::createMissingDatabases(share.path());
+  const QString path = share.filePath("data.mdb");
+  const Database db = Database::open(path);
+  ASSERT_EQ(db.scalar("PRAGMA journal_mode").toString(), "delete");
+  PlainSqlite reader(path, PlainSqlite::Extension::Loaded);
+  ASSERT_TRUE(reader.exec("BEGIN"));
+  ASSERT_EQ(reader.scalar("SELECT COUNT(*) FROM Talen").toInt(), 0);
+  PlainSqlite other(path, PlainSqlite::Extension::Loaded);
+  ASSERT_TRUE(other.exec("PRAGMA busy_timeout = 0"));
+
+  for (int round = 0; round < 3; ++round) {
+    bool ran = false;
+    EXPECT_NO_THROW(db.underWriteLock([&] {
+      ran = true;
+      EXPECT_FALSE(other.exec("BEGIN IMMEDIATE")) << "another writer got in";
+    })) << "round " << round;
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(db.inTransaction());
+  }
+  EXPECT_TRUE(other.exec("BEGIN IMMEDIATE")) << other.error().toStdString();
+  EXPECT_TRUE(other.exec("ROLLBACK"));
+  ASSERT_TRUE(reader.exec("ROLLBACK"));
+
+  db.underWriteLock([&] { db.insert("Talen", {{"Taal", "Nederlands"}}); });
+  EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM Talen").toInt(), 1);
+}
+
 TEST_F(OnANetworkShare, ADatabaseThatStaysInWalModeThereIsRefusedNotUsed) {
   TempInstall local;  // made on a local disk: WAL
   ASSERT_TRUE(QFile::copy(local.dbFolder() + "/quarnel.mdb", share.filePath("quarnel.mdb")));

@@ -230,6 +230,17 @@ QStringList FolderAppearances::names() {
   return seen;
 }
 
+QByteArray bytesIn(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+bool putBytes(const QString& path, const QByteArray& bytes, bool append) {
+  QFile f(path);
+  return f.open(append ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate) &&
+         f.write(bytes) == bytes.size();
+}
+
 bool replaceOnce(const QString& file, const QByteArray& from, const QByteArray& to) {
   if (from.size() != to.size()) return false;
   QFile f(file);

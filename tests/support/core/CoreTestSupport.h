@@ -85,6 +85,11 @@ QVector<PdfWord> pdfWords(const QString& path);
 // (".name.xxxxxxxx.part") where the file system has no unnamed files.
 int copiesWaitingIn(const QString& folder);
 
+// A file's bytes ("<none>" when it cannot be read), and a file written with
+// bytes (appended to with `append`); false when it cannot be written whole.
+QByteArray bytesIn(const QString& path);
+bool putBytes(const QString& path, const QByteArray& bytes, bool append = false);
+
 // Replaces the one place in a file where `from` stands by `to`, of the same
 // length (a value of a catalogue database changed in a copy of a fixture);
 // false when `from` stands there not exactly once.
