@@ -359,7 +359,21 @@ TEST(TagExportAlone, AConnectionThatCannotWriteTheTracksExportsNothing) {
 // and again. A new track's line goes only when an export's start found it
 // in the log (the one case a line goes by design: the log is written anew
 // from the list); every other line is in the log at the end, whole.
-TEST(TagExportBesideAStationAtWork, NoLineDeliveredAfterAnExportBeganIsLost) {
+class TagExportBesideAStationAtWork : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) {
+      filesystem::setNetworkProbeForTests([](const QString&) { return QStringLiteral("nfs"); });
+      unnamedfiles::allowForTests(false);
+    }
+  }
+  void TearDown() override {
+    filesystem::setNetworkProbeForTests(nullptr);
+    unnamedfiles::allowForTests(true);
+  }
+};
+
+TEST_P(TagExportBesideAStationAtWork, NoLineDeliveredAfterAnExportBeganIsLost) {
   TempInstall inst;
   inst.writeDefaultIni();
   inst.loadSettings();
@@ -423,5 +437,8 @@ TEST(TagExportBesideAStationAtWork, NoLineDeliveredAfterAnExportBeganIsLost) {
   }
   EXPECT_GT(afterAMark, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachJournalMode, TagExportBesideAStationAtWork, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "network_folder" : "local_disk"; });
 
 }  // namespace
