@@ -699,19 +699,50 @@ void nested(const Database& self, const std::function<void()>& work, bool keepDo
   self.exec(QStringLiteral("RELEASE ") + kNested);
 }
 
+// What a transaction has written so far, as far as telling "nothing" goes:
+// the rows it changed and the schema's version (a table or index made).
+struct Written {
+  sqlite3_int64 rows = 0;
+  int schema = 0;
+  bool operator==(const Written& o) const { return rows == o.rows && schema == o.schema; }
+};
+
+Written writtenBy(const QSqlDatabase& db) {
+  sqlite3* raw = rawHandle(db);
+  if (!raw) return {-1, -1};
+  Written w{sqlite3_total_changes64(raw), 0};
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(raw, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    w.schema = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  return w;
+}
+
+// Ends a transaction of its own: committed when it wrote, let go without a
+// commit when it wrote nothing. With a rollback journal a commit waits
+// until every other connection's read has ended, also with nothing to write
+// (up to the busy timeout, and then fails): letting go never waits.
+void endTransaction(QSqlDatabase& db, const QString& path, const Written& before) {
+  if (rawHandle(db) && writtenBy(db) == before)
+    rollBack(db);
+  else
+    commit(db, path);
+}
+
 }  // namespace
 
 void Database::transaction(const std::function<void()>& work) const {
   QSqlDatabase db = connection();
   if (insideTransaction(db)) return nested(*this, work, false);
   beginTransaction(db, path());
+  const Written before = writtenBy(db);
   try {
     work();
   } catch (...) {
     rollBack(db);
     throw;
   }
-  commit(db, path());
+  endTransaction(db, path(), before);
 }
 
 namespace {
@@ -747,41 +778,25 @@ void Database::underWriteLock(const std::function<void()>& work) const {
                     QStringLiteral("De database %1 kan niet vergrendeld worden.").arg(path()));
     work();
   };
-  if (insideTransaction(db)) return transaction(locked);
-  QSqlDatabase conn = db;
-  beginTransaction(conn, path());
-  sqlite3* raw = rawHandle(db);
-  const sqlite3_int64 changesBefore = raw ? sqlite3_total_changes64(raw) : 0;
-  try {
-    locked();
-  } catch (...) {
-    rollBack(conn);
-    throw;
-  }
-  // Nothing written: the lock is let go without a commit. With a rollback
-  // journal a commit waits until every other connection's read has ended,
-  // also when it has nothing to write; letting go never waits.
-  if (raw && sqlite3_total_changes64(raw) == changesBefore)
-    rollBack(conn);
-  else
-    commit(conn, path());
+  transaction(locked);
 }
 
 void Database::transactionKeepingDone(const std::function<void()>& work) const {
   QSqlDatabase db = connection();
   if (insideTransaction(db)) return nested(*this, work, true);
   beginTransaction(db, path());
+  const Written before = writtenBy(db);
   try {
     work();
   } catch (...) {
     // The caller hears of the first error, not of a commit that fails after it.
     try {
-      commit(db, path());
+      endTransaction(db, path(), before);
     } catch (const DbError&) {
     }
     throw;
   }
-  commit(db, path());
+  endTransaction(db, path(), before);
 }
 
 bool Database::inTransaction() const { return d_ && insideTransaction(connection()); }

@@ -397,13 +397,24 @@ TEST_P(TagExportBesideAStationAtWork, NoLineDeliveredAfterAnExportBeganIsLost) {
     outbox::Outbox box(other, syncjournal::Journal(), {true, false, inst.exportFolder()});
     while (!done) {
       const QString code = QStringLiteral("TZ%1").arg(stored + 1);
-      other.transaction([&] {
-        const Row row{{"Artiest", "Zucchero"}, {"Titel", code}, {"TrackID", code}, {"path", "/m/z.mp3"}};
-        other.insert("Audio", row);
-        box.record(syncjournal::Added, row, exportlog::fieldsOf(row, false));
-      });
-      box.deliver();
+      try {
+        other.transaction([&] {
+          const Row row{{"Artiest", "Zucchero"}, {"Titel", code}, {"TrackID", code}, {"path", "/m/z.mp3"}};
+          other.insert("Audio", row);
+          box.record(syncjournal::Added, row, exportlog::fieldsOf(row, false));
+        });
+      } catch (const DbError& e) {
+        ADD_FAILURE() << "the other station's save failed: " << e.message().toStdString();
+        return;
+      }
+      const QString held = outbox::heldBackText(box.deliver());
+      EXPECT_TRUE(held.isEmpty()) << held.toStdString();
       ++stored;
+      // SQLite's lock is no queue: a writer that takes it again the instant
+      // it let go can keep another's out past the busy timeout, the more so
+      // where each commit syncs the folder (a share). Saves come as a
+      // user's do, one after the other, not back to back.
+      if (GetParam()) std::this_thread::sleep_for(20ms);
     }
   });
   // The lines in the log as each export began, read while it holds the lock
@@ -416,7 +427,13 @@ TEST_P(TagExportBesideAStationAtWork, NoLineDeliveredAfterAnExportBeganIsLost) {
     if (m == Moment::NewLogWritten || m == Moment::LockedBeforeTheRename) std::this_thread::sleep_for(30ms);
   });
   const Query list{"Audio", "[Artiest] <> ?", {"Zucchero"}, "[Artiest]"};
-  for (int round = 0; round < 10 || stored < 20; ++round) tagexport::writeLog(tracks, list, inst.exportFolder(), false);
+  try {
+    for (int round = 0; round < 10 || stored < 20; ++round) tagexport::writeLog(tracks, list, inst.exportFolder(), false);
+  } catch (const DbError& e) {
+    ADD_FAILURE() << "an export failed: " << e.message().toStdString();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "an export failed: " << e.what();
+  }
   tagexport::setMomentWatcherForTests(nullptr);
   done = true;
   station.join();
