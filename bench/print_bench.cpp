@@ -170,8 +170,9 @@ void BM_CompactFirstPage(benchmark::State& state) {
   Installed inst(static_cast<int>(state.range(0)));
   freshPrintDatabase();
   const int rows = printdb::copyList(printdb::printPath(), wholeList(inst.tracks()));
+  // As the print window asks for it: the station's own file, read as the pages are laid out.
   const report::Request request{QStringLiteral("quarnel-alg.rpt"), printdb::printPath(),
-                                Query{QStringLiteral("Audio"), {}, {}, QStringLiteral("rowid")}};
+                                Query{QStringLiteral("Audio"), {}, {}, QStringLiteral("rowid")}, false, true};
   for (auto _ : state) {
     const report::Prepared p = report::prepare(request);
     if (!p.report) {
