@@ -95,15 +95,16 @@ void placeIds(const Database& db, const ListRows& list) {
   readEnded();
 }
 
-// The list's rows by their places into temp.copied, a batch per statement:
-// each statement is a read of the track database of its own, so that no read
-// of it lasts long (other stations' commits wait for one on a network folder).
+// The list's rows into temp.copied, each under its place as its key, a batch
+// per statement: each statement is a read of the track database of its own,
+// so that no read of it lasts long (other stations' commits wait for one on
+// a network folder).
 void copyInBatches(const Database& db, const QStringList& columns, const std::atomic_bool* stop) {
-  db.exec(QStringLiteral("CREATE TEMP TABLE copied AS SELECT 0 AS place, %1 FROM main.[Audio] WHERE 0").arg(quoted(columns)));
+  db.exec(QStringLiteral("CREATE TEMP TABLE copied AS SELECT %1 FROM main.[Audio] WHERE 0").arg(quoted(columns)));
   const Database::Statement batch = db.prepare(
-      QStringLiteral("INSERT INTO temp.copied SELECT s.place, %1 FROM temp.shown s JOIN src.[Audio] a ON a.[id] = s.id "
-                     "WHERE s.place BETWEEN ? AND ?")
-          .arg(quoted(columns, QStringLiteral("a."))));
+      QStringLiteral("INSERT INTO temp.copied (rowid, %1) SELECT s.place, %2 FROM temp.shown s "
+                     "JOIN src.[Audio] a ON a.[id] = s.id WHERE s.place BETWEEN ? AND ?")
+          .arg(quoted(columns), quoted(columns, QStringLiteral("a."))));
   const qint64 last = db.scalar(QStringLiteral("SELECT ifnull(MAX(place), 0) FROM temp.shown")).toLongLong();
   for (qint64 from = 1; from <= last; from += kBatchRows) {
     if (stop && stop->load()) throw DbError(DbErrorKind::Other, QStringLiteral("Het kopiëren is gestopt."));
@@ -115,7 +116,8 @@ void copyInBatches(const Database& db, const QStringList& columns, const std::at
 // Empties the print table and adds the copied rows in their places; returns their number.
 int fill(const Database& db, const QStringList& columns) {
   db.exec(QStringLiteral("DELETE FROM main.[Audio]"));
-  return db.exec(QStringLiteral("INSERT INTO main.[Audio] (%1) SELECT %1 FROM temp.copied ORDER BY place").arg(quoted(columns)));
+  readEnded();
+  return db.exec(QStringLiteral("INSERT INTO main.[Audio] (%1) SELECT %1 FROM temp.copied ORDER BY rowid").arg(quoted(columns)));
 }
 
 }  // namespace
@@ -141,7 +143,10 @@ int copyList(const QString& printDatabase, const ListRows& list, const std::atom
                   QStringLiteral("De tabel Audio van %1 heeft geen kolom om af te drukken.").arg(printDatabase));
   placeIds(db, list);
   copyInBatches(db, columns, stop);
-  // The print table changes in one transaction, which reads only the copy.
+  // The print table changes in one transaction, which reads only the copy:
+  // a transaction of this connection would read every attached file from
+  // its start to its end, the track database let go first.
+  db.exec(QStringLiteral("DETACH DATABASE src"));
   int copied = 0;
   db.transaction([&] {
     copied = fill(db, columns);

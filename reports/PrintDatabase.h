@@ -42,8 +42,9 @@ struct ListRows {
 // Audio, or the list cannot be read or copied, and when *stop is set meanwhile.
 int copyList(const QString& printDatabase, const ListRows& list, const std::atomic_bool* stop = nullptr);
 
-// Tests: called on the copy's thread after each read of the track database,
-// with no read of it open; nullptr for none.
+// Tests: called on the copy's thread after each read of the track database
+// and inside the print table's transaction, each time with no read of the
+// track database open; nullptr for none.
 void setBetweenReadsWatcherForTests(std::function<void()> watcher);
 
 }  // namespace printdb
