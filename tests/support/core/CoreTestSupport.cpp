@@ -1,5 +1,6 @@
 #include "CoreTestSupport.h"
 
+#include "core/FileSystem.h"
 #include "core/FileUtility.h"
 #include "data/Databases.h"
 #include "data/Schema.h"
@@ -46,6 +47,23 @@ void TempInstall::loadSettings() const { settings() = readSettings(iniPath(), pr
 
 Database TempInstall::open(const QString& dbFile) const {
   return Database::open(dbFolder() + "/" + dbFile);
+}
+
+NetworkFolderMode::NetworkFolderMode() {
+  filesystem::setNetworkProbeForTests([](const QString&) { return QStringLiteral("nfs"); });
+}
+
+NetworkFolderMode::~NetworkFolderMode() { filesystem::setNetworkProbeForTests(nullptr); }
+
+QString writeWithoutWaiting(const QString& dbPath, const QString& sql, const QVariantList& binds) {
+  try {
+    const Database db = Database::open(dbPath);
+    db.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    db.transaction([&] { db.exec(sql, binds); });
+    return {};
+  } catch (const DbError& e) {
+    return e.message();
+  }
 }
 
 namespace {
