@@ -5,6 +5,7 @@
 //   the sqlite3 tool needs for the same look-ups and inserts as one script;
 // - the catalogue copy of 100 MB against cp (under 1.5);
 // - the window's load, which reads no track row (200k/20k under 1.5).
+#include "bench/support/BenchCatalogue.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "catalogimport/CatalogImportWindows.h"
@@ -29,48 +30,9 @@ namespace {
 
 constexpr int kRows = 5000;
 
-class ListedRows : public CatalogueRows {
- public:
-  explicit ListedRows(const QList<Row>& rows) : rows_(rows) {}
-  qint32 count() const override { return static_cast<qint32>(rows_.size()); }
-  bool next(Row& row) override {
-    if (at_ >= rows_.size()) return false;
-    row = rows_[at_++];
-    return true;
-  }
+using bench::ListedRows;
 
- private:
-  const QList<Row>& rows_;
-  int at_ = 0;
-};
-
-// An old-format catalogue of kRows rows: even rows by performers of the data
-// set (every other one with a title it holds), odd rows by new performers,
-// named for the round so that every round adds its own.
-QList<Row> catalogueRows(const Database& tracks, int round) {
-  const QVector<Row> held = tracks.rows(
-      QStringLiteral("SELECT Artiest, Titel FROM Audio WHERE id % 97 = 0 ORDER BY id LIMIT ?"), {kRows / 2});
-  QList<Row> rows;
-  for (int i = 0; i < kRows; ++i) {
-    Row r;
-    if (i % 2 == 0) {
-      const Row& h = held[(i / 2) % held.size()];
-      r.set("artiest", h.text("Artiest") + " ");
-      r.set("Titel", i % 4 == 0 ? h.text("Titel") : QStringLiteral("Nieuwe titel %1").arg(i));
-    } else {
-      r.set("artiest", QStringLiteral("Nieuwe band %1-%2").arg(round).arg(i));
-      r.set("Titel", QStringLiteral("Titel %1").arg(i));
-    }
-    r.set("path", QStringLiteral("\\kelvasto\\1980\\t%1.mp2").arg(i));
-    r.set("jaartal", 1980 + i % 20);
-    r.set("taal", "Engels");
-    r.set("type", "HITS");
-    for (int m = 1; m <= 12; ++m) r.set(QStringLiteral("M%1").arg(m), -1);
-    r.set("Uren", 48);
-    rows << r;
-  }
-  return rows;
-}
+QList<Row> catalogueRows(const Database& tracks, int round) { return bench::catalogueRows(tracks, kRows, round); }
 
 QString quoted(const QVariant& v) {
   if (v.isNull()) return QStringLiteral("NULL");

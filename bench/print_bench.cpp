@@ -2,12 +2,15 @@
 //
 // BM_PrintCopy: the whole list (every track, by performer, as the list opens)
 // copied into a fresh print database: the connection, the read-only attach of
-// the track database, the emptying and the INSERT ... SELECT in one
-// transaction, and the close that folds the write-ahead log into the file.
+// the track database, its short reads into a copy aside (the list's ids, then
+// its rows a batch at a time), the emptying and filling of the print table in
+// one transaction, and the close that folds the write-ahead log into the file.
 // BM_CliPrintCopy: the sqlite3 tool, with the program's text order loaded,
-// running the same statements on the same files, with the fold as a statement
-// of its own, timed by the tool (the sum of its statements). Limit: 200k
-// under 2 times the tool.
+// copying the same rows in one INSERT ... SELECT in one transaction (one long
+// read of the track database, which the program does not make: other
+// stations' commits would wait for it), with the fold as a statement of its
+// own, timed by the tool (the sum of its statements). Limit: 200k under 2
+// times the tool.
 //
 // BM_Graph/<graph>: a statistics graph's run up to its counted groups (the
 // template, the file, the one counting statement, the order), against the
@@ -170,8 +173,9 @@ void BM_CompactFirstPage(benchmark::State& state) {
   Installed inst(static_cast<int>(state.range(0)));
   freshPrintDatabase();
   const int rows = printdb::copyList(printdb::printPath(), wholeList(inst.tracks()));
+  // As the print window asks for it: the station's own file, read as the pages are laid out.
   const report::Request request{QStringLiteral("quarnel-alg.rpt"), printdb::printPath(),
-                                Query{QStringLiteral("Audio"), {}, {}, QStringLiteral("rowid")}};
+                                Query{QStringLiteral("Audio"), {}, {}, QStringLiteral("rowid")}, false, true};
   for (auto _ : state) {
     const report::Prepared p = report::prepare(request);
     if (!p.report) {

@@ -17,10 +17,46 @@ QString insertSql(const QString& table, const QStringList& columns) {
       .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
-// Look-ups of one batch of rows read one snapshot of the reference and track
-// databases instead of locking them statement by statement; short batches
-// keep the other programs' checkpoints going.
-constexpr int kSnapshotRows = 500;
+// The look-ups of a batch in one read of the reference and the track
+// database (a read of each file's state at its first statement), not a lock
+// taken and let go statement by statement. The read ends with the batch's
+// look-ups, before anything else runs: with a rollback journal (a network
+// folder) it holds every other station's commit off while it lasts.
+class OneRead {
+ public:
+  OneRead(const Database& a, const Database& b) : a_(a), b_(b) {
+    a_.exec(QStringLiteral("BEGIN"));
+    try {
+      b_.exec(QStringLiteral("BEGIN"));
+    } catch (...) {
+      end(a_);
+      throw;
+    }
+  }
+  ~OneRead() {
+    end(b_);
+    end(a_);
+  }
+  OneRead(const OneRead&) = delete;
+  OneRead& operator=(const OneRead&) = delete;
+
+ private:
+  // A read has nothing to keep: one whose end fails is rolled back.
+  static void end(const Database& db) {
+    if (!db.inTransaction()) return;
+    try {
+      db.exec(QStringLiteral("COMMIT"));
+    } catch (const DbError&) {
+      try {
+        db.exec(QStringLiteral("ROLLBACK"));
+      } catch (const DbError&) {
+        // the connection ends it as it closes
+      }
+    }
+  }
+  const Database& a_;
+  const Database& b_;
+};
 
 }  // namespace
 
@@ -61,46 +97,44 @@ bool CatalogueFiler::titleHeld(const QString& performer, const QString& title) c
   return findTitle_.scalar({performer, title.isNull() ? QStringLiteral("") : title}).isValid();
 }
 
-CatalogueFiler::Outcome CatalogueFiler::file(const Row& catalogueRow) {
-  if (snapshotRows_ >= kSnapshotRows) closeSnapshot();
-  openSnapshot();
-  const QString performer = filing::performerOf(catalogueRow);
-  bool duplicate = false;
-  if (!performer.isEmpty()) {
-    if (performerListed(performer)) {
-      duplicate = titleHeld(performer, filing::titleOf(catalogueRow));
-    } else {
-      addedFolded_.insert(casefold::fold(performer));
-      added_ << performer;
+CatalogueFiler::~CatalogueFiler() = default;
+
+QVector<CatalogueFiler::Outcome> CatalogueFiler::file(const QVector<Row>& catalogueRows) {
+  QVector<Outcome> outcomes;
+  outcomes.reserve(catalogueRows.size());
+  addedBefore_.clear();
+  {
+    const OneRead read(reference_, tracks_);
+    for (const Row& row : catalogueRows) {
+      addedBefore_ << static_cast<int>(added_.size());
+      outcomes << lookUp(row);
     }
   }
-  (duplicate ? insertDupe_ : insertNew_).exec(filing::workValues(catalogueRow, format_, duplicate, currentYear_));
-  return duplicate ? Outcome::Duplicate : Outcome::New;
-}
-
-void CatalogueFiler::openSnapshot() {
-  if (snapshotRows_++ > 0) return;
-  reference_.exec(QStringLiteral("BEGIN"));
-  tracks_.exec(QStringLiteral("BEGIN"));
-}
-
-void CatalogueFiler::closeSnapshot() {
-  if (snapshotRows_ == 0) return;
-  snapshotRows_ = 0;
-  reference_.exec(QStringLiteral("COMMIT"));
-  tracks_.exec(QStringLiteral("COMMIT"));
-}
-
-CatalogueFiler::~CatalogueFiler() {
-  try {
-    closeSnapshot();
-  } catch (const DbError&) {
-    // a read snapshot that ends badly has nothing to lose
+  for (int i = 0; i < catalogueRows.size(); ++i) {
+    const bool duplicate = outcomes[i] == Outcome::Duplicate;
+    (duplicate ? insertDupe_ : insertNew_).exec(filing::workValues(catalogueRows[i], format_, duplicate, currentYear_));
   }
+  return outcomes;
+}
+
+CatalogueFiler::Outcome CatalogueFiler::lookUp(const Row& catalogueRow) {
+  const QString performer = filing::performerOf(catalogueRow);
+  if (performer.isEmpty()) return Outcome::New;
+  if (!performerListed(performer)) {
+    addedFolded_.insert(casefold::fold(performer));
+    added_ << performer;
+    return Outcome::New;
+  }
+  return titleHeld(performer, filing::titleOf(catalogueRow)) ? Outcome::Duplicate : Outcome::New;
+}
+
+void CatalogueFiler::stoppedAfter(int filed) {
+  if (filed < 0 || filed >= addedBefore_.size()) return;
+  while (added_.size() > addedBefore_[filed]) addedFolded_.remove(casefold::fold(added_.takeLast()));
+  addedBefore_.clear();
 }
 
 void CatalogueFiler::writePerformers() {
-  closeSnapshot();
   if (added_.isEmpty()) return;
   reference_.transaction([&] {
     for (const QString& name : added_) refnames::addUnlessListed(reference_, refnames::List::Performers, name);

@@ -11,6 +11,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <QVector>
 
 class CatalogueFiler {
  public:
@@ -25,19 +26,23 @@ class CatalogueFiler {
 
   // Empties the format's two work lists (inside the caller's transaction).
   void clearLists();
-  // Files one catalogue row (its columns named as the catalogue names them).
-  Outcome file(const Row& catalogueRow);
+  // Files a batch of catalogue rows (their columns named as the catalogue
+  // names them), in their order: the look-ups of the whole batch in one read
+  // of the reference and track databases, which has ended before the rows go
+  // into the work lists and this returns. The outcome of each row, in order.
+  QVector<Outcome> file(const QVector<Row>& catalogueRows);
+  // A reading stopped after `filed` rows of the last batch: the performers
+  // that only its later rows added are not written.
+  void stoppedAfter(int filed);
 
   // Performers added so far, in the order met, not yet written.
   const QStringList& pendingPerformers() const { return added_; }
   // Writes the added performers to Uitvoerder in one transaction; a name that
   // another program listed meanwhile is left as it is.
   void writePerformers();
-  // Ends the read snapshot of the look-ups (before the caller yields for long).
-  void closeSnapshot();
 
  private:
-  void openSnapshot();
+  Outcome lookUp(const Row& catalogueRow);
   bool performerListed(const QString& performer);
   bool titleHeld(const QString& performer, const QString& title) const;
 
@@ -52,7 +57,7 @@ class CatalogueFiler {
   Database::Statement insertDupe_;
   QStringList newColumns_;
   QStringList dupeColumns_;
-  int snapshotRows_ = 0;  // rows looked up in the open snapshot
   QSet<QString> addedFolded_;
   QStringList added_;
+  QVector<int> addedBefore_;  // per row of the last batch: added_'s size before its look-up
 };

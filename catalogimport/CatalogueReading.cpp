@@ -2,6 +2,9 @@
 
 #include "catalogreader/JetTable.h"
 
+#include <exception>
+#include <utility>
+
 namespace {
 
 class JetRows : public CatalogueRows {
@@ -16,6 +19,10 @@ class JetRows : public CatalogueRows {
 };
 
 struct Stopped {};
+
+// Catalogue rows filed together: their look-ups are one read of the shared
+// files, a few milliseconds long, taken between the window's events.
+constexpr int kBatchRows = 200;
 
 CatalogueOpener& opener() {
   static CatalogueOpener o;
@@ -40,14 +47,33 @@ ReadingResult fileCatalogue(CatalogueRows& rows, CatalogueFiler& filer, const Da
   try {
     work.transaction([&] {
       filer.clearLists();
-      Row row;
+      QVector<Row> batch;
       qint32 filed = 0;
-      while (rows.next(row)) {
-        if (filer.file(row) == CatalogueFiler::Outcome::New)
-          ++result.newTracks;
-        else
-          ++result.duplicates;
-        if (steps.filed && !steps.filed(++filed)) throw Stopped{};
+      for (bool more = true; more;) {
+        // The reader may let the window's events run while it waits: no read is open then.
+        batch.clear();
+        std::exception_ptr failed;  // the rows read before a failure are filed first
+        try {
+          Row row;
+          while (batch.size() < kBatchRows && (more = rows.next(row))) batch << std::exchange(row, Row{});
+        } catch (...) {
+          failed = std::current_exception();
+          more = false;
+        }
+        if (!batch.isEmpty()) {
+          const QVector<CatalogueFiler::Outcome> outcomes = filer.file(batch);
+          for (int i = 0; i < outcomes.size(); ++i) {
+            if (outcomes[i] == CatalogueFiler::Outcome::New)
+              ++result.newTracks;
+            else
+              ++result.duplicates;
+            if (steps.filed && !steps.filed(++filed)) {
+              filer.stoppedAfter(i + 1);
+              throw Stopped{};
+            }
+          }
+        }
+        if (failed) std::rethrow_exception(failed);
       }
     });
   } catch (const Stopped&) {

@@ -795,19 +795,50 @@ void nested(const Database& self, const std::function<void()>& work, bool keepDo
   self.exec(QStringLiteral("RELEASE ") + kNested);
 }
 
+// What a transaction has written so far, as far as telling "nothing" goes:
+// the rows it changed and the schema's version (a table or index made).
+struct Written {
+  sqlite3_int64 rows = 0;
+  int schema = 0;
+  bool operator==(const Written& o) const { return rows == o.rows && schema == o.schema; }
+};
+
+Written writtenBy(const QSqlDatabase& db) {
+  sqlite3* raw = rawHandle(db);
+  if (!raw) return {-1, -1};
+  Written w{sqlite3_total_changes64(raw), 0};
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(raw, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    w.schema = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  return w;
+}
+
+// Ends a transaction of its own: committed when it wrote, let go without a
+// commit when it wrote nothing. With a rollback journal a commit waits
+// until every other connection's read has ended, also with nothing to write
+// (up to the busy timeout, and then fails): letting go never waits.
+void endTransaction(QSqlDatabase& db, const QString& path, const Written& before) {
+  if (rawHandle(db) && writtenBy(db) == before)
+    rollBack(db);
+  else
+    commit(db, path);
+}
+
 }  // namespace
 
 void Database::transaction(const std::function<void()>& work) const {
   QSqlDatabase db = connection();
   if (insideTransaction(db)) return nested(*this, work, false);
   beginTransaction(db, path());
+  const Written before = writtenBy(db);
   try {
     work();
   } catch (...) {
     rollBack(db);
     throw;
   }
-  commit(db, path());
+  endTransaction(db, path(), before);
 }
 
 namespace {
@@ -842,30 +873,32 @@ void Database::underWriteLock(const std::function<void()>& work) const {
     throw DbError(DbErrorKind::Other,
                   QStringLiteral("De database %1 is in een transactie die alleen leest en kan niet vergrendeld worden.")
                       .arg(path()));
-  transaction([&] {
+  const auto locked = [&] {
     // The engine's own word that the lock is held, not the way it was asked.
     if (!holdsWriteLock(db))
       throw DbError(DbErrorKind::ReadOnly,
                     QStringLiteral("De database %1 kan niet vergrendeld worden.").arg(path()));
     work();
-  });
+  };
+  transaction(locked);
 }
 
 void Database::transactionKeepingDone(const std::function<void()>& work) const {
   QSqlDatabase db = connection();
   if (insideTransaction(db)) return nested(*this, work, true);
   beginTransaction(db, path());
+  const Written before = writtenBy(db);
   try {
     work();
   } catch (...) {
     // The caller hears of the first error, not of a commit that fails after it.
     try {
-      commit(db, path());
+      endTransaction(db, path(), before);
     } catch (const DbError&) {
     }
     throw;
   }
-  commit(db, path());
+  endTransaction(db, path(), before);
 }
 
 bool Database::inTransaction() const { return d_ && insideTransaction(connection()); }

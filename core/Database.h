@@ -115,7 +115,10 @@ class Database {
   QStringList columns(const QString& table) const;
 
   // Runs work in one transaction: committed when it returns, rolled back when
-  // it throws (the exception goes on to the caller). A commit the engine
+  // it throws (the exception goes on to the caller). One that wrote nothing
+  // (no row changed, no table or index made) ends without a commit: with a
+  // rollback journal a commit waits for every other connection's read, even
+  // with nothing to write, and fails after the busy timeout. A commit the engine
   // refuses (a full disk, a failing write) is taken back and thrown as
   // DbError with the engine's code and reason. Within a transaction
   // that is open already (a long run's batch, core/WriteBatch.h) it is a
@@ -132,7 +135,9 @@ class Database {
   // other connection's write out (another station's delivery among them)
   // while it writes nothing itself: a transaction that takes the lock as it
   // begins, or, inside an open transaction, that transaction when it holds
-  // the lock already. Throws DbError(ReadOnly) naming the file and the
+  // the lock already. Work that writes nothing so lets the lock go without
+  // waiting for other connections' reads (transaction()); work that did
+  // write is committed. Throws DbError(ReadOnly) naming the file and the
   // system's reason on a connection that cannot write (such a connection
   // can take no lock: nothing would wait for it), and DbError(Other) inside
   // a transaction that only reads; work does not run then.

@@ -6,6 +6,8 @@
 #include "core/StationFiles.h"
 #include "core/UnnamedFiles.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -82,14 +84,16 @@ bool sameFile(const LogMark& mark, const struct stat& st) {
 
 // The whole lines of the log open at fd that a log measured at `mark` did
 // not hold: past the mark when it is still the same file, grown only at its
-// end, with the very bytes it had up to the mark; all of them otherwise (the
-// playout side took the old log away and a delivery made a new one, which
-// may have the old one's file number, or the file was emptied in place and
-// refilled). A line may so come twice, never not at all.
-QByteArray linesSince(int fd, const struct stat& st, const QString& path, const LogMark& mark) {
+// end, with the very bytes it had up to the mark, and no delivery found it
+// begun anew since; all of them otherwise (the playout side took the old log
+// away and a delivery made a new one, which may have the old one's file
+// number, or the file was emptied in place and refilled, perhaps with the
+// very lines it held). A line may so come twice, never not at all.
+QByteArray linesSince(int fd, const struct stat& st, const QString& path, const LogMark& mark, qint64 renewals) {
   const qint64 end = logfile::wholeLinesEnd(fd, st.st_size);
   if (end < 0) throw cannotWriteError(path, errno);
-  const qint64 from = sameFile(mark, st) && end >= mark.end && beginsWith(fd, mark.lines) ? mark.end : 0;
+  const bool grown = renewals == mark.renewals && sameFile(mark, st) && end >= mark.end && beginsWith(fd, mark.lines);
+  const qint64 from = grown ? mark.end : 0;
   const QByteArray lines = logfile::readAt(fd, from, end - from);
   if (lines.size() != end - from) throw cannotWriteError(path, EIO);
   return lines;
@@ -124,6 +128,17 @@ LogMark markOf(const QString& exportFolder, LogMark before) {
   mark.inode = static_cast<quint64>(st.st_ino);
   return mark;
 }
+
+namespace {
+
+std::function<void()>& besideTheLogWatcher() {
+  static std::function<void()> w;
+  return w;
+}
+
+}  // namespace
+
+void setBesideTheLogWatcherForTests(std::function<void()> watcher) { besideTheLogWatcher() = std::move(watcher); }
 
 int removeLeftovers(const QString& exportFolder) {
   if (exportFolder.trimmed().isEmpty()) return 0;
@@ -182,14 +197,14 @@ void NewLog::sync() {
   if (::fsync(fd_) != 0) throw cannotSyncError(path_, errno);
 }
 
-qint64 NewLog::carryOver(const LogMark& mark) {
+qint64 NewLog::carryOver(const LogMark& mark, qint64 renewals) {
   struct stat st {};
   QByteArray carried;
   if (const int fd = openLog(path_, st); fd >= 0) {
     // Kept open until the new log is in place and the lock let go: the old
     // file's memory is given back then, not while others wait.
     oldLog_ = fd;
-    carried = linesSince(fd, st, path_, mark);
+    carried = linesSince(fd, st, path_, mark, renewals);
   }
   const qint64 count = carried.count('\n');
   pending_ += carried;
@@ -223,6 +238,7 @@ void NewLog::putInPlace() {
         if (err != 0) named_.clear();
       }
       if (err != 0) fail(err);
+      if (!named_.isEmpty() && besideTheLogWatcher()) besideTheLogWatcher()();
     }
     if (!named_.isEmpty()) {
       if (::rename(native(named_).constData(), native(path_).constData()) != 0) fail(errno);
@@ -231,7 +247,12 @@ void NewLog::putInPlace() {
     ::close(fd_);
     fd_ = -1;
   }
-  syncLogFolder(folder_);
+  // Replaced: what is reported now is a done export, whatever the sync says.
+  try {
+    syncLogFolder(folder_);
+  } catch (const ExportError& e) {
+    qWarning().noquote() << "Tag-export:" << e.what();
+  }
 }
 
 }  // namespace exportlog

@@ -15,6 +15,7 @@
 // station's next start or its next export.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace exportlog {
 
@@ -26,6 +27,7 @@ struct LogMark {
   quint64 inode = 0;
   qint64 end = 0;      // where its whole lines ended
   QByteArray lines;    // its bytes up to `end`: the same file rewritten in place is told apart
+  qint64 renewals = 0;  // the deliveries' count of the log begun anew then (data/LogRenewals.h)
 };
 
 // Measures the log of the folder. Taken while no delivery is halfway through
@@ -39,6 +41,11 @@ LogMark markOf(const QString& exportFolder, LogMark before = {});
 // folder when they ended suddenly (a file of another station, or of an
 // export still running, stays). Silent; returns how many went.
 int removeLeftovers(const QString& exportFolder);
+
+// Tests only: called in putInPlace when a new log that was a file without a
+// name has a hidden name beside the log and the rename is next; nullptr:
+// nothing.
+void setBesideTheLogWatcherForTests(std::function<void()> watcher);
 
 class NewLog {
  public:
@@ -58,13 +65,18 @@ class NewLog {
 
   // The last step, both parts holding the track database's write lock:
   // first the whole lines the log got since `mark` are added (past the mark
-  // when it is still the same file with the same bytes up to the mark; all
-  // of the log there now when it is another file, or the same one rewritten
-  // in place) and the new log is synced; returns how many lines came along.
-  qint64 carryOver(const LogMark& mark);
+  // when it is still the same file with the same bytes up to the mark and
+  // no delivery found it begun anew since, `renewals` being the deliveries'
+  // count now; all of the log there now when it is another file, or the
+  // same one rewritten in place or emptied and filled again) and the new
+  // log is synced; returns how many lines came along.
+  qint64 carryOver(const LogMark& mark, qint64 renewals);
   // Then the new log takes the log's place and the folder is synced. With no
   // line at all, neither its own nor carried over, the log is removed
-  // instead. Throws ExportError; the log there then stays as it is.
+  // instead. Throws ExportError only while the log there stays as it is:
+  // once the new log has its place (or the old one is gone), the export is
+  // done, and a folder sync the disk refuses then is only noted (the next
+  // delivery into the log syncs the folder again, or fails).
   void putInPlace();
 
  private:

@@ -1,6 +1,7 @@
 #include "data/Outbox.h"
 
 #include "data/Databases.h"
+#include "data/LogRenewals.h"
 #include "data/NewExportLog.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
@@ -211,13 +212,17 @@ bool placeLines(const Database& tracks, Done& d) {
     for (const auto& [folder, group] : byFolder(records)) {
       try {
         exportlog::OpenLog log(folder, false);
-        qint64 end = log.wholeLinesEnd();
+        const qint64 begin = log.wholeLinesEnd();
+        qint64 end = begin;
         for (const Record* r : group) {
           if (lineThere(log, *r)) continue;
           tokens << r->token;
           places << end;
           end += exportlog::bytesOf(r->line.toString());
         }
+        // A log begun anew is counted with the places, for a tag export
+        // under way (data/LogRenewals.h).
+        if (end > begin) exportlog::notePlaced(tracks, folder, begin, end);
       } catch (const exportlog::ExportError& e) {
         d.fail(QString::fromUtf8(e.what()));
       }

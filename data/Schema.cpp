@@ -135,6 +135,13 @@ QString outboxTableSql(bool ifMissing) {
       .arg(ifMissingText(ifMissing), QString::fromLatin1(kOutboxTable), cols.join(QStringLiteral(",\n  ")));
 }
 
+QString logRenewalsTableSql(bool ifMissing) {
+  // The folder as the settings name it, compared byte for byte as a path is.
+  return QStringLiteral("CREATE TABLE %1[%2] ([Folder] TEXT PRIMARY KEY, [Renewals] INTEGER NOT NULL DEFAULT 0, "
+                        "[LastEnd] INTEGER NOT NULL DEFAULT 0)")
+      .arg(ifMissingText(ifMissing), QString::fromLatin1(kLogRenewalsTable));
+}
+
 QString deliveredTableSql(bool ifMissing) {
   return QStringLiteral("CREATE TABLE %1[%2] ([Token] INTEGER PRIMARY KEY)")
       .arg(ifMissingText(ifMissing), QString::fromLatin1(kDeliveredTable));
@@ -208,6 +215,7 @@ QStringList statements(DbFile f) {
               .arg(textColumn("Naam1"), textColumn("Naam2")),
           "CREATE INDEX ix_Conflict_Naam1 ON Conflict(Naam1)",
           outboxTableSql(),
+          logRenewalsTableSql(),
       };
     case DbFile::Reference:
       return {

@@ -32,6 +32,12 @@ QString textColumn(const QString& name);  // "[name] TEXT COLLATE ..."
 inline constexpr const char* kOutboxTable = "QuarnelOutbox";
 inline constexpr const char* kOutboxLineAt = "QuarnelLineAt";
 QString outboxTableSql(bool ifMissing = false);
+// quarnel.mdb's count, per export folder, of the deliveries that found the
+// log begun anew (emptied, taken away, cut short) where their lines went,
+// and where the last one's lines ended (data/LogRenewals.h). Older files get
+// it at their first placed line.
+inline constexpr const char* kLogRenewalsTable = "QuarnelLogRenewals";
+QString logRenewalsTableSql(bool ifMissing = false);
 // quarsync.mdb's tokens of the records whose rows it holds, written in the
 // transaction that appends the rows: a record delivered again after a sudden
 // end adds nothing. Older journal files get it at their first delivery.

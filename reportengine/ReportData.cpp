@@ -95,14 +95,19 @@ QString columnList(const QStringList& columns) {
 
 }  // namespace
 
-RowSet readRows(const Database& db, const QString& table, const QStringList& columns, Query where) {
+bool readsHoldWritersOff(const Database& db) {
+  return db.scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0;
+}
+
+RowSet readRows(const Database& db, const QString& table, const QStringList& columns, Query where,
+                Reading reading) {
   where.table = table;
   RowSet out;
   out.columns_ = columns;
   const QString select = where.selectSql(columnList(columns));
   QSqlDatabase conn = db.connection();
-  // The count and the rows from one state of the file, however long the
-  // preview stays open and whoever writes the file meanwhile.
+  // The count and the rows from one state of the file, whoever writes the
+  // file meanwhile.
   if (!conn.transaction())
     throw DbError(DbErrorKind::Other,
                   QStringLiteral("De gegevens van %1 konden niet gelezen worden: %2").arg(db.path(), systemtext::ofSqlError(conn.lastError())));
@@ -121,6 +126,8 @@ RowSet readRows(const Database& db, const QString& table, const QStringList& col
   for (int i = 0; i < where.binds.size(); ++i) q.bindValue(i, where.binds[i]);
   if (!q.exec()) readFailed(db, q);
   out.reader_ = std::move(reader);
+  // Read to the last row, which ends the read.
+  if (reading == Reading::Whole) out.readUpTo(out.size_ - 1);
   return out;
 }
 

@@ -4,10 +4,15 @@
 // columns are kept. Column names from a template are matched against the
 // table's own columns before they go into SQL.
 //
-// A run counts its rows as it starts and reads them forward as their pages
-// are laid out, all from one state of the file (one read transaction that
-// ends when the last row is read or the run is dropped): the first page of a
-// list of every track costs what the first page of a short list costs.
+// A run counts its rows and reads them from one state of the file (one read
+// transaction). Over a file that other stations share the read takes every
+// row at once and ends before the rows are handed on: with a rollback journal
+// (a network folder) an open read holds every other station's commit off, so
+// none may last while the user looks at a preview. Only over a file of the
+// station's own in WAL mode, where a reader holds no writer off, are the rows
+// read forward as their pages are laid out, the read ending when the last row
+// is read or the run is dropped: the first page of a list of every track then
+// costs what the first page of a short list costs.
 #include "core/Database.h"
 #include "core/Query.h"
 #include "reportengine/ReportTemplate.h"
@@ -18,6 +23,12 @@
 #include <memory>
 
 namespace report {
+
+// How a run reads its rows.
+enum class Reading {
+  Whole,      // every row at once; the read has ended when readRows returns
+  AsLaidOut,  // the rows as they are asked for, in one read that lasts until the last
+};
 
 class RowSet {
  public:
@@ -32,7 +43,8 @@ class RowSet {
   QVariant value(int row, const QString& column) const;
 
  private:
-  friend RowSet readRows(const Database& db, const QString& table, const QStringList& columns, Query where);
+  friend RowSet readRows(const Database& db, const QString& table, const QStringList& columns, Query where,
+                         Reading reading);
   struct Reader;
   void readUpTo(int row) const;
 
@@ -47,10 +59,15 @@ QString tableIn(const Database& db, const QString& name);
 // The columns of `wanted` that the table lacks (matched without regard to case).
 QStringList missingColumns(const Database& db, const QString& table, const QStringList& wanted);
 
-// Counts the rows of `where` (its table is replaced by `table`) and opens the
-// read of their `columns`; the rows come as they are asked for.
-// Throws DbError when the database cannot be read.
-RowSet readRows(const Database& db, const QString& table, const QStringList& columns, Query where);
+// Whether an open read on this connection holds other connections' commits
+// off: true with a rollback journal, false in WAL mode.
+bool readsHoldWritersOff(const Database& db);
+
+// Counts the rows of `where` (its table is replaced by `table`) and reads
+// their `columns` as `reading` says. Throws DbError when the database cannot
+// be read.
+RowSet readRows(const Database& db, const QString& table, const QStringList& columns, Query where,
+                Reading reading = Reading::Whole);
 
 // One bar of a chart: a value of the counted column and its number of rows.
 struct ChartGroup {

@@ -60,7 +60,10 @@ Prepared prepare(const Request& request) {
       orderGroups(groups, t->chartOrder);
       rows = groupRows(groups);
     } else {
-      rows = readRows(db, table, t->columnsUsed(), request.query);
+      // A reader of a rollback-journal file would hold off even the station's
+      // own next write of it (a new print while the preview is open).
+      const Reading reading = request.stationsOwnFile && !readsHoldWritersOff(db) ? Reading::AsLaidOut : Reading::Whole;
+      rows = readRows(db, table, t->columnsUsed(), request.query, reading);
     }
     if (rows.size() == 0) return failed(Failure::NoRows, QStringLiteral("Er zijn geen gegevens af te drukken"));
     return Prepared{std::make_shared<Report>(std::move(*t), std::move(rows)), std::nullopt, QString()};

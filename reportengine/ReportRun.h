@@ -3,10 +3,13 @@
 // file. A run checks, in this order, that a printer is installed, that the
 // template is there and sound, and that the data can be read and holds rows;
 // each failure has its kind, so that every caller keeps its own handling
-// (a message for one, silence for another). The rows are counted as the run
-// starts and read, from that same state of the file, as their pages are laid
-// out (a chart's counted groups at once); pages are laid out when they are
-// shown, printed or written.
+// (a message for one, silence for another). The rows are read as the run
+// starts, every one of them, and the read ends before the preview shows: other
+// stations share the database files, and a read left open while the user looks
+// at the preview would hold their commits off (a network folder). Only a run
+// over a file of the station's own (the print database) in WAL mode reads its
+// rows, from the state of the file at its start, as their pages are laid out.
+// Pages are laid out when they are shown, printed or written.
 #include "core/Query.h"
 #include "reportengine/Printers.h"
 #include "reportengine/ReportData.h"
@@ -35,6 +38,10 @@ struct Request {
   QString databasePath;  // the one database file the report reads
   Query query;           // bound condition and order; the table is the template's
   bool readOnly = false;  // read the file through a connection that can never write it
+  // The file is the station's own, which no other station opens (the print
+  // database): in WAL mode its rows are read as their pages are laid out, in
+  // a read that lasts while the run is kept. Any other file is read whole.
+  bool stationsOwnFile = false;
 };
 
 class Report {

@@ -65,30 +65,64 @@ QString quoted(const QStringList& columns, const QString& prefix = {}) {
   return out.join(QLatin1Char(','));
 }
 
-// Empties the print table and adds the list's rows; returns their number.
-int fill(const Database& db, const QStringList& columns, const ListRows& list) {
-  db.exec(QStringLiteral("DELETE FROM main.[Audio]"));
-  if (list.keptOrder.isEmpty()) {
-    // The list's own query, in the order the list shows it.
-    QString sql = QStringLiteral("INSERT INTO main.[Audio] (%1) SELECT %1 FROM src.[Audio]%2")
-                      .arg(quoted(columns), list.query.whereClause());
-    if (!list.order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + list.order;
-    return db.exec(sql, list.query.binds);
-  }
-  // The rows in the places the list keeps them in; one deleted meanwhile is left out.
+// Rows copied per read of the track database: a few milliseconds' worth.
+constexpr int kBatchRows = 2000;
+
+std::function<void()>& betweenReads() {
+  static std::function<void()> watcher;
+  return watcher;
+}
+
+void readEnded() {
+  if (betweenReads()) betweenReads()();
+}
+
+// The list's ids in its order, into temp.shown: the kept places, or the
+// list's query read once (ids alone, one short read).
+void placeIds(const Database& db, const ListRows& list) {
   db.exec(QStringLiteral("CREATE TEMP TABLE shown (place INTEGER PRIMARY KEY, id INTEGER)"));
-  {
-    const Database::Statement add = db.prepare(QStringLiteral("INSERT INTO temp.shown (id) VALUES (?)"));
-    for (qint64 id : list.keptOrder) add.exec({id});
+  if (!list.keptOrder.isEmpty()) {
+    // The rows in the places the list keeps them in; one deleted meanwhile is left out.
+    db.transaction([&] {
+      const Database::Statement add = db.prepare(QStringLiteral("INSERT INTO temp.shown (id) VALUES (?)"));
+      for (qint64 id : list.keptOrder) add.exec({id});
+    });
+    return;
   }
-  const int copied = db.exec(QStringLiteral("INSERT INTO main.[Audio] (%1) SELECT %2 FROM temp.shown s "
-                                            "JOIN src.[Audio] a ON a.[id] = s.id ORDER BY s.place")
-                                 .arg(quoted(columns), quoted(columns, QStringLiteral("a."))));
-  db.exec(QStringLiteral("DROP TABLE temp.shown"));
-  return copied;
+  QString sql = QStringLiteral("INSERT INTO temp.shown (id) SELECT [id] FROM src.[Audio]%1").arg(list.query.whereClause());
+  if (!list.order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + list.order;
+  db.exec(sql, list.query.binds);
+  readEnded();
+}
+
+// The list's rows into temp.copied, each under its place as its key, a batch
+// per statement: each statement is a read of the track database of its own,
+// so that no read of it lasts long (other stations' commits wait for one on
+// a network folder).
+void copyInBatches(const Database& db, const QStringList& columns, const std::atomic_bool* stop) {
+  db.exec(QStringLiteral("CREATE TEMP TABLE copied AS SELECT %1 FROM main.[Audio] WHERE 0").arg(quoted(columns)));
+  const Database::Statement batch = db.prepare(
+      QStringLiteral("INSERT INTO temp.copied (rowid, %1) SELECT s.place, %2 FROM temp.shown s "
+                     "JOIN src.[Audio] a ON a.[id] = s.id WHERE s.place BETWEEN ? AND ?")
+          .arg(quoted(columns), quoted(columns, QStringLiteral("a."))));
+  const qint64 last = db.scalar(QStringLiteral("SELECT ifnull(MAX(place), 0) FROM temp.shown")).toLongLong();
+  for (qint64 from = 1; from <= last; from += kBatchRows) {
+    if (stop && stop->load()) throw DbError(DbErrorKind::Other, QStringLiteral("Het kopiëren is gestopt."));
+    batch.exec({from, from + kBatchRows - 1});
+    readEnded();
+  }
+}
+
+// Empties the print table and adds the copied rows in their places; returns their number.
+int fill(const Database& db, const QStringList& columns) {
+  db.exec(QStringLiteral("DELETE FROM main.[Audio]"));
+  readEnded();
+  return db.exec(QStringLiteral("INSERT INTO main.[Audio] (%1) SELECT %1 FROM temp.copied ORDER BY rowid").arg(quoted(columns)));
 }
 
 }  // namespace
+
+void setBetweenReadsWatcherForTests(std::function<void()> watcher) { betweenReads() = std::move(watcher); }
 
 QString printPath() { return tempFile(QStringLiteral("print.mdb")); }
 QString templatePath() { return tempFile(QStringLiteral("cleanprint.mdb")); }
@@ -107,9 +141,15 @@ int copyList(const QString& printDatabase, const ListRows& list, const std::atom
   if (columns.isEmpty())
     throw DbError(DbErrorKind::MissingTable,
                   QStringLiteral("De tabel Audio van %1 heeft geen kolom om af te drukken.").arg(printDatabase));
+  placeIds(db, list);
+  copyInBatches(db, columns, stop);
+  // The print table changes in one transaction, which reads only the copy:
+  // a transaction of this connection would read every attached file from
+  // its start to its end, the track database let go first.
+  db.exec(QStringLiteral("DETACH DATABASE src"));
   int copied = 0;
   db.transaction([&] {
-    copied = fill(db, columns, list);
+    copied = fill(db, columns);
     // A stop that came too late to end a statement still leaves nothing behind.
     if (stop && stop->load()) throw DbError(DbErrorKind::Other, QStringLiteral("Het kopiëren is gestopt."));
   });

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 #include <atomic>
+#include <functional>
 
 namespace printdb {
 
@@ -30,11 +31,20 @@ struct ListRows {
 };
 
 // Empties the print table and fills it with the list's rows in the list's
-// order, in one transaction, the track database attached read only. Copies
-// the print columns the print table holds (any case); one it lacks is left
-// out. Returns the number of rows copied. Throws DbError, with everything
-// rolled back, when the print database cannot be opened, lacks Audio, or the
-// list cannot be read or copied, and when *stop is set meanwhile.
+// order, in one transaction, the track database attached read only. The
+// track database is read in short reads, each a statement of its own, into a
+// copy aside: first the list's ids, then its rows a batch at a time (other
+// stations share the file, and on a network folder a read holds their
+// commits off while it lasts); the print table's transaction reads only that
+// copy. Copies the print columns the print table holds (any case); one it
+// lacks is left out. Returns the number of rows copied. Throws DbError, with
+// the print table as it was, when the print database cannot be opened, lacks
+// Audio, or the list cannot be read or copied, and when *stop is set meanwhile.
 int copyList(const QString& printDatabase, const ListRows& list, const std::atomic_bool* stop = nullptr);
+
+// Tests: called on the copy's thread after each read of the track database
+// and inside the print table's transaction, each time with no read of the
+// track database open; nullptr for none.
+void setBetweenReadsWatcherForTests(std::function<void()> watcher);
 
 }  // namespace printdb

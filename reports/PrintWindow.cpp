@@ -173,6 +173,7 @@ void PrintWindow::runReport() {
   r.templateName = optComp_->isChecked() ? kCompact : kFull;
   r.databasePath = datPrint_;
   r.query = Query{QStringLiteral("Audio"), {}, {}, QStringLiteral("rowid")};  // the list's order, as copied
+  r.stationsOwnFile = true;  // the first page of a long list at once
   reports::runReport(r, this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/ExportLog.h"
 #include "data/ListQueries.h"
+#include "data/LogRenewals.h"
 #include "data/NewExportLog.h"
 #include "data/ShortReads.h"
 #include "core/FileUtility.h"
@@ -56,6 +57,7 @@ qint64 writeLog(const Database& tracks, const Query& recordSource, const QString
   tracks.underWriteLock([&] {
     moment(Moment::LockedBeforeTheMark);
     mark = exportlog::markOf(exportFolder, std::move(mark));
+    mark.renewals = exportlog::renewalsOf(tracks, exportFolder);
   });
   // The long work without the lock, beside the old log: other stations go on
   // storing tracks and delivering their lines meanwhile.
@@ -78,16 +80,23 @@ qint64 writeLog(const Database& tracks, const Query& recordSource, const QString
   moment(Moment::NewLogWritten);
   // The lines delivered into the old log since the mark come along, and the
   // new log takes its place; with no line at all the old log only goes.
+  // Neither instant writes in the track database: the lock is let go
+  // without waiting for other stations' reads.
   tracks.underWriteLock([&] {
     moment(Moment::LockedBeforeTheCarryOver);
-    out.carryOver(mark);
+    out.carryOver(mark, exportlog::renewalsOf(tracks, exportFolder));
     moment(Moment::LockedBeforeTheRename);
     out.putInPlace();
   });
   return lines;
 }
 
-void setMomentWatcherForTests(std::function<void(Moment)> watcher) { momentWatcher() = std::move(watcher); }
+void setMomentWatcherForTests(std::function<void(Moment)> watcher) {
+  const bool watching = static_cast<bool>(watcher);
+  momentWatcher() = std::move(watcher);
+  exportlog::setBesideTheLogWatcherForTests(watching ? [] { moment(Moment::LockedAndLinkedBesideTheLog); }
+                                                     : std::function<void()>());
+}
 
 void exporteerTags(const Database& tracks, const Query& recordSource, const Settings& s,
                    const std::function<void()>& toFirstRow) {

@@ -41,6 +41,9 @@ enum class Moment {
   NewLogWritten,             // the new log is written and synced beside the old one, without the lock
   LockedBeforeTheCarryOver,  // the lock is taken for the last step; nothing is carried over yet
   LockedBeforeTheRename,     // the lines delivered meanwhile are carried over and synced; the rename is next
+  // Where the new log was a file without a name and the log is there: it
+  // has a hidden name beside the log now, and the rename over the log is next.
+  LockedAndLinkedBesideTheLog,
 };
 void setMomentWatcherForTests(std::function<void(Moment)> watcher);
 

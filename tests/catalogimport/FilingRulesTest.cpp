@@ -168,6 +168,7 @@ TEST_F(Readings, AFailureOrAStopPartWayLeavesTheListsButKeepsThePerformers) {
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(workRows(Format::Old, false)[0].text("artiest"), "A0");
   EXPECT_TRUE(performers().contains("C1"));
+  EXPECT_FALSE(performers().contains("C2")) << "a row after the stop is not filed";
 }
 
 TEST_F(Readings, CountsBeyondSixteenBits) {

@@ -601,7 +601,13 @@ TEST_F(ImportWindow, ACloseDuringAReadingEndsItAfterTheCurrentRowThenCloses) {
   bool lockedWhileReading = false;
   int runs = 0;
   CatalogImportWindow::setImportRuns([&](CatalogImportWindow&) { ++runs; }, [&](CatalogImportWindow&) { ++runs; });
-  QTimer::singleShot(0, window_, [&] {
+  // The close comes once the rows are counted, as the reading files them
+  // (not while the catalogue is still being copied aside, which a slow
+  // machine may make last long enough for a close to end it there).
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, window_, [&] {
+    if (!control<QLabel>("lblStatus")->text().startsWith("Er staan ")) return;
+    watch.stop();
     lockedWhileReading = !drive1()->isEnabled() && !drive2()->isEnabled() &&
                          !control<QRadioButton>("optNieuw")->isEnabled() &&
                          !control<QPushButton>("cmdStart")->isEnabled() &&
@@ -609,6 +615,7 @@ TEST_F(ImportWindow, ACloseDuringAReadingEndsItAfterTheCurrentRowThenCloses) {
     QTest::mouseClick(control<QPushButton>("cmdStart"), Qt::LeftButton);  // a second start: nothing
     window_->close();  // the close box
   });
+  watch.start(0);
   chooseDrive(drive1(), medium);
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

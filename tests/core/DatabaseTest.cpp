@@ -314,6 +314,48 @@ TEST_F(OnANetworkShare, AnExistingDatabaseInWalModeIsOpenedWithARollbackJournal)
   EXPECT_EQ(db.count(Query{"Audio", "Artiest = ?", {"ABBA"}, {}}), 1);
 }
 
+// With a rollback journal a commit waits for every other connection's read,
+// even one with nothing to write: a transaction that wrote nothing, and the
+// write lock taken only to keep others' writes out, end without one, beside
+// a reader that holds its read all along. What did write is committed all
+// the same (once the reader lets go): rows, and a table or index made alone.
+TEST_F(OnANetworkShare, WhatWritesNothingEndsWithoutWaitingForAReader) {
+  schema::createMissingDatabases(share.path());
+  const QString path = share.filePath("data.mdb");
+  const Database db = Database::open(path);
+  ASSERT_EQ(db.scalar("PRAGMA journal_mode").toString(), "delete");
+  PlainSqlite reader(path, PlainSqlite::Extension::Loaded);
+  ASSERT_TRUE(reader.exec("BEGIN"));
+  ASSERT_EQ(reader.scalar("SELECT COUNT(*) FROM Talen").toInt(), 0);
+  PlainSqlite other(path, PlainSqlite::Extension::Loaded);
+  ASSERT_TRUE(other.exec("PRAGMA busy_timeout = 0"));
+
+  const std::pair<const char*, std::function<void(const std::function<void()>&)>> ends[] = {
+      {"the write lock", [&](const std::function<void()>& w) { db.underWriteLock(w); }},
+      {"a transaction", [&](const std::function<void()>& w) { db.transaction(w); }},
+      {"a transaction keeping what it did", [&](const std::function<void()>& w) { db.transactionKeepingDone(w); }},
+  };
+  for (const auto& [what, around] : ends) {
+    bool ran = false;
+    EXPECT_NO_THROW(around([&] {
+      ran = true;
+      db.scalar("SELECT COUNT(*) FROM Talen");
+      db.exec("UPDATE Talen SET Taal = 'x' WHERE id = -1");  // no row
+      EXPECT_FALSE(other.exec("BEGIN IMMEDIATE")) << what << ": another writer got in";
+    })) << what;
+    EXPECT_TRUE(ran) << what;
+    EXPECT_FALSE(db.inTransaction()) << what;
+  }
+  EXPECT_TRUE(other.exec("BEGIN IMMEDIATE")) << other.error().toStdString();
+  EXPECT_TRUE(other.exec("ROLLBACK"));
+  ASSERT_TRUE(reader.exec("ROLLBACK"));
+
+  db.underWriteLock([&] { db.insert("Talen", {{"Taal", "Nederlands"}}); });
+  db.transaction([&] { db.exec("CREATE INDEX ix_Talen_id ON Talen(id)"); });
+  EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM Talen").toInt(), 1);
+  EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_Talen_id'").toInt(), 1);
+}
+
 TEST_F(OnANetworkShare, ADatabaseThatStaysInWalModeThereIsRefusedNotUsed) {
   TempInstall local;  // made on a local disk: WAL
   ASSERT_TRUE(QFile::copy(local.dbFolder() + "/quarnel.mdb", share.filePath("quarnel.mdb")));

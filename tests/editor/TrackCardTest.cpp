@@ -2,6 +2,10 @@
 // text as it reaches the printer.
 #include "EditorTestSupport.h"
 
+#include "widgets/TrackListAccess.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -143,6 +147,40 @@ TEST_F(TrackCard, ANewTrackPrintsOnlyOnceItIsSaved) {
   const QString card = printed(seam);
   EXPECT_TRUE(card.contains("INNUENDO"));
   EXPECT_FALSE(card.contains("Believe"));
+}
+
+// On a network folder an open read of quarnel.mdb holds every other
+// connection's commit off: with the card's preview open, another station's
+// write commits at once and this editor stores what the user typed.
+class TrackCardOnANetworkFolder : public TrackCard {
+ protected:
+  NetworkFolderMode network_;  // before the fixture opens a file
+};
+
+TEST_F(TrackCardOnANetworkFolder, AnOpenPreviewHoldsNoWriteOff) {
+  installTemplate(inst, "quarnel-track.rpt");
+  PrinterSeam seam("Kantoor");
+  Row stored = sampleTrack();
+  stored.set("path", wav("waterloo.wav", 165000));  // plays the 2:45 that is stored
+  const qint64 id = insertTrack(stored);
+  const qint64 other = insertTrack({{"Artiest", "CHER"}, {"Titel", "Believe"}});
+  ScriptedMessages msgs;
+  openOn(id);
+  // The list's refresh holds the file for a moment, for the read of its ids: here it has ended.
+  WindowRegistry::instance().get<TrackListAccess>(wnd::kList)->heldIds();
+  click("cmdPrint");
+  ASSERT_EQ(previews().size(), 1);
+
+  EXPECT_EQ(writeWithoutWaiting(inst.dbFolder() + "/quarnel.mdb", "UPDATE Audio SET Titel = ? WHERE id = ?",
+                                {"Strong Enough", other}).toStdString(), "");
+  type("txtTitel", "Waterloo (live)");
+  save();
+  EXPECT_TRUE(msgs.asked().empty()) << msgs.texts().join("|").toStdString();
+  EXPECT_EQ(track(id).text("Titel"), "WATERLOO (LIVE)");
+  EXPECT_EQ(track(other).text("Titel"), "Strong Enough");
+  // The card shows the track as it was stored when it was asked for.
+  EXPECT_TRUE(printed(seam).contains("Waterloo"));
+  EXPECT_FALSE(pdfText(lastPdf_).contains("LIVE"));
 }
 
 }  // namespace

@@ -125,6 +125,53 @@ TEST_F(ReportRun, ARunPrintsTheRowsAsTheyStoodWhenItStarted) {
   EXPECT_EQ(prepared()->rows().size(), 1);
 }
 
+// Whether a reader still holds the file's write-ahead log: a checkpoint that
+// has to wait for every reader cannot complete (asked without waiting).
+bool aReaderHoldsTheLog(const QString& path) {
+  const Database db = Database::open(path);
+  db.exec("PRAGMA busy_timeout = 0");
+  return db.rows("PRAGMA wal_checkpoint(TRUNCATE)").value(0).at(0).toInt() != 0;
+}
+
+TEST_F(ReportRun, AFileOtherStationsShareIsReadWholeBeforeThePreviewShows) {
+  NetworkFolderMode network;  // a read open on a network folder holds every other station's commit off
+  addTracks(150);
+  auto r = prepared();
+  ASSERT_NE(r, nullptr);
+  ASSERT_GE(r->pageCount(), 3);
+  auto* preview = report::showPreview(r);
+  EXPECT_EQ(preview->currentPage(), 0);
+  // Another station empties the table while the preview stands on its first page.
+  EXPECT_EQ(writeWithoutWaiting(inst.dbFolder() + "/quarnel.mdb", "DELETE FROM Audio").toStdString(), "");
+  report::print(r, "Studio");
+  const QString text = pdfText(printers.folder() + "/1.pdf");
+  EXPECT_TRUE(text.contains("UITVOERDER 150")) << "the rows as read";
+}
+
+TEST_F(ReportRun, OnlyTheStationsOwnFileIsReadAsItsPagesAreLaidOut) {
+  addTracks(150);
+  const QString path = inst.dbFolder() + "/quarnel.mdb";
+  // Kept open, so that the log is not folded into the file when the others close;
+  // a row it adds stands in the log, where a reader keeps a checkpoint from completing.
+  const Database other = inst.open("quarnel.mdb");
+  const auto addRow = [&] { other.insert("Audio", {{"tracknr", 99999}, {"Artiest", "LAATSTE"}}); };
+  ASSERT_FALSE(aReaderHoldsTheLog(path));
+  addRow();
+  {
+    auto shared = prepared();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_FALSE(aReaderHoldsTheLog(path)) << "a file other stations share is let go at once";
+  }
+  addRow();
+  report::Request own{"lijst.rpt", path, Query{"Audio", {}, {}, "tracknr"}};
+  own.stationsOwnFile = true;
+  const report::Prepared p = report::prepare(own);
+  ASSERT_NE(p.report, nullptr);
+  EXPECT_TRUE(aReaderHoldsTheLog(path)) << "the first page of a long list needs only its own rows";
+  report::writePdf(p.report, inst.path("lijst.pdf"));  // every page laid out: the last row read
+  EXPECT_FALSE(aReaderHoldsTheLog(path));
+}
+
 TEST_F(ReportRun, JobsToASeamPrinterAreNumberedInTheirOrder) {
   addTracks(2);
   auto r = prepared();

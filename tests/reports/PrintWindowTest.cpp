@@ -6,7 +6,9 @@
 
 #include "data/Schema.h"
 #include "data/TrackColumns.h"
+#include "reports/PrintDatabase.h"
 #include "reports/PrintWindow.h"
+#include "reportengine/ReportWindow.h"
 #include "tracklist/TrackListModel.h"
 #include "widgets/LedWidgets.h"
 #include "widgets/TrackGridView.h"
@@ -22,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <mutex>
 
 namespace {
 
@@ -454,6 +457,67 @@ TEST_F(PrintList, ThePrintTemplateHoldsThePrintColumnsTypedAsTheTracks) {
                            "labelsabuma"})
     EXPECT_FALSE(printTypes.contains(name)) << name;
   EXPECT_EQ(print.scalar("PRAGMA integrity_check").toString(), "ok");
+}
+
+// On a network folder an open read holds every other connection's commit
+// off, the station's own next write of the file included.
+class PrintOnANetworkFolder : public PrintList {
+ protected:
+  void TearDown() override {
+    printdb::setBetweenReadsWatcherForTests(nullptr);
+    PrintList::TearDown();
+  }
+  void addTracks(int n) {
+    db_.transaction([&] {
+      for (int i = 0; i < n; ++i)
+        addTrack(QStringLiteral("Artiest %1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Titel %1").arg(i));
+    });
+  }
+  QString tracksPath() const { return install_->dbFolder() + "/quarnel.mdb"; }
+
+  NetworkFolderMode network_;  // before the fixture opens a file
+};
+
+TEST_F(PrintOnANetworkFolder, ThePreviewOfALongListHoldsNoNewPrintOff) {
+  addTracks(400);
+  openList();
+  PrintWindow* w = openPrint();
+  print(w);
+  ASSERT_EQ(previews().size(), 1);
+  auto* first = qobject_cast<report::ReportWindow*>(previews()[0]);
+  ASSERT_GE(first->report()->pageCount(), 3);
+  EXPECT_EQ(first->currentPage(), 0);
+  // The print database lies in the station's own folder, here on the network as well.
+  print(w);
+  EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join("|").toStdString();
+  EXPECT_EQ(previews().size(), 2);
+  EXPECT_EQ(printRows().size(), 400);
+}
+
+TEST_F(PrintOnANetworkFolder, AnotherStationWritesBetweenTheCopysReads) {
+  addTracks(4500);  // more than two reads' worth of rows
+  const qint64 first = db_.scalar("SELECT MIN(id) FROM Audio").toLongLong();
+  openList();
+  PrintWindow* w = openPrint();
+  list_->heldIds();  // the list's refresh holds the file for a moment, for the read of its ids: here it has ended
+  std::mutex m;
+  QStringList refusals;
+  int writes = 0;
+  printdb::setBetweenReadsWatcherForTests([&] {
+    const QString refused = writeWithoutWaiting(tracksPath(), "UPDATE Audio SET Comment = ? WHERE id = ?",
+                                                {QStringLiteral("schrijf %1").arg(writes), first});
+    std::lock_guard<std::mutex> lock(m);
+    ++writes;
+    if (!refused.isEmpty()) refusals << refused;
+  });
+  print(w);
+  printdb::setBetweenReadsWatcherForTests(nullptr);
+  EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join("|").toStdString();
+  EXPECT_GE(writes, 5);  // after the ids, after each of three batches, and while the print table is filled
+  EXPECT_TRUE(refusals.isEmpty()) << refusals.join("|").toStdString();
+  EXPECT_EQ(printRows().size(), 4500);
+  EXPECT_EQ(printed("Artiest").first(), "Artiest 00000");
+  EXPECT_EQ(printed("Artiest").last(), "Artiest 04499");
 }
 
 }  // namespace

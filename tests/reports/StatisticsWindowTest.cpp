@@ -227,6 +227,31 @@ TEST_F(Statistics, AGraphOnlyReadsTheTrackDatabase) {
   EXPECT_FALSE(QFile::exists(tracks + "-wal"));
 }
 
+// On a network folder an open read of quarnel.mdb holds every other
+// connection's commit off: with a graph's preview open, another station's
+// write commits at once, and so does this station's own.
+class StatisticsOnANetworkFolder : public Statistics {
+ protected:
+  NetworkFolderMode network_;  // before the fixture opens a file
+};
+
+TEST_F(StatisticsOnANetworkFolder, AnOpenPreviewHoldsNoWriteOff) {
+  addTracks();
+  const qint64 first = db_.scalar("SELECT MIN(id) FROM Audio").toLongLong();
+  StatisticsWindow* w = openStats();
+  for (const char* option : {"optJaar", "optGenre"}) {
+    choose(w, option);
+    ASSERT_NE(generate(w), nullptr) << option;
+  }
+  const QString tracks = install_->dbFolder() + "/quarnel.mdb";
+  EXPECT_EQ(writeWithoutWaiting(tracks, "UPDATE Audio SET Genre = 'Jazz' WHERE id = ?", {first}).toStdString(), "");
+  db_.update("Audio", "id", first, {{"Taal", "Frans"}});  // waits as long as the program's writes wait
+  const Row stored = *db_.first(Query{"Audio", "id = ?", {first}, {}});
+  EXPECT_EQ(stored.text("Genre"), "Jazz");
+  EXPECT_EQ(stored.text("Taal"), "Frans");
+  EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join("|").toStdString();
+}
+
 struct Broken {
   const char* name;
   enum { DamagedDatabase, MissingDatabase, MissingTemplate, TemplateWithScript, EmptyTable } kind;

@@ -50,12 +50,16 @@ enum class PlayoutSide {
   TookItAwayAndItWasRefilledWithTheSameLinesFirst,
   EmptiedItAndItWasRefilledWithOtherLines,
   EmptiedItAndItWasRefilledWithTheSameLastBytes,
+  // Refilled by deliveries of other stations, the same batch run again: the
+  // very lines the log held come first, at the very places.
+  EmptiedItAndOthersDeliveredTheSameLinesFirst,
 };
 
 bool refills(PlayoutSide p) {
   return p == PlayoutSide::TookItAwayAndItWasRefilled || p == PlayoutSide::TookItAwayAndItWasRefilledWithTheSameLinesFirst ||
          p == PlayoutSide::EmptiedItAndItWasRefilledWithOtherLines ||
-         p == PlayoutSide::EmptiedItAndItWasRefilledWithTheSameLastBytes;
+         p == PlayoutSide::EmptiedItAndItWasRefilledWithTheSameLastBytes ||
+         p == PlayoutSide::EmptiedItAndOthersDeliveredTheSameLinesFirst;
 }
 
 struct Case {
@@ -74,7 +78,8 @@ void PrintTo(const Case& c, std::ostream* os) {
                                   "log taken away and refilled past the mark",
                                   "log taken away and refilled past the mark with the same lines first",
                                   "log emptied and refilled past the mark with other lines",
-                                  "log emptied and refilled past the mark with the same last bytes"};
+                                  "log emptied and refilled past the mark with the same last bytes",
+                                  "log emptied and the same lines delivered again first"};
   *os << "delivered " << moments[static_cast<int>(c.moment)] << ", " << playout[static_cast<int>(c.playout)]
       << (c.networkFolder ? ", network folder" : ", local disk") << (c.listHasLines ? "" : ", list without lines");
 }
@@ -108,15 +113,12 @@ QByteArray refill(bool sameLastBytes) {
   return out;
 }
 
-QByteArray fileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(mode)) << path.toStdString();
-  ASSERT_EQ(f.write(bytes), bytes.size());
+// The log as the export finds it. Where the same batch is delivered again
+// after the playout side emptied it, the other station's line (recorded
+// before the batch, so delivered first) stood first in it as well: the log
+// filled again begins with the very bytes it had.
+QByteArray oldLogFor(PlayoutSide p) {
+  return p == PlayoutSide::EmptiedItAndOthersDeliveredTheSameLinesFirst ? kDelivered + oldLines() : oldLines();
 }
 
 // The other station, on a thread and a connection of its own: it stores a
@@ -175,7 +177,7 @@ class TagExportBesideDeliveries : public ::testing::TestWithParam<Case> {
                                 {"path", "/m/atomic.mp3"}});
     tracks_.insert("Audio", Row{{"Artiest", "Abba"}, {"Titel", "Waterloo"}, {"TrackID", coded ? QVariant("TA1") : QVariant()},
                                 {"path", "/m/waterloo.mp3"}});
-    writeBytes(log(), oldLines());
+    EXPECT_TRUE(putBytes(log(), oldLogFor(GetParam().playout)));
   }
   void TearDown() override {
     tagexport::setMomentWatcherForTests(nullptr);
@@ -201,7 +203,7 @@ class TagExportBesideDeliveries : public ::testing::TestWithParam<Case> {
         // A new file: the same batch run again delivers the same lines first.
         const QByteArray lines = p == PlayoutSide::TookItAwayAndItWasRefilled ? refill(false) : oldLines() + refill(false);
         EXPECT_TRUE(QFile::rename(log(), taken()));
-        writeBytes(log(), lines);
+        EXPECT_TRUE(putBytes(log(), lines));
         return lines;
       }
       case PlayoutSide::EmptiedItAndItWasRefilledWithOtherLines:
@@ -209,12 +211,35 @@ class TagExportBesideDeliveries : public ::testing::TestWithParam<Case> {
         // In place: the same file, emptied and appended to again.
         const QByteArray lines = refill(p == PlayoutSide::EmptiedItAndItWasRefilledWithTheSameLastBytes);
         EXPECT_TRUE(QFile::resize(log(), 0));
-        writeBytes(log(), lines, QIODevice::WriteOnly | QIODevice::Append);
+        EXPECT_TRUE(putBytes(log(), lines, true));
         EXPECT_GT(lines.size(), oldLines().size());
         return lines;
       }
+      case PlayoutSide::EmptiedItAndOthersDeliveredTheSameLinesFirst: {
+        EXPECT_TRUE(QFile::resize(log(), 0));
+        const QByteArray batch = oldLines() + refill(false);
+        deliveredByAnotherStation(batch);
+        const QByteArray lines = bytesIn(log());
+        EXPECT_EQ(lines, kDelivered + batch);
+        EXPECT_TRUE(lines.startsWith(oldLogFor(p))) << "the log filled again does not begin as it did";
+        return batch;
+      }
     }
     return {};
+  }
+
+  // Another station stores a change for each line (each line its own
+  // export line) and delivers them, as a batch does.
+  void deliveredByAnotherStation(const QByteArray& lines) const {
+    const Database other = inst_.open("quarnel.mdb");
+    outbox::Outbox box(other, syncjournal::Journal(), {true, false, inst_.exportFolder()});
+    other.transaction([&] {
+      for (const QByteArray& line : lines.split('\n')) {
+        if (line.isEmpty()) continue;
+        box.record(syncjournal::Added, Row{}, QString::fromUtf8(line.chopped(1)).split(';'));
+      }
+    });
+    EXPECT_TRUE(outbox::heldBackText(box.deliver()).isEmpty());
   }
 
   TempInstall inst_;
@@ -248,14 +273,18 @@ TEST_P(TagExportBesideDeliveries, TheDeliveredLinesAreInTheNewLogAndTheOldLineOf
   // The list's lines, then what was delivered during the export, once: the
   // other station's track is not in the list. TX9 and the old tail went with
   // the old log.
-  EXPECT_EQ(fileBytes(log()).toStdString(),
-            ((c.listHasLines ? kListLines : QByteArray()) + refilled + kDelivered).toStdString());
+  // Deliveries go in the order of the changes, whoever delivers: the other
+  // station's change came before the batch, whose delivery brings it first.
+  const QByteArray delivered = c.playout == PlayoutSide::EmptiedItAndOthersDeliveredTheSameLinesFirst
+                                   ? kDelivered + refilled
+                                   : refilled + kDelivered;
+  EXPECT_EQ(bytesIn(log()).toStdString(), ((c.listHasLines ? kListLines : QByteArray()) + delivered).toStdString());
   EXPECT_EQ(tracks_.scalar("SELECT COUNT(*) FROM QuarnelOutbox").toInt(), 0);
   QStringList left{"quarnelexport.log"};
   if (c.playout == PlayoutSide::TookItAway || c.playout == PlayoutSide::TookItAwayAndItWasRefilled ||
       c.playout == PlayoutSide::TookItAwayAndItWasRefilledWithTheSameLinesFirst) {
     left.append("taken.log");
-    EXPECT_EQ(fileBytes(taken()), oldLines());  // what the playout side took is as it was
+    EXPECT_EQ(bytesIn(taken()), oldLines());  // what the playout side took is as it was
   }
   EXPECT_EQ(QDir(inst_.exportFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(" ").toStdString(),
             left.join(" ").toStdString());
@@ -271,7 +300,8 @@ std::vector<Case> allCases() {
                             PlayoutSide::TookItAwayAndItWasRefilled,
                             PlayoutSide::TookItAwayAndItWasRefilledWithTheSameLinesFirst,
                             PlayoutSide::EmptiedItAndItWasRefilledWithOtherLines,
-                            PlayoutSide::EmptiedItAndItWasRefilledWithTheSameLastBytes})
+                            PlayoutSide::EmptiedItAndItWasRefilledWithTheSameLastBytes,
+                            PlayoutSide::EmptiedItAndOthersDeliveredTheSameLinesFirst})
         // Others deliver under the lock too: no line comes while the export holds it.
         if (!locked(m) || !refills(p)) out.push_back({m, p, network});
     // An export without a line of its own still puts the delivered line in place.
@@ -291,7 +321,7 @@ TEST(TagExportAlone, AnExportWithoutLinesRemovesTheLogAndCarriesNothingOver) {
   const Database tracks = inst.open("quarnel.mdb");
   tracks.insert("Audio", Row{{"Artiest", "Abba"}, {"Titel", "Waterloo"}, {"path", "/m/waterloo.mp3"}});
   const QString log = exportlog::logPath(inst.exportFolder());
-  writeBytes(log, oldLines());
+  EXPECT_TRUE(putBytes(log, oldLines()));
   EXPECT_EQ(tagexport::writeLog(tracks, Query{}, inst.exportFolder(), false), 0);
   EXPECT_FALSE(QFile::exists(log));
   EXPECT_TRUE(QDir(inst.exportFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -306,7 +336,7 @@ TEST(TagExportAlone, AConnectionThatCannotWriteTheTracksExportsNothing) {
   inst.loadSettings();
   inst.open("quarnel.mdb").insert("Audio", Row{{"Artiest", "Abba"}, {"Titel", "Waterloo"}, {"TrackID", "TA1"}, {"path", "/m/w.mp3"}});
   const QString log = exportlog::logPath(inst.exportFolder());
-  writeBytes(log, oldLines());
+  EXPECT_TRUE(putBytes(log, oldLines()));
   const Database reading = Database::openForReading(inst.dbFolder() + "/quarnel.mdb");
   int moments = 0;
   tagexport::setMomentWatcherForTests([&](Moment) { ++moments; });
@@ -320,7 +350,7 @@ TEST(TagExportAlone, AConnectionThatCannotWriteTheTracksExportsNothing) {
   }
   tagexport::setMomentWatcherForTests(nullptr);
   EXPECT_EQ(moments, 0);
-  EXPECT_EQ(fileBytes(log), oldLines());
+  EXPECT_EQ(bytesIn(log), oldLines());
   EXPECT_EQ(QDir(inst.exportFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"quarnelexport.log"});
 }
 
@@ -329,7 +359,21 @@ TEST(TagExportAlone, AConnectionThatCannotWriteTheTracksExportsNothing) {
 // and again. A new track's line goes only when an export's start found it
 // in the log (the one case a line goes by design: the log is written anew
 // from the list); every other line is in the log at the end, whole.
-TEST(TagExportBesideAStationAtWork, NoLineDeliveredAfterAnExportBeganIsLost) {
+class TagExportBesideAStationAtWork : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) {
+      filesystem::setNetworkProbeForTests([](const QString&) { return QStringLiteral("nfs"); });
+      unnamedfiles::allowForTests(false);
+    }
+  }
+  void TearDown() override {
+    filesystem::setNetworkProbeForTests(nullptr);
+    unnamedfiles::allowForTests(true);
+  }
+};
+
+TEST_P(TagExportBesideAStationAtWork, NoLineDeliveredAfterAnExportBeganIsLost) {
   TempInstall inst;
   inst.writeDefaultIni();
   inst.loadSettings();
@@ -353,13 +397,24 @@ TEST(TagExportBesideAStationAtWork, NoLineDeliveredAfterAnExportBeganIsLost) {
     outbox::Outbox box(other, syncjournal::Journal(), {true, false, inst.exportFolder()});
     while (!done) {
       const QString code = QStringLiteral("TZ%1").arg(stored + 1);
-      other.transaction([&] {
-        const Row row{{"Artiest", "Zucchero"}, {"Titel", code}, {"TrackID", code}, {"path", "/m/z.mp3"}};
-        other.insert("Audio", row);
-        box.record(syncjournal::Added, row, exportlog::fieldsOf(row, false));
-      });
-      box.deliver();
+      try {
+        other.transaction([&] {
+          const Row row{{"Artiest", "Zucchero"}, {"Titel", code}, {"TrackID", code}, {"path", "/m/z.mp3"}};
+          other.insert("Audio", row);
+          box.record(syncjournal::Added, row, exportlog::fieldsOf(row, false));
+        });
+      } catch (const DbError& e) {
+        ADD_FAILURE() << "the other station's save failed: " << e.message().toStdString();
+        return;
+      }
+      const QString held = outbox::heldBackText(box.deliver());
+      EXPECT_TRUE(held.isEmpty()) << held.toStdString();
       ++stored;
+      // SQLite's lock is no queue: a writer that takes it again the instant
+      // it let go can keep another's out past the busy timeout, the more so
+      // where each commit syncs the folder (a share). Saves come as a
+      // user's do, one after the other, not back to back.
+      if (GetParam()) std::this_thread::sleep_for(20ms);
     }
   });
   // The lines in the log as each export began, read while it holds the lock
@@ -368,17 +423,23 @@ TEST(TagExportBesideAStationAtWork, NoLineDeliveredAfterAnExportBeganIsLost) {
   // rename, so that deliveries come at both.
   QSet<QByteArray> atTheMarks;
   tagexport::setMomentWatcherForTests([&](Moment m) {
-    if (m == Moment::LockedBeforeTheMark) atTheMarks += codesIn(fileBytes(logPath));
+    if (m == Moment::LockedBeforeTheMark) atTheMarks += codesIn(bytesIn(logPath));
     if (m == Moment::NewLogWritten || m == Moment::LockedBeforeTheRename) std::this_thread::sleep_for(30ms);
   });
   const Query list{"Audio", "[Artiest] <> ?", {"Zucchero"}, "[Artiest]"};
-  for (int round = 0; round < 10 || stored < 20; ++round) tagexport::writeLog(tracks, list, inst.exportFolder(), false);
+  try {
+    for (int round = 0; round < 10 || stored < 20; ++round) tagexport::writeLog(tracks, list, inst.exportFolder(), false);
+  } catch (const DbError& e) {
+    ADD_FAILURE() << "an export failed: " << e.message().toStdString();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "an export failed: " << e.what();
+  }
   tagexport::setMomentWatcherForTests(nullptr);
   done = true;
   station.join();
 
   EXPECT_EQ(tracks.scalar("SELECT COUNT(*) FROM QuarnelOutbox").toInt(), 0);
-  const QByteArray all = fileBytes(logPath);
+  const QByteArray all = bytesIn(logPath);
   const QList<QByteArray> lines = all.split('\n');
   ASSERT_TRUE(lines.last().isEmpty()) << "the log does not end in a line break";
   for (int i = 0; i < lines.size() - 1; ++i) ASSERT_TRUE(lines[i].endsWith('\r')) << lines[i].toStdString();
@@ -393,5 +454,8 @@ TEST(TagExportBesideAStationAtWork, NoLineDeliveredAfterAnExportBeganIsLost) {
   }
   EXPECT_GT(afterAMark, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachJournalMode, TagExportBesideAStationAtWork, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "network_folder" : "local_disk"; });
 
 }  // namespace

@@ -34,24 +34,15 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) {
   *os << "killed "
-      << (c.killedAt == Moment::BeforeTheRead   ? "as its new log is made"
-          : c.killedAt == Moment::NewLogWritten ? "once its new log is written"
-                                                : "right before the rename")
+      << (c.killedAt == Moment::BeforeTheRead                 ? "as its new log is made"
+          : c.killedAt == Moment::NewLogWritten               ? "once its new log is written"
+          : c.killedAt == Moment::LockedAndLinkedBesideTheLog ? "once its new log is linked beside the log"
+                                                              : "right before the rename")
       << (c.unnamedFiles ? ", files without a name" : ", named files only")
       << (c.next == Next::Start ? ", then the next start" : ", then the next export");
 }
 
 const QByteArray kOldLog = "TX9;Gone;Not in the list;/m;gone.mp3\r\n";
-
-QByteArray fileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // A hidden file beside the log under a name of the form the export gives it.
 QString besideTheLog(const QString& folder, const QString& station, const QString& boot, qint64 pid) {
@@ -70,7 +61,7 @@ class TagExportSuddenEnd : public ::testing::TestWithParam<Case> {
         tracks.insert("Audio", Row{{"Artiest", "Abba"}, {"Titel", QString::number(i)}, {"TrackID", QString("TA%1").arg(i)},
                                    {"path", "/m/a.mp3"}});
     });
-    ASSERT_TRUE(writeBytes(log(), kOldLog));
+    ASSERT_TRUE(putBytes(log(), kOldLog));
   }
   void TearDown() override {
     unnamedfiles::allowForTests(true);
@@ -122,9 +113,11 @@ class TagExportSuddenEnd : public ::testing::TestWithParam<Case> {
 TEST_P(TagExportSuddenEnd, LeavesTheLogAsItWasAndNothingOfItselfForLong) {
   const Case c = GetParam();
   ASSERT_TRUE(exportKilledAt(c.killedAt)) << "the export did not die where the case means";
-  EXPECT_EQ(fileBytes(log()), kOldLog);
+  EXPECT_EQ(bytesIn(log()), kOldLog);
   const QStringList afterTheKill = exportFolder();
-  if (c.unnamedFiles) {
+  // A file without a name is gone with the process, until it is linked to
+  // a hidden name beside the log on its way to the log's place.
+  if (c.unnamedFiles && c.killedAt != Moment::LockedAndLinkedBesideTheLog) {
     EXPECT_EQ(afterTheKill, QStringList{"quarnelexport.log"});
   } else {
     ASSERT_EQ(afterTheKill.size(), 2) << afterTheKill.join(' ').toStdString();
@@ -138,15 +131,15 @@ TEST_P(TagExportSuddenEnd, LeavesTheLogAsItWasAndNothingOfItselfForLong) {
   const QString otherStation = besideTheLog(folder, "0123456789ab", stationfiles::bootTag(), 4242);
   const QString stillRunning = besideTheLog(folder, stationfiles::stationTag(), stationfiles::bootTag(), aRunningProcess());
   const QString earlierBoot = besideTheLog(folder, stationfiles::stationTag(), "00000000", ::getpid());
-  for (const QString& f : {otherStation, stillRunning, earlierBoot}) ASSERT_TRUE(writeBytes(f, "a line\r\n"));
+  for (const QString& f : {otherStation, stillRunning, earlierBoot}) ASSERT_TRUE(putBytes(f, "a line\r\n"));
 
   if (c.next == Next::Start) {
     outbox::completeAtStart(settings());
-    EXPECT_EQ(fileBytes(log()), kOldLog);
+    EXPECT_EQ(bytesIn(log()), kOldLog);
   } else {
     const Database tracks = inst_.open("quarnel.mdb");
     EXPECT_EQ(tagexport::writeLog(tracks, Query{"Audio", "[TrackID] = ?", {"TA7"}, {}}, folder, false), 1);
-    EXPECT_EQ(fileBytes(log()), "TA7;Abba;7;/m;a.mp3\r\n");
+    EXPECT_EQ(bytesIn(log()), "TA7;Abba;7;/m;a.mp3\r\n");
   }
   const QStringList kept{QFileInfo(otherStation).fileName(), QFileInfo(stillRunning).fileName(), "quarnelexport.log"};
   QStringList expected = kept;
@@ -159,6 +152,8 @@ std::vector<Case> allCases() {
   for (bool unnamed : {true, false})
     for (Moment m : {Moment::BeforeTheRead, Moment::NewLogWritten, Moment::LockedBeforeTheRename})
       for (Next n : {Next::Start, Next::Export}) out.push_back({m, unnamed, n});
+  // Only a file without a name is linked beside the log first.
+  for (Next n : {Next::Start, Next::Export}) out.push_back({Moment::LockedAndLinkedBesideTheLog, true, n});
   return out;
 }
 

@@ -229,6 +229,42 @@ TEST(TagExportWithoutList, WritesTheRecordSourcesLinesAndPutsTheListOnItsFirstRo
   EXPECT_EQ(messages.texts(), (QStringList{"De Tag's van de getoonde tracks exporteren ?", "Tag-export is voltooid"}));
 }
 
+// Once the new log has the log's place the export is done: a folder whose
+// entries the disk will not sync then (here: a folder this user may write
+// and enter but not read, so that it cannot be opened to sync it) is no
+// failure of the export.
+TEST(TagExportWithoutList, ReportsNoFailureOnceTheNewLogIsInPlace) {
+  TempInstall inst;
+  inst.writeDefaultIni();
+  inst.loadSettings();
+  inst.open("quarnel.mdb").insert("Audio", Row{{"Artiest", "Abba"}, {"Titel", "Waterloo"}, {"TrackID", "TA1"}, {"path", "/a/w.mp3"}});
+  const QString folder = inst.exportFolder();
+  const QString log = folder + "/quarnelexport.log";
+  {
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("TX9;Gone;Not in the list;/m;gone.mp3\r\n");
+  }
+  handToUnprivilegedUser(inst.programFolder());
+  const QString answer = asUnprivilegedUser([&] {
+    if (!QFile::setPermissions(folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner)) return QStringLiteral("no rights set");
+    try {
+      const Database tracks = Database::open(inst.dbFolder() + "/quarnel.mdb");
+      return QString::number(tagexport::writeLog(tracks, Query{"Audio", {}, {}, {}}, folder, false));
+    } catch (const DbError& e) {
+      return QStringLiteral("failed: ") + e.message();
+    } catch (const std::exception& e) {
+      return QStringLiteral("failed: ") + QString::fromUtf8(e.what());
+    }
+  });
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
+  EXPECT_EQ(answer.toStdString(), "1");
+  QFile f(log);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("TA1;Abba;Waterloo;/a;w.mp3\r\n"));
+}
+
 TEST(TagExportWithoutList, NoTrackInTheRecordSourceAsksNothingAndLeavesTheList) {
   TempInstall inst;
   inst.writeDefaultIni();

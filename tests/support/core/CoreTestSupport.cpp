@@ -1,5 +1,6 @@
 #include "CoreTestSupport.h"
 
+#include "core/FileSystem.h"
 #include "core/FileUtility.h"
 #include "data/Databases.h"
 #include "data/Schema.h"
@@ -52,6 +53,23 @@ void TempInstall::loadSettings() const { settings() = readSettings(iniPath(), pr
 
 Database TempInstall::open(const QString& dbFile) const {
   return Database::open(dbFolder() + "/" + dbFile);
+}
+
+NetworkFolderMode::NetworkFolderMode() {
+  filesystem::setNetworkProbeForTests([](const QString&) { return QStringLiteral("nfs"); });
+}
+
+NetworkFolderMode::~NetworkFolderMode() { filesystem::setNetworkProbeForTests(nullptr); }
+
+QString writeWithoutWaiting(const QString& dbPath, const QString& sql, const QVariantList& binds) {
+  try {
+    const Database db = Database::open(dbPath);
+    db.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    db.transaction([&] { db.exec(sql, binds); });
+    return {};
+  } catch (const DbError& e) {
+    return e.message();
+  }
 }
 
 namespace {
@@ -347,6 +365,17 @@ QStringList FolderAppearances::names() {
     }
   }
   return seen;
+}
+
+QByteArray bytesIn(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+bool putBytes(const QString& path, const QByteArray& bytes, bool append) {
+  QFile f(path);
+  return f.open(append ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate) &&
+         f.write(bytes) == bytes.size();
 }
 
 bool replaceOnce(const QString& file, const QByteArray& from, const QByteArray& to) {

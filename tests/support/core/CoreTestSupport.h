@@ -35,6 +35,24 @@ class TempInstall {
   QTemporaryDir dir_;
 };
 
+// The program's files on a network folder (a rollback journal, where an
+// open read holds every other connection's commit off) for the life of the
+// object: every folder counts as one on NFS. Made before the files are opened.
+class NetworkFolderMode {
+ public:
+  NetworkFolderMode();
+  ~NetworkFolderMode();
+  NetworkFolderMode(const NetworkFolderMode&) = delete;
+  NetworkFolderMode& operator=(const NetworkFolderMode&) = delete;
+};
+
+// Another station's write that does not wait: `sql` in a transaction of its
+// own, on a connection opened as the program opens a file but with no busy
+// timeout. Empty when it committed at once; else the reason it did not
+// ("... is in gebruik door een ander programma." while another connection's
+// read or write holds it off).
+QString writeWithoutWaiting(const QString& dbPath, const QString& sql, const QVariantList& binds = {});
+
 // Runs work where file permissions count: in a child process under an
 // unprivileged user (nobody) when the tests run as root, as CI does, and here
 // otherwise. What work returns comes back; a child that fails to run it gives
@@ -121,6 +139,11 @@ QVector<PdfWord> pdfWords(const QString& path);
 // them: files without a name open in it, and hidden temporary names
 // (".name.xxxxxxxx.part") where the file system has no unnamed files.
 int copiesWaitingIn(const QString& folder);
+
+// A file's bytes ("<none>" when it cannot be read), and a file written with
+// bytes (appended to with `append`); false when it cannot be written whole.
+QByteArray bytesIn(const QString& path);
+bool putBytes(const QString& path, const QByteArray& bytes, bool append = false);
 
 // Replaces the one place in a file where `from` stands by `to`, of the same
 // length (a value of a catalogue database changed in a copy of a fixture);

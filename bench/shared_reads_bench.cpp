@@ -1,0 +1,309 @@
+// The program's long reads of the shared files on 200,000 tracks in the
+// network-folder mode (a rollback journal, where a read holds every other
+// connection's commit off while it lasts), each while another station works:
+// quarnel-benchstation, a process of its own on the same quarnel.mdb, stores
+// a track every 10 ms as the editor's save does, each save a write transaction
+// with the program's 5 s busy timeout. Per long read it reports that
+// station's longest wait for another connection's lock in one save
+// (`longest_wait_ms`: what a read held open costs it), its longest save from
+// asking for the write lock to the commit, its own writes and syncs included
+// (`longest_save_ms`: on a disk other work shares, a sync alone can take a
+// second), its failed saves ("database is locked" after 5 s, `failures`), its
+// saves (`saves`) and the read's own time (`read_ms`):
+//
+// - ListRefresh: the track list opened, then sorted on eight columns one
+//   after the other, each time up to its first screen and a moment the user
+//   looks at it (the list reads the ids of its rows meanwhile);
+// - PrintCopy: the print window's copy of the whole list into the print
+//   database;
+// - PreviewLeftOpen/0..2: a preview left open on its first page for three
+//   seconds: the conflict list (2,000 pairs, 47 pages) from the click on the
+//   conflict window's print button, the track card from the editor's print
+//   button, and a statistics graph (its counting is Statistics's);
+// - Statistics: the four graphs counted, as the statistics window runs them;
+// - DatabaseCheck: the check with its three phases ticked (the generator's
+//   paths name no file: every track is marked);
+// - CatalogueFiling: 5,000 catalogue rows filed into the work lists, the
+//   window's events between the rows;
+// - NoRead: no read at all for three seconds, the station's saves alone.
+//
+// Limits: no failed save anywhere; beside a preview left open, the longest
+// wait for a lock at most 100 ms. The other waits and the saves' times are
+// printed.
+#include "bench/support/BenchCatalogue.h"
+#include "bench/support/BenchData.h"
+#include "bench/support/BenchRatios.h"
+
+#include "catalogimport/CatalogueFiler.h"
+#include "core/FileSystem.h"
+#include "core/FileUtility.h"
+#include "data/ListQueries.h"
+#include "editor/TrackCard.h"
+#include "reflists/ConflictPrint.h"
+#include "reportengine/ReportRun.h"
+#include "reportengine/ReportWindow.h"
+#include "reports/PrintDatabase.h"
+#include "tracklist/DatabaseCheck.h"
+#include "tracklist/TrackListWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+#include <functional>
+
+namespace {
+
+// The other station: its process, told to forget its figures as a read
+// starts and asked for them as it ends.
+class OtherStation {
+ public:
+  struct Figures {
+    double longestSaveMs = -1;
+    double longestWaitMs = -1;
+    double failures = -1;
+    double saves = 0;
+  };
+
+  explicit OtherStation(const QString& tracks) {
+    p_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quarnel-benchstation"), {tracks});
+    ready_ = p_.waitForStarted(10000) && line() == QLatin1String("ready");
+  }
+  ~OtherStation() {
+    p_.write("quit\n");
+    p_.closeWriteChannel();
+    if (!p_.waitForFinished(10000)) p_.kill();
+  }
+  bool ready() const { return ready_; }
+  void reset() {
+    p_.write("reset\n");
+    p_.waitForBytesWritten(1000);
+  }
+  Figures report() {
+    p_.write("report\n");
+    const QStringList f = line().split(QLatin1Char(' '));
+    if (f.size() != 4) return {};
+    return {f[0].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toDouble()};
+  }
+
+ private:
+  QString line() {
+    // A save held off waits up to its busy timeout before the station answers.
+    while (!p_.canReadLine())
+      if (!p_.waitForReadyRead(15000)) return {};
+    return QString::fromUtf8(p_.readLine()).trimmed();
+  }
+
+  QProcess p_;
+  bool ready_ = false;
+};
+
+// A working copy of the 200,000 tracks whose folder counts as a network
+// folder (the program folder, with the print and work databases, stays on
+// the local disk), and the program folder on it with the report templates.
+struct Setting {
+  Setting() : copy(bench::dataSet(bench::kLarge)), program(copy.folder()) {
+    const QString folder = QFileInfo(copy.folder()).absoluteFilePath();
+    filesystem::setNetworkProbeForTests([folder](const QString& path) {
+      return QFileInfo(path).absoluteFilePath().startsWith(folder) ? QStringLiteral("nfs") : QString();
+    });
+    // Opened once by the program: the files go over to the rollback journal.
+    copy.open(schema::DbFile::Tracks);
+    copy.open(schema::DbFile::Reference);
+    schema::createMissingWorkTemplates(QDir(program.folder()).filePath(QStringLiteral("temp")));
+    for (const char* t : {"quarnel-conflict.rpt", "quarnel-track.rpt", "quarnel-jaar.rpt", "quarnel-taal.rpt",
+                          "quarnel-genre.rpt", "quarnel-tempo.rpt"})
+      QFile::copy(QStringLiteral(QUARNEL_SOURCE_DIR "/rep/") + QLatin1String(t),
+                  QDir(program.folder()).filePath(QStringLiteral("rep/") + QLatin1String(t)));
+    qputenv("QUARNEL_PRINTERS", "Kantoor");
+  }
+  ~Setting() {
+    qunsetenv("QUARNEL_PRINTERS");
+    filesystem::setNetworkProbeForTests(nullptr);
+  }
+  QString tracks() const { return copy.folder() + QStringLiteral("/quarnel.mdb"); }
+
+  bench::WorkingCopy copy;
+  bench::ProgramFolder program;
+};
+
+// The user looks at what a step showed: the program answers events meanwhile.
+void looksFor(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void closePreviews() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<report::ReportWindow*>(w)) delete w;
+  QApplication::processEvents();
+}
+
+// One long read beside the other station. `prepare` runs before the station
+// starts counting, `read` is the long read, `after` runs once it is counted.
+void besideAStation(benchmark::State& state, const std::function<void(Setting&)>& prepare,
+                    const std::function<void(Setting&)>& read) {
+  Setting s;
+  if (prepare) prepare(s);
+  OtherStation station(s.tracks());
+  if (!station.ready()) {
+    state.SkipWithError("quarnel-benchstation did not start");
+    return;
+  }
+  looksFor(200);  // the station at work before the read
+  OtherStation::Figures f;
+  double readMs = 0;
+  for (auto _ : state) {
+    station.reset();
+    QElapsedTimer t;
+    t.start();
+    read(s);
+    readMs = t.nsecsElapsed() / 1e6;
+    f = station.report();
+  }
+  state.counters["longest_wait_ms"] = f.longestWaitMs;
+  state.counters["longest_save_ms"] = f.longestSaveMs;
+  state.counters["failures"] = f.failures;
+  state.counters["saves"] = f.saves;
+  state.counters["read_ms"] = readMs;
+}
+
+// The station alone for three seconds, the program idle: what its saves
+// cost on this disk, beside which the others stand.
+void BM_NoRead(benchmark::State& state) {
+  besideAStation(state, nullptr, [](Setting&) { looksFor(3000); });
+}
+BENCHMARK(BM_NoRead)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ListRefresh(benchmark::State& state) {
+  besideAStation(state, nullptr, [](Setting&) {
+    TrackListWindow list;
+    list.resize(1600, 900);
+    list.show();
+    looksFor(300);
+    // Performer, title, year, minutes, language, tempo, genre, import date.
+    for (int column : {2, 3, 4, 5, 7, 8, 9, 15}) {
+      list.headerClick(column);
+      looksFor(300);
+    }
+  });
+}
+BENCHMARK(BM_ListRefresh)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PrintCopy(benchmark::State& state) {
+  besideAStation(state, [](Setting&) { printdb::reset(); },
+                 [](Setting& s) {
+                   const Query q = listquery::initialRecordSource();
+                   if (printdb::copyList(printdb::printPath(), {s.tracks(), q, listquery::pagingOrder(q), {}}) !=
+                       bench::kLarge)
+                     throw DbError(DbErrorKind::Other, QStringLiteral("not every track was copied"));
+                 });
+}
+BENCHMARK(BM_PrintCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 0: the conflict list, 1: the track card, 2: a statistics graph.
+void BM_PreviewLeftOpen(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  std::shared_ptr<const report::Report> graph;
+  besideAStation(
+      state,
+      [&](Setting& s) {
+        if (which == 0) {
+          const Database db = s.copy.open();
+          db.transaction([&] {
+            for (int i = 0; i < 2000; ++i)
+              db.insert(QStringLiteral("Conflict"),
+                        {{"Naam1", QStringLiteral("UITVOERDER %1").arg(i, 4, 10, QLatin1Char('0'))},
+                         {"Naam2", QStringLiteral("ANDERE %1").arg(i)}});
+          });
+        }
+        if (which == 2) {
+          report::Request r{QStringLiteral("quarnel-genre.rpt"), s.tracks(), Query{}, true};
+          graph = report::prepare(r).report;
+        }
+      },
+      [&](Setting& s) {
+        if (which == 0) conflictprint::print(nullptr);
+        if (which == 1)
+          trackcard::print(s.copy.open().scalar(QStringLiteral("SELECT id FROM Audio ORDER BY id LIMIT 1 OFFSET 100000")).toLongLong(),
+                           nullptr);
+        if (which == 2 && graph) report::showPreview(graph);
+        looksFor(3000);
+        closePreviews();
+      });
+  graph.reset();
+}
+BENCHMARK(BM_PreviewLeftOpen)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Statistics(benchmark::State& state) {
+  besideAStation(state, nullptr, [](Setting& s) {
+    for (const char* t : {"quarnel-jaar.rpt", "quarnel-taal.rpt", "quarnel-genre.rpt", "quarnel-tempo.rpt"}) {
+      const report::Prepared p = report::prepare({QString::fromLatin1(t), s.tracks(), Query{}, true});
+      if (!p.report) throw DbError(DbErrorKind::Other, p.detail);
+      QApplication::processEvents();
+    }
+  });
+}
+BENCHMARK(BM_Statistics)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DatabaseCheck(benchmark::State& state) {
+  besideAStation(state, nullptr, [](Setting& s) {
+    const Database db = Database::open(s.tracks());
+    dbcheck::run(db, {true, true, true}, {});
+  });
+}
+BENCHMARK(BM_DatabaseCheck)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_CatalogueFiling(benchmark::State& state) {
+  QList<Row> rows;
+  QString work;
+  besideAStation(
+      state,
+      [&](Setting& s) {
+        rows = bench::catalogueRows(s.copy.open(), 5000, 1);
+        work = QDir(s.program.folder()).filePath(QStringLiteral("temp/work.mdb"));
+        QFile::copy(QDir(s.program.folder()).filePath(QStringLiteral("temp/cleanwork.mdb")), work);
+      },
+      [&](Setting& s) {
+        const Database workDb = Database::open(work);
+        CatalogueFiler filer(s.copy.open(schema::DbFile::Reference), s.copy.open(), workDb, catalogue::Format::Old, 2024);
+        bench::ListedRows source(rows);
+        ReadingSteps steps;
+        steps.filed = [](qint32) {
+          QApplication::processEvents();  // as the window yields after every row
+          return true;
+        };
+        fileCatalogue(source, filer, workDb, steps);
+      });
+}
+BENCHMARK(BM_CatalogueFiling)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+bool registerFigures() {
+  const std::pair<const char*, const char*> reads[] = {
+      {"BM_NoRead", "no read (the program idle)"},
+      {"BM_ListRefresh", "the list's refresh"},
+      {"BM_PrintCopy", "the print copy"},
+      {"BM_PreviewLeftOpen/0", "the conflict list's preview left open"},
+      {"BM_PreviewLeftOpen/1", "the track card's preview left open"},
+      {"BM_PreviewLeftOpen/2", "a statistics graph's preview left open"},
+      {"BM_Statistics", "the statistics"},
+      {"BM_DatabaseCheck", "the database check"},
+      {"BM_CatalogueFiling", "the catalogue filing"},
+  };
+  for (const auto& [run, what] : reads) {
+    const bool preview = std::string(run).rfind("BM_PreviewLeftOpen", 0) == 0;
+    bench::figure(std::string("other station's longest wait beside ") + what, run, "longest_wait_ms",
+                  preview ? 100 : -1, "ms");
+    bench::figure(std::string("other station's longest save beside ") + what, run, "longest_save_ms", -1, "ms");
+    bench::figure(std::string("other station's failed saves beside ") + what, run, "failures", 0, "saves");
+  }
+  return true;
+}
+const bool kFigures = registerFigures();
+
+}  // namespace
