@@ -867,7 +867,7 @@ void Database::underWriteLock(const std::function<void()>& work) const {
   if (!canWrite())
     throw DbError(DbErrorKind::ReadOnly,
                   QStringLiteral("Het bestand %1 kan niet beschreven worden (%2): het kan niet vergrendeld worden.")
-                      .arg(path(), writeRefusal()));
+                      .arg(unwritableFile(), writeRefusal()));
   const QSqlDatabase db = connection();
   if (insideTransaction(db) && !holdsWriteLock(db))
     throw DbError(DbErrorKind::Other,

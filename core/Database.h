@@ -137,9 +137,9 @@ class Database {
   // begins, or, inside an open transaction, that transaction when it holds
   // the lock already. Work that writes nothing so lets the lock go without
   // waiting for other connections' reads (transaction()); work that did
-  // write is committed. Throws DbError(ReadOnly) naming the file and the
-  // system's reason on a connection that cannot write (such a connection
-  // can take no lock: nothing would wait for it), and DbError(Other) inside
+  // write is committed. Throws DbError(ReadOnly) naming the file that keeps
+  // it from writing (unwritableFile()) and why on a connection that cannot
+  // write (such a connection can take no lock: nothing would wait for it), and DbError(Other) inside
   // a transaction that only reads; work does not run then.
   void underWriteLock(const std::function<void()>& work) const;
   // Why this connection cannot write its file, in words ("toegang
