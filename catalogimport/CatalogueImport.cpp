@@ -192,6 +192,9 @@ bool CatalogueImport::runPass(const PassProfile& p, const tagcode::TagCodeGiver&
       after = work.integer(QStringLiteral("id"));
       if (hooks_.status) hooks_.status(statusText(passDone_ + 1, count));
       yield();
+      // A row whose file is not copied yet is waited for with nothing open:
+      // the batch is stored first.
+      if (batch_->dueBefore(!ahead_ || ahead_->ready(after)) && !endBatch()) return false;
       importRow(p, work, giver);
       ++passDone_;
       if (!batch_->isOpen()) {

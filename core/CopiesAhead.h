@@ -90,6 +90,12 @@ class CopiesAhead {
 
   // Queues an item, in the items' order.
   void add(qint64 key, const QString& text);
+  // Whether the item's turn can begin without waiting for its medium: it is
+  // prepared, and its copy made ahead waits to be placed or it has nothing
+  // to copy. False while its copy is under way or not begun, when it is to
+  // be copied at its turn (its copy ahead failed), and for an item not
+  // queued or taken already. Never waits.
+  bool ready(qint64 key);
   // The prepared item, at once when it is ready, else waiting for it with
   // `whileWaiting` called every few milliseconds; nothing when the item was
   // not queued (or was taken before). A copy ahead that failed is left out:

@@ -22,7 +22,7 @@ std::atomic<int> batchTimeForTests{0};
 void WriteBatch::setBatchTimeForTests(int ms) { batchTimeForTests = ms; }
 
 WriteBatch::WriteBatch(std::initializer_list<const Database*> inCommitOrder, int batchMs)
-    : batchMs_(batchTimeForTests > 0 ? batchTimeForTests.load() : batchMs) {
+    : batchMs_(batchTimeForTests > 0 ? batchTimeForTests.load() : batchMs), fixedForTests_(batchTimeForTests > 0) {
   for (const Database* db : inCommitOrder) {
     if (!db || !db->isOpen()) continue;
     bool listed = false;

@@ -18,6 +18,12 @@
 // batch is open the window may only repaint (processEvents with
 // QEventLoop::ExcludeUserInputEvents), so no other window's save can write
 // inside it; user input is taken between batches.
+//
+// A batch holds the write lock of every database it names, and another
+// station's save waits for it at most its busy timeout (5 s). So no batch
+// stays open while the run waits for a device (a file still being copied
+// from a slow medium): before such a step the run asks dueBefore, and the
+// batch is stored first.
 #include "core/Database.h"
 
 #include <QElapsedTimer>
@@ -61,6 +67,12 @@ class WriteBatch {
   }
   // True once the open batch has run its time.
   bool due() const { return open_ && clock_.elapsed() >= batchMs_; }
+  // Whether the open batch is to be stored before the run's next step: it
+  // has run its time, or the step would wait for a device (`ready` false:
+  // what it reads is not there yet). A batch time set for tests fixes this
+  // too: the batches then end by that time alone, the same in every run
+  // however long the device takes.
+  bool dueBefore(bool ready) const { return due() || (open_ && !ready && !fixedForTests_); }
   // False once the engine gave up a database's part of the open batch (a
   // full disk): nothing more should be written into it.
   bool intact() const;
@@ -78,6 +90,7 @@ class WriteBatch {
   };
   QList<Held> dbs_;
   int batchMs_;
+  bool fixedForTests_;
   bool open_ = false;
   QElapsedTimer clock_;
 };

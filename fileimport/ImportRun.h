@@ -19,7 +19,9 @@
 // data/Outbox.h), its count on the window and its offer for deletion follow
 // its batch's commit. Within a batch the window only
 // repaints; it takes input between batches, and the open batch is stored
-// before the duplicate question is asked.
+// before the duplicate question is asked, and before the run waits for its
+// source (a file's tag not read ahead yet, its copy not made yet): no
+// other station's save waits for a slow medium.
 #include "fileimport/RunSettings.h"
 #include "data/SyncJournal.h"
 #include "core/Database.h"
@@ -28,6 +30,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class WriteBatch;
 
@@ -40,6 +43,7 @@ class AudioInfo;
 }
 namespace filecopy {
 class CopiesAhead;
+struct Prepared;
 }
 namespace tagcode {
 class TagCodeGiver;
@@ -111,6 +115,12 @@ class ImportRun {
 
   FileResult importFile(int index, const RunDisplay& display);
   bool isDuplicate(const QString& performer, const QString& title) const;
+  // Stores the open batch before a step that would wait for the source
+  // (`ready` false), or that the batch's time is up.
+  void storeBeforeWaiting(bool ready, const RunDisplay& display);
+  // The file's copy made ahead (core/CopiesAhead.h take), waited for with
+  // nothing open.
+  std::optional<filecopy::Prepared> takeCopy(int index, const RunDisplay& display);
   // Puts the copies of the files handled in place; a file whose copy cannot
   // be placed is taken back out of the batch.
   void placeCopies(const RunDisplay& display);
