@@ -1,11 +1,14 @@
 // Batches of a long run over several databases: an item refused inside a
 // batch takes back only itself, the databases store their parts in the
-// order given, and a part that cannot be stored takes the later ones along.
+// order given, and a part that cannot be stored takes the later ones along;
+// a batch ends by its time and before a step that waits for a device.
+#include "CaseNames.h"
 #include "CoreTestSupport.h"
 
 #include "core/Database.h"
 #include "core/WriteBatch.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -98,5 +101,44 @@ TEST(WriteBatch, HoldsTheWriteLockForItsWholeBatchAndGivesTheSettingsBack) {
   EXPECT_EQ(tracks.scalar("SELECT group_concat(Artiest) FROM (SELECT Artiest FROM Audio ORDER BY id)").toString(), "Run,Ander");
   EXPECT_EQ(tracks.scalar("PRAGMA cache_size").toLongLong(), cache);
 }
+
+// When an open batch is to be stored before the run's next step: once its
+// time is up, and before a step that would wait for a device, unless a test
+// fixed the batch time (then its time alone, the same in every run).
+struct BeforeAStep {
+  const char* name;
+  bool open;
+  int batchMs;      // the run's own batch time
+  int fixedForTests;  // 0: none
+  bool stepReady;
+  bool due;
+};
+void PrintTo(const BeforeAStep& c, std::ostream* os) { *os << c.name; }
+
+class WriteBatchBeforeAStep : public ::testing::TestWithParam<BeforeAStep> {
+ protected:
+  void TearDown() override { WriteBatch::setBatchTimeForTests(0); }
+};
+
+TEST_P(WriteBatchBeforeAStep, IsStoredWhenItsTimeIsUpOrTheStepWaits) {
+  const BeforeAStep c = GetParam();
+  TempInstall inst;
+  const Database tracks = inst.open("quarnel.mdb");
+  WriteBatch::setBatchTimeForTests(c.fixedForTests);
+  WriteBatch batch{{&tracks}, c.batchMs};
+  if (c.open) batch.begin();
+  QThread::msleep(2);  // past a time of 1 ms
+  EXPECT_EQ(batch.dueBefore(c.stepReady), c.due);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , WriteBatchBeforeAStep,
+    ::testing::Values(BeforeAStep{"nothing open", false, 60000, 0, false, false},
+                      BeforeAStep{"a step that is ready", true, 60000, 0, true, false},
+                      BeforeAStep{"a step that waits", true, 60000, 0, false, true},
+                      BeforeAStep{"its time up", true, 0, 0, true, true},
+                      BeforeAStep{"a step that waits with the time fixed for tests", true, 60000, 60000, false, false},
+                      BeforeAStep{"its time up when fixed for tests", true, 60000, 1, true, true}),
+    ReadableName());
 
 }  // namespace
