@@ -27,7 +27,7 @@
 //   window's events between the rows;
 // - CatalogueImportSlowDrive: the catalogue import run of 12 new-format rows
 //   copying their files from a slow drive (each copy held a second before
-//   its first read, the sixth row's six seconds: longer than the busy
+//   its first read, the fifth row's six seconds: longer than the busy
 //   timeout), the window's events meanwhile; a write, not a read, whose
 //   batches hold the write lock of quarnel.mdb;
 // - NoRead: no read at all for three seconds, the station's saves alone.
@@ -314,9 +314,9 @@ void BM_CatalogueImportSlowDrive(benchmark::State& state) {
                         Row{{"Marker", -1}, {"artiest", QStringLiteral("Langzame schijf %1").arg(i)}, {"titel", "Titel"},
                             {"path", QStringLiteral("pop\\track%1.mp3").arg(i)}, {"jaartal", 1990}, {"type", "HITS"}});
         }
-        // The drive: a second before each file's first read, six before the sixth.
+        // The drive: a second before each file's first read, six before the fifth.
         filecopy::setSourceWatcherForTests([](const QString& source) {
-          QThread::msleep(source.endsWith(QLatin1String("/track6.mp3")) ? 6000 : 1000);
+          QThread::msleep(source.endsWith(QLatin1String("/track5.mp3")) ? 6000 : 1000);
         });
       },
       [&](Setting& s) {
