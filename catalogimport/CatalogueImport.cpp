@@ -194,7 +194,8 @@ bool CatalogueImport::runPass(const PassProfile& p, const tagcode::TagCodeGiver&
       yield();
       // A row whose file is not copied yet is waited for with nothing open:
       // the batch is stored first.
-      if (batch_->dueBefore(!ahead_ || ahead_->ready(after)) && !endBatch()) return false;
+      if (batch_->dueBefore([&](auto within) { return !ahead_ || ahead_->ready(after, within); }) && !endBatch())
+        return false;
       importRow(p, work, giver);
       ++passDone_;
       if (!batch_->isOpen()) {

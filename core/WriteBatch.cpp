@@ -78,6 +78,12 @@ void WriteBatch::begin() {
   clock_.start();
 }
 
+bool WriteBatch::dueBefore(const ReadyWithin& ready) const {
+  if (!open_) return false;
+  if (due()) return true;
+  return !fixedForTests_ && !ready(kWaitWithin);
+}
+
 bool WriteBatch::intact() const {
   if (!open_) return true;
   for (const Held& h : dbs_)

@@ -166,14 +166,15 @@ void ImportRun::endBatch(const RunDisplay& d) {
   yield(d);  // input now, with nothing open
 }
 
-void ImportRun::storeBeforeWaiting(bool ready, const RunDisplay& d) {
+void ImportRun::storeBeforeWaiting(const std::function<bool(std::chrono::milliseconds within)>& ready,
+                                   const RunDisplay& d) {
   if (batch_->dueBefore(ready)) endBatch(d);
 }
 
 std::optional<filecopy::Prepared> ImportRun::takeCopy(int index, const RunDisplay& d) {
   // A copy not made yet (a slow source) is waited for with nothing open;
   // so is one to be made at its turn.
-  storeBeforeWaiting(copies_->ready(index), d);
+  storeBeforeWaiting([&](auto within) { return copies_->ready(index, within); }, d);
   return copies_->take(index, [&] { yield(d); });
 }
 
@@ -193,7 +194,7 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
 
   // Its tag and length are read from the source: read with nothing open
   // when the reading ahead is not done yet.
-  storeBeforeWaiting(infos_->ready(index), d);
+  storeBeforeWaiting([&](auto within) { return infos_->ready(index, within); }, d);
   const FileInfo read = infos_->take(index, [&] { yield(d); });
   const sound::AudioInfo& info = read.info;
   const bool tagRead = read.tagRead;

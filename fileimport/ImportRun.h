@@ -28,6 +28,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -116,8 +117,10 @@ class ImportRun {
   FileResult importFile(int index, const RunDisplay& display);
   bool isDuplicate(const QString& performer, const QString& title) const;
   // Stores the open batch before a step that would wait for the source
-  // (`ready` false), or that the batch's time is up.
-  void storeBeforeWaiting(bool ready, const RunDisplay& display);
+  // longer than an instant (`ready` says whether it is there; WriteBatch::
+  // dueBefore), or once its time is up.
+  void storeBeforeWaiting(const std::function<bool(std::chrono::milliseconds within)>& ready,
+                          const RunDisplay& display);
   // The file's copy made ahead (core/CopiesAhead.h take), waited for with
   // nothing open.
   std::optional<filecopy::Prepared> takeCopy(int index, const RunDisplay& display);

@@ -36,9 +36,9 @@ FileInfo readFileInfo(const QString& path, sound::FileKind kind) {
   return r;
 }
 
-bool InfoAhead::ready(int index) const {
+bool InfoAhead::ready(int index, std::chrono::milliseconds within) const {
   const auto it = ahead_.find(index);
-  return it != ahead_.end() && it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  return it != ahead_.end() && it->second.wait_for(within) == std::future_status::ready;
 }
 
 FileInfo InfoAhead::take(int index, const std::function<void()>& whileWaiting) {

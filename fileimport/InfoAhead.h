@@ -7,6 +7,7 @@
 #include "sound/AudioInfo.h"
 
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <map>
@@ -32,8 +33,9 @@ class InfoAhead {
 
   InfoAhead(QStringList paths, sound::FileKind kind) : paths_(std::move(paths)), kind_(kind) {}
   // Whether take(index) has the file's values at once: read ahead, and the
-  // reading done. Never waits.
-  bool ready(int index) const;
+  // reading done. Waits at most `within` for the reading; by default not at
+  // all.
+  bool ready(int index, std::chrono::milliseconds within = std::chrono::milliseconds(0)) const;
   // The file at index (read now when it was not read ahead; a reading
   // ahead not done yet is waited for with `whileWaiting` called every few
   // milliseconds); the ones after it are read meanwhile. A file before it

@@ -299,15 +299,17 @@ TEST_F(CopiesAheadTest, ReadySaysAtOnceWhetherAnItemsTurnWaitsForItsMedium) {
   t.restart();
   EXPECT_FALSE(ahead->ready(3)) << "its copy is under way";
   EXPECT_LT(t.elapsed(), 1000) << "told without waiting for the copy";
+  t.restart();
+  EXPECT_FALSE(ahead->ready(3, std::chrono::milliseconds(50)));
+  EXPECT_GE(t.elapsed(), 45) << "waited as long as it was asked to";
+  EXPECT_LT(t.elapsed(), 1000) << "and no longer";
   EXPECT_FALSE(ahead->ready(2)) << "its copy ahead failed: copied at its turn";
   EXPECT_FALSE(ahead->ready(kItems + 1)) << "never queued";
   ASSERT_TRUE(ahead->take(1, {}));
   EXPECT_FALSE(ahead->ready(1)) << "taken";
 
   third.release();
-  t.restart();
-  while (t.elapsed() < 5000 && !ahead->ready(3)) QThread::msleep(1);
-  EXPECT_TRUE(ahead->ready(3)) << "its copy waits now";
+  EXPECT_TRUE(ahead->ready(3, std::chrono::milliseconds(5000))) << "its copy waits now";
   ahead.reset();
 }
 

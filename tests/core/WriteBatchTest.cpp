@@ -10,7 +10,9 @@
 
 #include <QThread>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -103,14 +105,15 @@ TEST(WriteBatch, HoldsTheWriteLockForItsWholeBatchAndGivesTheSettingsBack) {
 }
 
 // When an open batch is to be stored before the run's next step: once its
-// time is up, and before a step that would wait for a device, unless a test
-// fixed the batch time (then its time alone, the same in every run).
+// time is up, and before a step that would wait for its device longer than
+// an instant, unless a test fixed the batch time (then its time alone, the
+// same in every run).
 struct BeforeAStep {
   const char* name;
   bool open;
-  int batchMs;      // the run's own batch time
+  int batchMs;        // the run's own batch time
   int fixedForTests;  // 0: none
-  bool stepReady;
+  int readyAfterMs;   // when the step's device has what it needs; -1: not for seconds
   bool due;
 };
 void PrintTo(const BeforeAStep& c, std::ostream* os) { *os << c.name; }
@@ -128,17 +131,24 @@ TEST_P(WriteBatchBeforeAStep, IsStoredWhenItsTimeIsUpOrTheStepWaits) {
   WriteBatch batch{{&tracks}, c.batchMs};
   if (c.open) batch.begin();
   QThread::msleep(2);  // past a time of 1 ms
-  EXPECT_EQ(batch.dueBefore(c.stepReady), c.due);
+  std::vector<qint64> asked;  // how long the step's device was waited for, each time asked
+  EXPECT_EQ(batch.dueBefore([&](std::chrono::milliseconds within) {
+    asked.push_back(within.count());
+    return c.readyAfterMs >= 0 && c.readyAfterMs <= within.count();
+  }),
+            c.due);
+  for (const qint64 ms : asked) EXPECT_LE(ms, 100) << "an instant at most";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , WriteBatchBeforeAStep,
-    ::testing::Values(BeforeAStep{"nothing open", false, 60000, 0, false, false},
-                      BeforeAStep{"a step that is ready", true, 60000, 0, true, false},
-                      BeforeAStep{"a step that waits", true, 60000, 0, false, true},
-                      BeforeAStep{"its time up", true, 0, 0, true, true},
-                      BeforeAStep{"a step that waits with the time fixed for tests", true, 60000, 60000, false, false},
-                      BeforeAStep{"its time up when fixed for tests", true, 60000, 1, true, true}),
+    ::testing::Values(BeforeAStep{"nothing open", false, 60000, 0, -1, false},
+                      BeforeAStep{"a step that is ready", true, 60000, 0, 0, false},
+                      BeforeAStep{"a step ready within an instant", true, 60000, 0, 5, false},
+                      BeforeAStep{"a step that waits", true, 60000, 0, -1, true},
+                      BeforeAStep{"its time up", true, 0, 0, 0, true},
+                      BeforeAStep{"a step that waits with the time fixed for tests", true, 60000, 60000, -1, false},
+                      BeforeAStep{"its time up when fixed for tests", true, 60000, 1, 0, true}),
     ReadableName());
 
 }  // namespace

@@ -75,6 +75,7 @@ TEST(InfoAhead, ReadySaysAtOnceWhetherAFilesReadingIsDone) {
   t.restart();
   EXPECT_FALSE(infos.ready(1));
   EXPECT_LT(t.elapsed(), 1000) << "told without waiting for the reading";
+  EXPECT_FALSE(infos.ready(1, std::chrono::milliseconds(20))) << "not within the time asked";
   int calls = 0;
   const audioimport::FileInfo info = infos.take(1, [&] {
     if (++calls == 3) held.release();
