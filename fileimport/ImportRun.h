@@ -20,8 +20,8 @@
 // its batch's commit. Within a batch the window only
 // repaints; it takes input between batches, and the open batch is stored
 // before the duplicate question is asked, and before the run waits for its
-// source (a file's tag not read ahead yet, its copy not made yet): no
-// other station's save waits for a slow medium.
+// source longer than an instant (a file's tag not read ahead yet, its copy
+// not made yet): no other station's save waits for a slow medium.
 #include "fileimport/RunSettings.h"
 #include "data/SyncJournal.h"
 #include "core/Database.h"
