@@ -25,16 +25,24 @@
 //   paths name no file: every track is marked);
 // - CatalogueFiling: 5,000 catalogue rows filed into the work lists, the
 //   window's events between the rows;
+// - CatalogueImportSlowDrive: the catalogue import run of 12 new-format rows
+//   copying their files from a slow drive (each copy held a second before
+//   its first read, the fifth row's six seconds: longer than the busy
+//   timeout), the window's events meanwhile; a write, not a read, whose
+//   batches hold the write lock of quarnel.mdb;
 // - NoRead: no read at all for three seconds, the station's saves alone.
 //
 // Limits: no failed save anywhere; beside a preview left open, the longest
-// wait for a lock at most 100 ms. The other waits and the saves' times are
-// printed.
+// wait for a lock at most 100 ms; beside the import from a slow drive at
+// most 1 s (a batch's quarter second and its commit, never a copy's wait).
+// The other waits and the saves' times are printed.
 #include "bench/support/BenchCatalogue.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 
 #include "catalogimport/CatalogueFiler.h"
+#include "catalogimport/CatalogueImport.h"
+#include "core/FileCopy.h"
 #include "core/FileSystem.h"
 #include "core/FileUtility.h"
 #include "data/ListQueries.h"
@@ -52,6 +60,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <functional>
 
@@ -283,6 +293,47 @@ void BM_CatalogueFiling(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogueFiling)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The catalogue import run from a slow drive: a copy that waits for its
+// drive must not hold the other station's saves off.
+void BM_CatalogueImportSlowDrive(benchmark::State& state) {
+  constexpr int kRows = 12;
+  QTemporaryDir medium, dest;
+  QString work;
+  besideAStation(
+      state,
+      [&](Setting& s) {
+        work = QDir(s.program.folder()).filePath(QStringLiteral("temp/work2.mdb"));
+        schema::createDatabase(work, schema::DbFile::Work2);
+        const Database workDb = Database::open(work);
+        for (int i = 1; i <= kRows; ++i) {
+          const QString name = QStringLiteral("pop/track%1.mp3").arg(i);
+          QDir().mkpath(medium.filePath(QStringLiteral("pop")));
+          QFile f(medium.filePath(name));
+          if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(256 * 1024, char('a' + i)));
+          workDb.insert(catalogue::newTracksTable(catalogue::Format::New),
+                        Row{{"Marker", -1}, {"artiest", QStringLiteral("Langzame schijf %1").arg(i)}, {"titel", "Titel"},
+                            {"path", QStringLiteral("pop\\track%1.mp3").arg(i)}, {"jaartal", 1990}, {"type", "HITS"}});
+        }
+        // The drive: a second before each file's first read, six before the fifth.
+        filecopy::setSourceWatcherForTests([](const QString& source) {
+          QThread::msleep(source.endsWith(QLatin1String("/track5.mp3")) ? 6000 : 1000);
+        });
+      },
+      [&](Setting& s) {
+        importrun::Databases dbs{Database::open(work), s.copy.open(), s.copy.open(schema::DbFile::Reference),
+                                 s.copy.open(schema::DbFile::TagBase), s.copy.open(schema::DbFile::Sync)};
+        importrun::Hooks hooks;
+        hooks.yield = [] { QApplication::processEvents(); };
+        hooks.repaint = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+        const importrun::Report r =
+            importrun::CatalogueImport(catalogue::Format::New, dbs, {medium.path(), dest.path(), true}, {}, hooks).run();
+        if (r.imported != kRows)
+          throw DbError(DbErrorKind::Other, QStringLiteral("left out: ") + r.problems.value(0) + r.fatal);
+      });
+  filecopy::setSourceWatcherForTests(nullptr);
+}
+BENCHMARK(BM_CatalogueImportSlowDrive)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 bool registerFigures() {
   const std::pair<const char*, const char*> reads[] = {
       {"BM_NoRead", "no read (the program idle)"},
@@ -294,11 +345,13 @@ bool registerFigures() {
       {"BM_Statistics", "the statistics"},
       {"BM_DatabaseCheck", "the database check"},
       {"BM_CatalogueFiling", "the catalogue filing"},
+      {"BM_CatalogueImportSlowDrive", "the catalogue import from a slow drive"},
   };
   for (const auto& [run, what] : reads) {
     const bool preview = std::string(run).rfind("BM_PreviewLeftOpen", 0) == 0;
+    const bool slowDrive = std::string(run) == "BM_CatalogueImportSlowDrive";
     bench::figure(std::string("other station's longest wait beside ") + what, run, "longest_wait_ms",
-                  preview ? 100 : -1, "ms");
+                  preview ? 100 : slowDrive ? 1000 : -1, "ms");
     bench::figure(std::string("other station's longest save beside ") + what, run, "longest_save_ms", -1, "ms");
     bench::figure(std::string("other station's failed saves beside ") + what, run, "failures", 0, "saves");
   }

@@ -192,6 +192,10 @@ bool CatalogueImport::runPass(const PassProfile& p, const tagcode::TagCodeGiver&
       after = work.integer(QStringLiteral("id"));
       if (hooks_.status) hooks_.status(statusText(passDone_ + 1, count));
       yield();
+      // A row whose file is not copied yet (a slow drive) is waited for with
+      // nothing open: the batch is stored first.
+      if (batch_->dueBefore([&](auto within) { return !ahead_ || ahead_->ready(after, within); }) && !endBatch())
+        return false;
       importRow(p, work, giver);
       ++passDone_;
       if (!batch_->isOpen()) {

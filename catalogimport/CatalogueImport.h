@@ -23,7 +23,10 @@
 // threads while a row is stored (CopyAhead.h); each is put in place only
 // from its own row's turn, in the rows' order, and before its row's batch is
 // stored (a row whose file cannot be placed then is taken back out of the
-// batch), and what was not placed is thrown away at the end.
+// batch), and what was not placed is thrown away at the end. A row whose
+// copy is not ready at its turn, nor within an instant (a slow medium), has
+// the open batch stored first: the run waits for the medium with nothing
+// open, so that no other station's save waits for it.
 #include "catalogimport/ImportRowFill.h"
 #include "catalogimport/PassProfile.h"
 #include "data/SyncJournal.h"

@@ -52,6 +52,28 @@ void CopiesAhead::add(qint64 key, const QString& text) {
   if (wake) work_.notify_one();
 }
 
+bool CopiesAhead::ready(qint64 key, std::chrono::milliseconds within) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto it = byKey_.find(key);
+  if (it == byKey_.end()) return false;
+  Slot& slot = *it->second;
+  if (slot.state != Slot::State::Done && slot.state != Slot::State::Taken && within.count() > 0) {
+    // As take waits: the item is the one the run wants next.
+    if (wanted_ != &slot) {
+      wanted_ = &slot;
+      if (slot.state == Slot::State::Queued && idle_ > 0) work_.notify_one();
+    }
+    ready_.wait_for(lock, within, [&] { return slot.state == Slot::State::Done; });
+  }
+  if (slot.state != Slot::State::Done) return false;
+  const Prepared& prepared = slot.prepared;
+  if (prepared.staged) return prepared.staged->outcome.ok();  // a copy waiting, or none needed (SameFile)
+  // Nothing copied ahead: ready only when there is nothing to copy at all
+  // (as prepare decides); else it is copied at its turn.
+  const Plan& plan = prepared.plan;
+  return plan.refusal != 0 || plan.source.isEmpty() || plan.target.isEmpty();
+}
+
 std::optional<Prepared> CopiesAhead::take(qint64 key, const std::function<void()>& whileWaiting) {
   std::unique_lock<std::mutex> lock(mutex_);
   const auto it = byKey_.find(key);

@@ -35,6 +35,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -90,6 +91,13 @@ class CopiesAhead {
 
   // Queues an item, in the items' order.
   void add(qint64 key, const QString& text);
+  // Whether the item's turn can begin without waiting for its medium: it is
+  // prepared, and its copy made ahead waits to be placed or it has nothing
+  // to copy. False while its copy is under way or not begun, when it is to
+  // be copied at its turn (its copy ahead failed), and for an item not
+  // queued or taken already. Waits at most `within` for the item to be
+  // prepared (a worker begins it next); by default not at all.
+  bool ready(qint64 key, std::chrono::milliseconds within = std::chrono::milliseconds(0));
   // The prepared item, at once when it is ready, else waiting for it with
   // `whileWaiting` called every few milliseconds; nothing when the item was
   // not queued (or was taken before). A copy ahead that failed is left out:

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -22,6 +23,22 @@ namespace {
 constexpr qint64 kChunk = 4 * 1024 * 1024;
 
 QByteArray native(const QString& p) { return fileutil::nativeName(p); }
+
+std::mutex sourceWatcherMutex;
+std::function<void(const QString&)>& sourceWatcher() {
+  static std::function<void(const QString&)> w;
+  return w;
+}
+
+// A test's hold on the source, as a slow medium would hold the copy.
+void watchSource(const QString& source) {
+  std::function<void(const QString&)> w;
+  {
+    const std::lock_guard<std::mutex> lock(sourceWatcherMutex);
+    w = sourceWatcher();
+  }
+  if (w) w(source);
+}
 
 QString systemError(int err) { return systemtext::ofErrno(err); }
 
@@ -250,6 +267,7 @@ void copyToTemporary(Staged& st, const QString& targetRoot, bool makeMissing, co
     if (!temporary.isEmpty()) ::unlink(temporary.constData());
     return failWith(err);
   };
+  watchSource(source);
   if (const int err = copyData(in.fd, out.fd, src.st_size, progress, cancel)) return abandon(err);
   // The data is on disk before the copy has a name: a power cut leaves the
   // old file or the whole new one, never a name without its data.
@@ -346,6 +364,11 @@ Staged& Staged::operator=(Staged&& other) noexcept {
 Staged::~Staged() { discard(*this); }
 
 void allowUnnamedFiles(bool allowed) { unnamedfiles::allowForTests(allowed); }
+
+void setSourceWatcherForTests(std::function<void(const QString& source)> watcher) {
+  const std::lock_guard<std::mutex> lock(sourceWatcherMutex);
+  sourceWatcher() = std::move(watcher);
+}
 
 Outcome copy(const QString& source, const QString& target, const QString& targetRoot, const Progress& progress) {
   Staged st = makeStaged(source, target, targetRoot, true, progress, nullptr);

@@ -90,5 +90,9 @@ void discard(Staged& staged);
 // For tests: whether copies may wait as files without a name (true unless
 // set), so that the hidden temporary names are tried on any file system.
 void allowUnnamedFiles(bool allowed);
+// For tests: called with the source on the copying thread as a copy begins
+// to read it, so that a test can hold a copy back as a slow medium does
+// (nullptr: none).
+void setSourceWatcherForTests(std::function<void(const QString& source)> watcher);
 
 }  // namespace filecopy

@@ -22,7 +22,7 @@ std::atomic<int> batchTimeForTests{0};
 void WriteBatch::setBatchTimeForTests(int ms) { batchTimeForTests = ms; }
 
 WriteBatch::WriteBatch(std::initializer_list<const Database*> inCommitOrder, int batchMs)
-    : batchMs_(batchTimeForTests > 0 ? batchTimeForTests.load() : batchMs) {
+    : batchMs_(batchTimeForTests > 0 ? batchTimeForTests.load() : batchMs), fixedForTests_(batchTimeForTests > 0) {
   for (const Database* db : inCommitOrder) {
     if (!db || !db->isOpen()) continue;
     bool listed = false;
@@ -76,6 +76,12 @@ void WriteBatch::begin() {
   }
   open_ = true;
   clock_.start();
+}
+
+bool WriteBatch::dueBefore(const ReadyWithin& ready) const {
+  if (!open_) return false;
+  if (due()) return true;
+  return !fixedForTests_ && !ready(kWaitWithin);
 }
 
 bool WriteBatch::intact() const {

@@ -18,12 +18,22 @@
 // batch is open the window may only repaint (processEvents with
 // QEventLoop::ExcludeUserInputEvents), so no other window's save can write
 // inside it; user input is taken between batches.
+//
+// A batch holds the write lock of every database it names, and another
+// station's save waits for it at most its busy timeout (5 s). So no batch
+// stays open while the run waits for a device (a file still being copied
+// from a slow medium): before such a step the run asks dueBefore, and the
+// batch is stored first. Only what comes within an instant (a local disk a
+// step or two behind the run) is waited for inside the batch: a commit of
+// its own for every such step would cost the run more than the step.
 #include "core/Database.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <chrono>
+#include <functional>
 #include <initializer_list>
 
 class WriteBatch {
@@ -61,6 +71,17 @@ class WriteBatch {
   }
   // True once the open batch has run its time.
   bool due() const { return open_ && clock_.elapsed() >= batchMs_; }
+  // How long a step may wait for its device inside an open batch.
+  static constexpr std::chrono::milliseconds kWaitWithin{20};
+  // Says whether what a step reads from its device is there, waiting for it
+  // at most `within`.
+  using ReadyWithin = std::function<bool(std::chrono::milliseconds within)>;
+  // Whether the open batch is to be stored before the run's next step: it
+  // has run its time, or the step would wait for its device longer than
+  // kWaitWithin (asked of `ready`, only while a batch is open). A batch time
+  // set for tests fixes this too: the batches then end by that time alone,
+  // the same in every run however long the device takes.
+  bool dueBefore(const ReadyWithin& ready) const;
   // False once the engine gave up a database's part of the open batch (a
   // full disk): nothing more should be written into it.
   bool intact() const;
@@ -78,6 +99,7 @@ class WriteBatch {
   };
   QList<Held> dbs_;
   int batchMs_;
+  bool fixedForTests_;
   bool open_ = false;
   QElapsedTimer clock_;
 };

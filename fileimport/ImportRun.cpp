@@ -166,6 +166,18 @@ void ImportRun::endBatch(const RunDisplay& d) {
   yield(d);  // input now, with nothing open
 }
 
+void ImportRun::storeBeforeWaiting(const std::function<bool(std::chrono::milliseconds within)>& ready,
+                                   const RunDisplay& d) {
+  if (batch_->dueBefore(ready)) endBatch(d);
+}
+
+std::optional<filecopy::Prepared> ImportRun::takeCopy(int index, const RunDisplay& d) {
+  // A copy not made yet (a slow source) is waited for with nothing open;
+  // so is one to be made at its turn.
+  storeBeforeWaiting([&](auto within) { return copies_->ready(index, within); }, d);
+  return copies_->take(index, [&] { yield(d); });
+}
+
 bool ImportRun::isDuplicate(const QString& performer, const QString& title) const {
   // One look-up in ix_Audio_Dubbel: a common title ("Intro") or a
   // performer of hundreds of tracks costs no read of each of them. `=`
@@ -180,7 +192,10 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
   const QString name = files_.at(index);
   const QString source = trackPath(s_.sourceFolder, name);
 
-  const FileInfo read = infos_->take(index);
+  // Its tag and length are read from the source: read with nothing open
+  // when the reading ahead is not done yet.
+  storeBeforeWaiting([&](auto within) { return infos_->ready(index, within); }, d);
+  const FileInfo read = infos_->take(index, [&] { yield(d); });
   const sound::AudioInfo& info = read.info;
   const bool tagRead = read.tagRead;
   if (d.fileSelected) d.fileSelected(index, info);
@@ -202,7 +217,7 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
     endBatch(d);
     if (msg::box(v.performer + QStringLiteral(" met ") + v.title + QStringLiteral(" Zit reeds in de database, toch importeren ?"),
                  msg::Icon::Question, msg::Buttons::YesNo, QStringLiteral("Track reeds in database")) != msg::Answer::Yes) {
-      if (copies_) copies_->take(index, [&] { yield(d); });  // its copy made ahead goes
+      if (copies_) takeCopy(index, d);  // its copy made ahead goes
       return FileResult::Declined;
     }
   }
@@ -211,14 +226,14 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
   bool copied = false;
   if (s_.copy) {
     if (takesAnotherFilesName(source, namesGiven_)) {
-      copies_->take(index, [&] { yield(d); });  // its copy made ahead goes
+      takeCopy(index, d);  // its copy made ahead goes
       return FileResult::NotImported;
     }
     if (d.copying) d.copying(source, target);
     yield(d);
     // The copy made ahead is put in place from now on, before the batch is
     // stored; without one the file is copied now.
-    std::optional<filecopy::Prepared> item = copies_->take(index, [&] { yield(d); });
+    std::optional<filecopy::Prepared> item = takeCopy(index, d);
     if (!item) item = filecopy::Prepared{{source, target, 0}, {}};
     const filecopy::Outcome o = copies_->atTurn(index, *item, [&] { yield(d); });
     if (!o.ok()) return FileResult::NotImported;

@@ -19,15 +19,19 @@
 // data/Outbox.h), its count on the window and its offer for deletion follow
 // its batch's commit. Within a batch the window only
 // repaints; it takes input between batches, and the open batch is stored
-// before the duplicate question is asked.
+// before the duplicate question is asked, and before the run waits for its
+// source longer than an instant (a file's tag not read ahead yet, its copy
+// not made yet): no other station's save waits for a slow medium.
 #include "fileimport/RunSettings.h"
 #include "data/SyncJournal.h"
 #include "core/Database.h"
 
 #include <QSet>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class WriteBatch;
 
@@ -40,6 +44,7 @@ class AudioInfo;
 }
 namespace filecopy {
 class CopiesAhead;
+struct Prepared;
 }
 namespace tagcode {
 class TagCodeGiver;
@@ -111,6 +116,14 @@ class ImportRun {
 
   FileResult importFile(int index, const RunDisplay& display);
   bool isDuplicate(const QString& performer, const QString& title) const;
+  // Stores the open batch before a step that would wait for the source
+  // longer than an instant (`ready` says whether it is there; WriteBatch::
+  // dueBefore), or once its time is up.
+  void storeBeforeWaiting(const std::function<bool(std::chrono::milliseconds within)>& ready,
+                          const RunDisplay& display);
+  // The file's copy made ahead (core/CopiesAhead.h take), waited for with
+  // nothing open.
+  std::optional<filecopy::Prepared> takeCopy(int index, const RunDisplay& display);
   // Puts the copies of the files handled in place; a file whose copy cannot
   // be placed is taken back out of the batch.
   void placeCopies(const RunDisplay& display);

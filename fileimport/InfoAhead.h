@@ -7,6 +7,8 @@
 #include "sound/AudioInfo.h"
 
 #include <QStringList>
+#include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 
@@ -19,15 +21,26 @@ struct FileInfo {
 
 FileInfo readFileInfo(const QString& path, sound::FileKind kind);
 
+// For tests: called with the path on the reading thread as a file's reading
+// begins, so that a test can hold a reading back as a slow medium does
+// (nullptr: none).
+void setReadingWatcherForTests(std::function<void(const QString& path)> watcher);
+
 class InfoAhead {
  public:
   // Files read ahead at once, each on a thread of its own.
   static constexpr int kAhead = 3;
 
   InfoAhead(QStringList paths, sound::FileKind kind) : paths_(std::move(paths)), kind_(kind) {}
-  // The file at index (read now when it was not read ahead); the ones after
-  // it are read meanwhile. A file before it that was never taken is let go.
-  FileInfo take(int index);
+  // Whether take(index) has the file's values at once: read ahead, and the
+  // reading done. Waits at most `within` for the reading; by default not at
+  // all.
+  bool ready(int index, std::chrono::milliseconds within = std::chrono::milliseconds(0)) const;
+  // The file at index (read now when it was not read ahead; a reading
+  // ahead not done yet is waited for with `whileWaiting` called every few
+  // milliseconds); the ones after it are read meanwhile. A file before it
+  // that was never taken is let go.
+  FileInfo take(int index, const std::function<void()>& whileWaiting = {});
 
  private:
   QStringList paths_;

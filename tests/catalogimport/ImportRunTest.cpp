@@ -9,6 +9,7 @@
 #include "data/Schema.h"
 #include "widgets/DriveList.h"
 #include "core/Drives.h"
+#include "core/FileCopy.h"
 #include "widgets/ScreenRows.h"
 #include "widgets/TrackGridView.h"
 #include "widgets/WindowRegistry.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -692,6 +694,116 @@ TEST_F(ImportRun, TheGuardHoldsDuringARunAndACloseEndsItAfterTheCurrentRow) {
   EXPECT_EQ(t[0].text("Artiest"), "Marble Arch");
   EXPECT_EQ(QFileInfo(dest_ + "/pop/nighttrain.mp3").size(), 24 << 20);
   EXPECT_FALSE(QFileInfo::exists(dest_ + "/chanson"));
+}
+
+// --- Beside other stations, from a slow drive ---
+
+// The new catalogue's three rows (Marble Arch, Kite, Édith Lambrecht) on a
+// network folder, where every database has a rollback journal, Kite's file
+// held back by its drive while the other station saves beside the run.
+class ImportFromASlowDrive : public ImportRun {
+ protected:
+  void SetUp() override {
+    ImportRun::SetUp();
+    open("quarnel.mdb").insert("Audio", Row{{"Artiest", "Ander station"}, {"Titel", "Eigen"}, {"tracknr", 41}});
+    sky_ = std::make_unique<HeldFile>(new_ + "/pop/sky.mp3");
+    filecopy::setSourceWatcherForTests(sky_->watcher());
+  }
+  void TearDown() override {
+    sky_->release();
+    ImportRun::TearDown();
+    filecopy::setSourceWatcherForTests(nullptr);
+  }
+  void startTheRun(const std::function<void()>& whileHeld) {
+    ASSERT_NE(openWindow(), nullptr);
+    click("optNieuw");
+    chooseDrive(drive1(), new_);
+    typeDestination(dest_);
+    messages_->clear();
+    // Every few milliseconds while the drive holds Kite's file at its turn
+    // (the copies ahead reach it while Marble Arch is stored).
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (sky_->held() && window_ && control<QLabel>("lblStatus")->text() == "Copieert track 2 van 3 tracks") whileHeld();
+    });
+    watch.start();
+    start();
+  }
+  QStringList artists() const {
+    QStringList out;
+    for (const Row& t : tracks("Artiest <> 'Ander station'")) out << t.text("Artiest");
+    return out;
+  }
+
+  NetworkFolderMode network_;  // before the fixture opens a file
+  std::unique_ptr<HeldFile> sky_;
+};
+
+// The open batch is stored before the run waits for Kite's file: the other
+// station's saves in each of the three files the batch writes commit at
+// once, and Marble Arch shows as done. The run then ends as it would
+// without the wait.
+TEST_F(ImportFromASlowDrive, AnotherStationSavesAtOnceWhileTheRunWaitsForACopy) {
+  QStringList refused;
+  QString savedDuring;
+  int doneThen = -1, attempts = 0;
+  QElapsedTimer held;
+  startTheRun([&] {
+    if (!held.isValid()) held.start();
+    refused = savesBesideARun(install_->dbFolder(), ++attempts);
+    // The first tries may meet the batch of the row before, for its instant.
+    if (!refused.isEmpty() && held.elapsed() < 3000) return;
+    savedDuring = control<QLabel>("lblStatus")->text();
+    doneThen = control<QProgressBar>("barStatus")->value();
+    sky_->release();
+  });
+
+  EXPECT_TRUE(refused.isEmpty()) << "held off for 3 s: " << refused.join("|").toStdString();
+  EXPECT_EQ(savedDuring, "Copieert track 2 van 3 tracks");
+  EXPECT_EQ(doneThen, 1) << "Marble Arch stored before the wait";
+  EXPECT_EQ(messages_->texts(), QStringList{kDone});
+  EXPECT_EQ(artists(), (QStringList{"Marble Arch", "Kite", QString::fromUtf8("Édith Lambrecht")}));
+  const QStringList files{"pop/nighttrain.mp3", "pop/sky.mp3", "chanson/ete.wav"};
+  const QList<Row> t = tracks("Artiest <> 'Ander station'");
+  const QList<Row> j = journal();
+  const QStringList lines = exportLines();
+  ASSERT_EQ(t.size(), 3);
+  ASSERT_EQ(j.size(), 3);
+  ASSERT_EQ(lines.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(files[i].toStdString());
+    EXPECT_EQ(t[i].text("path"), dest_ + "/" + files[i]);
+    EXPECT_EQ(bytesOf(dest_ + "/" + files[i]), bytesOf(new_ + "/" + files[i]));
+    EXPECT_EQ(j[i].text("TrackID"), t[i].text("TrackID"));
+    EXPECT_EQ(j[i].text("path"), t[i].text("path"));
+    EXPECT_TRUE(lines[i].startsWith(t[i].text("TrackID") + ";" + t[i].text("Artiest") + ";")) << lines[i].toStdString();
+  }
+  EXPECT_EQ(open("tagbase.mdb").scalar("SELECT COUNT(*) FROM Tracks WHERE TagAlfa <> 'X'").toInt(), 3);
+  // What the other station saved stays.
+  EXPECT_EQ(tracks("Artiest = 'Ander station'")[0].text("Comment"), QStringLiteral("opslag %1").arg(attempts));
+  EXPECT_TRUE(names("Talen", "Taal").contains(QStringLiteral("Taal van station %1").arg(attempts)));
+  EXPECT_EQ(open("quarnel.mdb").scalar("PRAGMA integrity_check").toString(), "ok");
+}
+
+// Closed while it waits for Kite's file (the batch before it stored), the
+// run ends once Kite is stored whole: its file, track, journal row and
+// export line, and nothing of Édith Lambrecht after it.
+TEST_F(ImportFromASlowDrive, ACloseWhileTheRunWaitsForACopyEndsItAfterThatRow) {
+  startTheRun([&] {
+    window_->close();  // the close box
+    window_ = nullptr;
+    sky_->release();
+  });
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(windowClosed());
+  EXPECT_FALSE(messages_->sawText(kDone));
+  EXPECT_EQ(artists(), (QStringList{"Marble Arch", "Kite"}));
+  EXPECT_EQ(bytesOf(dest_ + "/pop/sky.mp3"), bytesOf(new_ + "/pop/sky.mp3"));
+  EXPECT_EQ(journal().size(), 2);
+  EXPECT_EQ(exportLines().size(), 2);
+  EXPECT_FALSE(QFileInfo::exists(dest_ + "/chanson"));
+  EXPECT_EQ(copiesWaitingIn(dest_ + "/pop"), 0);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include "CaseNames.h"
 #include "CoreTestSupport.h"
 #include "core/CopiesAhead.h"
+#include "core/FileCopy.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -268,6 +270,47 @@ TEST_F(CopiesAheadTest, ACopyThatCannotBePlacedIsNamedAndLeavesNothing) {
   EXPECT_EQ(read(dest_ + "/" + fileName(3)), content(3));
   EXPECT_TRUE(QFileInfo(dest_ + "/" + fileName(2)).isDir());
   EXPECT_EQ(QDir(dest_).entryList({".*.part"}, QDir::Hidden | QDir::Files).size(), 0);
+}
+
+// Whether an item's turn can begin without waiting for its medium, told at
+// once whatever the medium does: not while its copy is under way (held back
+// here as a slow drive holds it), nor when its copy ahead failed and it is
+// copied at its turn; yes once its copy waits, and for an item with nothing
+// to copy. An item taken or never queued is not ready.
+TEST_F(CopiesAheadTest, ReadySaysAtOnceWhetherAnItemsTurnWaitsForItsMedium) {
+  HeldFile third(medium_ + "/" + fileName(3));
+  filecopy::setSourceWatcherForTests(third.watcher());
+  const auto unwatch = qScopeGuard([&] {
+    third.release();
+    filecopy::setSourceWatcherForTests(nullptr);
+  });
+  QFile::remove(medium_ + "/" + fileName(2));  // gone before its copy ahead
+  // Item 4 names no file: the planner gives it nothing to copy.
+  auto ahead = std::make_unique<filecopy::CopiesAhead>(dest_, [medium = medium_, dest = dest_](const QString& name) {
+    return name.isEmpty() ? filecopy::Plan{} : filecopy::Plan{medium + "/" + name, dest + "/" + name, 0};
+  });
+  for (int item = 1; item <= 4; ++item) ahead->add(item, item == 4 ? QString() : fileName(item));
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 5000 && !(third.held() && ahead->ready(1) && ahead->ready(4))) QThread::msleep(1);
+  ASSERT_TRUE(third.held());
+  EXPECT_TRUE(ahead->ready(1)) << "its copy waits";
+  EXPECT_TRUE(ahead->ready(4)) << "nothing to copy";
+  t.restart();
+  EXPECT_FALSE(ahead->ready(3)) << "its copy is under way";
+  EXPECT_LT(t.elapsed(), 1000) << "told without waiting for the copy";
+  t.restart();
+  EXPECT_FALSE(ahead->ready(3, std::chrono::milliseconds(50)));
+  EXPECT_GE(t.elapsed(), 45) << "waited as long as it was asked to";
+  EXPECT_LT(t.elapsed(), 1000) << "and no longer";
+  EXPECT_FALSE(ahead->ready(2)) << "its copy ahead failed: copied at its turn";
+  EXPECT_FALSE(ahead->ready(kItems + 1)) << "never queued";
+  ASSERT_TRUE(ahead->take(1, {}));
+  EXPECT_FALSE(ahead->ready(1)) << "taken";
+
+  third.release();
+  EXPECT_TRUE(ahead->ready(3, std::chrono::milliseconds(5000))) << "its copy waits now";
+  ahead.reset();
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // Batches of a long run over several databases: an item refused inside a
 // batch takes back only itself, the databases store their parts in the
-// order given, and a part that cannot be stored takes the later ones along.
+// order given, and a part that cannot be stored takes the later ones along;
+// a batch ends by its time and before a step that waits for a device.
+#include "CaseNames.h"
 #include "CoreTestSupport.h"
 
 #include "core/Database.h"
 #include "core/WriteBatch.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -98,5 +103,52 @@ TEST(WriteBatch, HoldsTheWriteLockForItsWholeBatchAndGivesTheSettingsBack) {
   EXPECT_EQ(tracks.scalar("SELECT group_concat(Artiest) FROM (SELECT Artiest FROM Audio ORDER BY id)").toString(), "Run,Ander");
   EXPECT_EQ(tracks.scalar("PRAGMA cache_size").toLongLong(), cache);
 }
+
+// When an open batch is to be stored before the run's next step: once its
+// time is up, and before a step that would wait for its device longer than
+// an instant, unless a test fixed the batch time (then its time alone, the
+// same in every run).
+struct BeforeAStep {
+  const char* name;
+  bool open;
+  int batchMs;        // the run's own batch time
+  int fixedForTests;  // 0: none
+  int readyAfterMs;   // when the step's device has what it needs; -1: not for seconds
+  bool due;
+};
+void PrintTo(const BeforeAStep& c, std::ostream* os) { *os << c.name; }
+
+class WriteBatchBeforeAStep : public ::testing::TestWithParam<BeforeAStep> {
+ protected:
+  void TearDown() override { WriteBatch::setBatchTimeForTests(0); }
+};
+
+TEST_P(WriteBatchBeforeAStep, IsStoredWhenItsTimeIsUpOrTheStepWaits) {
+  const BeforeAStep c = GetParam();
+  TempInstall inst;
+  const Database tracks = inst.open("quarnel.mdb");
+  WriteBatch::setBatchTimeForTests(c.fixedForTests);
+  WriteBatch batch{{&tracks}, c.batchMs};
+  if (c.open) batch.begin();
+  QThread::msleep(2);  // past a time of 1 ms
+  std::vector<qint64> asked;  // how long the step's device was waited for, each time asked
+  EXPECT_EQ(batch.dueBefore([&](std::chrono::milliseconds within) {
+    asked.push_back(within.count());
+    return c.readyAfterMs >= 0 && c.readyAfterMs <= within.count();
+  }),
+            c.due);
+  for (const qint64 ms : asked) EXPECT_LE(ms, 100) << "an instant at most";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , WriteBatchBeforeAStep,
+    ::testing::Values(BeforeAStep{"nothing open", false, 60000, 0, -1, false},
+                      BeforeAStep{"a step that is ready", true, 60000, 0, 0, false},
+                      BeforeAStep{"a step ready within an instant", true, 60000, 0, 5, false},
+                      BeforeAStep{"a step that waits", true, 60000, 0, -1, true},
+                      BeforeAStep{"its time up", true, 0, 0, 0, true},
+                      BeforeAStep{"a step that waits with the time fixed for tests", true, 60000, 60000, -1, false},
+                      BeforeAStep{"its time up when fixed for tests", true, 60000, 1, 0, true}),
+    ReadableName());
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "WavFile.h"
 #include "data/Outbox.h"
 #include "fileimport/ImportRun.h"
+#include "fileimport/InfoAhead.h"
+#include "core/FileCopy.h"
 #include "core/Settings.h"
 #include "fileimport/SoundFolder.h"
 #include "widgets/WindowRegistry.h"
@@ -15,12 +17,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -670,6 +674,91 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldBackCase{"Both", true, true,
                                    "2 journaalrijen en 2 exportregels worden vastgehouden en later afgeleverd", "geweigerd"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- Beside other stations, from a slow source ---
+
+// The second file's tag or copy held back by its source while the other
+// station saves beside the run, on a network folder (every database with a
+// rollback journal). The run stores its batch before it waits: once the
+// first file is stored, the other station's saves in each of the three
+// files a batch writes commit at once; and the run then ends as it would
+// without the wait.
+struct SlowSource {
+  const char* name;
+  bool copy;  // the copy held back, else the reading of its tag and length
+};
+void PrintTo(const SlowSource& c, std::ostream* os) { *os << c.name; }
+
+class ImportFromASlowSource : public AudioImportFixture, public ::testing::WithParamInterface<SlowSource> {
+ protected:
+  NetworkFolderMode network_;  // before the fixture opens a file
+};
+
+TEST_P(ImportFromASlowSource, AnotherStationSavesAtOnceWhileTheRunWaits) {
+  withJournal("AutoExport=1\r\n");
+  addTrack(Row{{"Artiest", "Ander station"}, {"Titel", "Eigen"}, {"tracknr", 1}});
+  const QStringList files{"a - een.wav", "b - twee.wav", "c - drie.wav"};
+  for (const QString& f : files) wav("bron", f);
+  const QString src = folder("bron"), dest = folder("doel");
+  HeldFile second(src + "/b - twee.wav");
+  if (GetParam().copy)
+    filecopy::setSourceWatcherForTests(second.watcher());
+  else
+    audioimport::setReadingWatcherForTests(second.watcher());
+  const auto unwatch = qScopeGuard([&] {
+    second.release();
+    filecopy::setSourceWatcherForTests(nullptr);
+    audioimport::setReadingWatcherForTests(nullptr);
+  });
+  walkToStart(false, src, {}, dest);
+  messages_->answer(msg::Answer::No);  // keep the sources
+
+  // The other station, every few milliseconds while the second file is
+  // held: once it sees the first file's track, it saves.
+  QStringList refused{"the first file was not stored while the second was held"};
+  int attempts = 0;
+  QElapsedTimer held;
+  QTimer station;
+  station.setInterval(5);
+  QObject::connect(&station, &QTimer::timeout, [&] {
+    if (!second.held()) return;
+    if (!held.isValid()) held.start();
+    if (install_->open("quarnel.mdb").scalar("SELECT COUNT(*) FROM Audio WHERE Titel = 'EEN'").toInt() == 1) {
+      refused = savesBesideARun(install_->dbFolder(), ++attempts);
+      if (refused.isEmpty()) return second.release();
+    }
+    if (held.elapsed() > 3000) second.release();
+  });
+  station.start();
+  start();
+  station.stop();
+
+  EXPECT_TRUE(refused.isEmpty()) << refused.join("|").toStdString();
+  EXPECT_EQ(messages_->texts(), QStringList{kDelete});
+  QStringList titles, journalled;
+  for (const Row& t : tracks())
+    if (t.text("Artiest") != "Ander station") titles << t.text("Titel");
+  for (const Row& j : journalRows()) journalled << j.text("Titel");
+  EXPECT_EQ(titles, (QStringList{"EEN", "TWEE", "DRIE"}));
+  EXPECT_EQ(journalled, titles);
+  const QStringList lines = exportLines();
+  ASSERT_EQ(lines.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(lines[i].contains(";" + titles[i] + ";" + dest + ";" + files[i])) << lines[i].toStdString();
+    EXPECT_EQ(bytesIn(dest + "/" + files[i]), bytesIn(src + "/" + files[i])) << files[i].toStdString();
+  }
+  EXPECT_EQ(install_->open("tagbase.mdb").scalar("SELECT COUNT(*) FROM Tracks WHERE TagAlfa <> 'X'").toInt(), 3);
+  // What the other station saved stays.
+  EXPECT_EQ(install_->open("quarnel.mdb").scalar("SELECT Comment FROM Audio WHERE Artiest = 'Ander station'").toString(),
+            QStringLiteral("opslag %1").arg(attempts));
+  EXPECT_TRUE(names("Talen", "Taal").contains(QStringLiteral("Taal van station %1").arg(attempts)));
+  EXPECT_EQ(copiesWaitingIn(dest), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, ImportFromASlowSource,
+                         ::testing::Values(SlowSource{"its_tag_not_read_yet", false},
+                                           SlowSource{"its_copy_not_made_yet", true}),
+                         ReadableName());
 
 }  // namespace
 

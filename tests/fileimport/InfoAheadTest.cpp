@@ -4,7 +4,12 @@
 #include "WavFile.h"
 #include "fileimport/InfoAhead.h"
 
+#include "CoreTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +47,41 @@ TEST(InfoAhead, EachFileGetsItsOwnTagAndLengthWhateverIsSkipped) {
   const audioimport::FileInfo fifth = infos.take(4);
   EXPECT_EQ(fifth.info.artist(), "Laatste");
   EXPECT_EQ(fifth.info.year(), 1994u);
+}
+
+// Whether a file's values are there, told at once whatever its source
+// does: not before its reading ahead is done (held back here as a slow
+// source holds it); a take waits for it with the window's work done
+// meanwhile, and hands over the file's own values.
+TEST(InfoAhead, ReadySaysAtOnceWhetherAFilesReadingIsDone) {
+  QTemporaryDir dir;
+  const QString first = dir.filePath("first.wav");
+  const QString second = dir.filePath("second.wav");
+  ASSERT_TRUE(writeWavMs(first, 1500));
+  ASSERT_TRUE(writeWavMs(second, 2500));
+  HeldFile held(second);
+  audioimport::setReadingWatcherForTests(held.watcher());
+  const auto unwatch = qScopeGuard([&] {
+    held.release();
+    audioimport::setReadingWatcherForTests(nullptr);
+  });
+  audioimport::InfoAhead infos({first, second}, sound::FileKind::Any);
+  EXPECT_FALSE(infos.ready(0)) << "not read ahead: read at its take";
+  EXPECT_EQ(infos.take(0).info.lengthMs(), 1500);
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 5000 && !held.held()) QThread::msleep(1);
+  ASSERT_TRUE(held.held());
+  t.restart();
+  EXPECT_FALSE(infos.ready(1));
+  EXPECT_LT(t.elapsed(), 1000) << "told without waiting for the reading";
+  EXPECT_FALSE(infos.ready(1, std::chrono::milliseconds(20))) << "not within the time asked";
+  int calls = 0;
+  const audioimport::FileInfo info = infos.take(1, [&] {
+    if (++calls == 3) held.release();
+  });
+  EXPECT_GE(calls, 3) << "the window's work goes on while the run waits";
+  EXPECT_EQ(info.info.lengthMs(), 2500);
 }
 
 }  // namespace

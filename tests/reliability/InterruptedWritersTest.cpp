@@ -17,6 +17,7 @@
 #include "data/SyncJournal.h"
 #include "data/TrackColumns.h"
 #include "core/FileSystem.h"
+#include "core/WriteBatch.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -83,6 +84,11 @@ class InterruptedWriter : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     const Case c = GetParam();
+    // An import stores its tracks in one batch in every run, also on a slow
+    // or busy machine (where a batch would end by time, or before a file's
+    // tag not read yet): each cut comes at the first of its boundaries, with
+    // every track of the run behind it.
+    WriteBatch::setBatchTimeForTests(10 * 60 * 1000);
     if (c.networkFolder) filesystem::setNetworkProbeForTests([](const QString&) { return QStringLiteral("nfs"); });
     writers::setUpInstallation(inst_, keepsJournal(c.writer));
     schema::createDatabase(listJournalPath(), schema::DbFile::Sync);
@@ -95,6 +101,7 @@ class InterruptedWriter : public ::testing::TestWithParam<Case> {
   void TearDown() override {
     filesystem::setNetworkProbeForTests(nullptr);
     exportlog::setAppendWatcherForTests(nullptr);
+    WriteBatch::setBatchTimeForTests(0);
   }
 
   QString listJournalPath() const { return writers::listJournalPath(inst_); }

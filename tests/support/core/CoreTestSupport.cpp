@@ -7,10 +7,12 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -70,6 +72,31 @@ QString writeWithoutWaiting(const QString& dbPath, const QString& sql, const QVa
   } catch (const DbError& e) {
     return e.message();
   }
+}
+
+QStringList savesBesideARun(const QString& dbFolder, int n) {
+  QStringList refused;
+  for (const QString& reason :
+       {writeWithoutWaiting(dbFolder + "/quarnel.mdb", "UPDATE Audio SET Comment = ? WHERE Artiest = 'Ander station'",
+                            {QStringLiteral("opslag %1").arg(n)}),
+        writeWithoutWaiting(dbFolder + "/data.mdb", "INSERT INTO Talen (Taal) VALUES (?)",
+                            {QStringLiteral("Taal van station %1").arg(n)}),
+        writeWithoutWaiting(dbFolder + "/tagbase.mdb", "INSERT INTO Tracks (TagAlfa, TagNum) VALUES ('X', ?)", {n})})
+    if (!reason.isEmpty()) refused << reason;
+  return refused;
+}
+
+HeldFile::HeldFile(const QString& path) : path_(QFileInfo(path).absoluteFilePath()) {}
+
+std::function<void(const QString&)> HeldFile::watcher() {
+  return [this](const QString& path) {
+    if (QFileInfo(path).absoluteFilePath() != path_) return;
+    held_ = true;
+    QElapsedTimer t;
+    t.start();
+    while (!released_ && t.elapsed() < 30000) QThread::msleep(1);
+    held_ = false;
+  };
 }
 
 namespace {

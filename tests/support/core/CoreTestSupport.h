@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVector>
+#include <atomic>
 #include <functional>
 
 // A temporary program folder (settings file, temp/, rep/) and database folder
@@ -52,6 +53,34 @@ class NetworkFolderMode {
 // ("... is in gebruik door een ander programma." while another connection's
 // read or write holds it off).
 QString writeWithoutWaiting(const QString& dbPath, const QString& sql, const QVariantList& binds = {});
+
+// Another station's saves beside a run, one in each file that the run's
+// write batch holds (quarnel.mdb, data.mdb and tagbase.mdb of dbFolder): a
+// comment on every track of the performer "Ander station", a language "Taal
+// van station <n>" and a TAG code X<n>, each by writeWithoutWaiting. The
+// reasons of those that did not commit at once; empty when every one did.
+QStringList savesBesideARun(const QString& dbFolder, int n);
+
+// A file of a slow medium, held back until the test lets it go: the watcher
+// (for a seam such as filecopy::setSourceWatcherForTests) is called on the
+// thread that reads a file, and holds that thread while it reads this one,
+// at most 30 s.
+class HeldFile {
+ public:
+  explicit HeldFile(const QString& path);
+  ~HeldFile() { release(); }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  std::function<void(const QString& path)> watcher();
+  // Whether a reading of the file is held now.
+  bool held() const { return held_; }
+  void release() { released_ = true; }
+
+ private:
+  const QString path_;
+  std::atomic_bool held_{false};
+  std::atomic_bool released_{false};
+};
 
 // Runs work where file permissions count: in a child process under an
 // unprivileged user (nobody) when the tests run as root, as CI does, and here
