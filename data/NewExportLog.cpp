@@ -2,6 +2,7 @@
 
 #include "data/ExportLog.h"
 #include "data/LogFile.h"
+#include "core/FileRights.h"
 #include "core/NativeName.h"
 #include "core/StationFiles.h"
 #include "core/UnnamedFiles.h"
@@ -161,9 +162,15 @@ NewLog::NewLog(const QString& exportFolder) : folder_(exportFolder), path_(logPa
       fail(err);
     }
   }
-  // The log's own rights carry over to the new one, as they were.
+  // The log's rights carry over to the new one, for the users they name:
+  // whoever may append to the log now, its owner among them, may append to
+  // the new one, which this station's user owns. A file system without ACLs
+  // gets the mode bits as near as they go.
   struct stat old {};
-  if (::stat(native(path_).constData(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd_, old.st_mode & 07777);
+  if (::stat(native(path_).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+    const int err = filerights::giveLike(path_, fd_);
+    if (err != 0 && err != EOPNOTSUPP) (void)::fchmod(fd_, old.st_mode & 07777);
+  }
 }
 
 NewLog::~NewLog() {

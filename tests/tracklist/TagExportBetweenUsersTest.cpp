@@ -1,0 +1,72 @@
+// The export log between stations of different users: the log the tag export
+// puts in place belongs to the user who exported, and whoever could append
+// to the old log, its owner among them, can append to the new one.
+#include "CoreTestSupport.h"
+
+#include "core/Settings.h"
+#include "data/ExportLog.h"
+#include "data/Outbox.h"
+#include "data/SyncJournal.h"
+#include "tracklist/TagExport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+// A station of `user` that stores a track with a line of its own and
+// delivers it ("deliver CODE"), or writes the log anew from every track
+// ("export").
+std::function<QString(const QString&)> station(const QString& tracksPath, const QString& exportFolder) {
+  return [tracksPath, exportFolder](const QString& command) -> QString {
+    try {
+      const Database tracks = Database::open(tracksPath);
+      if (command == QLatin1String("export"))
+        return QString::number(tagexport::writeLog(tracks, Query{"Audio", {}, {}, "[TrackID]"}, exportFolder, false));
+      const QString code = command.section(QLatin1Char(' '), 1);
+      outbox::Outbox box(tracks, syncjournal::Journal(), {true, false, exportFolder});
+      tracks.transaction([&] {
+        const Row row{{"Artiest", "Station"}, {"Titel", code}, {"TrackID", code}, {"path", "/m/s.mp3"}};
+        tracks.insert("Audio", row);
+        box.record(syncjournal::Added, row, exportlog::fieldsOf(row, false));
+      });
+      const QString held = outbox::heldBackText(box.deliver());
+      return held.isEmpty() ? QStringLiteral("delivered") : held;
+    } catch (const DbError& e) {
+      return e.message();
+    } catch (const std::exception& e) {
+      return QString::fromUtf8(e.what());
+    }
+  };
+}
+
+TEST(TagExportBetweenUsers, TheOwnerOfTheOldLogAppendsToTheNewOne) {
+  TempInstall inst;
+  const QString tracks = inst.dbFolder() + "/quarnel.mdb";
+  const QString folder = inst.exportFolder();
+  const QString log = exportlog::logPath(folder);
+  openToOthers(inst.dbFolder());
+  for (const QString& f : {inst.dbFolder(), folder}) ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0777), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(tracks).constData(), 0666), 0);  // both stations may write the tracks
+
+  // The owner's station makes the log (its user's, as the umask leaves it:
+  // no one else may write it); another user's station exports.
+  Station owner(kStationUser, station(tracks, folder));
+  Station other(65534, station(tracks, folder));
+  const QString first = owner.run("deliver TS1");
+  if (first == kNoUnprivilegedUser) GTEST_SKIP() << first.toStdString();
+  ASSERT_EQ(first.toStdString(), "delivered");
+  ASSERT_EQ(QFileInfo(log).ownerId(), kStationUser);
+  ASSERT_FALSE(QFileInfo(log).permissions() & QFileDevice::WriteOther);
+  ASSERT_EQ(other.run("export").toStdString(), "1");
+  EXPECT_EQ(QFileInfo(log).ownerId(), 65534u);
+
+  EXPECT_EQ(owner.run("deliver TS2").toStdString(), "delivered");
+  EXPECT_EQ(bytesIn(log).toStdString(), "TS1;Station;TS1;/m;s.mp3\r\nTS2;Station;TS2;/m;s.mp3\r\n");
+  EXPECT_EQ(other.run("deliver TS3").toStdString(), "delivered");
+  EXPECT_TRUE(bytesIn(log).endsWith("TS3;Station;TS3;/m;s.mp3\r\n"));
+}
+
+}  // namespace
