@@ -873,14 +873,13 @@ void Database::underWriteLock(const std::function<void()>& work) const {
     throw DbError(DbErrorKind::Other,
                   QStringLiteral("De database %1 is in een transactie die alleen leest en kan niet vergrendeld worden.")
                       .arg(path()));
-  const auto locked = [&] {
+  transaction([&] {
     // The engine's own word that the lock is held, not the way it was asked.
     if (!holdsWriteLock(db))
       throw DbError(DbErrorKind::ReadOnly,
                     QStringLiteral("De database %1 kan niet vergrendeld worden.").arg(path()));
     work();
-  };
-  transaction(locked);
+  });
 }
 
 void Database::transactionKeepingDone(const std::function<void()>& work) const {

@@ -365,6 +365,8 @@ Staged::~Staged() { discard(*this); }
 
 void allowUnnamedFiles(bool allowed) { unnamedfiles::allowForTests(allowed); }
 
+int copyContents(int in, int out) { return copyData(in, out, 0, {}, nullptr); }
+
 void setSourceWatcherForTests(std::function<void(const QString& source)> watcher) {
   const std::lock_guard<std::mutex> lock(sourceWatcherMutex);
   sourceWatcher() = std::move(watcher);

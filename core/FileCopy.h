@@ -87,6 +87,11 @@ Staged stage(const QString& source, const QString& target, const QString& target
 Outcome place(Staged& staged);
 void discard(Staged& staged);
 
+// Copies everything from the descriptor `in`, from where it stands, to
+// `out`: in the kernel where the file systems allow it, else by reads and
+// writes. Errno-style result.
+int copyContents(int in, int out);
+
 // For tests: whether copies may wait as files without a name (true unless
 // set), so that the hidden temporary names are tried on any file system.
 void allowUnnamedFiles(bool allowed);

@@ -1,5 +1,6 @@
 #include "core/SideFiles.h"
 
+#include "core/FileCopy.h"
 #include "core/FileRights.h"
 #include "core/FileUtility.h"
 #include "core/NativeName.h"
@@ -123,24 +124,6 @@ void giveOwnRights(const QString& database, const QString& side) {
   ::close(fd);
 }
 
-int copyAll(int from, int to) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(from, buffer, sizeof buffer);
-    if (n == 0) return 0;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(to, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return w < 0 ? errno : EIO;
-      done += w;
-    }
-  }
-}
-
 // Replaces a side file this user may not write by one it owns, with the
 // database file's rights: the log by a copy of its bytes, synced before it
 // takes the old one's place, the index by an empty file. Only while no
@@ -155,7 +138,7 @@ int takeOver(const QString& database, const QString& side, bool copyBytes) {
   if (copyBytes) {
     // No connection has the log open: closing this descriptor drops no lock.
     const int in = ::open(fileutil::nativeName(side).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    err = in < 0 ? errno : copyAll(in, fd);
+    err = in < 0 ? errno : filecopy::copyContents(in, fd);
     if (in >= 0) ::close(in);
     if (err == 0 && ::fsync(fd) != 0) err = errno;
   }
