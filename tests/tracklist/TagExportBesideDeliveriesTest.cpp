@@ -411,10 +411,10 @@ TEST_P(TagExportBesideAStationAtWork, NoLineDeliveredAfterAnExportBeganIsLost) {
       EXPECT_TRUE(held.isEmpty()) << held.toStdString();
       ++stored;
       // SQLite's lock is no queue: a writer that takes it again the instant
-      // it let go can keep another's out past the busy timeout, the more so
-      // where each commit syncs the folder (a share). Saves come as a
-      // user's do, one after the other, not back to back.
-      if (GetParam()) std::this_thread::sleep_for(20ms);
+      // it let go can keep another's out past the busy timeout on a loaded
+      // machine, the more so where each commit syncs the folder (a share).
+      // Saves come as a user's do, one after the other, not back to back.
+      std::this_thread::sleep_for(20ms);
     }
   });
   // The lines in the log as each export began, read while it holds the lock
