@@ -73,13 +73,23 @@ int writeRefusalOf(const QString& path) {
   refuseUnwritableFile(file, database, systemtext::ofErrno(err));
 }
 
+// A side file SQLite would not open (a symbolic link): the opening fails
+// with SQLite's bare "unable to open", which names neither it nor why.
+void refuseUnopenable(const sidefiles::Refusal& refused, const QString& database) {
+  if (!refused.opening) return;
+  throw DbError(DbErrorKind::Other,
+                QStringLiteral("Het bestand %1 kan niet gebruikt worden (%2): de database %3 kan niet geopend worden.")
+                    .arg(refused.file, refused.reason, database));
+}
+
 // The file, and on a network folder the write-ahead log and its index
 // beside it where a program left them: SQLite opens a file it may not write
 // for reading, without an error, and a connection could then read and never
 // write. On a local disk the side files are sidefiles::prepare's.
 void refuseUnlessWritable(const QString& path, bool sideFilesToo) {
   const QString name = QFileInfo(path).fileName();
-  for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+  const QString real = sidefiles::databaseFileOf(path);
+  for (const QString& file : {path, real + QStringLiteral("-wal"), real + QStringLiteral("-shm")}) {
     if (file != path && !sideFilesToo) break;
     const int err = writeRefusalOf(file);
     if (err != 0 && !(err == ENOENT && file != path)) refuseUnwritableFile(file, name, err);
@@ -288,7 +298,8 @@ bool isWal(QSqlDatabase& db) {
 }  // namespace
 
 QString Database::journalModeFor(const QString& path) {
-  const QString folder = QFileInfo(path).absolutePath();
+  // SQLite keeps its journal beside the file itself, where path is a link.
+  const QString folder = QFileInfo(sidefiles::databaseFileOf(path)).absolutePath();
   return filesystem::networkFileSystemOf(folder).isEmpty() ? QStringLiteral("WAL") : QStringLiteral("DELETE");
 }
 
@@ -331,7 +342,8 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
   if (tooSmallForSqlite(info))
     throw DbError(DbErrorKind::NotADatabase,
                   QStringLiteral("Het bestand %1 is geen database van dit programma.").arg(path));
-  const QString folder = info.absolutePath();
+  // SQLite writes its journal files beside the file itself, where the path is a link.
+  const QString folder = QFileInfo(sidefiles::databaseFileOf(path)).absolutePath();
   if (!folderWritable(folder))
     throw DbError(DbErrorKind::ReadOnly,
                   QStringLiteral("In de map %1 kan niet geschreven worden: de database %2 heeft daar "
@@ -349,6 +361,7 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
   if (wal) {
     opening.lock();
     refused = sidefiles::prepare(path, writable);
+    refuseUnopenable(refused, info.fileName());
     if (refused.refused() && access == Access::Writing)
       refuseUnwritableFile(refused.file, info.fileName(), refused.reason);
     if (refused.refused()) writable = false;
@@ -1031,7 +1044,7 @@ void Database::attachReadOnly(const QString& path, const QString& schemaName) co
   std::unique_lock<std::mutex> opening(openingLock(), std::defer_lock);
   if (wal) {
     opening.lock();
-    sidefiles::prepare(path, false);
+    refuseUnopenable(sidefiles::prepare(path, false), info.fileName());
   }
   exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteName(schemaName)), {readOnlyUri(path)});
   // The attached file is read at once, so that a damaged one fails here.

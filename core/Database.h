@@ -71,7 +71,9 @@ class Database {
   // it could not stays one that only reads: this tells when to open the file
   // again (its rights came back). The new connection takes over the side
   // files it may not write where no other connection uses them, so the
-  // program lets go of its own connections to the file first where it can.
+  // program lets go of its own connections to the file first
+  // (ownconnections::whileLetGo). Side files are those beside the file
+  // itself, where path is a symbolic link.
   static bool writableNow(const QString& path);
 
   // "WAL" for a file on a local disk, "DELETE" (a rollback journal) for one

@@ -179,15 +179,24 @@ int giveLike(const QString& model, int fd) {
 
 void setAclsForTests(bool available) { aclsAvailable = available; }
 
-QString ownerAndRights(const QString& file) {
-  struct stat st {};
-  if (::lstat(fileutil::nativeName(file).constData(), &st) != 0) return {};
-  QString owner = QString::number(st.st_uid);
+QString userName(uid_t uid) {
   std::vector<char> buffer(16384);
   struct passwd pw {};
   struct passwd* found = nullptr;
-  if (::getpwuid_r(st.st_uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found)
-    owner = QString::fromLocal8Bit(found->pw_name);
+  if (::getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found)
+    return QString::fromLocal8Bit(found->pw_name);
+  return QString::number(uid);
+}
+
+QString ownerOf(const QString& file) {
+  struct stat st {};
+  return ::lstat(fileutil::nativeName(file).constData(), &st) == 0 ? userName(st.st_uid) : QString();
+}
+
+QString ownerAndRights(const QString& file) {
+  struct stat st {};
+  if (::lstat(fileutil::nativeName(file).constData(), &st) != 0) return {};
+  const QString owner = userName(st.st_uid);
   QString rights;
   for (int shift = 6; shift >= 0; shift -= 3) {
     rights += (st.st_mode >> shift) & 4 ? QLatin1Char('r') : QLatin1Char('-');

@@ -28,5 +28,10 @@ void setAclsForTests(bool available);
 // "eigenaar nobody, rechten rw-rw-r--" (a user without a name by number).
 // Empty when the file cannot be examined.
 QString ownerAndRights(const QString& file);
+// The name of the file's owner (its number where it has no name); empty when
+// the file cannot be examined.
+QString ownerOf(const QString& file);
+// A user's name, or its number where it has none.
+QString userName(uid_t uid);
 
 }  // namespace filerights

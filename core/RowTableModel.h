@@ -26,6 +26,9 @@ class RowTableModel : public QAbstractTableModel {
   void setColumns(QVector<Column> columns);
   // Points the model at a query; nothing is read yet.
   void setQuery(const Database& db, const Query& q);
+  // Reads on through another connection to the same file (one opened again
+  // to write); the rows read stay.
+  void setDatabase(const Database& db) { db_ = db; }
   // Reads the first page now (when the grid comes into view).
   void load();
   const Query& query() const { return query_; }

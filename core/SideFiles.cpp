@@ -8,11 +8,14 @@
 #include "core/SystemText.h"
 #include "core/UnnamedFiles.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace sidefiles {
@@ -78,6 +81,38 @@ Refusal refusal(const QString& file, int err, const QString& more) {
   const QString rights = filerights::ownerAndRights(file);
   if (!rights.isEmpty()) reason += QStringLiteral("; ") + rights;
   return {file, reason + QStringLiteral("; ") + more};
+}
+
+Refusal notAFile(const QString& side, const struct stat& st) {
+  const QString what = S_ISLNK(st.st_mode) ? QStringLiteral("een symbolische koppeling") : QStringLiteral("een map of apparaat");
+  return {side,
+          QStringLiteral("het is %1 en geen gewoon bestand; verwijder het terwijl geen programma de database open heeft")
+              .arg(what),
+          true};
+}
+
+// Who keeps the take-over out: another program, or this one's own
+// connections (a window that still has the database open).
+QString inUse(const QString& database) {
+  return usedByAnotherProgram(database)
+             ? QStringLiteral("in gebruik door een ander programma of werkstation")
+             : QStringLiteral("in gebruik door dit programma zelf (een ander venster heeft de database nog open)");
+}
+
+// A folder with the sticky bit lets only a file's owner (or the folder's)
+// replace or remove it: another user's side file can then never be taken
+// over. What the administrator can do about it goes with the refusal.
+std::optional<QString> keptByStickyFolder(const QString& side) {
+  const QString folder = fileutil::folderOf(side);
+  struct stat dir {}, st {};
+  if (::geteuid() == 0 || ::stat(fileutil::nativeName(folder).constData(), &dir) != 0 || !(dir.st_mode & S_ISVTX) ||
+      dir.st_uid == ::geteuid() || !lstatOf(side, st) || st.st_uid == ::geteuid())
+    return std::nullopt;
+  const QString me = filerights::userName(::geteuid());
+  return QStringLiteral("de map %1 heeft het sticky bit, waardoor alleen %2 het bestand kan vervangen: neem het sticky "
+                        "bit weg (chmod -t %1) of laat de beheerder het bestand aan %3 geven (chown %3 %4) terwijl "
+                        "geen programma de database open heeft")
+      .arg(folder, filerights::userName(st.st_uid), me, side);
 }
 
 // As SQLite makes its side files for the superuser: owned by the database
@@ -155,7 +190,35 @@ int takeOver(const QString& database, const QString& side, bool copyBytes) {
 
 }  // namespace
 
-Refusal prepare(const QString& path, bool toWrite) {
+QString databaseFileOf(const QString& path) {
+  const QString real = QFileInfo(path).canonicalFilePath();
+  return real.isEmpty() ? QFileInfo(path).absoluteFilePath() : real;
+}
+
+bool usedByAnotherProgram(const QString& path) {
+  struct stat st {};
+  if (::stat(fileutil::nativeName(path).constData(), &st) != 0) return false;
+  // Every lock of the system, one a line: "1: POSIX  ADVISORY  READ 4711
+  // fd:01:1234 1073741826 1073742335" (a waiter's line has "->" after the
+  // number). The process is -1 for a lock of an open file description.
+  QFile locks(QStringLiteral("/proc/locks"));
+  if (!locks.open(QIODevice::ReadOnly)) return true;  // no way to tell: as SQLite's lock said
+  const QByteArray file = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                          QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                          QByteArray::number(qulonglong(st.st_ino));
+  const QByteArray self = QByteArray::number(::getpid());
+  for (const QByteArray& line : locks.readAll().split('\n')) {
+    QList<QByteArray> f = line.simplified().split(' ');
+    if (f.size() > 1 && f[1] == "->") f.removeAt(1);
+    if (f.size() >= 6 && f[5] == file && f[4] != self) return true;
+  }
+  return false;
+}
+
+Refusal prepare(const QString& databasePath, bool toWrite) {
+  // SQLite keeps the side files beside the file itself, where the path is a
+  // symbolic link.
+  const QString path = databaseFileOf(databasePath);
   std::optional<Probe> probe;
   const auto probed = [&]() -> Probe& {
     if (!probe) probe.emplace(path, toWrite);
@@ -167,8 +230,13 @@ Refusal prepare(const QString& path, bool toWrite) {
     const QString side = path + QLatin1String(suffix);
     struct stat st {};
     if (!lstatOf(side, st) && errno == ENOENT && probed().inWalMode()) make(path, side);
-    if (!toWrite || !lstatOf(side, st)) continue;
+    if (!lstatOf(side, st)) continue;
+    // SQLite will not open a side file through a link (another file would
+    // take the log's bytes): the opening fails, for reading too.
+    if (!S_ISREG(st.st_mode)) return notAFile(side, st);
+    if (!toWrite) continue;
     if (const int err = writeRefusalOf(side)) {
+      if (const std::optional<QString> sticky = keptByStickyFolder(side)) return refusal(side, err, *sticky);
       unwritable << side;
       reasons << err;
     }
@@ -177,33 +245,31 @@ Refusal prepare(const QString& path, bool toWrite) {
   // What a sudden end left of an earlier take-over, under a name of this station's.
   for (const char* suffix : kSuffixes)
     stationfiles::removeLeftovers(fileutil::folderOf(path), fileutil::fileNameOf(path) + QLatin1String(suffix));
-  if (!probed().lockExclusive())
-    return refusal(unwritable[0], reasons[0], QStringLiteral("in gebruik door een ander programma of werkstation"));
+  if (!probed().lockExclusive()) return refusal(unwritable[0], reasons[0], inUse(path));
   for (int i = 0; i < unwritable.size(); ++i) {
     const QString& side = unwritable[i];
-    struct stat st {};
-    const int err = !lstatOf(side, st) ? errno : !S_ISREG(st.st_mode) ? EPERM : takeOver(path, side, side.endsWith(kLog));
-    if (err != 0)
+    if (const int err = takeOver(path, side, side.endsWith(kLog)))
       return refusal(side, reasons[i],
                      QStringLiteral("het kan niet overgenomen worden: %1").arg(systemtext::ofErrno(err)));
   }
   return {};
 }
 
-Refusal settle(const QString& path, bool toWrite) {
+Refusal settle(const QString& databasePath, bool toWrite) {
+  const QString path = databaseFileOf(databasePath);
   for (const char* suffix : kSuffixes) {
     const QString side = path + QLatin1String(suffix);
     giveOwnRights(path, side);
     struct stat st {};
     if (!toWrite || !lstatOf(side, st)) continue;
     if (const int err = writeRefusalOf(side))
-      return refusal(side, err, QStringLiteral("in gebruik door een ander programma of werkstation"));
+      return refusal(side, err, inUse(path));
   }
   return {};
 }
 
 Refusal heldForReading(const QString& path) {
-  return {path + QStringLiteral("-shm"), QStringLiteral("dit programma heeft het nog open om alleen te lezen")};
+  return {databaseFileOf(path) + QStringLiteral("-shm"), QStringLiteral("dit programma heeft het nog open om alleen te lezen")};
 }
 
 }  // namespace sidefiles

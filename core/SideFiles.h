@@ -25,20 +25,34 @@ namespace sidefiles {
 struct Refusal {
   QString file;  // empty: nothing keeps it from writing
   QString reason;
+  bool opening = false;  // the file keeps the database from being opened at all
   bool refused() const { return !file.isEmpty(); }
 };
 
-// Before a connection of this process to the database at path opens: makes
+// The database file itself, where SQLite keeps its side files: the path with
+// every symbolic link resolved (as it stands where it cannot be).
+QString databaseFileOf(const QString& path);
+
+// Whether a process other than this one holds a lock on the database file
+// (every connection that has the log open holds one for its whole life).
+bool usedByAnotherProgram(const QString& path);
+
+// Before a connection of this process to the database at path opens (the
+// side files are those beside the file itself, where path is a link):
+// refuses a side file that is no plain file (a symbolic link, which SQLite
+// does not open: the database cannot be opened at all, `opening`); makes
 // each side file that is missing while the database is in WAL mode, with
 // the database file's rights from the start; and, for a connection that is
-// to write
-// (toWrite), takes over each one this user may not write when no connection
-// uses the database: the log is replaced by a copy of the same bytes that
-// this user owns with the database file's rights (none of its commits is
-// lost), the index by an empty one (the first connection rebuilds it from
-// the log). Returns the side file that still keeps such a connection from
-// writing. Must not run beside another opening of the same database in this
-// process (the caller serialises them).
+// to write (toWrite), takes over each one this user may not write when no
+// connection uses the database: the log is replaced by a copy of the same
+// bytes that this user owns with the database file's rights (none of its
+// commits is lost), the index by an empty one (the first connection
+// rebuilds it from the log). Returns the side file that still keeps such a
+// connection from writing, and why: another program uses it, or this one
+// does (a connection of another window, ownconnections::whileLetGo), or it
+// is another user's in a folder with the sticky bit, where no one else can
+// replace it. Must not run beside another opening of the same database in
+// this process (the caller serialises them).
 Refusal prepare(const QString& path, bool toWrite);
 
 // After the connection's first read, when SQLite has the side files open:

@@ -28,6 +28,9 @@ class RowCursor {
   std::optional<Row> next();
   std::optional<Row> previous();
 
+  // Walks on through another connection to the same file (one opened again
+  // to write), from the current row.
+  void setDatabase(const Database& db) { db_ = db; }
   // Makes a row the current one (a row just stored), whether or not the
   // query holds it.
   void setCurrent(const Row& row);

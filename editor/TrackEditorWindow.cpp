@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 
@@ -64,6 +65,8 @@ TrackEditorWindow::TrackEditorWindow(const EditorRequest& request, QWidget* pare
   bpm_ = new BpmPanel(ui_, this);
   masterModel_ = new RowTableModel(this);
   ui_.dbgMaster->setModel(masterModel_);
+  holder_ = std::make_unique<ownconnections::Holder>([this](const QString& file) { letGoOf(file); },
+                                                     [this](const QString&) { takeBack(); });
   setFixedSize(QSize(860, 651).expandedTo(minimumSizeHint()));
   fillFixedLists();
   connectControls();
@@ -565,17 +568,47 @@ void TrackEditorWindow::setSoundFile(const QString& path, std::optional<qint64> 
 void TrackEditorWindow::useTracks(const Database& tracks) {
   const Settings& s = settings();
   tracks_ = tracks;
+  // The browsing and the performer's grid read through it too: a copy of an
+  // older connection would keep the file's side files from being taken over.
+  cursor_.setDatabase(tracks_);
+  masterModel_->setDatabase(tracks_);
   outbox_ = std::make_unique<outbox::Outbox>(tracks_, journal_,
                                              outbox::ExportChoice{s.exportNewTracks, s.extendedExport, s.exportFolder});
 }
 
 void TrackEditorWindow::takeWritableConnections() {
   const QString folder = settings().databaseFolder;
-  // A connection that could only read stored nothing: its outbox holds no record.
+  // A connection that could only read stored nothing: its outbox holds no
+  // record. Side files it may not write can be taken over only once every
+  // connection of the program to the file has gone: the editor's own, the list's.
   if (!tracks_.canWrite() && Database::writableNow(tracks_.path()))
-    useTracks(dbfiles::open(folder, schema::DbFile::Tracks));
+    ownconnections::whileLetGo(tracks_.path(), [&] { useTracks(dbfiles::open(folder, schema::DbFile::Tracks)); });
   if (tagBase_.isOpen() && !tagBase_.canWrite() && Database::writableNow(tagBase_.path()))
-    tagBase_ = dbfiles::open(folder, schema::DbFile::TagBase);
+    ownconnections::whileLetGo(tagBase_.path(), [&] { tagBase_ = dbfiles::open(folder, schema::DbFile::TagBase); });
+}
+
+void TrackEditorWindow::letGoOf(const QString& databaseFile) {
+  if (ownconnections::isOf(tracks_, databaseFile)) {
+    outbox_.reset();
+    cursor_.setDatabase(Database());
+    masterModel_->setDatabase(Database());
+    tracks_ = Database();
+    letGo_ << schema::DbFile::Tracks;
+  }
+  if (ownconnections::isOf(reference_, databaseFile)) {
+    reference_ = Database();
+    letGo_ << schema::DbFile::Reference;
+  }
+  // Opened again at its next use.
+  if (ownconnections::isOf(tagBase_, databaseFile)) tagBase_ = Database();
+}
+
+void TrackEditorWindow::takeBack() {
+  const QString folder = settings().databaseFolder;
+  for (const schema::DbFile f : std::exchange(letGo_, {})) {
+    if (f == schema::DbFile::Tracks && !tracks_.isOpen()) useTracks(dbfiles::open(folder, f));
+    if (f == schema::DbFile::Reference && !reference_.isOpen()) reference_ = dbfiles::open(folder, f);
+  }
 }
 
 const Database& TrackEditorWindow::tagBase() {

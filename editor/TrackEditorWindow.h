@@ -9,12 +9,14 @@
 // writes to.
 #include "data/Outbox.h"
 #include "data/RowCursor.h"
+#include "data/Schema.h"
 #include "editor/BpmCounter.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorValues.h"
 #include "editor/QuickAdd.h"
 #include "editor/TrackSave.h"
 #include "core/Database.h"
+#include "core/OwnConnections.h"
 #include "core/RowTableModel.h"
 #include "widgets/EditorAccess.h"
 
@@ -88,9 +90,14 @@ class TrackEditorWindow : public QWidget, public EditorAccess {
   // The connection to the tracks and the outbox of the saves on it.
   void useTracks(const Database& tracks);
   // An editor opened while the station could only read the tracks or the
-  // tag base writes them from the moment it may (their rights came back),
-  // without a restart; the browsing keeps the connection it reads.
+  // tag base writes them from the moment it may (their rights came back, or
+  // the program that used side files it may not write has ended), without a
+  // restart.
   void takeWritableConnections();
+  // The editor's connections to a database file, let go while side files of
+  // the file are taken over, and taken back after.
+  void letGoOf(const QString& databaseFile);
+  void takeBack();
   void focusControl(const QString& name, bool showTab);
 
   EditorControls ui_;
@@ -101,6 +108,8 @@ class TrackEditorWindow : public QWidget, public EditorAccess {
   syncjournal::Journal journal_;
   std::unique_ptr<outbox::Outbox> outbox_;  // the journal rows and export lines of the saves
   RowCursor cursor_;
+  std::unique_ptr<ownconnections::Holder> holder_;
+  QList<schema::DbFile> letGo_;  // the files whose connections letGoOf closed
 
   bool syncAvailable_ = false;
   bool newMode_ = true;

@@ -2,6 +2,7 @@
 
 #include "data/Databases.h"
 #include "core/ApplicationOwned.h"
+#include "core/OwnConnections.h"
 #include "core/Quietly.h"
 #include "tracklist/ListSnapshot.h"
 #include "tracklist/QueryCounts.h"
@@ -37,10 +38,20 @@ struct KeptConnection {
 };
 
 // Goes with the application; its connections go before that (letGoAtEnd).
+// They go too while a take-over of their file's side files needs every
+// connection of the process closed, and open again at the next open().
 class Kept : public QObject {
  public:
-  using QObject::QObject;
+  explicit Kept(QObject* parent)
+      : QObject(parent), holder_([this](const QString& file) { letGoOf(file); }, [](const QString&) {}) {}
   QHash<int, KeptConnection> byFile;
+
+ private:
+  void letGoOf(const QString& file) {
+    for (auto it = byFile.begin(); it != byFile.end();)
+      it = ownconnections::isOf(it->db, file) ? byFile.erase(it) : std::next(it);
+  }
+  ownconnections::Holder holder_;
 };
 
 void letGo() {

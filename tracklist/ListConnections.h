@@ -23,8 +23,9 @@ namespace listconnections {
 // dbfiles::open does. A kept one that could only read is let go and the file
 // opened again when it may now be written; the new connection can take over
 // side files of the file that it may not write only where no connection of
-// this process has them open either, so a caller lets go of its copies of
-// the old one first where it can.
+// this process has them open either: the kept connections (and their
+// readers) go while an opening takes side files over
+// (ownconnections::whileLetGo), and each holder of copies lets go of them then.
 Database open(const QString& databaseFolder, schema::DbFile f);
 
 // The row counts kept with the connection open() gave last for file f, so

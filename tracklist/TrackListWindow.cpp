@@ -90,6 +90,8 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
   const Settings& s = settings();
   journal_ = syncjournal::open(syncjournal::Writer::Other, s);
   useTracks(listconnections::open(s.databaseFolder, schema::DbFile::Tracks));
+  holder_ = std::make_unique<ownconnections::Holder>([this](const QString& file) { letGoOfTracks(file); },
+                                                     [this](const QString&) { takeTracksBack(); });
   reference_ = listconnections::open(s.databaseFolder, schema::DbFile::Reference);
   QHash<qint64, QString> voices;
   for (const refnames::Entry& e : refnames::inNameOrder(reference_, refnames::List::Voices)) voices.insert(e.id, e.name);
@@ -110,18 +112,25 @@ void TrackListWindow::useTracks(const Database& tracks) {
 
 void TrackListWindow::takeWritableTracks() {
   if (tracks_.canWrite() || !Database::writableNow(tracks_.path())) return;
-  const QString folder = settings().databaseFolder;
-  Database renewed = listconnections::open(folder, schema::DbFile::Tracks);
-  if (!renewed.canWrite() && renewed.unwritableFile() != renewed.path()) {
-    // A side file it may not write, which the list's own connections to the
-    // file may keep it from taking over: they go, and the file is opened again.
-    renewed = Database();
-    model_->setDatabase(Database());
-    outbox_.reset();
-    tracks_ = Database();
-    renewed = listconnections::open(folder, schema::DbFile::Tracks);
-  }
-  useTracks(renewed);
+  // Side files it may not write can be taken over only once every connection
+  // of the program to the file has gone: the list's own, the editor's.
+  ownconnections::whileLetGo(tracks_.path(), [this] {
+    useTracks(listconnections::open(settings().databaseFolder, schema::DbFile::Tracks));
+  });
+}
+
+void TrackListWindow::letGoOfTracks(const QString& databaseFile) {
+  if (!ownconnections::isOf(tracks_, databaseFile)) return;
+  model_->setDatabase(Database());
+  outbox_.reset();
+  tracks_ = Database();
+  tracksLetGo_ = true;
+}
+
+void TrackListWindow::takeTracksBack() {
+  if (!tracksLetGo_) return;
+  tracksLetGo_ = false;
+  if (!tracks_.isOpen()) useTracks(listconnections::open(settings().databaseFolder, schema::DbFile::Tracks));
 }
 
 const Database& TrackListWindow::writableTracks() {

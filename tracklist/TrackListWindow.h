@@ -4,6 +4,7 @@
 // replaces, and the batch, printing and tag export walk.
 #include "data/Outbox.h"
 #include "core/Database.h"
+#include "core/OwnConnections.h"
 #include "core/Query.h"
 #include "tracklist/DatabaseCheck.h"
 #include "widgets/EditorAccess.h"
@@ -114,8 +115,13 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   // with it, and the outbox of its own changes on it.
   void useTracks(const Database& tracks);
   // A list that could only read the tracks opens them again before it writes
-  // once the station may write them (its rights came back): no restart.
+  // once the station may write them (its rights came back, or the program
+  // that used the side files it may not write has ended): no restart.
   void takeWritableTracks();
+  // The list's copies of its connection to the tracks, let go while side
+  // files of the file are taken over, and taken back after.
+  void letGoOfTracks(const QString& databaseFile);
+  void takeTracksBack();
   void buildToolbar();
   void buildGrid();
   void layoutControls();
@@ -131,6 +137,8 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
 
   Database tracks_;
   Database reference_;
+  std::unique_ptr<ownconnections::Holder> holder_;
+  bool tracksLetGo_ = false;
   syncjournal::Journal journal_;
   std::unique_ptr<outbox::Outbox> outbox_;
   TrackListModel* model_ = nullptr;

@@ -13,6 +13,7 @@
 #include "core/Database.h"
 #include "core/FileRights.h"
 #include "core/FileSystem.h"
+#include "core/OwnConnections.h"
 #include "core/StationFiles.h"
 
 #include <QDir>
@@ -64,6 +65,13 @@ std::function<QString(const QString&)> stationOn(const QString& path) {
       if (command == "open" || command == "open again") {
         if (command == "open") db->close();
         *db = Database::open(path);
+        return db->canWrite() ? "writes" : "reads";
+      }
+      // As a window opens the file again to write: every holder of this
+      // process's connections to it (here the station's one) lets go first.
+      if (command == "open letting go") {
+        ownconnections::Holder holder([db](const QString&) { db->close(); }, [](const QString&) {});
+        ownconnections::whileLetGo(path, [&] { *db = Database::open(path); });
         return db->canWrite() ? "writes" : "reads";
       }
       if (command == "open for writing") {
@@ -456,4 +464,104 @@ TEST_F(TwoUsers, WithoutAclsTheWriterTakesTheReadersSideFilesOverOnceItHasEnded)
   EXPECT_EQ(stored().toStdString(), "Abba / ok");
 }
 
+// Who keeps the take-over out is told apart: another program, or the
+// station's own connection (a window still open). Its own the station lets
+// go of, and takes the side files over; another program's it waits for.
+TEST_F(TwoUsers, TheStationsOwnConnectionsAreToldApartFromAnotherProgramAndLetGoOf) {
+  aCommitInTheLog("Abba");
+  leftByAnOlderReader();
+  ASSERT_EQ(run('R', "open as an older version"), "1");
+  const QString side = path_ + "-wal | toegang geweigerd; eigenaar nobody, rechten rw-rw-r--; ";
+  EXPECT_EQ(run('W', "open"), "reads");
+  EXPECT_EQ(run('W', "open letting go"), "reads");
+  EXPECT_EQ(run('W', "refusal"), (side + "in gebruik door een ander programma of werkstation").toStdString());
+  run('R', "end");
+  EXPECT_EQ(run('W', "open again"), "reads");
+  EXPECT_EQ(run('W', "refusal"),
+            (side + "in gebruik door dit programma zelf (een ander venster heeft de database nog open)").toStdString());
+  EXPECT_EQ(run('W', "open letting go"), "writes");
+  EXPECT_EQ(run('W', "store Blondie"), "stored");
+  EXPECT_EQ(ownerOf(path_ + "-wal"), kStationUser);
+  EXPECT_EQ(stored().toStdString(), "Abba, Blondie / ok");
+}
+
+// In a folder with the sticky bit only a file's owner may replace it: the
+// station says so, whose the file is and what the administrator can do,
+// instead of trying. With the bit taken away it takes the files over, the
+// commit in the log kept.
+TEST_F(TwoUsers, InAFolderWithTheStickyBitAnotherUsersSideFilesAreNamedWithWhatToDo) {
+  const QByteArray folder = QFile::encodeName(inst_.dbFolder());
+  ASSERT_EQ(::chmod(folder.constData(), 01777), 0);
+  aCommitInTheLog("Abba");
+  leftByAnOlderReader();
+  EXPECT_EQ(run('W', "open"), "reads");
+  EXPECT_EQ(run('W', "refusal"),
+            QStringLiteral("%1-wal | toegang geweigerd; eigenaar nobody, rechten rw-rw-r--; de map %2 heeft het sticky "
+                           "bit, waardoor alleen nobody het bestand kan vervangen: neem het sticky bit weg (chmod -t %2) "
+                           "of laat de beheerder het bestand aan 4242 geven (chown 4242 %1-wal) terwijl geen programma "
+                           "de database open heeft")
+                .arg(path_, inst_.dbFolder())
+                .toStdString());
+  EXPECT_EQ(run('W', "close"), "closed");
+  ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+  EXPECT_EQ(run('W', "open"), "writes");
+  EXPECT_EQ(run('W', "store Blondie"), "stored");
+  EXPECT_EQ(stored().toStdString(), "Abba, Blondie / ok");
+}
+
+// A database reached through a symbolic link: SQLite keeps its side files
+// beside the file itself, so that is where they are made with the
+// database's rights, and none beside the link.
+TEST_F(TwoUsers, ADatabaseReachedThroughALinkHasItsSideFilesBesideTheFileItself) {
+  const QString elsewhere = inst_.path("elders");
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  openToOthers(elsewhere);
+  ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0777), 0);
+  const QString real = elsewhere + "/quarnel-echt.mdb";
+  ASSERT_EQ(::rename(QFile::encodeName(path_).constData(), QFile::encodeName(real).constData()), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(path_).constData()), 0);
+  EXPECT_EQ(run('R', "open"), "reads");
+  EXPECT_EQ(run('W', "open"), "writes");
+  EXPECT_EQ(run('W', "store Abba"), "stored");
+  EXPECT_EQ(run('R', "count"), "1");
+  EXPECT_EQ(aclOf(real + "-wal").toStdString(), "user::rw-,user:4242:rw-,group::r--,group:4242:rw-,mask::rw-,other::r--");
+  EXPECT_EQ(QDir(inst_.dbFolder()).entryList({"quarnel.mdb?*"}, QDir::Files | QDir::Hidden | QDir::System).join(", ").toStdString(),
+            "");
+  EXPECT_EQ(stored().toStdString(), "Abba / ok");
+}
+
 }  // namespace
+
+// A side file that is a symbolic link, which SQLite does not open (the log's
+// bytes would go to another file): the opening is refused, naming it.
+struct LinkCase {
+  const char* name;
+  const char* side;
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class SideFileLink : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(SideFileLink, TheOpeningIsRefusedNamingIt) {
+  TempInstall inst;
+  const QString path = inst.dbFolder() + "/quarnel.mdb";
+  const QString side = path + GetParam().side;
+  const QString target = inst.path("elders.bin");
+  ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(side).constData()), 0);
+  QString said = "opened";
+  try {
+    Database::open(path);
+  } catch (const DbError& e) {
+    said = e.message();
+  }
+  EXPECT_EQ(said.toStdString(),
+            QStringLiteral("Het bestand %1 kan niet gebruikt worden (het is een symbolische koppeling en geen gewoon "
+                           "bestand; verwijder het terwijl geen programma de database open heeft): de database "
+                           "quarnel.mdb kan niet geopend worden.")
+                .arg(side)
+                .toStdString());
+  EXPECT_FALSE(QFile::exists(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, SideFileLink,
+                         ::testing::Values(LinkCase{"the_log", "-wal"}, LinkCase{"the_index", "-shm"}), ReadableName());

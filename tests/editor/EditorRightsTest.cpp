@@ -1,16 +1,32 @@
 // The editor of a station that may only read the track database (nobody;
 // the database is its owner's, 4242, mode 664): its save says which file it
 // may not write and why, and once the owner gives the rights back the same
-// editor saves, without a restart.
+// editor saves, without a restart. The same once another program that kept
+// the station from writing has ended.
 #include "EditorTestSupport.h"
 
+#include "tracklist/TrackListWindow.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
+
+#include <QAction>
 #include <QFile>
 #include <QLineEdit>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
 
-class EditorRights : public EditorTest {};
+class EditorRights : public EditorTest {
+ protected:
+  static uid_t ownerOf(const QString& file) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
+  }
+};
 
 TEST_F(EditorRights, SavesOnceTheRightsComeBackWithoutARestart) {
   Row stored = sampleTrack();
@@ -49,6 +65,100 @@ TEST_F(EditorRights, SavesOnceTheRightsComeBackWithoutARestart) {
   });
   EXPECT_EQ(saved.toStdString(), "");
   EXPECT_EQ(owner.run("year"), "2001");
+}
+
+// Another program (a plain SQLite client of another user, who may only read
+// the database) holds it when the station starts: the side files are that
+// user's, without the database's rights, and the station reads only. Once
+// that program has ended, the station's editor, already open beside the
+// list, saves; the list exports; an editor opened anew saves too: the
+// program lets go of its own connections, takes the side files over and
+// opens them again, without a restart.
+TEST_F(EditorRights, OnceAnotherProgramThatHeldTheSideFilesHasEndedTheStationWritesWithoutARestart) {
+  Row stored = sampleTrack();
+  stored.set("path", wav("waterloo.wav", 165000));
+  const qint64 id = insertTrack(stored);
+  stored.set("Artiest", "Blondie");
+  stored.set("Titel", "Atomic");
+  stored.set("tracknr", 58);
+  const qint64 next = insertTrack(stored);
+  const QString path = inst.dbFolder() + "/quarnel.mdb";
+  for (Database* db : {&tracksDb, &refDb, &tagDb, &syncDb}) db->close();
+  handToUnprivilegedUser(inst.programFolder());
+  ASSERT_EQ(::chmod(QFile::encodeName(inst.dbFolder()).constData(), 0777), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+  // SQLite alone, as the user 4242 runs it: it makes the side files its own,
+  // with the database file's mode, and keeps them open until "close".
+  Station other(kStationUser, [path](const QString& command) -> QString {
+    static sqlite3* db = nullptr;
+    if (command == "read") {
+      if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return "not opened";
+      return sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK
+                 ? QString::fromLatin1(sqlite3_db_readonly(db, "main") ? "reads" : "writes")
+                 : QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_close(db);
+    return "closed";
+  });
+  const QString read = other.run("read");
+  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
+  ASSERT_EQ(read, "reads");
+  ASSERT_EQ(aclOf(path + "-wal").toStdString(), "user::rw-,group::r--,other::r--");
+  ScriptedMessages msgs;
+
+  const QString refused = asUnprivilegedUserHere([&] {
+    if (!openOn(id)) return QStringLiteral("the editor did not open");
+    type("txtJaar", "2001");
+    save();
+    return msgs.texts().join(QStringLiteral("\n--\n"));
+  });
+  if (refused == kNoUnprivilegedUser) GTEST_SKIP() << refused.toStdString();
+  EXPECT_EQ(refused.toStdString(),
+            QStringLiteral("Het bestand %1-wal kan niet beschreven worden (toegang geweigerd; eigenaar 4242, rechten "
+                           "rw-r--r--; in gebruik door een ander programma of werkstation): de database quarnel.mdb "
+                           "heeft er schrijfrechten op nodig.")
+                .arg(path)
+                .toStdString());
+
+  EXPECT_EQ(other.run("close"), "closed");
+  other.end();
+  const auto yearStored = [&] {
+    return Database::open(path).scalar("SELECT Jaartal FROM Audio WHERE id = ?", {id}).toString().toStdString();
+  };
+  const auto exportTags = [&] {
+    auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList);
+    auto* bar = list->findChild<QToolBar*>("tlbLijst");
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(list->findChild<QAction*>("tlbLijstButton10")));
+    msgs.answer(msg::Answer::Yes);
+    QTest::mouseClick(button, Qt::LeftButton);
+  };
+  const QString after = asUnprivilegedUserHere([&] {
+    msgs.clear();
+    save();
+    QStringList said{msgs.texts().join(QStringLiteral("\n--\n")), QString::fromStdString(yearStored())};
+    // The browsing goes on through the connection opened again.
+    click("sdbNext");
+    said << QString::number(editor()->shownTrackId().value_or(-1) == next);
+    click("sdbPrevious");
+    msgs.clear();
+    exportTags();
+    said << msgs.texts().join(QStringLiteral("\n--\n"));
+    // An editor opened anew.
+    msgs.clear();
+    editor()->close();
+    if (!openOn(id)) return QStringLiteral("the editor did not open again");
+    type("txtJaar", "2002");
+    save();
+    said << msgs.texts().join(QStringLiteral("\n--\n")) << QString::fromStdString(yearStored());
+    return said.join(QStringLiteral("\n==\n"));
+  });
+  EXPECT_EQ(after.toStdString(), QStringList({"", "2001", "1",
+                                              "De Tag's van de getoonde tracks exporteren ?\n--\nTag-export is voltooid",
+                                              "", "2002"})
+                                     .join(QStringLiteral("\n==\n"))
+                                     .toStdString());
+  EXPECT_EQ(ownerOf(path + "-wal"), 65534u) << "taken over by the station's user";
 }
 
 }  // namespace
