@@ -22,6 +22,16 @@ namespace {
 
 class EditorRights : public EditorTest {
  protected:
+  // The station's user opens the editor on the track, types the year and
+  // saves: what the station said.
+  QString saveYearAsTheStation(qint64 id, const QString& year, const ScriptedMessages& msgs) {
+    return asUnprivilegedUserHere([&] {
+      if (!openOn(id)) return QStringLiteral("the editor did not open");
+      type("txtJaar", year);
+      save();
+      return msgs.texts().join(QStringLiteral("\n--\n"));
+    });
+  }
   static uid_t ownerOf(const QString& file) {
     struct stat st {};
     return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
@@ -39,12 +49,7 @@ TEST_F(EditorRights, SavesOnceTheRightsComeBackWithoutARestart) {
   ASSERT_TRUE(giveTo(path, kStationUser, 0664));
   ScriptedMessages msgs;
 
-  const QString refused = asUnprivilegedUserHere([&] {
-    if (!openOn(id)) return QStringLiteral("the editor did not open");
-    type("txtJaar", "2001");
-    save();
-    return msgs.texts().join(QStringLiteral("\n--\n"));
-  });
+  const QString refused = saveYearAsTheStation(id, "2001", msgs);
   if (refused == kNoUnprivilegedUser) GTEST_SKIP() << refused.toStdString();
   EXPECT_EQ(refused.toStdString(), QStringLiteral("Het bestand %1 kan niet beschreven worden (toegang geweigerd): de "
                                                   "database quarnel.mdb heeft er schrijfrechten op nodig.")
@@ -107,12 +112,7 @@ TEST_F(EditorRights, OnceAnotherProgramThatHeldTheSideFilesHasEndedTheStationWri
   ASSERT_EQ(aclOf(path + "-wal").toStdString(), "user::rw-,group::r--,other::r--");
   ScriptedMessages msgs;
 
-  const QString refused = asUnprivilegedUserHere([&] {
-    if (!openOn(id)) return QStringLiteral("the editor did not open");
-    type("txtJaar", "2001");
-    save();
-    return msgs.texts().join(QStringLiteral("\n--\n"));
-  });
+  const QString refused = saveYearAsTheStation(id, "2001", msgs);
   if (refused == kNoUnprivilegedUser) GTEST_SKIP() << refused.toStdString();
   EXPECT_EQ(refused.toStdString(),
             QStringLiteral("Het bestand %1-wal kan niet beschreven worden (toegang geweigerd; eigenaar 4242, rechten "
