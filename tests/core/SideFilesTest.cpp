@@ -565,3 +565,30 @@ TEST_P(SideFileLink, TheOpeningIsRefusedNamingIt) {
 
 INSTANTIATE_TEST_SUITE_P(Sides, SideFileLink,
                          ::testing::Values(LinkCase{"the_log", "-wal"}, LinkCase{"the_index", "-shm"}), ReadableName());
+
+// SQLite keeps its journal files beside the file itself: a database reached
+// through a link needs the write right on that folder, and the refusal
+// names it.
+TEST(DatabaseThroughALink, NeedsTheWriteRightWhereTheFileItselfLies) {
+  TempInstall inst;
+  const QString elsewhere = inst.path("elders");
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  const QString link = inst.dbFolder() + "/quarnel.mdb";
+  ASSERT_EQ(::rename(QFile::encodeName(link).constData(), QFile::encodeName(elsewhere + "/quarnel.mdb").constData()), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(elsewhere + "/quarnel.mdb").constData(), QFile::encodeName(link).constData()), 0);
+  handToUnprivilegedUser(inst.programFolder());
+  ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0555), 0);
+  const QString said = asUnprivilegedUser([&] {
+    try {
+      Database::open(link);
+      return QStringLiteral("opened");
+    } catch (const DbError& e) {
+      return e.message();
+    }
+  });
+  if (said == kNoUnprivilegedUser) GTEST_SKIP() << said.toStdString();
+  EXPECT_EQ(said.toStdString(), QStringLiteral("In de map %1 kan niet geschreven worden: de database quarnel.mdb heeft "
+                                               "daar schrijfrechten nodig en kan niet geopend worden.")
+                                    .arg(elsewhere)
+                                    .toStdString());
+}
