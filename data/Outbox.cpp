@@ -222,7 +222,7 @@ bool placeLines(const Database& tracks, Done& d) {
         }
         // A log begun anew is counted with the places, for a tag export
         // under way (data/LogRenewals.h).
-        if (end > begin) exportlog::notePlaced(tracks, folder, begin, end);
+        if (end > begin) exportlog::notePlaced(tracks, begin, end);
       } catch (const exportlog::ExportError& e) {
         d.fail(QString::fromUtf8(e.what()));
       }
