@@ -1,7 +1,8 @@
 #pragma once
 // The rights of a file that lies beside another for the same users (the
 // files SQLite keeps beside a database: its write-ahead log and the log's
-// index). Whoever makes such a file owns it; its rights must still be the
+// index), or in a folder for the users of the folder (the export log made
+// anew). Whoever makes such a file owns it; its rights must still be the
 // model's, or a user who may write the model could not write the file made
 // by one who may only read it.
 #include <QString>
@@ -14,8 +15,9 @@ namespace filerights {
 // does the model's owner (who can give himself any right on the model
 // anyway); the model's group, the users and groups the model's ACL names,
 // and everyone else get what they may do with the model, reading and
-// writing only. A file that has them already is left as it is. Only the
-// owner of the file (or the superuser) can do this. Errno-style result;
+// writing only (a folder's right to enter it gives nothing). A file that
+// has them already is left as it is. Only the owner of the file (or the
+// superuser) can do this. Errno-style result;
 // EOPNOTSUPP on a file system without ACLs, where the mode bits are set as
 // near as they go (the model's owner gets nothing of his own on a file
 // another user owns: only the group's and everyone's bits).

@@ -1,8 +1,10 @@
 #include "data/ExportLog.h"
 
 #include "data/LogFile.h"
+#include "core/FileRights.h"
 #include "core/FileUtility.h"
 #include "core/SystemText.h"
+#include "core/UnnamedFiles.h"
 
 #include <QFile>
 #include <algorithm>
@@ -66,7 +68,31 @@ qint64 sizeOf(int fd, const QString& path) {
   return st.st_size;
 }
 
+// Makes the log anew, with its rights before any other station can open it
+// where the file system has files without a name (named once it has them);
+// elsewhere (a share) under its name, given them at once. Errno-style
+// result; EEXIST when another station made it first. The log is then
+// opened by its name like any other: the descriptor that appends names it.
+int makeLog(const QString& folder, const QString& path) {
+  int fd = unnamedfiles::create(folder, 0666);
+  if (fd >= 0) {
+    (void)giveNewLogRights(folder, fd);
+    const int err = unnamedfiles::link(fd, path);
+    ::close(fd);
+    return err;
+  }
+  if (errno != EOPNOTSUPP) return errno;
+  do fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  (void)giveNewLogRights(folder, fd);
+  ::close(fd);
+  return 0;
+}
+
 }  // namespace
+
+int giveNewLogRights(const QString& exportFolder, int fd) { return filerights::giveLike(exportFolder, fd); }
 
 QByteArray bytesOfLine(const QString& line) { return (line + QStringLiteral("\r\n")).toUtf8(); }
 
@@ -119,13 +145,18 @@ void appendLines(const QString& exportFolder, const QList<QStringList>& lines) {
 OpenLog::OpenLog(const QString& exportFolder, bool make) : folder_(exportFolder), path_(logPath(exportFolder)) {
   if (namesNoFolder(exportFolder)) return;
   requireFolder(exportFolder);
-  // No O_CREAT without `make`: a log that is not there is not made to be measured.
-  const int flags = O_RDWR | O_APPEND | O_CLOEXEC | (make ? O_CREAT : 0);
-  do fd_ = ::open(QFile::encodeName(path_).constData(), flags, 0666);
-  while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) {
-    if (errno == ENOENT && !make) return;
-    cannotWrite(path_, errno);
+  // A log that is not there is made only with `make`, never to be measured.
+  // Another station may make it, or the playout side take it, in between.
+  const QByteArray name = QFile::encodeName(path_);
+  for (int attempt = 0;; ++attempt) {
+    do fd_ = ::open(name.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ >= 0) break;
+    if (errno != ENOENT) cannotWrite(path_, errno);
+    if (!make) return;
+    if (attempt == kAttempts) throw ExportError(changingLog(path_));
+    moment(Moment::Making, path_);
+    if (const int err = makeLog(folder_, path_); err != 0 && err != EEXIST) cannotWrite(path_, err);
   }
   moment(Moment::Opened, path_);
 }

@@ -51,10 +51,12 @@ void appendLines(const QString& exportFolder, const QList<QStringList>& lines);
 // there.
 class OpenLog {
  public:
-  // Opens the log of the folder; a missing log is made when `make`, and
-  // otherwise holds nothing (isThere() false). Throws ExportError when the
-  // folder does not exist or cannot be reached, or the log cannot be opened.
-  // A folder name of blanks only names no folder: nothing is opened.
+  // Opens the log of the folder; a missing log is made when `make`, with
+  // the rights of a log made anew (giveNewLogRights) before another station
+  // can open it where the file system allows, and otherwise holds nothing
+  // (isThere() false). Throws ExportError when the folder does not exist or
+  // cannot be reached, or the log cannot be opened. A folder name of blanks
+  // only names no folder: nothing is opened.
   OpenLog(const QString& exportFolder, bool make);
   ~OpenLog();
   OpenLog(const OpenLog&) = delete;
@@ -90,6 +92,14 @@ class OpenLog {
   int fd_ = -1;
 };
 
+// Gives a log made anew in the folder, open at fd, its rights: the export
+// folder's read and write rights per user, group and everyone else, so that
+// whoever may write the folder may append to the log (they may replace it
+// anyway) and whoever may only read the folder reads it; its owner and the
+// folder's owner read and write it (core/FileRights.h). A file system
+// without ACLs gets the mode bits as near as they go. Errno-style result.
+int giveNewLogRights(const QString& exportFolder, int fd);
+
 // The bytes of `line` (a lineOf text) in the log, its line break included,
 // and how many they are.
 QByteArray bytesOfLine(const QString& line);
@@ -115,6 +125,7 @@ void setAppendWatcherForTests(std::function<void(bool before)> watcher);
 // Tests only: the moments of a delivery at which another program may
 // replace, take away or shorten the log; called with the log's path.
 enum class Moment {
+  Making,     // the log is not there: right before this delivery makes it
   Opened,     // the descriptor is open
   Measured,   // its whole lines are measured (and a cut-off line cut back)
   Appending,  // the file's size checked, right before the write

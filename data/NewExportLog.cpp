@@ -165,11 +165,14 @@ NewLog::NewLog(const QString& exportFolder) : folder_(exportFolder), path_(logPa
   // The log's rights carry over to the new one, for the users they name:
   // whoever may append to the log now, its owner among them, may append to
   // the new one, which this station's user owns. A file system without ACLs
-  // gets the mode bits as near as they go.
+  // gets the mode bits as near as they go. Without a log, those of a log
+  // made anew.
   struct stat old {};
   if (::stat(native(path_).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
     const int err = filerights::giveLike(path_, fd_);
     if (err != 0 && err != EOPNOTSUPP) (void)::fchmod(fd_, old.st_mode & 07777);
+  } else {
+    (void)giveNewLogRights(folder_, fd_);
   }
 }
 

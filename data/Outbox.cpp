@@ -222,7 +222,7 @@ bool placeLines(const Database& tracks, Done& d) {
         }
         // A log begun anew is counted with the places, for a tag export
         // under way (data/LogRenewals.h).
-        if (end > begin) exportlog::notePlaced(tracks, folder, begin, end);
+        if (end > begin) exportlog::notePlaced(tracks, begin, end);
       } catch (const exportlog::ExportError& e) {
         d.fail(QString::fromUtf8(e.what()));
       }
@@ -560,9 +560,15 @@ QString heldBackText(const Delivery& d) {
   QStringList parts;
   if (rows > 0) parts << rowsText(rows);
   if (lines > 0) parts << linesText(lines);
+  // Only what the program does: every later delivery (each change that
+  // records a row or a line delivers all that is pending) and every start
+  // try again; none is sure to succeed (a folder may stay unwritable).
+  const bool one = rows + lines == 1;
   QString text = parts.join(QStringLiteral(" en ")) +
-                 (rows + lines == 1 ? QStringLiteral(" wordt") : QStringLiteral(" worden")) +
-                 QStringLiteral(" vastgehouden en later afgeleverd, uiterlijk bij de volgende start");
+                 (one ? QStringLiteral(" wordt vastgehouden; het programma probeert die")
+                      : QStringLiteral(" worden vastgehouden; het programma probeert ze")) +
+                 QStringLiteral(" opnieuw af te leveren bij elke volgende wijziging met een journaalrij of exportregel "
+                                "en bij elke start");
   if (d.failures.isEmpty()) return text + QLatin1Char('.');
   return text + QStringLiteral(":\n") + d.failures.join(QLatin1Char('\n'));
 }

@@ -130,8 +130,8 @@ class Outbox {
 };
 
 // The message a writer gives at its end for what its last delivery left
-// (how many journal rows and export lines are held back, and why); empty
-// when nothing is held back.
+// (how many journal rows and export lines are held back, when they are tried
+// again, and why); empty when nothing is held back.
 QString heldBackText(const Delivery& d);
 
 // What the start could not deliver: the changes whose row or line waits,

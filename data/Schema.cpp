@@ -136,7 +136,8 @@ QString outboxTableSql(bool ifMissing) {
 }
 
 QString logRenewalsTableSql(bool ifMissing) {
-  // The folder as the settings name it, compared byte for byte as a path is.
+  // kEveryLogRenewals, or a folder as an older version's settings named it,
+  // compared byte for byte as a path is.
   return QStringLiteral("CREATE TABLE %1[%2] ([Folder] TEXT PRIMARY KEY, [Renewals] INTEGER NOT NULL DEFAULT 0, "
                         "[LastEnd] INTEGER NOT NULL DEFAULT 0)")
       .arg(ifMissingText(ifMissing), QString::fromLatin1(kLogRenewalsTable));

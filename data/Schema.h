@@ -32,11 +32,14 @@ QString textColumn(const QString& name);  // "[name] TEXT COLLATE ..."
 inline constexpr const char* kOutboxTable = "QuarnelOutbox";
 inline constexpr const char* kOutboxLineAt = "QuarnelLineAt";
 QString outboxTableSql(bool ifMissing = false);
-// quarnel.mdb's count, per export folder, of the deliveries that found the
-// log begun anew (emptied, taken away, cut short) where their lines went,
-// and where the last one's lines ended (data/LogRenewals.h). Older files get
-// it at their first placed line.
+// quarnel.mdb's count of the deliveries that found the log begun anew
+// (emptied, taken away, cut short) where their lines went, and where the
+// last one's lines ended (data/LogRenewals.h): one row, of the Folder "*",
+// whatever the folder and its spelling. Rows named by a folder are the
+// counts an older version kept per folder; they still add to the count.
+// Older files get the table at their first placed line.
 inline constexpr const char* kLogRenewalsTable = "QuarnelLogRenewals";
+inline constexpr const char* kEveryLogRenewals = "*";
 QString logRenewalsTableSql(bool ifMissing = false);
 // quarsync.mdb's tokens of the records whose rows it holds, written in the
 // transaction that appends the rows: a record delivered again after a sudden

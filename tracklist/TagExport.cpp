@@ -57,7 +57,7 @@ qint64 writeLog(const Database& tracks, const Query& recordSource, const QString
   tracks.underWriteLock([&] {
     moment(Moment::LockedBeforeTheMark);
     mark = exportlog::markOf(exportFolder, std::move(mark));
-    mark.renewals = exportlog::renewalsOf(tracks, exportFolder);
+    mark.renewals = exportlog::renewalsOf(tracks);
   });
   // The long work without the lock, beside the old log: other stations go on
   // storing tracks and delivering their lines meanwhile.
@@ -84,7 +84,7 @@ qint64 writeLog(const Database& tracks, const Query& recordSource, const QString
   // without waiting for other stations' reads.
   tracks.underWriteLock([&] {
     moment(Moment::LockedBeforeTheCarryOver);
-    out.carryOver(mark, exportlog::renewalsOf(tracks, exportFolder));
+    out.carryOver(mark, exportlog::renewalsOf(tracks));
     moment(Moment::LockedBeforeTheRename);
     out.putInPlace();
   });

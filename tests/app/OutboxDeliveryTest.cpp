@@ -67,8 +67,9 @@ TEST_F(OutboxDelivery, ALineWhoseLogCannotBeSyncedStaysAndComesOnceAtTheNextDeli
   const outbox::Delivery first = box.deliver();
   EXPECT_TRUE(first.withoutRow.isEmpty());
   EXPECT_EQ(first.withoutLine.size(), 1);
-  EXPECT_TRUE(outbox::heldBackText(first).startsWith("1 exportregel wordt vastgehouden en later afgeleverd, uiterlijk "
-                                                     "bij de volgende start:\nHet exportbestand "))
+  EXPECT_TRUE(outbox::heldBackText(first).startsWith("1 exportregel wordt vastgehouden; het programma probeert die "
+                                                     "opnieuw af te leveren bij elke volgende wijziging met een "
+                                                     "journaalrij of exportregel en bij elke start:\nHet exportbestand "))
       << outbox::heldBackText(first).toStdString();
   EXPECT_EQ(pending(), 1);
   EXPECT_EQ(journalRows(), 1);
@@ -295,7 +296,8 @@ TEST_F(OutboxDelivery, ALogReplacedAtEveryAttemptHoldsItsLinesBackWithTheReason)
   const outbox::Delivery d = box.deliver();
   exportlog::setMomentWatcherForTests(nullptr);
   EXPECT_EQ(outbox::heldBackText(d),
-            QStringLiteral("2 exportregels worden vastgehouden en later afgeleverd, uiterlijk bij de volgende start:\n"
+            QStringLiteral("2 exportregels worden vastgehouden; het programma probeert ze opnieuw af te leveren bij "
+                           "elke volgende wijziging met een journaalrij of exportregel en bij elke start:\n"
                            "Het exportbestand %1 werd bij elke poging tijdens het schrijven vervangen of weggenomen.")
                 .arg(log()));
   EXPECT_EQ(pending(), 2);
@@ -493,12 +495,17 @@ TEST(HeldBackText, CountsRowsAndLinesAndGivesTheReasons) {
   } cases[] = {
       {"nothing held", delivery(0, 0, {}), QString()},
       {"one row", delivery(1, 0, {"Reden."}),
-       "1 journaalrij wordt vastgehouden en later afgeleverd, uiterlijk bij de volgende start:\nReden."},
+       "1 journaalrij wordt vastgehouden; het programma probeert die opnieuw af te leveren bij elke volgende "
+       "wijziging met een journaalrij of exportregel en bij elke start:\nReden."},
       {"rows and a line", delivery(3, 1, {"Eerste.", "Tweede."}),
-       "3 journaalrijen en 1 exportregel worden vastgehouden en later afgeleverd, uiterlijk bij de volgende "
-       "start:\nEerste.\nTweede."},
+       "3 journaalrijen en 1 exportregel worden vastgehouden; het programma probeert ze opnieuw af te leveren bij "
+       "elke volgende wijziging met een journaalrij of exportregel en bij elke start:\nEerste.\nTweede."},
+      {"one line", delivery(0, 1, {"Reden."}),
+       "1 exportregel wordt vastgehouden; het programma probeert die opnieuw af te leveren bij elke volgende "
+       "wijziging met een journaalrij of exportregel en bij elke start:\nReden."},
       {"lines without a reason", delivery(0, 2, {}),
-       "2 exportregels worden vastgehouden en later afgeleverd, uiterlijk bij de volgende start."},
+       "2 exportregels worden vastgehouden; het programma probeert ze opnieuw af te leveren bij elke volgende "
+       "wijziging met een journaalrij of exportregel en bij elke start."},
   };
   for (const auto& c : cases) EXPECT_EQ(outbox::heldBackText(c.d), c.text) << c.name;
 }

@@ -365,7 +365,8 @@ TEST_F(BatchRunTest, RowsTheJournalRefusesAreToldAtTheEnd) {
   const QStringList texts = messages_->texts();
   ASSERT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
   EXPECT_EQ(texts[1], "Batchverwerking afgerond");
-  EXPECT_TRUE(texts[2].startsWith("3 journaalrijen worden vastgehouden en later afgeleverd, uiterlijk bij de volgende "
+  EXPECT_TRUE(texts[2].startsWith("3 journaalrijen worden vastgehouden; het programma probeert ze opnieuw af te "
+                                  "leveren bij elke volgende wijziging met een journaalrij of exportregel en bij elke "
                                   "start:\n"))
       << texts[2].toStdString();
   EXPECT_TRUE(texts[2].contains("geweigerd")) << texts[2].toStdString();
@@ -399,8 +400,9 @@ TEST_F(BatchRunTest, ASyncFolderThatCannotBeWrittenGetsTheRunsRowsAtTheNextStart
   if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
 
   const QStringList said{"journal kept", kQuestion, "Batchverwerking afgerond",
-                         QStringLiteral("3 journaalrijen worden vastgehouden en later afgeleverd, uiterlijk bij de "
-                                        "volgende start:\nHet synchronisatiejournaal %1 kan de journaalrijen niet "
+                         QStringLiteral("3 journaalrijen worden vastgehouden; het programma probeert ze opnieuw af "
+                                        "te leveren bij elke volgende wijziging met een journaalrij of exportregel en "
+                                        "bij elke start:\nHet synchronisatiejournaal %1 kan de journaalrijen niet "
                                         "opnemen: In de map %2 kan niet geschreven worden: de database quarsync.mdb "
                                         "heeft daar schrijfrechten nodig en kan niet geopend worden.")
                              .arg(journalPath(), folder)};

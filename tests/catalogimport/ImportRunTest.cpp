@@ -619,8 +619,9 @@ TEST_F(ImportRun, AFailingJournalRowOrExportLineIsNamedAndTheTrackStays) {
   // Once, at the end: how much is held back for later, and why.
   const msg::Asked& held = messages_->asked()[1];
   EXPECT_EQ(held.icon, msg::Icon::Critical);
-  EXPECT_TRUE(held.text.startsWith("1 journaalrij en 3 exportregels worden vastgehouden en later afgeleverd, "
-                                   "uiterlijk bij de volgende start:\n"))
+  EXPECT_TRUE(held.text.startsWith("1 journaalrij en 3 exportregels worden vastgehouden; het programma probeert ze "
+                                   "opnieuw af te leveren bij elke volgende wijziging met een journaalrij of "
+                                   "exportregel en bij elke start:\n"))
       << held.text.toStdString();
   EXPECT_TRUE(held.text.contains("geweigerd")) << held.text.toStdString();
   EXPECT_TRUE(held.text.contains("quarnelexport.log")) << held.text.toStdString();

@@ -1,11 +1,15 @@
 // The rights a file beside a database gets, given by the user who owns it:
 // its owner and the database's owner read and write it, everyone else what
-// they may do with the database, reading and writing only.
+// they may do with the database, reading and writing only. The same with a
+// folder as the model (the export log made anew in the export folder):
+// whoever may write the folder may write the file; its execute rights give
+// nothing.
 #include "CoreTestSupport.h"
 #include "CaseNames.h"
 
 #include "core/FileRights.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <acl/libacl.h>
@@ -29,6 +33,7 @@ struct RightsCase {
   unsigned fileUser;
   bool withoutAcls;
   const char* expected;
+  bool modelIsFolder = false;
 };
 void PrintTo(const RightsCase& c, std::ostream* os) { *os << c.name; }
 
@@ -40,9 +45,11 @@ TEST_P(BesideAModel, TheFileGetsTheModelsRightsForItsUsers) {
   QTemporaryDir dir;
   openToOthers(dir.path());
   ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
-  const QString model = dir.filePath("quarnel.mdb");
-  const QString file = dir.filePath("quarnel.mdb-wal");
-  for (const QString& f : {model, file}) QFile(f).open(QIODevice::WriteOnly);
+  const QString model = dir.filePath(c.modelIsFolder ? "export" : "quarnel.mdb");
+  const QString file = dir.filePath(c.modelIsFolder ? "export/quarnelexport.log" : "quarnel.mdb-wal");
+  if (c.modelIsFolder) ASSERT_TRUE(QDir().mkdir(model));
+  for (const QString& f : {model, file})
+    if (f != model || !c.modelIsFolder) QFile(f).open(QIODevice::WriteOnly);
   ASSERT_EQ(::chown(QFile::encodeName(model).constData(), kStationUser, kStationUser), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(model).constData(), c.modelMode), 0);
   if (*c.modelAcl) {
@@ -86,7 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "mask::rw-,other::---"},
         RightsCase{"a_reader_without_acls_gets_the_mode_bits_only", 0664, "", kNobody, true,
                    "user::rw-,group::r--,other::r--"},
-        RightsCase{"the_owner_without_acls", 0664, "", kStationUser, true, "user::rw-,group::rw-,other::r--"}),
+        RightsCase{"the_owner_without_acls", 0664, "", kStationUser, true, "user::rw-,group::rw-,other::r--"},
+        RightsCase{"a_station_in_a_folder_open_to_all", 0777, "", kNobody, false,
+                   "user::rw-,user:4242:rw-,group::rw-,group:4242:rw-,mask::rw-,other::rw-", true},
+        RightsCase{"a_station_in_a_folder_whose_acl_names_it", 0770,
+                   "user::rwx,user:65534:rwx,user:1000:r-x,group::r-x,mask::rwx,other::--x", kNobody, false,
+                   "user::rw-,user:1000:r--,user:4242:rw-,group::---,group:4242:r--,mask::rw-,other::---", true},
+        RightsCase{"the_owner_in_a_setgid_folder_2775", 02775, "", kStationUser, false,
+                   "user::rw-,group::rw-,other::r--", true},
+        RightsCase{"a_station_in_a_folder_without_acls", 0777, "", kNobody, true, "user::rw-,group::rw-,other::rw-",
+                   true}),
     ReadableName());
 
 TEST(OwnerAndRights, AreSaidAsLsShowsThem) {

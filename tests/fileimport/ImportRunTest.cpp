@@ -666,13 +666,19 @@ TEST_P(HeldBackRun, IsToldAtTheEndAndKeptForLater) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, HeldBackRun,
     ::testing::Values(HeldBackCase{"JournalRefusesRows", true, false,
-                                   "2 journaalrijen worden vastgehouden en later afgeleverd, uiterlijk bij de volgende start:\n",
+                                   "2 journaalrijen worden vastgehouden; het programma probeert ze opnieuw af te "
+                                   "leveren bij elke volgende wijziging met een journaalrij of exportregel en bij elke "
+                                   "start:\n",
                                    "geweigerd"},
                       HeldBackCase{"ExportFolderMissing", false, true,
-                                   "2 exportregels worden vastgehouden en later afgeleverd, uiterlijk bij de volgende start:\n",
+                                   "2 exportregels worden vastgehouden; het programma probeert ze opnieuw af te "
+                                   "leveren bij elke volgende wijziging met een journaalrij of exportregel en bij elke "
+                                   "start:\n",
                                    "bestaat niet of is niet bereikbaar"},
                       HeldBackCase{"Both", true, true,
-                                   "2 journaalrijen en 2 exportregels worden vastgehouden en later afgeleverd", "geweigerd"}),
+                                   "2 journaalrijen en 2 exportregels worden vastgehouden; het programma probeert ze "
+                                   "opnieuw af te leveren",
+                                   "geweigerd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Beside other stations, from a slow source ---
@@ -787,7 +793,8 @@ TEST_F(AudioImportFixture, ASyncFolderThatCannotBeWrittenGetsTheRowsAtTheNextSta
   if (answer == kNoUnprivilegedUser) GTEST_SKIP() << answer.toStdString();
 
   EXPECT_EQ(answer.toStdString(),
-            QStringLiteral("2 journaalrijen worden vastgehouden en later afgeleverd, uiterlijk bij de volgende start:\n"
+            QStringLiteral("2 journaalrijen worden vastgehouden; het programma probeert ze opnieuw af te leveren bij "
+                           "elke volgende wijziging met een journaalrij of exportregel en bij elke start:\n"
                            "Het synchronisatiejournaal %1/quarsync.mdb kan de journaalrijen niet opnemen: In de map %1 "
                            "kan niet geschreven worden: de database quarsync.mdb heeft daar schrijfrechten nodig en kan "
                            "niet geopend worden.")

@@ -53,13 +53,22 @@ enum class PlayoutSide {
   // Refilled by deliveries of other stations, the same batch run again: the
   // very lines the log held come first, at the very places.
   EmptiedItAndOthersDeliveredTheSameLinesFirst,
+  // The same, the very lines delivered by stations whose settings spell the
+  // folder with a trailing "/" (another mount of the share), and more lines
+  // after them by a station that spells it as usual.
+  EmptiedItAndTheSameLinesCameFirstThroughAnotherSpelling,
 };
+
+bool sameLinesFirst(PlayoutSide p) {
+  return p == PlayoutSide::EmptiedItAndOthersDeliveredTheSameLinesFirst ||
+         p == PlayoutSide::EmptiedItAndTheSameLinesCameFirstThroughAnotherSpelling;
+}
 
 bool refills(PlayoutSide p) {
   return p == PlayoutSide::TookItAwayAndItWasRefilled || p == PlayoutSide::TookItAwayAndItWasRefilledWithTheSameLinesFirst ||
          p == PlayoutSide::EmptiedItAndItWasRefilledWithOtherLines ||
          p == PlayoutSide::EmptiedItAndItWasRefilledWithTheSameLastBytes ||
-         p == PlayoutSide::EmptiedItAndOthersDeliveredTheSameLinesFirst;
+         sameLinesFirst(p);
 }
 
 struct Case {
@@ -79,7 +88,9 @@ void PrintTo(const Case& c, std::ostream* os) {
                                   "log taken away and refilled past the mark with the same lines first",
                                   "log emptied and refilled past the mark with other lines",
                                   "log emptied and refilled past the mark with the same last bytes",
-                                  "log emptied and the same lines delivered again first"};
+                                  "log emptied and the same lines delivered again first",
+                                  "log emptied and the same lines delivered again first through another spelling of the "
+                                  "folder"};
   *os << "delivered " << moments[static_cast<int>(c.moment)] << ", " << playout[static_cast<int>(c.playout)]
       << (c.networkFolder ? ", network folder" : ", local disk") << (c.listHasLines ? "" : ", list without lines");
 }
@@ -117,19 +128,23 @@ QByteArray refill(bool sameLastBytes) {
 // after the playout side emptied it, the other station's line (recorded
 // before the batch, so delivered first) stood first in it as well: the log
 // filled again begins with the very bytes it had.
-QByteArray oldLogFor(PlayoutSide p) {
-  return p == PlayoutSide::EmptiedItAndOthersDeliveredTheSameLinesFirst ? kDelivered + oldLines() : oldLines();
+QByteArray oldLogFor(PlayoutSide p) { return sameLinesFirst(p) ? kDelivered + oldLines() : oldLines(); }
+
+// The export folder as the settings of the stations that deliver the lines
+// the log held spell it.
+QString spelledFor(PlayoutSide p, const QString& folder) {
+  return p == PlayoutSide::EmptiedItAndTheSameLinesCameFirstThroughAnotherSpelling ? folder + "/" : folder;
 }
 
 // The other station, on a thread and a connection of its own: it stores a
-// new track (its line recorded with it) at once, and delivers the line when
-// told to.
+// new track (its line recorded with it, for the folder as its settings
+// spell it) at once, and delivers the line when told to.
 class OtherStation {
  public:
-  OtherStation(const TempInstall& inst) {
-    thread_ = std::thread([this, &inst] {
+  OtherStation(const TempInstall& inst, const QString& folder) {
+    thread_ = std::thread([this, &inst, folder] {
       const Database other = inst.open("quarnel.mdb");
-      outbox::Outbox box(other, syncjournal::Journal(), {true, false, inst.exportFolder()});
+      outbox::Outbox box(other, syncjournal::Journal(), {true, false, folder});
       other.transaction([&] {
         const Row row{{"Artiest", "Zucchero"}, {"Titel", "Senza"}, {"TrackID", "TZ1"}, {"path", "/m/senza.mp3"}};
         other.insert("Audio", row);
@@ -218,21 +233,30 @@ class TagExportBesideDeliveries : public ::testing::TestWithParam<Case> {
       case PlayoutSide::EmptiedItAndOthersDeliveredTheSameLinesFirst: {
         EXPECT_TRUE(QFile::resize(log(), 0));
         const QByteArray batch = oldLines() + refill(false);
-        deliveredByAnotherStation(batch);
+        deliveredByAnotherStation(batch, inst_.exportFolder());
         const QByteArray lines = bytesIn(log());
         EXPECT_EQ(lines, kDelivered + batch);
         EXPECT_TRUE(lines.startsWith(oldLogFor(p))) << "the log filled again does not begin as it did";
         return batch;
+      }
+      case PlayoutSide::EmptiedItAndTheSameLinesCameFirstThroughAnotherSpelling: {
+        EXPECT_TRUE(QFile::resize(log(), 0));
+        deliveredByAnotherStation(oldLines(), spelledFor(p, inst_.exportFolder()));
+        EXPECT_EQ(bytesIn(log()), oldLogFor(p)) << "the log filled again does not begin as it did";
+        deliveredByAnotherStation(refill(false), inst_.exportFolder());
+        EXPECT_EQ(bytesIn(log()), oldLogFor(p) + refill(false));
+        return oldLines() + refill(false);
       }
     }
     return {};
   }
 
   // Another station stores a change for each line (each line its own
-  // export line) and delivers them, as a batch does.
-  void deliveredByAnotherStation(const QByteArray& lines) const {
+  // export line, for the folder as its settings spell it) and delivers
+  // them, as a batch does.
+  void deliveredByAnotherStation(const QByteArray& lines, const QString& folder) const {
     const Database other = inst_.open("quarnel.mdb");
-    outbox::Outbox box(other, syncjournal::Journal(), {true, false, inst_.exportFolder()});
+    outbox::Outbox box(other, syncjournal::Journal(), {true, false, folder});
     other.transaction([&] {
       for (const QByteArray& line : lines.split('\n')) {
         if (line.isEmpty()) continue;
@@ -248,7 +272,7 @@ class TagExportBesideDeliveries : public ::testing::TestWithParam<Case> {
 
 TEST_P(TagExportBesideDeliveries, TheDeliveredLinesAreInTheNewLogAndTheOldLineOfAnUnlistedTrackIsNot) {
   const Case c = GetParam();
-  OtherStation other(inst_);
+  OtherStation other(inst_, spelledFor(c.playout, inst_.exportFolder()));
   QByteArray refilled;
   bool waited = true;
   int moments = 0;
@@ -275,9 +299,7 @@ TEST_P(TagExportBesideDeliveries, TheDeliveredLinesAreInTheNewLogAndTheOldLineOf
   // the old log.
   // Deliveries go in the order of the changes, whoever delivers: the other
   // station's change came before the batch, whose delivery brings it first.
-  const QByteArray delivered = c.playout == PlayoutSide::EmptiedItAndOthersDeliveredTheSameLinesFirst
-                                   ? kDelivered + refilled
-                                   : refilled + kDelivered;
+  const QByteArray delivered = sameLinesFirst(c.playout) ? kDelivered + refilled : refilled + kDelivered;
   EXPECT_EQ(bytesIn(log()).toStdString(), ((c.listHasLines ? kListLines : QByteArray()) + delivered).toStdString());
   EXPECT_EQ(tracks_.scalar("SELECT COUNT(*) FROM QuarnelOutbox").toInt(), 0);
   QStringList left{"quarnelexport.log"};
@@ -301,7 +323,8 @@ std::vector<Case> allCases() {
                             PlayoutSide::TookItAwayAndItWasRefilledWithTheSameLinesFirst,
                             PlayoutSide::EmptiedItAndItWasRefilledWithOtherLines,
                             PlayoutSide::EmptiedItAndItWasRefilledWithTheSameLastBytes,
-                            PlayoutSide::EmptiedItAndOthersDeliveredTheSameLinesFirst})
+                            PlayoutSide::EmptiedItAndOthersDeliveredTheSameLinesFirst,
+                            PlayoutSide::EmptiedItAndTheSameLinesCameFirstThroughAnotherSpelling})
         // Others deliver under the lock too: no line comes while the export holds it.
         if (!locked(m) || !refills(p)) out.push_back({m, p, network});
     // An export without a line of its own still puts the delivered line in place.

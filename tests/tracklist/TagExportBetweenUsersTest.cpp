@@ -1,6 +1,7 @@
 // The export log between stations of different users: the log the tag export
 // puts in place belongs to the user who exported, and whoever could append
-// to the old log, its owner among them, can append to the new one.
+// to the old log, its owner among them, can append to the new one; where
+// there was no log, whoever may write the export folder can.
 #include "CoreTestSupport.h"
 
 #include "core/Settings.h"
@@ -51,13 +52,15 @@ TEST(TagExportBetweenUsers, TheOwnerOfTheOldLogAppendsToTheNewOne) {
   for (const QString& f : {inst.dbFolder(), folder}) ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0777), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(tracks).constData(), 0666), 0);  // both stations may write the tracks
 
-  // The owner's station makes the log (its user's, as the umask leaves it:
-  // no one else may write it); another user's station exports.
+  // The owner's station makes the log, which then lets no one else write it
+  // (as the umask left a log an older version made); another user's
+  // station exports.
   Station owner(kStationUser, station(tracks, folder));
   Station other(65534, station(tracks, folder));
   const QString first = owner.run("deliver TS1");
   if (first == kNoUnprivilegedUser) GTEST_SKIP() << first.toStdString();
   ASSERT_EQ(first.toStdString(), "delivered");
+  ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0644), 0);
   ASSERT_EQ(QFileInfo(log).ownerId(), kStationUser);
   ASSERT_FALSE(QFileInfo(log).permissions() & QFileDevice::WriteOther);
   ASSERT_EQ(other.run("export").toStdString(), "1");
@@ -67,6 +70,32 @@ TEST(TagExportBetweenUsers, TheOwnerOfTheOldLogAppendsToTheNewOne) {
   EXPECT_EQ(bytesIn(log).toStdString(), "TS1;Station;TS1;/m;s.mp3\r\nTS2;Station;TS2;/m;s.mp3\r\n");
   EXPECT_EQ(other.run("deliver TS3").toStdString(), "delivered");
   EXPECT_TRUE(bytesIn(log).endsWith("TS3;Station;TS3;/m;s.mp3\r\n"));
+}
+
+TEST(TagExportBetweenUsers, WhereThereWasNoLogWhoeverMayWriteTheFolderAppendsToTheNewOne) {
+  // Files are made as a user's session makes them: no one else may write them.
+  struct Umask {
+    mode_t before = ::umask(022);
+    ~Umask() { ::umask(before); }
+  } umask;
+  TempInstall inst;
+  const QString tracks = inst.dbFolder() + "/quarnel.mdb";
+  const QString folder = inst.exportFolder();
+  const QString log = exportlog::logPath(folder);
+  openToOthers(inst.dbFolder());
+  for (const QString& f : {inst.dbFolder(), folder}) ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0777), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(tracks).constData(), 0666), 0);
+  inst.open("quarnel.mdb").insert("Audio", Row{{"Artiest", "Station"}, {"Titel", "TS1"}, {"TrackID", "TS1"}, {"path", "/m/s.mp3"}});
+  ASSERT_FALSE(QFile::exists(log));
+
+  Station exporter(kStationUser, station(tracks, folder));
+  Station other(65534, station(tracks, folder));
+  const QString exported = exporter.run("export");
+  if (exported == kNoUnprivilegedUser) GTEST_SKIP() << exported.toStdString();
+  ASSERT_EQ(exported.toStdString(), "1");
+  EXPECT_EQ(QFileInfo(log).ownerId(), kStationUser);
+  EXPECT_EQ(other.run("deliver TS2").toStdString(), "delivered");
+  EXPECT_EQ(bytesIn(log).toStdString(), "TS1;Station;TS1;/m;s.mp3\r\nTS2;Station;TS2;/m;s.mp3\r\n");
 }
 
 }  // namespace

@@ -244,9 +244,10 @@ TEST_F(TrackDelete, AJournalThatCannotTakeTheRowGetsItLater) {
   ASSERT_EQ(messages_->texts().size(), 3);
   EXPECT_EQ(messages_->texts()[0], "Wilt U Abba met Waterloo verwijderen ? ");
   EXPECT_EQ(messages_->texts()[1], "Het bestand ook verwijderen ? ");
-  EXPECT_TRUE(messages_->texts()[2].startsWith(QStringLiteral("1 journaalrij wordt vastgehouden en later afgeleverd, "
-                                                              "uiterlijk bij de volgende start:\nHet synchronisatiejournaal "
-                                                              "%1 kan de journaalrijen niet opnemen: ")
+  EXPECT_TRUE(messages_->texts()[2].startsWith(QStringLiteral("1 journaalrij wordt vastgehouden; het programma probeert "
+                                                              "die opnieuw af te leveren bij elke volgende wijziging met "
+                                                              "een journaalrij of exportregel en bij elke start:\nHet "
+                                                              "synchronisatiejournaal %1 kan de journaalrijen niet opnemen: ")
                                                    .arg(journalPath())))
       << messages_->texts()[2].toStdString();
   EXPECT_EQ(messages_->asked()[2].icon, msg::Icon::Critical);
@@ -304,8 +305,9 @@ TEST_P(UnwritableJournal, HoldsTheRowsBackUntilItCanBeWritten) {
                                 "quarsync.mdb heeft er schrijfrechten op nodig en kan niet geopend worden.")
                      .arg(journalPath());
   const QStringList said{"journal kept", "Wilt U Abba met Waterloo verwijderen ? ",
-                         QStringLiteral("1 journaalrij wordt vastgehouden en later afgeleverd, uiterlijk bij de volgende "
-                                        "start:\nHet synchronisatiejournaal %1 kan de journaalrijen niet opnemen: %2")
+                         QStringLiteral("1 journaalrij wordt vastgehouden; het programma probeert die opnieuw af te "
+                                        "leveren bij elke volgende wijziging met een journaalrij of exportregel en bij "
+                                        "elke start:\nHet synchronisatiejournaal %1 kan de journaalrijen niet opnemen: %2")
                              .arg(journalPath(), reason),
                          "Wilt U Blondie met Atomic verwijderen ? "};
   EXPECT_EQ(answer.toStdString(), said.join(QStringLiteral("\n--\n")).toStdString());

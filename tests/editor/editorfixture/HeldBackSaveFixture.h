@@ -18,7 +18,10 @@ class HeldBackSave : public EditorTest {
     ASSERT_EQ(msgs.asked().size(), 1u) << msgs.texts().join("|").toStdString();
     const msg::Asked& told = msgs.asked()[0];
     EXPECT_EQ(told.icon, msg::Icon::Critical);
-    EXPECT_TRUE(told.text.startsWith("1 exportregel wordt vastgehouden en later afgeleverd")) << told.text.toStdString();
+    EXPECT_TRUE(told.text.startsWith("1 exportregel wordt vastgehouden; het programma probeert die opnieuw af te "
+                                     "leveren bij elke volgende wijziging met een journaalrij of exportregel en bij "
+                                     "elke start:\n"))
+        << told.text.toStdString();
     EXPECT_TRUE(told.text.contains(folder)) << told.text.toStdString();
   }
 };
