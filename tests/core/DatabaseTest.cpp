@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -390,13 +391,24 @@ namespace {
 // A track database in a folder whose name holds what a URI would read otherwise.
 class AttachTest : public ::testing::Test {
  protected:
+  // The current folder is an empty one of the test's own, wherever the
+  // tests were started: a URI taken for a plain name would make its file there.
   void SetUp() override {
+    ASSERT_TRUE(current.isValid());
+    startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
     ASSERT_TRUE(QDir().mkpath(folder));
     schema::createDatabase(path, schema::DbFile::Tracks);
     writer = Database::open(path);
     writer.insert("Audio", {{"Artiest", QString::fromUtf8("ÉDITH PIAF")}});
     writer.insert("Audio", {{"Artiest", QString::fromUtf8("édith piaf")}});
   }
+  void TearDown() override { QDir::setCurrent(startedIn); }
+  QStringList inCurrentFolder() const {
+    return QDir(current.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  }
+  QTemporaryDir current;
+  QString startedIn;
   TempInstall inst;
   QString folder = inst.path(QString::fromUtf8("map ?#%20 één"));
   QString path = folder + "/quarnel.mdb";
@@ -418,7 +430,7 @@ TEST_F(AttachTest, ReadsTheFileInTheProgramsOrderAndNeverWritesIt) {
     EXPECT_EQ(e.kind(), DbErrorKind::ReadOnly) << e.message().toStdString();
   }
   EXPECT_EQ(writer.scalar("SELECT COUNT(*) FROM Audio").toInt(), 3);
-  EXPECT_TRUE(QDir::current().entryList({"file*"}).isEmpty()) << "no file under the URI's text";
+  EXPECT_EQ(inCurrentFolder().join(", ").toStdString(), "") << "no file under the URI's text";
 }
 
 TEST_F(AttachTest, AMissingOrDamagedFileIsRefused) {

@@ -1,7 +1,13 @@
 #include "PlainSqlite.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QVariant>
+#include <memory>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 PlainSqlite::PlainSqlite(const QString& path, Extension ext) {
@@ -85,7 +91,43 @@ QString PlainSqlite::integrityCheck() {
   return rows.join(QLatin1Char('\n'));
 }
 
-QString extensionPath() { return QStringLiteral(QUARNEL_SQLITE_EXTENSION_FILE); }
+namespace {
+
+// A copy of the built extension that every user may load: the stations of
+// the tests run as other users, and the build tree may lie in a folder only
+// its owner may enter (a clone in root's home). Made before the first test,
+// so before any station is forked as a user that could not make it, and
+// removed after the last (the process ends without its static destructors).
+class SharedExtension : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                          QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quarnel-extension-XXXXXX"));
+    const QString copy = dir_->filePath(QFileInfo(built()).fileName());
+    // Otherwise the built one: its error, when it is loaded, names the file it could not have.
+    if (dir_->isValid() && QFile::setPermissions(dir_->path(), readable | QFileDevice::WriteOwner) &&
+        QFile::copy(built(), copy) && QFile::setPermissions(copy, readable))
+      path_ = copy;
+  }
+  void TearDown() override {
+    dir_.reset();
+    path_ = built();
+  }
+  QString path() const { return path_; }
+
+ private:
+  static QString built() { return QStringLiteral(QUARNEL_SQLITE_EXTENSION_FILE); }
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString path_ = built();
+};
+
+SharedExtension* const sharedExtension =
+    static_cast<SharedExtension*>(::testing::AddGlobalTestEnvironment(new SharedExtension));
+
+}  // namespace
+
+QString extensionPath() { return sharedExtension->path(); }
 
 QString sqliteCli(const QString& dbPath, const QString& sql, bool loadExtension) {
   QProcess p;

@@ -30,7 +30,8 @@ class PlainSqlite {
   QString error_;
 };
 
-// The extension beside the program, and the command-line tool's answer to
-// sql on a file with it loaded (stdout and stderr, trimmed).
+// The project's extension where every user of the machine may load it (a
+// copy of the built one while the tests run), and the command-line tool's
+// answer to sql on a file with it loaded (stdout and stderr, trimmed).
 QString extensionPath();
 QString sqliteCli(const QString& dbPath, const QString& sql, bool loadExtension = true);
