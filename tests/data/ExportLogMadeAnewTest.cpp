@@ -11,8 +11,6 @@
 #include "core/Settings.h"
 #include "core/UnnamedFiles.h"
 #include "data/ExportLog.h"
-#include "data/Outbox.h"
-#include "data/SyncJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,23 +41,8 @@ void PrintTo(const Case& c, std::ostream* os) {
 // A station that stores a track with a line of its own and delivers it at
 // once ("deliver CODE"): "delivered", or what it holds back.
 std::function<QString(const QString&)> station(const QString& tracksPath, const QString& exportFolder) {
-  return [tracksPath, exportFolder](const QString& command) -> QString {
-    try {
-      const Database tracks = Database::open(tracksPath);
-      const QString code = command.section(QLatin1Char(' '), 1);
-      outbox::Outbox box(tracks, syncjournal::Journal(), {true, false, exportFolder});
-      tracks.transaction([&] {
-        const Row row{{"Artiest", "Station"}, {"Titel", code}, {"TrackID", code}, {"path", "/m/s.mp3"}};
-        tracks.insert("Audio", row);
-        box.record(syncjournal::Added, row, exportlog::fieldsOf(row, false));
-      });
-      const QString held = outbox::heldBackText(box.deliver());
-      return held.isEmpty() ? QStringLiteral("delivered") : held;
-    } catch (const DbError& e) {
-      return e.message();
-    } catch (const std::exception& e) {
-      return QString::fromUtf8(e.what());
-    }
+  return [tracksPath, exportFolder](const QString& command) {
+    return storeAndDeliver(tracksPath, exportFolder, command.section(QLatin1Char(' '), 1));
   };
 }
 

@@ -6,8 +6,6 @@
 
 #include "core/Settings.h"
 #include "data/ExportLog.h"
-#include "data/Outbox.h"
-#include "data/SyncJournal.h"
 #include "tracklist/TagExport.h"
 
 #include <QFile>
@@ -22,19 +20,11 @@ namespace {
 // ("export").
 std::function<QString(const QString&)> station(const QString& tracksPath, const QString& exportFolder) {
   return [tracksPath, exportFolder](const QString& command) -> QString {
+    if (command != QLatin1String("export"))
+      return storeAndDeliver(tracksPath, exportFolder, command.section(QLatin1Char(' '), 1));
     try {
-      const Database tracks = Database::open(tracksPath);
-      if (command == QLatin1String("export"))
-        return QString::number(tagexport::writeLog(tracks, Query{"Audio", {}, {}, "[TrackID]"}, exportFolder, false));
-      const QString code = command.section(QLatin1Char(' '), 1);
-      outbox::Outbox box(tracks, syncjournal::Journal(), {true, false, exportFolder});
-      tracks.transaction([&] {
-        const Row row{{"Artiest", "Station"}, {"Titel", code}, {"TrackID", code}, {"path", "/m/s.mp3"}};
-        tracks.insert("Audio", row);
-        box.record(syncjournal::Added, row, exportlog::fieldsOf(row, false));
-      });
-      const QString held = outbox::heldBackText(box.deliver());
-      return held.isEmpty() ? QStringLiteral("delivered") : held;
+      return QString::number(tagexport::writeLog(Database::open(tracksPath), Query{"Audio", {}, {}, "[TrackID]"},
+                                                 exportFolder, false));
     } catch (const DbError& e) {
       return e.message();
     } catch (const std::exception& e) {

@@ -3,7 +3,10 @@
 #include "core/FileSystem.h"
 #include "core/FileUtility.h"
 #include "data/Databases.h"
+#include "data/ExportLog.h"
+#include "data/Outbox.h"
 #include "data/Schema.h"
+#include "data/SyncJournal.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -62,6 +65,24 @@ NetworkFolderMode::NetworkFolderMode() {
 }
 
 NetworkFolderMode::~NetworkFolderMode() { filesystem::setNetworkProbeForTests(nullptr); }
+
+QString storeAndDeliver(const QString& tracksPath, const QString& exportFolder, const QString& code) {
+  try {
+    const Database tracks = Database::open(tracksPath);
+    outbox::Outbox box(tracks, syncjournal::Journal(), {true, false, exportFolder});
+    tracks.transaction([&] {
+      const Row row{{"Artiest", "Station"}, {"Titel", code}, {"TrackID", code}, {"path", "/m/s.mp3"}};
+      tracks.insert("Audio", row);
+      box.record(syncjournal::Added, row, exportlog::fieldsOf(row, false));
+    });
+    const QString held = outbox::heldBackText(box.deliver());
+    return held.isEmpty() ? QStringLiteral("delivered") : held;
+  } catch (const DbError& e) {
+    return e.message();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+}
 
 QString writeWithoutWaiting(const QString& dbPath, const QString& sql, const QVariantList& binds) {
   try {

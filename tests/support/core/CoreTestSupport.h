@@ -54,6 +54,13 @@ class NetworkFolderMode {
 // read or write holds it off).
 QString writeWithoutWaiting(const QString& dbPath, const QString& sql, const QVariantList& binds = {});
 
+// A station's change with an export line of its own, as a writer makes one:
+// a track with TrackID and title `code` stored in the track database at
+// tracksPath, its line recorded in the same transaction and delivered at
+// once into the log of exportFolder. "delivered", or what the delivery holds
+// back (and why), or the error.
+QString storeAndDeliver(const QString& tracksPath, const QString& exportFolder, const QString& code);
+
 // Another station's saves beside a run, one in each file that the run's
 // write batch holds (quarnel.mdb, data.mdb and tagbase.mdb of dbFolder): a
 // comment on every track of the performer "Ander station", a language "Taal
