@@ -128,10 +128,7 @@ void ownedLikeTheDatabase(int fd, const QString& database) {
 // other program opens it before): open for writing, with the database
 // file's rights. -1 with errno on failure.
 int newFileLike(const QString& database, const QString& name, bool* unnamed) {
-  int fd = unnamedfiles::create(fileutil::folderOf(name), 0600);
-  *unnamed = fd >= 0;
-  if (fd < 0 && errno == EOPNOTSUPP)
-    fd = ::open(fileutil::nativeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = unnamedfiles::createFor(name, 0600, unnamed);
   if (fd < 0) return -1;
   ownedLikeTheDatabase(fd, database);
   // Without ACLs the mode bits are set as near as they go; nothing better.

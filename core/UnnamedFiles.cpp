@@ -1,5 +1,6 @@
 #include "core/UnnamedFiles.h"
 
+#include "core/FileUtility.h"
 #include "core/NativeName.h"
 
 #include <atomic>
@@ -29,6 +30,15 @@ int create(const QString& folder, mode_t mode) {
   const int fd = ::open(fileutil::nativeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   // Older kernels take the flag for a plain folder open (EISDIR).
   if (fd < 0 && (errno == EISDIR || errno == EINVAL || errno == ENOSYS)) errno = EOPNOTSUPP;
+  return fd;
+}
+
+int createFor(const QString& name, mode_t mode, bool* unnamed) {
+  int fd = create(fileutil::folderOf(name), mode);
+  *unnamed = fd >= 0;
+  if (fd >= 0 || errno != EOPNOTSUPP) return fd;
+  do fd = ::open(fileutil::nativeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
   return fd;
 }
 

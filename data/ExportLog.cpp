@@ -74,20 +74,13 @@ qint64 sizeOf(int fd, const QString& path) {
 // result; EEXIST when another station made it first. The log is then
 // opened by its name like any other: the descriptor that appends names it.
 int makeLog(const QString& folder, const QString& path) {
-  int fd = unnamedfiles::create(folder, 0666);
-  if (fd >= 0) {
-    (void)giveNewLogRights(folder, fd);
-    const int err = unnamedfiles::link(fd, path);
-    ::close(fd);
-    return err;
-  }
-  if (errno != EOPNOTSUPP) return errno;
-  do fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
+  bool unnamed = false;
+  const int fd = unnamedfiles::createFor(path, 0666, &unnamed);
   if (fd < 0) return errno;
   (void)giveNewLogRights(folder, fd);
+  const int err = unnamed ? unnamedfiles::link(fd, path) : 0;
   ::close(fd);
-  return 0;
+  return err;
 }
 
 }  // namespace
