@@ -9,8 +9,6 @@
 #include "core/Settings.h"
 #include "data/ExportLog.h"
 #include "data/LogRenewals.h"
-#include "data/Outbox.h"
-#include "data/SyncJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,10 +29,7 @@ TEST(LogRenewals, CountsTheDeliveriesThatFindTheLogBegunAnew) {
   int n = 0;
   // One stored change with its line, delivered at once, into `into`.
   const auto deliver = [&](const QString& into) {
-    outbox::Outbox box(tracks, syncjournal::Journal(), {true, false, into});
-    const QString code = QStringLiteral("TD%1").arg(++n);
-    tracks.transaction([&] { box.record(syncjournal::Added, Row{}, {code, "Artist", "Title", "/m", "a.mp3"}); });
-    EXPECT_TRUE(outbox::heldBackText(box.deliver()).isEmpty());
+    EXPECT_EQ(storeAndDeliver(tracks.path(), into, QStringLiteral("TD%1").arg(++n)), "delivered");
   };
 
   struct Step {
@@ -92,19 +87,11 @@ TEST(LogRenewals, CountsKeptPerFolderByAnOlderVersionStillCount) {
   tracks.exec("INSERT INTO QuarnelLogRenewals VALUES (?, 3, 100), (?, 4, 5000)", {folder, folder + "/"});
   EXPECT_EQ(exportlog::renewalsOf(tracks), 7);
   ASSERT_TRUE(putBytes(exportlog::logPath(folder), QByteArray("TE1;Export;One;/m;e.mp3\r\n").repeated(10)));
-  {
-    outbox::Outbox box(tracks, syncjournal::Journal(), {true, false, folder});
-    tracks.transaction([&] { box.record(syncjournal::Added, Row{}, {"TD1", "Artist", "Title", "/m", "a.mp3"}); });
-    EXPECT_TRUE(outbox::heldBackText(box.deliver()).isEmpty());
-  }
+  EXPECT_EQ(storeAndDeliver(tracks.path(), folder, "TD1"), "delivered");
   // The first count of its own begins at 0: the log it found had lines.
   EXPECT_EQ(exportlog::renewalsOf(tracks), 7);
   ASSERT_TRUE(QFile::resize(exportlog::logPath(folder), 0));
-  {
-    outbox::Outbox box(tracks, syncjournal::Journal(), {true, false, folder});
-    tracks.transaction([&] { box.record(syncjournal::Added, Row{}, {"TD2", "Artist", "Title", "/m", "a.mp3"}); });
-    EXPECT_TRUE(outbox::heldBackText(box.deliver()).isEmpty());
-  }
+  EXPECT_EQ(storeAndDeliver(tracks.path(), folder, "TD2"), "delivered");
   EXPECT_EQ(exportlog::renewalsOf(tracks), 8);
   EXPECT_EQ(tracks.scalar("SELECT [Renewals] FROM QuarnelLogRenewals WHERE [Folder] = ?", {folder}).toInt(), 3);
   EXPECT_EQ(tracks.scalar("SELECT [Renewals] FROM QuarnelLogRenewals WHERE [Folder] = ?", {folder + "/"}).toInt(), 4);

@@ -33,14 +33,20 @@ std::function<QString(const QString&)> station(const QString& tracksPath, const 
   };
 }
 
+// Both stations may write the tracks, and the database and export folders.
+void openToBothStations(const TempInstall& inst) {
+  openToOthers(inst.dbFolder());
+  for (const QString& f : {inst.dbFolder(), inst.exportFolder()})
+    ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0777), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(inst.dbFolder() + "/quarnel.mdb").constData(), 0666), 0);
+}
+
 TEST(TagExportBetweenUsers, TheOwnerOfTheOldLogAppendsToTheNewOne) {
   TempInstall inst;
   const QString tracks = inst.dbFolder() + "/quarnel.mdb";
   const QString folder = inst.exportFolder();
   const QString log = exportlog::logPath(folder);
-  openToOthers(inst.dbFolder());
-  for (const QString& f : {inst.dbFolder(), folder}) ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0777), 0);
-  ASSERT_EQ(::chmod(QFile::encodeName(tracks).constData(), 0666), 0);  // both stations may write the tracks
+  ASSERT_NO_FATAL_FAILURE(openToBothStations(inst));
 
   // The owner's station makes the log, which then lets no one else write it
   // (as the umask left a log an older version made); another user's
@@ -72,9 +78,7 @@ TEST(TagExportBetweenUsers, WhereThereWasNoLogWhoeverMayWriteTheFolderAppendsToT
   const QString tracks = inst.dbFolder() + "/quarnel.mdb";
   const QString folder = inst.exportFolder();
   const QString log = exportlog::logPath(folder);
-  openToOthers(inst.dbFolder());
-  for (const QString& f : {inst.dbFolder(), folder}) ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0777), 0);
-  ASSERT_EQ(::chmod(QFile::encodeName(tracks).constData(), 0666), 0);
+  ASSERT_NO_FATAL_FAILURE(openToBothStations(inst));
   inst.open("quarnel.mdb").insert("Audio", Row{{"Artiest", "Station"}, {"Titel", "TS1"}, {"TrackID", "TS1"}, {"path", "/m/s.mp3"}});
   ASSERT_FALSE(QFile::exists(log));
 
