@@ -6,6 +6,7 @@
 #include "batch/BatchRun.h"
 #include "data/SyncJournal.h"
 #include "core/Database.h"
+#include "core/OwnConnections.h"
 #include "widgets/CloseAfterRun.h"
 
 #include <QWidget>
@@ -47,4 +48,5 @@ class BatchWindow : public QWidget, public batch::RunSite, public CloseAfterRun 
   batch::BatchRun* run_ = nullptr;
   std::shared_ptr<const batch::Template> template_;  // as last read; null once a control changed
   bool closeAfterRun_ = false;
+  std::unique_ptr<ownconnections::Holder> holder_;  // let go while no run goes
 };

@@ -95,6 +95,10 @@ CatalogImportWindow::CatalogImportWindow(QWidget* parent)
   removeIfThere(fileutil::join(tempFolder(), QStringLiteral("index.mdb")));
   replaceWorkFiles();
   openDatabases();
+  holder_ = std::make_unique<ownconnections::Holder>(
+      windowTitle(), ownconnections::Holder::Hooks{
+                         [this] { return QList<Database>{tracks_, reference_, tags_, sync_.database()}; },
+                         [this] { return guard_.busy(); }, {}});
 
   const Settings& s = settings();
   for (auto& p : players_) {

@@ -11,6 +11,7 @@
 #include "data/CatalogueColumns.h"
 #include "data/SyncJournal.h"
 #include "core/Database.h"
+#include "core/OwnConnections.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -109,6 +110,7 @@ class CatalogImportWindow : public QWidget {
   bool closeAfterWork_ = false;
   bool settingCurrent_ = false;  // rows made current by the window load no preview
   QPointer<QWidget> focusBeforeWork_;
+  std::unique_ptr<ownconnections::Holder> holder_;  // let go while no work goes
 };
 
 // The window for the window registry.

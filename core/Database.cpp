@@ -16,11 +16,13 @@
 #include <QSqlResult>
 #include <QUuid>
 #include <QDateTime>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +107,9 @@ std::mutex& openingLock() {
   return m;
 }
 
+// A long statement's progress handler: it ends the statement once the flag is set.
+int stopRequested(void* flag) { return static_cast<const std::atomic_bool*>(flag)->load() ? 1 : 0; }
+
 sqlite3* rawHandle(const QSqlDatabase& db) {
   const QVariant handle = db.driver()->handle();
   if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
@@ -152,6 +157,10 @@ class DirectCache {
     for (auto& [sql, e] : entries_) sqlite3_finalize(e.stmt);
     entries_.clear();
   }
+  void swap(DirectCache& other) { entries_.swap(other.entries_); }
+  bool holds(sqlite3_stmt* st) const {
+    return std::any_of(entries_.begin(), entries_.end(), [st](const auto& e) { return e.second.stmt == st; });
+  }
 
  private:
   std::unordered_map<QString, Entry> entries_;
@@ -160,12 +169,22 @@ class DirectCache {
 }  // namespace
 
 struct Database::Impl {
-  QString connectionName;
+  QString connectionName;  // empty while the connection is let go
   QString path;
+  // How it was asked to be opened, for each opening again.
+  Access access = Access::AsTheFileAllows;
+  QStringList requiredTables;
+  // The file the path named at the opening (its device and number).
+  dev_t device = 0;
+  ino_t number = 0;
   // What kept a connection that would have written from writing: a side
   // file of the database (sidefiles::Refusal); empty otherwise.
   QString refusedFile;
   QString refusal;
+  // Why the connection, let go, could not be opened again the last time.
+  QString takeBackFailure;
+  QStringList settings;  // run again at each opening again
+  const std::atomic_bool* stop = nullptr;
   DirectCache direct;
   // The last insert's statement: a run inserts row after row with the same
   // columns, so its text is built once.
@@ -174,13 +193,29 @@ struct Database::Impl {
     QStringList columns;
     QString sql;
   } lastInsert;
-  ~Impl() {
+  ~Impl() { closeConnection(); }
+  void closeConnection() {
+    if (connectionName.isEmpty()) return;
     direct.clear();  // before the connection goes
     {
       QSqlDatabase db = QSqlDatabase::database(connectionName, false);
       db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+    connectionName.clear();
+    lastInsert = {};
+  }
+  // Takes the connection of a new opening of the same file in place of its
+  // own (which goes with `fresh`).
+  void adopt(Impl& fresh) {
+    std::swap(connectionName, fresh.connectionName);
+    direct.swap(fresh.direct);
+    std::swap(lastInsert, fresh.lastInsert);
+    refusedFile = fresh.refusedFile;
+    refusal = fresh.refusal;
+    device = fresh.device;
+    number = fresh.number;
+    takeBackFailure.clear();
   }
 };
 
@@ -303,16 +338,91 @@ QString Database::journalModeFor(const QString& path) {
   return filesystem::networkFileSystemOf(folder).isEmpty() ? QStringLiteral("WAL") : QStringLiteral("DELETE");
 }
 
+namespace {
+
+// Which file a path names now: its device and number; false where there is none.
+bool fileIdOf(const QString& path, dev_t& device, ino_t& number) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  device = st.st_dev;
+  number = st.st_ino;
+  return true;
+}
+
+}  // namespace
+
 Database Database::open(const QString& path, const QStringList& requiredTables) {
-  return openFile(path, requiredTables, Access::AsTheFileAllows);
+  return opened(openFile(path, requiredTables, Access::AsTheFileAllows), requiredTables, Access::AsTheFileAllows);
 }
 
 Database Database::openForReading(const QString& path, const QStringList& requiredTables) {
-  return openFile(path, requiredTables, Access::Reading);
+  return opened(openFile(path, requiredTables, Access::Reading), requiredTables, Access::Reading);
 }
 
 Database Database::openForWriting(const QString& path, const QStringList& requiredTables) {
-  return openFile(path, requiredTables, Access::Writing);
+  return opened(openFile(path, requiredTables, Access::Writing), requiredTables, Access::Writing);
+}
+
+Database Database::opened(Database db, const QStringList& requiredTables, Access access) {
+  // An opening that could only read opened the file for reading in the end:
+  // each opening again asks for what was asked at first.
+  db.d_->access = access;
+  db.d_->requiredTables = requiredTables;
+  return db;
+}
+
+bool Database::isLetGo() const { return d_ && d_->connectionName.isEmpty(); }
+
+bool Database::canLetGo() const {
+  if (!d_ || d_->connectionName.isEmpty()) return true;
+  const QSqlDatabase db = QSqlDatabase::database(d_->connectionName, false);
+  sqlite3* raw = rawHandle(db);
+  if (!raw) return true;
+  if (sqlite3_get_autocommit(raw) == 0) return false;  // a transaction is open
+  // A statement someone prepared on it (a run's, a stream of rows): it would
+  // lose it. The connection's own cache starts afresh.
+  for (sqlite3_stmt* st = sqlite3_next_stmt(raw, nullptr); st; st = sqlite3_next_stmt(raw, st))
+    if (!d_->direct.holds(st)) return false;
+  return true;
+}
+
+bool Database::letGo() const {
+  if (!canLetGo()) return false;
+  if (d_) d_->closeConnection();
+  return true;
+}
+
+void Database::takeBack() const {
+  if (!isLetGo()) return;
+  openAgain();
+}
+
+void Database::openAgain() const {
+  if (!d_) throw DbError(DbErrorKind::Other, QStringLiteral("De database is niet geopend."));
+  Database fresh;
+  try {
+    fresh = openFile(d_->path, d_->requiredTables, d_->access);
+  } catch (const DbError& e) {
+    if (isLetGo()) d_->takeBackFailure = e.message();
+    throw;
+  }
+  sqlite3* raw = rawHandle(fresh.connection());
+  for (const QString& sql : d_->settings) sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+  if (d_->stop) sqlite3_progress_handler(raw, 1000, stopRequested, const_cast<std::atomic_bool*>(d_->stop));
+  d_->adopt(*fresh.d_);  // the old connection goes with fresh
+}
+
+void Database::keepSetting(const QString& sql) const {
+  exec(sql);
+  if (!d_->settings.contains(sql)) d_->settings << sql;
+}
+
+QStringList Database::filesOpen() const {
+  QStringList files;
+  if (!d_ || isLetGo()) return files;
+  for (const Row& r : rows(QStringLiteral("PRAGMA database_list")))
+    if (!r.text(QStringLiteral("file")).isEmpty()) files << r.text(QStringLiteral("file"));
+  return files;
 }
 
 namespace {
@@ -393,6 +503,7 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
 
   Database result;
   result.d_ = impl;
+  fileIdOf(path, impl->device, impl->number);
 
   QSqlQuery check(db);
   if (!check.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
@@ -457,12 +568,18 @@ QString Database::path() const { return d_ ? d_->path : QString(); }
 
 bool Database::canWrite() const {
   if (!d_) return false;
+  try {
+    takeBack();
+  } catch (const DbError&) {
+    return false;  // writeRefusal() says why
+  }
   sqlite3* raw = rawHandle(connection());
   return raw && sqlite3_db_readonly(raw, "main") == 0;
 }
 
 QSqlDatabase Database::connection() const {
   if (!d_) throw DbError(DbErrorKind::Other, QStringLiteral("De database is niet geopend."));
+  takeBack();
   return QSqlDatabase::database(d_->connectionName, false);
 }
 
@@ -864,15 +981,39 @@ bool holdsWriteLock(const QSqlDatabase& db) {
 
 }  // namespace
 
+namespace {
+
+// Why the file a connection opened can no longer be written through it,
+// whatever the rights: the path names no file now, or another one; empty
+// when it names the same.
+QString fileGone(const QString& path, dev_t device, ino_t number) {
+  dev_t nowDevice = 0;
+  ino_t nowNumber = 0;
+  if (!fileIdOf(path, nowDevice, nowNumber))
+    return QStringLiteral("het bestaat niet meer: het werd verplaatst of verwijderd nadat het geopend werd");
+  if (nowDevice != device || nowNumber != number)
+    return QStringLiteral("er staat een ander bestand in zijn plaats dan het bestand dat geopend werd");
+  return {};
+}
+
+}  // namespace
+
 QString Database::writeRefusal() const {
   if (canWrite()) return {};
-  if (!d_->refusal.isEmpty()) return d_->refusal;
+  if (isLetGo()) {
+    QString failure = d_->takeBackFailure;
+    if (failure.endsWith(QLatin1Char('.'))) failure.chop(1);
+    return QStringLiteral("het kan nu niet geopend worden: %1").arg(failure);
+  }
+  if (const QString gone = fileGone(path(), d_->device, d_->number); !gone.isEmpty()) return gone;
+  if (!d_->refusedFile.isEmpty()) return sidefiles::refusalNow(path(), d_->refusedFile, d_->refusal);
   const int err = writeRefusalOf(path());
   return err != 0 ? systemtext::ofErrno(err) : QStringLiteral("het werd geopend om alleen te lezen");
 }
 
 QString Database::unwritableFile() const {
   if (canWrite()) return {};
+  if (isLetGo() || !fileGone(path(), d_->device, d_->number).isEmpty()) return path();
   return d_->refusedFile.isEmpty() ? path() : d_->refusedFile;
 }
 
@@ -913,7 +1054,7 @@ void Database::transactionKeepingDone(const std::function<void()>& work) const {
   endTransaction(db, path(), before);
 }
 
-bool Database::inTransaction() const { return d_ && insideTransaction(connection()); }
+bool Database::inTransaction() const { return d_ && !isLetGo() && insideTransaction(connection()); }
 
 void Database::makeDurable() const {
   sqlite3* raw = rawHandle(connection());
@@ -1028,8 +1169,6 @@ QString readOnlyUri(const QString& path) {
   return uri + QStringLiteral("?mode=ro");
 }
 
-int stopRequested(void* flag) { return static_cast<const std::atomic_bool*>(flag)->load() ? 1 : 0; }
-
 }  // namespace
 
 void Database::attachReadOnly(const QString& path, const QString& schemaName) const {
@@ -1070,6 +1209,7 @@ void dbengine::bind(sqlite3_stmt* st, const QVariantList& binds) {
 }
 
 void Database::interruptWhen(const std::atomic_bool* stop) const {
+  if (d_) d_->stop = stop;
   sqlite3* raw = handleOf(connection());
   if (!raw) return;
   if (stop)

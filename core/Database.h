@@ -80,13 +80,45 @@ class Database {
   // on a network file system, where the write-ahead log cannot be shared.
   static QString journalModeFor(const QString& path);
 
+  // True from the opening until close(), also while the connection is let go.
   bool isOpen() const { return d_ != nullptr; }
   // True when the connection can write its file; false for one opened for
-  // reading, also by open() on a file the program may not write.
+  // reading, also by open() on a file the program may not write, and for one
+  // let go that cannot be opened again now.
   bool canWrite() const;
   QString path() const;
+  // The connection itself; one let go is opened again first (DbError where it
+  // cannot be).
   QSqlDatabase connection() const;
   void close() { d_.reset(); }
+
+  // Letting go for a while, for every copy of this Database (they share the
+  // connection): SQLite closes the file, so that the side files can be taken
+  // over (ownconnections::whileLetGo), while the Database keeps the file and
+  // the way it was opened. Its next use opens the file again so (throwing
+  // DbError with the reason where it cannot; the next use tries again), as
+  // does takeBack(). False, and nothing let go, while something runs on the
+  // connection: an open transaction, or a statement prepared on it by anyone
+  // but the connection's own cache (a run's prepared statements, a stream
+  // of rows).
+  bool letGo() const;
+  // Whether letGo() would let it go now.
+  bool canLetGo() const;
+  bool isLetGo() const;
+  void takeBack() const;
+  // Opens the file again now, as it was opened, and puts the new connection
+  // in place of the current one for every copy (a connection that could only
+  // read, once the station may write). Throws DbError where the file cannot
+  // be opened: the current connection stays then (or stays let go).
+  void openAgain() const;
+  // Runs a setting of the connection (a PRAGMA) now, and again whenever the
+  // connection is opened again.
+  void keepSetting(const QString& sql) const;
+  // Whether this is the very connection other shares (a copy of it).
+  bool sameConnection(const Database& other) const { return d_ == other.d_; }
+  // The database files the connection has open: its own and those attached
+  // to it (as SQLite spells them); none while it is let go.
+  QStringList filesOpen() const;
 
   QVector<Row> select(const Query& q, int limit = -1, int offset = 0) const;
   std::optional<Row> first(const Query& q) const;
@@ -144,9 +176,10 @@ class Database {
   // write (such a connection can take no lock: nothing would wait for it), and DbError(Other) inside
   // a transaction that only reads; work does not run then.
   void underWriteLock(const std::function<void()>& work) const;
-  // Why this connection cannot write its file, in words ("toegang
-  // geweigerd"; for a side file also its owner and rights and whether it is
-  // in use); empty when it can.
+  // Why this connection cannot write its file, in words, as things stand
+  // now ("toegang geweigerd"; for a side file also its owner and rights and
+  // who uses it; that the file is gone or was replaced; why a connection let
+  // go cannot be opened again); empty when it can.
   QString writeRefusal() const;
   // The file that keeps this connection from writing: its database file, or
   // the side file beside it that it may not write; empty when it can write.
@@ -161,6 +194,7 @@ class Database {
  private:
   enum class Access { AsTheFileAllows, Reading, Writing };
   static Database openFile(const QString& path, const QStringList& requiredTables, Access access, int attempt = 1);
+  static Database opened(Database db, const QStringList& requiredTables, Access access);
   struct Impl;
   class Lease;
   std::shared_ptr<Impl> d_;

@@ -20,9 +20,19 @@ int& depth() {
   return d;
 }
 
+std::function<void()>& letGoWatcher() {
+  static std::function<void()> w;
+  return w;
+}
+
+bool among(const QList<Database>& connections, const Database& db) {
+  return std::any_of(connections.begin(), connections.end(), [&](const Database& c) { return c.sameConnection(db); });
+}
+
 }  // namespace
 
-Holder::Holder(Step letGo, Step takeBack) : letGo_(std::move(letGo)), takeBack_(std::move(takeBack)) {
+Holder::Holder(const QString& title, Hooks hooks)
+    : hooks_(std::move(hooks)), named_(title, [this](const QString& file) { return holds(file); }) {
   holders().push_back(this);
 }
 
@@ -31,36 +41,53 @@ Holder::~Holder() {
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
+// What keeps a take-over out: a connection to the file open that is not let
+// go when asked, as a run uses it (one that would be let go keeps nothing out).
+bool Holder::holds(const QString& databaseFile) const {
+  if (!hooks_.connections) return false;
+  const bool busy = hooks_.busy && hooks_.busy();
+  for (const Database& db : hooks_.connections())
+    if (!db.isLetGo() && (busy || !db.canLetGo()) && isOf(db, databaseFile)) return true;
+  return false;
+}
+
 void whileLetGo(const QString& path, const std::function<void()>& work) {
   const QString file = sidefiles::databaseFileOf(path);
   // Nested (an opening of a holder's own taking back), or nothing this
   // process could free: the connections stay.
-  if (depth() > 0 || sidefiles::usedByAnotherProgram(file)) {
+  if (depth() > 0 || !sidefiles::lettingGoCouldHelp(file)) {
     work();
     return;
   }
-  // Those that go meanwhile (a window closed by a holder) are not called.
-  std::vector<Holder*> let;
-  for (Holder* h : holders()) {
-    h->letGo_(file);
-    let.push_back(h);
+  const std::vector<Holder*> all = holders();  // those that register meanwhile are left out
+  QList<Database> running;
+  for (const Holder* h : all)
+    if (h->hooks_.busy && h->hooks_.busy() && h->hooks_.connections) running += h->hooks_.connections();
+  // Each connection let go opens again at its next use, as it was opened
+  // (or tells why it cannot then): none is lost, whatever work does.
+  for (Holder* h : all) {
+    if (!h->hooks_.connections || (h->hooks_.busy && h->hooks_.busy())) continue;
+    for (const Database& db : h->hooks_.connections())
+      if (isOf(db, file) && !among(running, db)) db.letGo();
+    if (h->hooks_.letGoToo) h->hooks_.letGoToo(file);
   }
-  struct TakeBack {
-    std::vector<Holder*>& let;
-    const QString& file;
-    ~TakeBack() {
-      --depth();
-      for (Holder* h : let)
-        if (std::find(holders().begin(), holders().end(), h) != holders().end())
-          quietly([&] { h->takeBack_(file); });  // a holder that cannot opens again at its next use
-    }
-  } takeBack{let, file};
-  ++depth();
+  struct Depth {
+    Depth() { ++depth(); }
+    ~Depth() { --depth(); }
+  } nested;
+  if (letGoWatcher()) letGoWatcher()();
   work();
 }
 
+void setLetGoWatcherForTests(std::function<void()> watcher) { letGoWatcher() = std::move(watcher); }
+
 bool isOf(const Database& db, const QString& databaseFile) {
-  return db.isOpen() && sidefiles::databaseFileOf(db.path()) == databaseFile;
+  if (!db.isOpen()) return false;
+  if (sidefiles::databaseFileOf(db.path()) == databaseFile) return true;
+  QStringList files;
+  quietly([&] { files = db.filesOpen(); });
+  return std::any_of(files.begin(), files.end(),
+                     [&](const QString& f) { return sidefiles::databaseFileOf(f) == databaseFile; });
 }
 
 }  // namespace ownconnections

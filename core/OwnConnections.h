@@ -1,14 +1,18 @@
 #pragma once
 // The connections this process keeps open to a database file between the
-// user's steps (the list's, the editor's). A station that may write the file
-// but not the side files another program left beside it can take those over
-// only while no connection of any process uses the file (core/SideFiles.h):
-// its own windows would keep it out for as long as they are open. So a
-// window that keeps connections registers how it lets them go and takes them
-// back, and an opening that is to take the side files over has every such
-// window let go first.
+// user's steps (the list's, the editor's, the conflict pairs'). A station
+// that may write the file but not the side files another program left
+// beside it can take those over only while no connection of any process
+// uses the file (core/SideFiles.h): its own windows would keep it out for as
+// long as they are open. So a window that keeps connections registers them,
+// and an opening that is to take the side files over has them let go first
+// (Database::letGo): each keeps its file and opens it again at its next use,
+// so that no window is ever left without a connection, whatever the opening
+// does.
 #include "core/Database.h"
+#include "core/HeldBy.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -16,35 +20,52 @@
 namespace ownconnections {
 
 // A window's (or any long-lived object's) hold on connections, registered
-// for its life. letGo closes every connection of the holder to the database
-// file at the path (an absolute path with every symbolic link resolved, as
-// sidefiles::databaseFileOf gives it); takeBack opens again what letGo
-// closed, or leaves that to its next use where it cannot (what it throws is
-// dropped). Both run on the thread that calls whileLetGo, the window thread.
+// for its life. Its hooks run on the window thread, where whileLetGo runs.
 class Holder {
  public:
-  using Step = std::function<void(const QString& databaseFile)>;
-  Holder(Step letGo, Step takeBack);
+  struct Hooks {
+    // The connections it keeps between the user's steps, and those a run
+    // of it uses (copies of one share it).
+    std::function<QList<Database>()> connections;
+    // True while a run of the window goes: its connections are not let go,
+    // also where another holder keeps a copy of one.
+    std::function<bool()> busy;
+    // Called once its connections to a file were let go: what it keeps
+    // beside them that holds the file too goes (a reader of its own).
+    std::function<void(const QString& databaseFile)> letGoToo;
+  };
+  // title: the window's, which a refusal names while the holder keeps the
+  // file open.
+  Holder(const QString& title, Hooks hooks);
   ~Holder();
   Holder(const Holder&) = delete;
   Holder& operator=(const Holder&) = delete;
 
  private:
   friend void whileLetGo(const QString&, const std::function<void()>&);
-  Step letGo_;
-  Step takeBack_;
+  bool holds(const QString& databaseFile) const;
+  Hooks hooks_;
+  heldby::Entry named_;
 };
 
-// Runs work (an opening of the database at path that is to write) with every
-// holder's connections to the file let go, and has each holder take them
-// back afterwards, also when work throws. Where another program uses the
-// file its side files cannot be taken over anyway: work then runs with the
-// holders' connections left as they are. Holders that register or go while
-// work runs are left out.
+// Runs work (an opening of the database at path that is to write: the
+// caller's Database::openAgain) with every holder's connections to the file
+// let go where that could let the opening take the side files over
+// (sidefiles::lettingGoCouldHelp); each opens again at its next use, as it
+// was opened, whatever work did (or tells why it cannot then). Connections a
+// run uses (a busy holder's) stay. Where letting go could not help
+// (another program uses the file, its folder may not be written, a side file
+// is a link or another user's in a folder with the sticky bit, a network
+// folder), work runs with every connection left as it is.
 void whileLetGo(const QString& path, const std::function<void()>& work);
 
-// Whether db is a connection to the database file that a holder is asked to
-// let go of.
+// Tests: called once the connections are let go, before work runs (a cause
+// that makes the opening fail comes then); none: nothing is called.
+void setLetGoWatcherForTests(std::function<void()> watcher);
+
+// Whether db is a connection to the database file (an absolute path with
+// every link resolved, as sidefiles::databaseFileOf gives it), as its own
+// file or one attached to it.
 bool isOf(const Database& db, const QString& databaseFile);
 
 }  // namespace ownconnections

@@ -38,7 +38,16 @@ void RowTableModel::fetchMore(const QModelIndex& parent) {
   // Each page as large as what is read already (up to a limit): a long list
   // is reached in few reads, however far the user scrolls.
   const int page = qBound(kFirstPage, static_cast<int>(rows_.size()), kLargestPage);
-  const QVector<Row> more = db_.select(query_, page, static_cast<int>(rows_.size()));
+  QVector<Row> more;
+  // Asked for by the view, in its own event: nothing may be thrown out of it.
+  try {
+    more = db_.select(query_, page, static_cast<int>(rows_.size()));
+  } catch (const DbError& e) {
+    if (!failureTold_ && readFailed_) readFailed_(e.message());
+    failureTold_ = true;
+    return;
+  }
+  failureTold_ = false;
   atEnd_ = more.size() < page;
   if (more.isEmpty()) return;
   beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(rows_.size() + more.size() - 1));

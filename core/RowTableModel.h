@@ -12,6 +12,7 @@
 
 #include <QAbstractTableModel>
 #include <QVector>
+#include <functional>
 
 class RowTableModel : public QAbstractTableModel {
   Q_OBJECT
@@ -29,8 +30,12 @@ class RowTableModel : public QAbstractTableModel {
   // Reads on through another connection to the same file (one opened again
   // to write); the rows read stay.
   void setDatabase(const Database& db) { db_ = db; }
-  // Reads the first page now (when the grid comes into view).
+  // Reads the first page now (when the grid comes into view); throws DbError
+  // when it cannot.
   void load();
+  // Told why the rows the view asks for as the user scrolls cannot be read
+  // (once, until a read succeeds again); the view goes on with the rows read.
+  void setReadFailed(std::function<void(const QString& reason)> told) { readFailed_ = std::move(told); }
   const Query& query() const { return query_; }
   bool isLoaded() const { return loaded_; }
   // A value of a row read, by column name; invalid when the row is not there.
@@ -56,4 +61,6 @@ class RowTableModel : public QAbstractTableModel {
   QVector<Row> rows_;
   QStringList columns_;          // of the rows read
   QVector<Column> fixed_;        // fixed beforehand; empty: the rows' own
+  std::function<void(const QString&)> readFailed_;
+  bool failureTold_ = false;
 };

@@ -2,7 +2,9 @@
 
 #include "core/FileCopy.h"
 #include "core/FileRights.h"
+#include "core/FileSystem.h"
 #include "core/FileUtility.h"
+#include "core/HeldBy.h"
 #include "core/NativeName.h"
 #include "core/StationFiles.h"
 #include "core/SystemText.h"
@@ -92,11 +94,22 @@ Refusal notAFile(const QString& side, const struct stat& st) {
 }
 
 // Who keeps the take-over out: another program, or this one's own
-// connections (a window that still has the database open).
+// connections (a window that still has the database open, named where it
+// is one that keeps it between the user's steps).
 QString inUse(const QString& database) {
-  return usedByAnotherProgram(database)
-             ? QStringLiteral("in gebruik door een ander programma of werkstation")
-             : QStringLiteral("in gebruik door dit programma zelf (een ander venster heeft de database nog open)");
+  if (usedByAnotherProgram(database)) return QStringLiteral("in gebruik door een ander programma of werkstation");
+  QStringList titles = heldby::titlesHolding(database);
+  if (titles.isEmpty())
+    return QStringLiteral("in gebruik door dit programma zelf (een ander venster heeft de database nog open)");
+  for (QString& t : titles) t = QStringLiteral("\"%1\"").arg(t);
+  if (titles.size() == 1)
+    return QStringLiteral("in gebruik door dit programma zelf (het venster %1 heeft de database nog open: sluit het "
+                          "en probeer opnieuw)")
+        .arg(titles[0]);
+  const QString last = titles.takeLast();
+  return QStringLiteral("in gebruik door dit programma zelf (de vensters %1 en %2 hebben de database nog open: sluit "
+                        "ze en probeer opnieuw)")
+      .arg(titles.join(QStringLiteral(", ")), last);
 }
 
 // A folder with the sticky bit lets only a file's owner (or the folder's)
@@ -250,6 +263,31 @@ Refusal prepare(const QString& databasePath, bool toWrite) {
                      QStringLiteral("het kan niet overgenomen worden: %1").arg(systemtext::ofErrno(err)));
   }
   return {};
+}
+
+bool lettingGoCouldHelp(const QString& databasePath) {
+  const QString path = databaseFileOf(databasePath);
+  // On a network folder a reader makes no side files: a connection opened
+  // again writes beside the others.
+  if (!filesystem::networkFileSystemOf(fileutil::folderOf(path)).isEmpty()) return false;
+  if (writeRefusalOf(path) != 0 || ::access(fileutil::nativeName(fileutil::folderOf(path)).constData(), W_OK | X_OK) != 0)
+    return false;
+  for (const char* suffix : kSuffixes) {
+    const QString side = path + QLatin1String(suffix);
+    struct stat st {};
+    if (!lstatOf(side, st)) continue;
+    if (!S_ISREG(st.st_mode)) return false;
+    if (writeRefusalOf(side) != 0 && keptByStickyFolder(side)) return false;
+  }
+  return !usedByAnotherProgram(path);
+}
+
+QString refusalNow(const QString& databasePath, const QString& side, const QString& then) {
+  const QString path = databaseFileOf(databasePath);
+  const int err = writeRefusalOf(side);
+  if (err == 0) return then;  // this process's own hold (an index it keeps for reading)
+  if (const std::optional<QString> sticky = keptByStickyFolder(side)) return refusal(side, err, *sticky).reason;
+  return refusal(side, err, inUse(path)).reason;
 }
 
 Refusal settle(const QString& databasePath, bool toWrite) {

@@ -55,6 +55,19 @@ bool usedByAnotherProgram(const QString& path);
 // this process (the caller serialises them).
 Refusal prepare(const QString& path, bool toWrite);
 
+// Whether letting go of this process's own connections to the database at
+// path could let an opening write it: on a local disk, the file and its
+// folder may be written, each side file is a plain file that this user may
+// write or replace, and no other program uses the file. Where not, letting
+// go would only lose the connections (ownconnections::whileLetGo).
+bool lettingGoCouldHelp(const QString& path);
+
+// Why the side file `side` keeps a connection to the database at path from
+// writing, as things stand now (its owner and rights, who uses the
+// database); `then`, the reason given at the opening, where this user may
+// write the file now (the connection keeps it open for reading only).
+QString refusalNow(const QString& path, const QString& side, const QString& then);
+
 // After the connection's first read, when SQLite has the side files open:
 // gives those this user owns the database file's rights of now (those an
 // older version made with the rights of then, and those SQLite makes itself

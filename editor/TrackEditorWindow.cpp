@@ -64,9 +64,12 @@ TrackEditorWindow::TrackEditorWindow(const EditorRequest& request, QWidget* pare
   preview_ = new PreviewPanel(ui_, this);
   bpm_ = new BpmPanel(ui_, this);
   masterModel_ = new RowTableModel(this);
+  masterModel_->setReadFailed([this](const QString& reason) { reportErrorLater(this, reason); });
   ui_.dbgMaster->setModel(masterModel_);
-  holder_ = std::make_unique<ownconnections::Holder>([this](const QString& file) { letGoOf(file); },
-                                                     [this](const QString&) { takeBack(); });
+  // The journal's connection reads the tracks too (attached) while it delivers.
+  holder_ = std::make_unique<ownconnections::Holder>(
+      windowTitle(), ownconnections::Holder::Hooks{
+                         [this] { return QList<Database>{tracks_, reference_, tagBase_, journal_.database()}; }, {}, {}});
   setFixedSize(QSize(860, 651).expandedTo(minimumSizeHint()));
   fillFixedLists();
   connectControls();
@@ -568,8 +571,7 @@ void TrackEditorWindow::setSoundFile(const QString& path, std::optional<qint64> 
 void TrackEditorWindow::useTracks(const Database& tracks) {
   const Settings& s = settings();
   tracks_ = tracks;
-  // The browsing and the performer's grid read through it too: a copy of an
-  // older connection would keep the file's side files from being taken over.
+  // The browsing and the performer's grid read through it too.
   cursor_.setDatabase(tracks_);
   masterModel_->setDatabase(tracks_);
   outbox_ = std::make_unique<outbox::Outbox>(tracks_, journal_,
@@ -577,38 +579,14 @@ void TrackEditorWindow::useTracks(const Database& tracks) {
 }
 
 void TrackEditorWindow::takeWritableConnections() {
-  const QString folder = settings().databaseFolder;
-  // A connection that could only read stored nothing: its outbox holds no
-  // record. Side files it may not write can be taken over only once every
-  // connection of the program to the file has gone: the editor's own, the list's.
-  if (!tracks_.canWrite() && Database::writableNow(tracks_.path()))
-    ownconnections::whileLetGo(tracks_.path(), [&] { useTracks(dbfiles::open(folder, schema::DbFile::Tracks)); });
-  if (tagBase_.isOpen() && !tagBase_.canWrite() && Database::writableNow(tagBase_.path()))
-    ownconnections::whileLetGo(tagBase_.path(), [&] { tagBase_ = dbfiles::open(folder, schema::DbFile::TagBase); });
-}
-
-void TrackEditorWindow::letGoOf(const QString& databaseFile) {
-  if (ownconnections::isOf(tracks_, databaseFile)) {
-    outbox_.reset();
-    cursor_.setDatabase(Database());
-    masterModel_->setDatabase(Database());
-    tracks_ = Database();
-    letGo_ << schema::DbFile::Tracks;
-  }
-  if (ownconnections::isOf(reference_, databaseFile)) {
-    reference_ = Database();
-    letGo_ << schema::DbFile::Reference;
-  }
-  // Opened again at its next use.
-  if (ownconnections::isOf(tagBase_, databaseFile)) tagBase_ = Database();
-}
-
-void TrackEditorWindow::takeBack() {
-  const QString folder = settings().databaseFolder;
-  for (const schema::DbFile f : std::exchange(letGo_, {})) {
-    if (f == schema::DbFile::Tracks && !tracks_.isOpen()) useTracks(dbfiles::open(folder, f));
-    if (f == schema::DbFile::Reference && !reference_.isOpen()) reference_ = dbfiles::open(folder, f);
-  }
+  // Side files it may not write can be taken over only once every connection
+  // of the program to the file has gone: the editor's own, the list's. The
+  // browsing, the performer's grid and the outbox share the connection
+  // opened again; a connection that could only read stored nothing, so its
+  // outbox holds no record.
+  for (const Database* db : {&tracks_, &tagBase_})
+    if (db->isOpen() && !db->canWrite() && Database::writableNow(db->path()))
+      ownconnections::whileLetGo(db->path(), [db] { db->openAgain(); });
 }
 
 const Database& TrackEditorWindow::tagBase() {

@@ -94,10 +94,6 @@ class TrackEditorWindow : public QWidget, public EditorAccess {
   // the program that used side files it may not write has ended), without a
   // restart.
   void takeWritableConnections();
-  // The editor's connections to a database file, let go while side files of
-  // the file are taken over, and taken back after.
-  void letGoOf(const QString& databaseFile);
-  void takeBack();
   void focusControl(const QString& name, bool showTab);
 
   EditorControls ui_;
@@ -109,7 +105,6 @@ class TrackEditorWindow : public QWidget, public EditorAccess {
   std::unique_ptr<outbox::Outbox> outbox_;  // the journal rows and export lines of the saves
   RowCursor cursor_;
   std::unique_ptr<ownconnections::Holder> holder_;
-  QList<schema::DbFile> letGo_;  // the files whose connections letGoOf closed
 
   bool syncAvailable_ = false;
   bool newMode_ = true;

@@ -69,6 +69,11 @@ AudioImportWindow::AudioImportWindow(QWidget* parent) : QWidget(parent) {
   reference_ = dbfiles::open(s.databaseFolder, schema::DbFile::Reference);
   tagBase_ = dbfiles::open(s.databaseFolder, schema::DbFile::TagBase);
   journal_ = syncjournal::open(syncjournal::Writer::Other, s);
+  holder_ = std::make_unique<ownconnections::Holder>(
+      windowTitle(),
+      ownconnections::Holder::Hooks{
+          [this] { return QList<Database>{tracks_, reference_, tagBase_, journal_.database()}; },
+          [this] { return running(); }, {}});
   c_.cobTaal->setLoader(namesOf(reference_, refnames::List::Languages));
   c_.cobTempo->setLoader(namesOf(reference_, refnames::List::Tempos));
   c_.cobGenre->setLoader(namesOf(reference_, refnames::List::Genres));

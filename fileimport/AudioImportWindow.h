@@ -6,6 +6,7 @@
 #include "fileimport/RunSettings.h"
 #include "data/SyncJournal.h"
 #include "core/Database.h"
+#include "core/OwnConnections.h"
 #include "sound/AudioInfo.h"
 #include "widgets/CloseAfterRun.h"
 
@@ -64,6 +65,7 @@ class AudioImportWindow : public QWidget, public CloseAfterRun {
   bool closeAfterRun_ = false;
   bool selecting_ = false;  // the run selects a file: no preview of its own
   bool framed_ = false;
+  std::unique_ptr<ownconnections::Holder> holder_;  // let go while no run goes
 };
 
 QWidget* createAudioImportWindow();

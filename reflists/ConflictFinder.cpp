@@ -34,6 +34,8 @@ ConflictFinder::ConflictFinder(QWidget* parent)
   setObjectName(wnd::kConflictFinder);
   setWindowTitle(QStringLiteral("Conflictenlijst"));
   tracks_ = dbfiles::open(settings().databaseFolder, schema::DbFile::Tracks);
+  holder_ = std::make_unique<ownconnections::Holder>(
+      windowTitle(), ownconnections::Holder::Hooks{[this] { return QList<Database>{tracks_}; }, {}, {}});
 
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(6, 6, 6, 6);
@@ -54,6 +56,7 @@ ConflictFinder::ConflictFinder(QWidget* parent)
 
   model_ = new RowTableModel(this);
   model_->setObjectName(QStringLiteral("datConflict"));
+  model_->setReadFailed([this](const QString& reason) { reportErrorLater(this, reason); });
   model_->setColumns({{QStringLiteral("id"), QStringLiteral("id")},
                       {QStringLiteral("Naam1"), QStringLiteral("Naam 1")},
                       {QStringLiteral("Naam2"), QStringLiteral("Naam 2")}});

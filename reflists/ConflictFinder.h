@@ -6,6 +6,7 @@
 // closes the finder; a close without a pick makes the conflict window read
 // its pairs again. Escape closes it, as its close box does.
 #include "core/Database.h"
+#include "core/OwnConnections.h"
 
 #include <QWidget>
 
@@ -40,4 +41,5 @@ class ConflictFinder : public QWidget {
   bool picked_ = false;  // this opening ended in a pick
   bool closed_ = false;
   bool framed_ = false;
+  std::unique_ptr<ownconnections::Holder> holder_;
 };

@@ -37,6 +37,8 @@ ConflictWindow::ConflictWindow(QWidget* parent) : QWidget(parent) {
   const Database reference = dbfiles::open(s.databaseFolder, schema::DbFile::Reference);
   data_ = new DataControl(tracks, Query{QStringLiteral("Conflict"), {}, {}, QStringLiteral("[Naam1]")}, this);
   data_->setObjectName(QStringLiteral("datConflict"));
+  holder_ = std::make_unique<ownconnections::Holder>(
+      windowTitle(), ownconnections::Holder::Hooks{[this] { return QList<Database>{data_->database()}; }, {}, {}});
 
   // The performers as they stand now; one added later is offered at the next opening.
   QStringList names;

@@ -5,6 +5,7 @@
 // deletes pairs, opens the finder and prints the list. A changed pair, or a
 // new one with a name chosen, is written when the window moves to another
 // pair or closes.
+#include "core/OwnConnections.h"
 #include "reflists/RefLists.h"
 
 #include <QVector>
@@ -56,4 +57,5 @@ class ConflictWindow : public QWidget, public reflists::OwnerOfFindWindow {
   QVector<QAction*> buttons_;
   bool framed_ = false;
   bool closing_ = false;
+  std::unique_ptr<ownconnections::Holder> holder_;
 };

@@ -49,6 +49,7 @@ FindWindow::FindWindow(const reflists::RefList& list, QWidget* parent)
   }
 
   model_ = new RowTableModel(this);
+  model_->setReadFailed([this](const QString& reason) { reportErrorLater(this, reason); });
   model_->setObjectName(list.findDataControl);
   QVector<RowTableModel::Column> columns{{QStringLiteral("id"), QStringLiteral("id")}};
   for (const reflists::FindColumn& c : list.findColumns) columns.append({c.column, c.caption});

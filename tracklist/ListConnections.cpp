@@ -38,18 +38,27 @@ struct KeptConnection {
 };
 
 // Goes with the application; its connections go before that (letGoAtEnd).
-// They go too while a take-over of their file's side files needs every
-// connection of the process closed, and open again at the next open().
+// They are let go too while a take-over of their file's side files needs
+// every connection of the process closed (each opens again at its next use),
+// and the reader of the ids with them: the next open() makes a new one.
 class Kept : public QObject {
  public:
   explicit Kept(QObject* parent)
-      : QObject(parent), holder_([this](const QString& file) { letGoOf(file); }, [](const QString&) {}) {}
+      : QObject(parent),
+        holder_(QStringLiteral("Tracklijst"),
+                ownconnections::Holder::Hooks{[this] { return connections(); }, {},
+                                              [this](const QString& file) { letGoOfReaders(file); }}) {}
   QHash<int, KeptConnection> byFile;
 
  private:
-  void letGoOf(const QString& file) {
-    for (auto it = byFile.begin(); it != byFile.end();)
-      it = ownconnections::isOf(it->db, file) ? byFile.erase(it) : std::next(it);
+  QList<Database> connections() const {
+    QList<Database> all;
+    for (const KeptConnection& k : byFile) all << k.db;
+    return all;
+  }
+  void letGoOfReaders(const QString& file) {
+    for (KeptConnection& k : byFile)
+      if (k.db.isLetGo() && ownconnections::isOf(k.db, file)) k.snapshot.reset();
   }
   ownconnections::Holder holder_;
 };

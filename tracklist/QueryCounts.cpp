@@ -3,7 +3,11 @@
 // data_version moves with every commit of another connection, total_changes()
 // with every row this one writes.
 QString QueryCounts::stateOf(const Database& db) {
-  return db.scalar(QStringLiteral("SELECT data_version || ':' || total_changes() FROM pragma_data_version")).toString();
+  // The numbers are the connection's own: one opened again (after a take-over
+  // of the file's side files) starts them anew.
+  const QString state =
+      db.scalar(QStringLiteral("SELECT data_version || ':' || total_changes() FROM pragma_data_version")).toString();
+  return db.connection().connectionName() + QLatin1Char(':') + state;
 }
 
 qint64 QueryCounts::count(const Database& db, const Query& q) {

@@ -42,6 +42,10 @@ class TrackListModel : public QAbstractTableModel {
     snapshot_ = std::move(snapshot);
     read_ = 0;
   }
+  // The reader of the refresh's ids, anew: the one it had went (it goes
+  // while a take-over of the file's side files has the connections let go).
+  bool hasSnapshot() const { return !snapshot_.expired(); }
+  void setSnapshot(std::shared_ptr<ListSnapshot> snapshot) { snapshot_ = std::move(snapshot); }
   // Runs before the model writes a mark: the list may give it another
   // connection then (setDatabase).
   void setBeforeWriting(std::function<void()> hook) { beforeWriting_ = std::move(hook); }

@@ -90,9 +90,13 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
   const Settings& s = settings();
   journal_ = syncjournal::open(syncjournal::Writer::Other, s);
   useTracks(listconnections::open(s.databaseFolder, schema::DbFile::Tracks));
-  holder_ = std::make_unique<ownconnections::Holder>([this](const QString& file) { letGoOfTracks(file); },
-                                                     [this](const QString&) { takeTracksBack(); });
   reference_ = listconnections::open(s.databaseFolder, schema::DbFile::Reference);
+  // The journal's connection reads the tracks too (attached) while it delivers.
+  holder_ = std::make_unique<ownconnections::Holder>(
+      windowTitle(), ownconnections::Holder::Hooks{
+                         [this] { return QList<Database>{tracks_, reference_, journal_.database()}; },
+                         [this] { return checkRunning(); },
+                         {}});
   QHash<qint64, QString> voices;
   for (const refnames::Entry& e : refnames::inNameOrder(reference_, refnames::List::Voices)) voices.insert(e.id, e.name);
   model_->setVoices(std::move(voices));
@@ -104,33 +108,22 @@ void TrackListWindow::useTracks(const Database& tracks) {
   tracks_ = tracks;
   // Room for the pages the list reads again and again: a category's part of
   // the category index alone is larger than SQLite's usual 2 MB.
-  tracks_.exec(QStringLiteral("PRAGMA cache_size = -16384"));
+  tracks_.keepSetting(QStringLiteral("PRAGMA cache_size = -16384"));
   model_->setDatabase(tracks_, listconnections::counts(schema::DbFile::Tracks),
                       listconnections::snapshot(schema::DbFile::Tracks));
   outbox_ = std::make_unique<outbox::Outbox>(tracks_, journal_);
 }
 
+void TrackListWindow::keepSnapshot() {
+  if (!model_->hasSnapshot()) model_->setSnapshot(listconnections::snapshot(schema::DbFile::Tracks));
+}
+
 void TrackListWindow::takeWritableTracks() {
   if (tracks_.canWrite() || !Database::writableNow(tracks_.path())) return;
   // Side files it may not write can be taken over only once every connection
-  // of the program to the file has gone: the list's own, the editor's.
-  ownconnections::whileLetGo(tracks_.path(), [this] {
-    useTracks(listconnections::open(settings().databaseFolder, schema::DbFile::Tracks));
-  });
-}
-
-void TrackListWindow::letGoOfTracks(const QString& databaseFile) {
-  if (!ownconnections::isOf(tracks_, databaseFile)) return;
-  model_->setDatabase(Database());
-  outbox_.reset();
-  tracks_ = Database();
-  tracksLetGo_ = true;
-}
-
-void TrackListWindow::takeTracksBack() {
-  if (!tracksLetGo_) return;
-  tracksLetGo_ = false;
-  if (!tracks_.isOpen()) useTracks(listconnections::open(settings().databaseFolder, schema::DbFile::Tracks));
+  // of the program to the file has gone: the list's own, the editor's. The
+  // model and the outbox share the connection opened again.
+  ownconnections::whileLetGo(tracks_.path(), [this] { tracks_.openAgain(); });
 }
 
 const Database& TrackListWindow::writableTracks() {
@@ -352,6 +345,7 @@ qint32 TrackListWindow::currentTrackId() const {
 }
 
 void TrackListWindow::runRecordSource(const Query& q) {
+  keepSnapshot();
   model_->setQuery(q);
   dbgLijst_->setCurrentRow(0);
 }
@@ -368,6 +362,7 @@ void TrackListWindow::refresh() {
   // for the positioning that follows.
   const int top = dbgLijst_->topRow();
   const int current = dbgLijst_->currentRow();
+  keepSnapshot();
   model_->refresh();
   dbgLijst_->setTopRow(top);
   if (current >= 0) dbgLijst_->setCurrentRow(current, false);

@@ -118,10 +118,8 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   // once the station may write them (its rights came back, or the program
   // that used the side files it may not write has ended): no restart.
   void takeWritableTracks();
-  // The list's copies of its connection to the tracks, let go while side
-  // files of the file are taken over, and taken back after.
-  void letGoOfTracks(const QString& databaseFile);
-  void takeTracksBack();
+  // The reader of the list's ids again where it went with a take-over.
+  void keepSnapshot();
   void buildToolbar();
   void buildGrid();
   void layoutControls();
@@ -138,7 +136,6 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   Database tracks_;
   Database reference_;
   std::unique_ptr<ownconnections::Holder> holder_;
-  bool tracksLetGo_ = false;
   syncjournal::Journal journal_;
   std::unique_ptr<outbox::Outbox> outbox_;
   TrackListModel* model_ = nullptr;

@@ -70,8 +70,8 @@ std::function<QString(const QString&)> stationOn(const QString& path) {
       // As a window opens the file again to write: every holder of this
       // process's connections to it (here the station's one) lets go first.
       if (command == "open letting go") {
-        ownconnections::Holder holder([db](const QString&) { db->close(); }, [](const QString&) {});
-        ownconnections::whileLetGo(path, [&] { *db = Database::open(path); });
+        ownconnections::Holder holder("Station", {[db] { return QList<Database>{*db}; }, {}, {}});
+        ownconnections::whileLetGo(path, [&] { db->openAgain(); });
         return db->canWrite() ? "writes" : "reads";
       }
       if (command == "open for writing") {

@@ -1,0 +1,296 @@
+// A station (nobody) whose track database (its own, mode 644) another
+// program of another user (4242, a plain SQLite client that may only read)
+// held first: the side files are that user's. Once that program has ended,
+// the station's next save takes them over, its list and editor letting go
+// of their connections meanwhile. Whatever cause makes that opening fail,
+// every window keeps a connection (or opens one at its next use and tells
+// why it cannot), keeps what it shows and the user's input, and once the
+// cause has gone the same editor saves and the list marks, without closing
+// anything. On a network folder, where nothing is taken over, the same.
+#include "EditorTestSupport.h"
+
+#include "core/OwnConnections.h"
+#include "tracklist/TrackListModel.h"
+#include "tracklist/TrackListWindow.h"
+#include "widgets/LedWidgets.h"
+#include "widgets/TrackGridView.h"
+#include "widgets/WindowNames.h"
+#include "widgets/WindowRegistry.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace {
+
+// What makes the opening that is to take the side files over fail, and
+// when it comes: while the windows have let go of their connections, or
+// before the save.
+struct Cause {
+  enum Kind { FolderReadOnly, SideFileLink, OtherProgramAgain };
+  const char* name;
+  Kind kind;
+  bool atTheLetGo;
+  bool windowsReadMeanwhile;  // the list reads on while the cause lasts
+};
+void PrintTo(const Cause& c, std::ostream* os) { *os << c.name; }
+
+// The user's name as the system gives it, the number where it has none.
+QString userName(uid_t uid) {
+  const passwd* pw = ::getpwuid(uid);
+  return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
+class TakeOver : public EditorTest {
+ protected:
+  QString path() const { return inst.dbFolder() + "/quarnel.mdb"; }
+  QString folder() const { return inst.dbFolder(); }
+
+  // Three tracks, two of them hits (the first one marked); the program
+  // folder the station's (nobody's), its database 644 in a folder everyone
+  // may write.
+  void install(const char* mode) {
+    Row abba = sampleTrack();
+    abba.set("path", wav("waterloo.wav", 165000));
+    abba_ = insertTrack(abba);
+    Row blondie = sampleTrack();
+    for (const auto& [column, value] : {std::pair<const char*, QVariant>{"Artiest", "BLONDIE"}, {"Titel", "Atomic"},
+                                        {"tracknr", 58}, {"Marker", 0}, {"TrackID", "TB1"}})
+      blondie.set(column, value);
+    blondie_ = insertTrack(blondie);
+    Row cher = sampleTrack();
+    for (const auto& [column, value] : {std::pair<const char*, QVariant>{"Artiest", "CHER"}, {"Titel", "Believe"},
+                                        {"tracknr", 59}, {"Type", "NORM"}, {"TrackID", "TC1"}})
+      cher.set(column, value);
+    insertTrack(cher);
+    for (Database* db : {&tracksDb, &refDb, &tagDb, &syncDb}) db->close();
+    handToUnprivilegedUser(inst.programFolder());
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), std::stoi(mode, nullptr, 8)), 0);
+  }
+
+  // The list shows the hits, the editor the first of them with the user's
+  // input typed; what the list shows then.
+  QString openAndType() {
+    return asUnprivilegedUserHere([&] {
+      auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().show(wnd::kList));
+      if (!list) return QStringLiteral("the list did not open");
+      for (int i = 0; i < 2; ++i) QTest::keyClick(list->findChild<SpinButton*>("spiType"), Qt::Key_Up);
+      list->grid()->setCurrentRow(1);
+      if (!openOn(abba_)) return QStringLiteral("the editor did not open");
+      type("txtJaar", "2001");
+      type("txtTitel", "WATERLOO LIVE");
+      return shownByTheList();
+    });
+  }
+
+  // The list's type, its rows with their marks, and its current row.
+  static QString shownByTheList() {
+    auto* list = WindowRegistry::instance().get<TrackListWindow>(wnd::kList);
+    QStringList rows;
+    const QAbstractItemModel* model = list->grid()->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+      rows << model->index(r, TrackListModel::ColArtiest).data().toString() +
+                  (model->index(r, TrackListModel::ColMarker).data(Qt::CheckStateRole).toInt() == Qt::Checked ? "+" : "");
+    return QStringLiteral("%1: %2 @%3")
+        .arg(list->findChild<QLabel*>("ledType")->text(), rows.join(", "))
+        .arg(list->grid()->currentRow());
+  }
+
+  // Another type and back: the list reads its rows again.
+  static void stepTheTypeDownAndUp() {
+    auto* spin = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)->findChild<SpinButton*>("spiType");
+    QTest::keyClick(spin, Qt::Key_Down);
+    QTest::keyClick(spin, Qt::Key_Up);
+  }
+
+  // What landed, read once every window has closed: the first track's year
+  // and title, the second's mark, the file's own check and the log's owner.
+  QString stored() {
+    WindowRegistry::instance().closeAll();
+    const Database db = Database::open(path());
+    const Row a = db.rows("SELECT Jaartal, Titel FROM Audio WHERE id = ?", {abba_}).value(0);
+    return QStringLiteral("%1 %2, marked %3, %4")
+        .arg(a.text("Jaartal"), a.text("Titel"),
+             db.scalar("SELECT Marker FROM Audio WHERE id = ?", {blondie_}).toString(),
+             db.scalar("PRAGMA integrity_check").toString());
+  }
+
+  qint64 abba_ = 0;
+  qint64 blondie_ = 0;
+};
+
+// A plain SQLite client of user 4242: "read" opens the database and reads,
+// keeping it open (its side files are its user's, with the database's
+// mode); "close" closes it.
+std::function<QString(const QString&)> otherProgramOn(const QString& path) {
+  return [path](const QString& command) -> QString {
+    static sqlite3* db = nullptr;
+    if (command == "read") {
+      if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return "not opened";
+      return sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK
+                 ? QString::fromLatin1(sqlite3_db_readonly(db, "main") ? "reads" : "writes")
+                 : QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_close(db);
+    db = nullptr;
+    return "closed";
+  };
+}
+
+class TakeOverFails : public TakeOver, public ::testing::WithParamInterface<Cause> {};
+
+TEST_P(TakeOverFails, EveryWindowKeepsWorkingAndTheSameEditorSavesOnceTheCauseHasGone) {
+  const Cause cause = GetParam();
+  install("644");
+  Station other(kStationUser, otherProgramOn(path()));
+  const QString read = other.run("read");
+  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
+  ASSERT_EQ(read, "reads");
+  ScriptedMessages msgs;
+  const QString before = openAndType();
+  if (before == kNoUnprivilegedUser) GTEST_SKIP() << before.toStdString();
+  ASSERT_EQ(before.toStdString(), "HITS: ABBA+, BLONDIE @1");
+  ASSERT_EQ(other.run("close"), "closed");
+
+  const QString wal = path() + "-wal";
+  const QString walAside = folder() + "/wal-opzij";
+  const auto bring = [&] {
+    switch (cause.kind) {
+      case Cause::FolderReadOnly: ::chmod(QFile::encodeName(folder()).constData(), 0555); break;
+      case Cause::SideFileLink:
+        ::rename(QFile::encodeName(wal).constData(), QFile::encodeName(walAside).constData());
+        ::symlink(QFile::encodeName(walAside).constData(), QFile::encodeName(wal).constData());
+        break;
+      case Cause::OtherProgramAgain: other.run("read"); break;
+    }
+  };
+  const auto takeAway = [&] {
+    switch (cause.kind) {
+      case Cause::FolderReadOnly: ::chmod(QFile::encodeName(folder()).constData(), 0777); break;
+      case Cause::SideFileLink:
+        ::unlink(QFile::encodeName(wal).constData());
+        ::rename(QFile::encodeName(walAside).constData(), QFile::encodeName(wal).constData());
+        break;
+      case Cause::OtherProgramAgain: other.run("close"); break;
+    }
+  };
+  const QString refused = [&]() -> QString {
+    switch (cause.kind) {
+      case Cause::FolderReadOnly:
+        return QStringLiteral("In de map %1 kan niet geschreven worden: de database quarnel.mdb heeft daar "
+                              "schrijfrechten nodig en kan niet geopend worden.")
+            .arg(folder());
+      case Cause::SideFileLink:
+        return QStringLiteral("Het bestand %1 kan niet gebruikt worden (het is een symbolische koppeling en geen "
+                              "gewoon bestand; verwijder het terwijl geen programma de database open heeft): de "
+                              "database quarnel.mdb kan niet geopend worden.")
+            .arg(wal);
+      case Cause::OtherProgramAgain:
+        return QStringLiteral("Het bestand %1 kan niet beschreven worden (toegang geweigerd; eigenaar %2, rechten "
+                              "rw-r--r--; in gebruik door een ander programma of werkstation): de database "
+                              "quarnel.mdb heeft er schrijfrechten op nodig.")
+            .arg(wal, userName(kStationUser));
+    }
+    return {};
+  }();
+
+  // The save while the cause lasts is refused naming it; the list shows what
+  // it showed, and reads on (or says why it cannot: the rows stay; another
+  // type puts it on its first row).
+  if (!cause.atTheLetGo) bring();
+  ownconnections::setLetGoWatcherForTests(cause.atTheLetGo ? std::function<void()>(bring) : nullptr);
+  const QString meanwhile = asUnprivilegedUserHere([&] {
+    msgs.clear();
+    save();
+    ownconnections::setLetGoWatcherForTests(nullptr);
+    QStringList said{msgs.texts().join("\n--\n"), shownByTheList()};
+    msgs.clear();
+    stepTheTypeDownAndUp();
+    said << msgs.texts().join("\n--\n") << shownByTheList();
+    return said.join("\n==\n");
+  });
+  ownconnections::setLetGoWatcherForTests(nullptr);
+  takeAway();
+  const QString readMeanwhile = cause.windowsReadMeanwhile ? QString() : refused + "\n--\n" + refused;
+  const QString steppedBack = cause.windowsReadMeanwhile ? "HITS: ABBA+, BLONDIE @0" : "HITS: ABBA+, BLONDIE @1";
+  EXPECT_EQ(meanwhile.toStdString(),
+            QStringList({refused, "HITS: ABBA+, BLONDIE @1", readMeanwhile, steppedBack})
+                .join("\n==\n")
+                .toStdString());
+  if (cause.kind == Cause::OtherProgramAgain) other.end();
+
+  // The cause gone: the same editor saves what was typed before, browses on,
+  // and the list, as it was, marks a track.
+  const QString after = asUnprivilegedUserHere([&] {
+    msgs.clear();
+    save();
+    QStringList said{msgs.texts().join("\n--\n")};
+    click("sdbNext");
+    said << QString::number(editor()->shownTrackId().value_or(-1) == blondie_) << shownByTheList();
+    TrackGridView* grid = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)->grid();
+    grid->setCurrentIndex(grid->model()->index(1, TrackListModel::ColMarker));
+    QTest::keyClick(grid, Qt::Key_Space);
+    said << msgs.texts().join("\n--\n") << shownByTheList();
+    return said.join("\n==\n");
+  });
+  EXPECT_EQ(after.toStdString(),
+            QStringList({"", "1", steppedBack, "", "HITS: ABBA+, BLONDIE+ @1"}).join("\n==\n").toStdString());
+  EXPECT_EQ(stored().toStdString(), "2001 WATERLOO LIVE, marked -1, ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, TakeOverFails,
+    ::testing::Values(Cause{"folder_read_only_before_the_save", Cause::FolderReadOnly, false, true},
+                      Cause{"folder_read_only_at_the_let_go", Cause::FolderReadOnly, true, false},
+                      Cause{"log_replaced_by_a_link_at_the_let_go", Cause::SideFileLink, true, false},
+                      Cause{"other_program_opens_it_again_at_the_let_go", Cause::OtherProgramAgain, true, true}),
+    [](const ::testing::TestParamInfo<Cause>& info) { return std::string(info.param.name); });
+
+// On a network folder nothing is let go: a station whose rights came back
+// opens the file again beside its connections, which stay when that fails.
+TEST_F(TakeOver, OnANetworkFolderAFailedOpeningLeavesEveryWindowAsItWas) {
+  NetworkFolderMode network;
+  install("644");
+  Database::open(path());  // with the rollback journal of a network folder from now on
+  ASSERT_TRUE(giveTo(path(), kStationUser, 0644));  // the station may only read it
+  ScriptedMessages msgs;
+  const QString before = openAndType();
+  if (before == kNoUnprivilegedUser) GTEST_SKIP() << before.toStdString();
+  ASSERT_EQ(before.toStdString(), "HITS: ABBA+, BLONDIE @1");
+  ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0666), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0555), 0);
+  const QString meanwhile = asUnprivilegedUserHere([&] {
+    msgs.clear();
+    save();
+    QStringList said{msgs.texts().join("\n--\n")};
+    msgs.clear();
+    stepTheTypeDownAndUp();
+    said << msgs.texts().join("\n--\n") << shownByTheList();
+    return said.join("\n==\n");
+  });
+  EXPECT_EQ(meanwhile.toStdString(),
+            QStringList({QStringLiteral("In de map %1 kan niet geschreven worden: de database quarnel.mdb heeft daar "
+                                        "schrijfrechten nodig en kan niet geopend worden.")
+                             .arg(folder()),
+                         "", "HITS: ABBA+, BLONDIE @0"})
+                .join("\n==\n")
+                .toStdString());
+  ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
+  const QString after = asUnprivilegedUserHere([&] {
+    msgs.clear();
+    save();
+    QStringList said{msgs.texts().join("\n--\n")};
+    click("sdbNext");
+    said << QString::number(editor()->shownTrackId().value_or(-1) == blondie_);
+    return said.join("\n==\n");
+  });
+  EXPECT_EQ(after.toStdString(), "\n==\n1");
+  EXPECT_EQ(stored().toStdString(), "2001 WATERLOO LIVE, marked 0, ok");
+}
+
+}  // namespace
