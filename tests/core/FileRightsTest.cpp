@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <acl/libacl.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,10 +113,15 @@ TEST(OwnerAndRights, AreSaidAsLsShowsThem) {
   QFile(file).open(QIODevice::WriteOnly);
   ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
   ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kNobody, kNobody), 0);
-  EXPECT_EQ(filerights::ownerAndRights(file), "eigenaar nobody, rechten rw-rw-r--");
+  EXPECT_EQ(filerights::ownerAndRights(file), "eigenaar " + userNameOf(kNobody) + ", rechten rw-rw-r--");
   ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kStationUser, kStationUser), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
-  EXPECT_EQ(filerights::ownerAndRights(file), "eigenaar 4242, rechten rw-r-----");
+  EXPECT_EQ(filerights::ownerAndRights(file), "eigenaar " + userNameOf(kStationUser) + ", rechten rw-r-----");
+  // A user without a name, by number.
+  unsigned nameless = 54321;
+  while (::getpwuid(nameless)) ++nameless;
+  ASSERT_EQ(::chown(QFile::encodeName(file).constData(), nameless, nameless), 0);
+  EXPECT_EQ(filerights::ownerAndRights(file), QStringLiteral("eigenaar %1, rechten rw-r-----").arg(nameless));
   EXPECT_EQ(filerights::ownerAndRights(dir.filePath("none")), "");
 }
 

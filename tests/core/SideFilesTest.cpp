@@ -302,8 +302,8 @@ TEST_F(TwoUsers, WhileAnOlderReaderUsesItsSideFilesTheStationThatMayWriteIsToldW
   aCommitInTheLog("Abba");
   leftByAnOlderReader();
   ASSERT_EQ(run('R', "open as an older version"), "1");
-  const QString why = "toegang geweigerd; eigenaar nobody, rechten rw-rw-r--; in gebruik door een ander programma of "
-                      "werkstation";
+  const QString why = "toegang geweigerd; eigenaar " + userNameOf(kNobody) +
+                      ", rechten rw-rw-r--; in gebruik door een ander programma of werkstation";
   EXPECT_EQ(run('W', "open"), "reads");
   EXPECT_EQ(run('W', "refusal"), (path_ + "-wal | " + why).toStdString());
   EXPECT_EQ(run('W', "open for writing"),
@@ -374,8 +374,8 @@ TEST_F(TwoUsers, WhenTheRightsComeBackTheWritersSideFilesAreTakenOverOnceNoOther
   ASSERT_EQ(::chmod(QFile::encodeName(path_).constData(), 0666), 0);
   EXPECT_EQ(run('R', "open again"), "reads");
   EXPECT_EQ(run('R', "refusal"),
-            (path_ + "-wal | toegang geweigerd; eigenaar 4242, rechten rw-rw-r--; in gebruik door een ander "
-                     "programma of werkstation")
+            (path_ + "-wal | toegang geweigerd; eigenaar " + userNameOf(kStationUser) +
+             ", rechten rw-rw-r--; in gebruik door een ander programma of werkstation")
                 .toStdString());
   run('W', "end");
   EXPECT_EQ(run('R', "open"), "writes");
@@ -454,8 +454,8 @@ TEST_F(TwoUsers, WithoutAclsTheWriterTakesTheReadersSideFilesOverOnceItHasEnded)
   filerights::setAclsForTests(true);
   EXPECT_EQ(reader, "reads");
   EXPECT_EQ(writer, "reads");
-  EXPECT_EQ(refusal, (path_ + "-wal | toegang geweigerd; eigenaar nobody, rechten rw-r--r--; in gebruik door een "
-                              "ander programma of werkstation")
+  EXPECT_EQ(refusal, (path_ + "-wal | toegang geweigerd; eigenaar " + userNameOf(kNobody) +
+                      ", rechten rw-r--r--; in gebruik door een ander programma of werkstation")
                          .toStdString());
   EXPECT_EQ(run('R', "close"), "closed");
   run('R', "end");
@@ -471,7 +471,7 @@ TEST_F(TwoUsers, TheStationsOwnConnectionsAreToldApartFromAnotherProgramAndLetGo
   aCommitInTheLog("Abba");
   leftByAnOlderReader();
   ASSERT_EQ(run('R', "open as an older version"), "1");
-  const QString side = path_ + "-wal | toegang geweigerd; eigenaar nobody, rechten rw-rw-r--; ";
+  const QString side = path_ + "-wal | toegang geweigerd; eigenaar " + userNameOf(kNobody) + ", rechten rw-rw-r--; ";
   EXPECT_EQ(run('W', "open"), "reads");
   EXPECT_EQ(run('W', "open letting go"), "reads");
   EXPECT_EQ(run('W', "refusal"), (side + "in gebruik door een ander programma of werkstation").toStdString());
@@ -496,11 +496,11 @@ TEST_F(TwoUsers, InAFolderWithTheStickyBitAnotherUsersSideFilesAreNamedWithWhatT
   leftByAnOlderReader();
   EXPECT_EQ(run('W', "open"), "reads");
   EXPECT_EQ(run('W', "refusal"),
-            QStringLiteral("%1-wal | toegang geweigerd; eigenaar nobody, rechten rw-rw-r--; de map %2 heeft het sticky "
-                           "bit, waardoor alleen nobody het bestand kan vervangen: neem het sticky bit weg (chmod -t %2) "
-                           "of laat de beheerder het bestand aan 4242 geven (chown 4242 %1-wal) terwijl geen programma "
+            QStringLiteral("%1-wal | toegang geweigerd; eigenaar %3, rechten rw-rw-r--; de map %2 heeft het sticky "
+                           "bit, waardoor alleen %3 het bestand kan vervangen: neem het sticky bit weg (chmod -t %2) "
+                           "of laat de beheerder het bestand aan %4 geven (chown %4 %1-wal) terwijl geen programma "
                            "de database open heeft")
-                .arg(path_, inst_.dbFolder())
+                .arg(path_, inst_.dbFolder(), userNameOf(kNobody), userNameOf(kStationUser))
                 .toStdString());
   EXPECT_EQ(run('W', "close"), "closed");
   ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
