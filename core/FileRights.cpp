@@ -1,5 +1,6 @@
 #include "core/FileRights.h"
 
+#include "core/FileUtility.h"
 #include "core/NativeName.h"
 
 #include <acl/libacl.h>
@@ -204,6 +205,22 @@ QString ownerAndRights(const QString& file) {
     rights += (st.st_mode >> shift) & 1 ? QLatin1Char('x') : QLatin1Char('-');
   }
   return QStringLiteral("eigenaar %1, rechten %2").arg(owner, rights);
+}
+
+QString StickyFolder::said() const {
+  return QStringLiteral("de map %1 heeft het sticky bit, waardoor alleen de eigenaar van een bestand, de eigenaar van "
+                        "de map (%2) of root het daar kan vervangen")
+      .arg(folder, folderOwner);
+}
+
+std::optional<StickyFolder> keptByStickyFolder(const QString& file) {
+  const QString folder = file.contains(QLatin1Char('/')) ? fileutil::folderOf(file) : QStringLiteral(".");
+  const uid_t me = ::geteuid();
+  struct stat dir {}, st {};
+  if (me == 0 || ::stat(fileutil::nativeName(folder).constData(), &dir) != 0 || !(dir.st_mode & S_ISVTX) ||
+      dir.st_uid == me || ::lstat(fileutil::nativeName(file).constData(), &st) != 0 || st.st_uid == me)
+    return std::nullopt;
+  return StickyFolder{folder, userName(dir.st_uid), userName(st.st_uid), userName(me)};
 }
 
 }  // namespace filerights

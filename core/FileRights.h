@@ -6,6 +6,7 @@
 // model's, or a user who may write the model could not write the file made
 // by one who may only read it.
 #include <QString>
+#include <optional>
 #include <sys/types.h>
 
 namespace filerights {
@@ -35,5 +36,22 @@ QString ownerAndRights(const QString& file);
 QString ownerOf(const QString& file);
 // A user's name, or its number where it has none.
 QString userName(uid_t uid);
+
+// A folder with the sticky bit (mode 1777, as /tmp has) where only a file's
+// owner, the folder's owner and root may replace or remove a file: another
+// user's file there cannot be renamed over or taken away, however writable
+// the file itself is (appending to it is another matter).
+struct StickyFolder {
+  QString folder;
+  QString folderOwner;  // names, or numbers where a user has none
+  QString fileOwner;
+  QString user;  // this station's, to whom the administrator could give the file
+  // "de map /srv/db heeft het sticky bit, waardoor alleen de eigenaar van een
+  // bestand, de eigenaar van de map (root) of root het daar kan vervangen"
+  QString said() const;
+};
+// The folder of `file` when its sticky bit keeps this user from replacing
+// or removing the file; nothing when it does not, or the file is not there.
+std::optional<StickyFolder> keptByStickyFolder(const QString& file);
 
 }  // namespace filerights

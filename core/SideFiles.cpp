@@ -112,20 +112,15 @@ QString inUse(const QString& database) {
       .arg(titles.join(QStringLiteral(", ")), last);
 }
 
-// A folder with the sticky bit lets only a file's owner (or the folder's)
-// replace or remove it: another user's side file can then never be taken
-// over. What the administrator can do about it goes with the refusal.
-std::optional<QString> keptByStickyFolder(const QString& side) {
-  const QString folder = fileutil::folderOf(side);
-  struct stat dir {}, st {};
-  if (::geteuid() == 0 || ::stat(fileutil::nativeName(folder).constData(), &dir) != 0 || !(dir.st_mode & S_ISVTX) ||
-      dir.st_uid == ::geteuid() || !lstatOf(side, st) || st.st_uid == ::geteuid())
-    return std::nullopt;
-  const QString me = filerights::userName(::geteuid());
-  return QStringLiteral("de map %1 heeft het sticky bit, waardoor alleen %2 het bestand kan vervangen: neem het sticky "
-                        "bit weg (chmod -t %1) of laat de beheerder het bestand aan %3 geven (chown %3 %4) terwijl "
-                        "geen programma de database open heeft")
-      .arg(folder, filerights::userName(st.st_uid), me, side);
+// Side files another user left in a folder with the sticky bit cannot be
+// taken over by this station: the refusal names every one of them, in the
+// one command the administrator can give.
+Refusal keptByStickyFolder(const QStringList& sides, int err, const filerights::StickyFolder& sticky) {
+  const QString which = sides.size() == 1 ? QStringLiteral("het bestand") : QStringLiteral("de bestanden");
+  return refusal(sides[0], err,
+                 QStringLiteral("%1: neem het sticky bit weg (chmod -t %2) of laat de beheerder %3 aan %4 geven "
+                                "(chown %4 %5) terwijl geen programma de database open heeft")
+                     .arg(sticky.said(), sticky.folder, which, sticky.user, sides.join(QLatin1Char(' '))));
 }
 
 // As SQLite makes its side files for the superuser: owned by the database
@@ -234,8 +229,10 @@ Refusal prepare(const QString& databasePath, bool toWrite) {
     if (!probe) probe.emplace(path, toWrite);
     return *probe;
   };
-  QStringList unwritable;
+  QStringList unwritable, keptBySticky;
   QList<int> reasons;
+  std::optional<filerights::StickyFolder> sticky;
+  int stickyReason = 0;
   for (const char* suffix : kSuffixes) {
     const QString side = path + QLatin1String(suffix);
     struct stat st {};
@@ -246,11 +243,17 @@ Refusal prepare(const QString& databasePath, bool toWrite) {
     if (!S_ISREG(st.st_mode)) return notAFile(side, st);
     if (!toWrite) continue;
     if (const int err = writeRefusalOf(side)) {
-      if (const std::optional<QString> sticky = keptByStickyFolder(side)) return refusal(side, err, *sticky);
+      if (const std::optional<filerights::StickyFolder> kept = filerights::keptByStickyFolder(side)) {
+        if (!sticky) stickyReason = err;
+        sticky = kept;
+        keptBySticky << side;
+        continue;
+      }
       unwritable << side;
       reasons << err;
     }
   }
+  if (sticky) return keptByStickyFolder(keptBySticky, stickyReason, *sticky);
   if (unwritable.isEmpty()) return {};
   // What a sudden end left of an earlier take-over, under a name of this station's.
   for (const char* suffix : kSuffixes)

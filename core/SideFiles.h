@@ -50,9 +50,10 @@ bool usedByAnotherProgram(const QString& path);
 // rebuilds it from the log). Returns the side file that still keeps such a
 // connection from writing, and why: another program uses it, or this one
 // does (a connection of another window, ownconnections::whileLetGo), or it
-// is another user's in a folder with the sticky bit, where no one else can
-// replace it. Must not run beside another opening of the same database in
-// this process (the caller serialises them).
+// is another user's in a folder with the sticky bit, where this user cannot
+// replace it (the reason then names every such side file). Must not run
+// beside another opening of the same database in this process (the caller
+// serialises them).
 Refusal prepare(const QString& path, bool toWrite);
 
 // Whether letting go of this process's own connections to the database at

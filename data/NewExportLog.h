@@ -76,7 +76,9 @@ class NewLog {
   // instead. Throws ExportError only while the log there stays as it is:
   // once the new log has its place (or the old one is gone), the export is
   // done, and a folder sync the disk refuses then is only noted (the next
-  // delivery into the log syncs the folder again, or fails).
+  // delivery into the log syncs the folder again, or fails). A folder's
+  // sticky bit refuses both over another user's log (EPERM), which
+  // filerights::keptByStickyFolder tells beforehand.
   void putInPlace();
 
  private:

@@ -5,10 +5,12 @@
 #include "data/LogRenewals.h"
 #include "data/NewExportLog.h"
 #include "data/ShortReads.h"
+#include "core/FileRights.h"
 #include "core/FileUtility.h"
 #include "widgets/Messages.h"
 
 #include <QApplication>
+#include <optional>
 
 namespace tagexport {
 namespace {
@@ -110,6 +112,18 @@ void exporteerTags(const Database& tracks, const Query& recordSource, const Sett
     msg::exclamation(QStringLiteral("Het bestand %1 kan niet beschreven worden (%2): de Tag-export heeft er "
                                     "schrijfrechten op nodig. Er werd niets geëxporteerd.")
                          .arg(tracks.unwritableFile(), tracks.writeRefusal()),
+                     kNotice);
+    return;
+  }
+  // The new log takes the old one's place by a rename, which a folder's
+  // sticky bit refuses over another user's log: that is said before anything
+  // is asked or written, and the log stays as it is.
+  const QString log = exportlog::logPath(s.exportFolder);
+  if (const std::optional<filerights::StickyFolder> sticky = filerights::keptByStickyFolder(log)) {
+    msg::exclamation(QStringLiteral("Het exportbestand %1 (eigenaar %2) kan niet vervangen worden: %3. Neem het "
+                                    "sticky bit weg (chmod -t %4) of laat de beheerder het exportbestand aan %5 geven "
+                                    "(chown %5 %1) terwijl geen werkstation exporteert. Er werd niets geëxporteerd.")
+                         .arg(log, sticky->fileOwner, sticky->said(), sticky->folder, sticky->user),
                      kNotice);
     return;
   }

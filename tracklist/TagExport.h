@@ -51,7 +51,9 @@ void setMomentWatcherForTests(std::function<void(Moment)> watcher);
 // source, into the export folder and form the settings choose; once the log
 // is written `toFirstRow` puts the list's cursor on its first row. A station
 // that may not write the track database is told so, naming the file and the
-// reason, and exports nothing.
+// reason, and exports nothing; so is one that could not replace the log
+// because the export folder has the sticky bit and the log is another
+// user's, before anything is asked.
 void exporteerTags(const Database& tracks, const Query& recordSource, const Settings& s,
                    const std::function<void()>& toFirstRow);
 

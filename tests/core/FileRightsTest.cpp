@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <acl/libacl.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +106,57 @@ INSTANTIATE_TEST_SUITE_P(
                    true}),
     ReadableName());
 
+// A folder with the sticky bit keeps a user from replacing a file in it
+// unless the file or the folder is the user's, or the user is root: the rule
+// tells so exactly where the system refuses a rename over the file.
+struct StickyCase {
+  const char* name;
+  mode_t folderMode;
+  unsigned folderOwner, fileOwner, user;
+  bool kept;
+};
+void PrintTo(const StickyCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplacingAFile : public ::testing::TestWithParam<StickyCase> {};
+
+TEST_P(ReplacingAFile, IsKeptOutByAStickyFolderWhereTheSystemRefusesTheRename) {
+  if (::geteuid() != 0) GTEST_SKIP() << "two users need root";
+  const StickyCase c = GetParam();
+  QTemporaryDir dir;
+  openToOthers(dir.path());
+  const QString folder = dir.filePath("export");
+  const QString file = folder + "/quarnelexport.log";
+  ASSERT_TRUE(QDir().mkdir(folder));
+  ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(giveTo(file, c.fileOwner, 0666));
+  ASSERT_TRUE(giveTo(folder, c.folderOwner, c.folderMode));
+  const auto tried = [folder, file]() -> QString {
+    const std::optional<filerights::StickyFolder> kept = filerights::keptByStickyFolder(file);
+    const QString told =
+        kept ? QStringList{kept->folder, kept->folderOwner, kept->fileOwner, kept->user}.join(" | ") : "not kept";
+    const QByteArray beside = QFile::encodeName(folder + "/new.log");
+    const int fd = ::open(beside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return told + " / not made";
+    ::close(fd);
+    const int renamed = ::rename(beside.constData(), QFile::encodeName(file).constData()) == 0 ? 0 : errno;
+    return told + " / " + QString::number(renamed);
+  };
+  const QString said = c.user == 0 ? tried() : Station(c.user, [&](const QString&) { return tried(); }).run("try");
+  const QString expected = c.kept ? QStringList{folder, userNameOf(c.folderOwner), userNameOf(c.fileOwner),
+                                                userNameOf(c.user)}.join(" | ") + " / " + QString::number(EPERM)
+                                  : QStringLiteral("not kept / 0");
+  EXPECT_EQ(said.toStdString(), expected.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, ReplacingAFile,
+    ::testing::Values(StickyCase{"another users file in a sticky folder", 01777, 0, kStationUser, kNobody, true},
+                      StickyCase{"the users own file", 01777, 0, kNobody, kNobody, false},
+                      StickyCase{"a sticky folder of the users own", 01777, kNobody, kStationUser, kNobody, false},
+                      StickyCase{"root", 01777, kNobody, kStationUser, 0, false},
+                      StickyCase{"a folder without the sticky bit", 0777, 0, kStationUser, kNobody, false}),
+    ReadableName());
+
 TEST(OwnerAndRights, AreSaidAsLsShowsThem) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
   QTemporaryDir dir;
@@ -112,10 +164,15 @@ TEST(OwnerAndRights, AreSaidAsLsShowsThem) {
   QFile(file).open(QIODevice::WriteOnly);
   ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
   ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kNobody, kNobody), 0);
-  EXPECT_EQ(filerights::ownerAndRights(file), "eigenaar nobody, rechten rw-rw-r--");
+  EXPECT_EQ(filerights::ownerAndRights(file), "eigenaar " + userNameOf(kNobody) + ", rechten rw-rw-r--");
   ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kStationUser, kStationUser), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
-  EXPECT_EQ(filerights::ownerAndRights(file), "eigenaar 4242, rechten rw-r-----");
+  EXPECT_EQ(filerights::ownerAndRights(file), "eigenaar " + userNameOf(kStationUser) + ", rechten rw-r-----");
+  // A user without a name, by number.
+  unsigned nameless = 54321;
+  while (::getpwuid(nameless)) ++nameless;
+  ASSERT_EQ(::chown(QFile::encodeName(file).constData(), nameless, nameless), 0);
+  EXPECT_EQ(filerights::ownerAndRights(file), QStringLiteral("eigenaar %1, rechten rw-r-----").arg(nameless));
   EXPECT_EQ(filerights::ownerAndRights(dir.filePath("none")), "");
 }
 

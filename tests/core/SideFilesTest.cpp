@@ -302,8 +302,8 @@ TEST_F(TwoUsers, WhileAnOlderReaderUsesItsSideFilesTheStationThatMayWriteIsToldW
   aCommitInTheLog("Abba");
   leftByAnOlderReader();
   ASSERT_EQ(run('R', "open as an older version"), "1");
-  const QString why = "toegang geweigerd; eigenaar nobody, rechten rw-rw-r--; in gebruik door een ander programma of "
-                      "werkstation";
+  const QString why = "toegang geweigerd; eigenaar " + userNameOf(kNobody) +
+                      ", rechten rw-rw-r--; in gebruik door een ander programma of werkstation";
   EXPECT_EQ(run('W', "open"), "reads");
   EXPECT_EQ(run('W', "refusal"), (path_ + "-wal | " + why).toStdString());
   EXPECT_EQ(run('W', "open for writing"),
@@ -374,8 +374,8 @@ TEST_F(TwoUsers, WhenTheRightsComeBackTheWritersSideFilesAreTakenOverOnceNoOther
   ASSERT_EQ(::chmod(QFile::encodeName(path_).constData(), 0666), 0);
   EXPECT_EQ(run('R', "open again"), "reads");
   EXPECT_EQ(run('R', "refusal"),
-            (path_ + "-wal | toegang geweigerd; eigenaar 4242, rechten rw-rw-r--; in gebruik door een ander "
-                     "programma of werkstation")
+            (path_ + "-wal | toegang geweigerd; eigenaar " + userNameOf(kStationUser) +
+             ", rechten rw-rw-r--; in gebruik door een ander programma of werkstation")
                 .toStdString());
   run('W', "end");
   EXPECT_EQ(run('R', "open"), "writes");
@@ -454,8 +454,8 @@ TEST_F(TwoUsers, WithoutAclsTheWriterTakesTheReadersSideFilesOverOnceItHasEnded)
   filerights::setAclsForTests(true);
   EXPECT_EQ(reader, "reads");
   EXPECT_EQ(writer, "reads");
-  EXPECT_EQ(refusal, (path_ + "-wal | toegang geweigerd; eigenaar nobody, rechten rw-r--r--; in gebruik door een "
-                              "ander programma of werkstation")
+  EXPECT_EQ(refusal, (path_ + "-wal | toegang geweigerd; eigenaar " + userNameOf(kNobody) +
+                      ", rechten rw-r--r--; in gebruik door een ander programma of werkstation")
                          .toStdString());
   EXPECT_EQ(run('R', "close"), "closed");
   run('R', "end");
@@ -471,7 +471,7 @@ TEST_F(TwoUsers, TheStationsOwnConnectionsAreToldApartFromAnotherProgramAndLetGo
   aCommitInTheLog("Abba");
   leftByAnOlderReader();
   ASSERT_EQ(run('R', "open as an older version"), "1");
-  const QString side = path_ + "-wal | toegang geweigerd; eigenaar nobody, rechten rw-rw-r--; ";
+  const QString side = path_ + "-wal | toegang geweigerd; eigenaar " + userNameOf(kNobody) + ", rechten rw-rw-r--; ";
   EXPECT_EQ(run('W', "open"), "reads");
   EXPECT_EQ(run('W', "open letting go"), "reads");
   EXPECT_EQ(run('W', "refusal"), (side + "in gebruik door een ander programma of werkstation").toStdString());
@@ -485,29 +485,49 @@ TEST_F(TwoUsers, TheStationsOwnConnectionsAreToldApartFromAnotherProgramAndLetGo
   EXPECT_EQ(stored().toStdString(), "Abba, Blondie / ok");
 }
 
-// In a folder with the sticky bit only a file's owner may replace it: the
-// station says so, whose the file is and what the administrator can do,
-// instead of trying. With the bit taken away it takes the files over, the
-// commit in the log kept.
-TEST_F(TwoUsers, InAFolderWithTheStickyBitAnotherUsersSideFilesAreNamedWithWhatToDo) {
+// In a folder with the sticky bit only a file's owner, the folder's owner and
+// root may replace it: the station says so instead of trying, naming every
+// side file another user left, whose they are and what the administrator
+// can do, in one command. Done either way, the station writes, the commit
+// in the log kept.
+struct StickyCase {
+  const char* name;
+  bool takeTheBitAway;  // chmod -t of the folder; else chown of the side files to the station's user
+};
+void PrintTo(const StickyCase& c, std::ostream* os) { *os << c.name; }
+
+class InAFolderWithTheStickyBit : public TwoUsers, public ::testing::WithParamInterface<StickyCase> {};
+
+TEST_P(InAFolderWithTheStickyBit, AnotherUsersSideFilesAreNamedWithWhatToDo) {
   const QByteArray folder = QFile::encodeName(inst_.dbFolder());
   ASSERT_EQ(::chmod(folder.constData(), 01777), 0);
   aCommitInTheLog("Abba");
   leftByAnOlderReader();
   EXPECT_EQ(run('W', "open"), "reads");
   EXPECT_EQ(run('W', "refusal"),
-            QStringLiteral("%1-wal | toegang geweigerd; eigenaar nobody, rechten rw-rw-r--; de map %2 heeft het sticky "
-                           "bit, waardoor alleen nobody het bestand kan vervangen: neem het sticky bit weg (chmod -t %2) "
-                           "of laat de beheerder het bestand aan 4242 geven (chown 4242 %1-wal) terwijl geen programma "
-                           "de database open heeft")
-                .arg(path_, inst_.dbFolder())
+            QStringLiteral("%1-wal | toegang geweigerd; eigenaar %3, rechten rw-rw-r--; de map %2 heeft het sticky "
+                           "bit, waardoor alleen de eigenaar van een bestand, de eigenaar van de map (%4) of root het "
+                           "daar kan vervangen: neem het sticky bit weg (chmod -t %2) of laat de beheerder de "
+                           "bestanden aan %5 geven (chown %5 %1-wal %1-shm) terwijl geen programma de database open "
+                           "heeft")
+                .arg(path_, inst_.dbFolder(), userNameOf(kNobody), userNameOf(0), userNameOf(kStationUser))
                 .toStdString());
   EXPECT_EQ(run('W', "close"), "closed");
-  ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+  if (GetParam().takeTheBitAway) {
+    ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+  } else {
+    for (const char* side : {"-wal", "-shm"})
+      ASSERT_EQ(::chown(QFile::encodeName(path_ + side).constData(), kStationUser, gid_t(-1)), 0) << side;
+  }
   EXPECT_EQ(run('W', "open"), "writes");
   EXPECT_EQ(run('W', "store Blondie"), "stored");
   EXPECT_EQ(stored().toStdString(), "Abba, Blondie / ok");
 }
+
+INSTANTIATE_TEST_SUITE_P(WhatToDo, InAFolderWithTheStickyBit,
+                         ::testing::Values(StickyCase{"the sticky bit taken away", true},
+                                           StickyCase{"the side files given to the station", false}),
+                         ReadableName());
 
 // A database reached through a symbolic link: SQLite keeps its side files
 // beside the file itself, so that is where they are made with the

@@ -115,10 +115,10 @@ TEST_F(EditorRights, OnceAnotherProgramThatHeldTheSideFilesHasEndedTheStationWri
   const QString refused = saveYearAsTheStation(id, "2001", msgs);
   if (refused == kNoUnprivilegedUser) GTEST_SKIP() << refused.toStdString();
   EXPECT_EQ(refused.toStdString(),
-            QStringLiteral("Het bestand %1-wal kan niet beschreven worden (toegang geweigerd; eigenaar 4242, rechten "
+            QStringLiteral("Het bestand %1-wal kan niet beschreven worden (toegang geweigerd; eigenaar %2, rechten "
                            "rw-r--r--; in gebruik door een ander programma of werkstation): de database quarnel.mdb "
                            "heeft er schrijfrechten op nodig.")
-                .arg(path)
+                .arg(path, userNameOf(kStationUser))
                 .toStdString());
 
   EXPECT_EQ(other.run("close"), "closed");

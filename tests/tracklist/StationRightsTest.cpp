@@ -122,10 +122,10 @@ TEST_F(StationRights, OnceTheOwnersStationHasEndedTheListTakesItsSideFilesOver) 
     });
   };
   EXPECT_EQ(exportTags().toStdString(),
-            QStringLiteral("Het bestand %1-wal kan niet beschreven worden (toegang geweigerd; eigenaar 4242, rechten "
+            QStringLiteral("Het bestand %1-wal kan niet beschreven worden (toegang geweigerd; eigenaar %2, rechten "
                            "rw-rw-r--; in gebruik door een ander programma of werkstation): de Tag-export heeft er "
                            "schrijfrechten op nodig. Er werd niets geëxporteerd.")
-                .arg(tracksPath())
+                .arg(tracksPath(), userNameOf(kStationUser))
                 .toStdString());
   owner.end();
   EXPECT_EQ(exportTags().toStdString(), "De Tag's van de getoonde tracks exporteren ?\n--\nTag-export is voltooid");

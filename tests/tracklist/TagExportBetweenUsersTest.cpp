@@ -1,8 +1,12 @@
 // The export log between stations of different users: the log the tag export
 // puts in place belongs to the user who exported, and whoever could append
 // to the old log, its owner among them, can append to the new one; where
-// there was no log, whoever may write the export folder can.
+// there was no log, whoever may write the export folder can. In an export
+// folder with the sticky bit another user's log cannot be replaced: the
+// export says so before it asks anything.
 #include "CoreTestSupport.h"
+#include "CaseNames.h"
+#include "TestSupport.h"
 
 #include "core/Settings.h"
 #include "data/ExportLog.h"
@@ -12,8 +16,11 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr unsigned kNobody = 65534;
 
 // A station of `user` that stores a track with a line of its own and
 // delivers it ("deliver CODE"), or writes the log anew from every track
@@ -52,7 +59,7 @@ TEST(TagExportBetweenUsers, TheOwnerOfTheOldLogAppendsToTheNewOne) {
   // (as the umask left a log an older version made); another user's
   // station exports.
   Station owner(kStationUser, station(tracks, folder));
-  Station other(65534, station(tracks, folder));
+  Station other(kNobody, station(tracks, folder));
   const QString first = owner.run("deliver TS1");
   if (first == kNoUnprivilegedUser) GTEST_SKIP() << first.toStdString();
   ASSERT_EQ(first.toStdString(), "delivered");
@@ -60,7 +67,7 @@ TEST(TagExportBetweenUsers, TheOwnerOfTheOldLogAppendsToTheNewOne) {
   ASSERT_EQ(QFileInfo(log).ownerId(), kStationUser);
   ASSERT_FALSE(QFileInfo(log).permissions() & QFileDevice::WriteOther);
   ASSERT_EQ(other.run("export").toStdString(), "1");
-  EXPECT_EQ(QFileInfo(log).ownerId(), 65534u);
+  EXPECT_EQ(QFileInfo(log).ownerId(), kNobody);
 
   EXPECT_EQ(owner.run("deliver TS2").toStdString(), "delivered");
   EXPECT_EQ(bytesIn(log).toStdString(), "TS1;Station;TS1;/m;s.mp3\r\nTS2;Station;TS2;/m;s.mp3\r\n");
@@ -83,7 +90,7 @@ TEST(TagExportBetweenUsers, WhereThereWasNoLogWhoeverMayWriteTheFolderAppendsToT
   ASSERT_FALSE(QFile::exists(log));
 
   Station exporter(kStationUser, station(tracks, folder));
-  Station other(65534, station(tracks, folder));
+  Station other(kNobody, station(tracks, folder));
   const QString exported = exporter.run("export");
   if (exported == kNoUnprivilegedUser) GTEST_SKIP() << exported.toStdString();
   ASSERT_EQ(exported.toStdString(), "1");
@@ -91,5 +98,70 @@ TEST(TagExportBetweenUsers, WhereThereWasNoLogWhoeverMayWriteTheFolderAppendsToT
   EXPECT_EQ(other.run("deliver TS2").toStdString(), "delivered");
   EXPECT_EQ(bytesIn(log).toStdString(), "TS1;Station;TS1;/m;s.mp3\r\nTS2;Station;TS2;/m;s.mp3\r\n");
 }
+
+// The export folder has the sticky bit (mode 1777): the station (nobody)
+// exports where the old log, which it may write, or the folder is its own;
+// a log another user owns in a folder of root's it could not replace, and it
+// is told so, with what to do, before the question, the log kept as it was.
+struct StickyCase {
+  const char* name;
+  unsigned folderOwner, logOwner;
+  bool refused;
+};
+void PrintTo(const StickyCase& c, std::ostream* os) { *os << c.name; }
+
+class TagExportInAStickyFolder : public ::testing::TestWithParam<StickyCase> {};
+
+TEST_P(TagExportInAStickyFolder, AnotherUsersLogIsToldBeforeTheQuestionAndKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "two users need root";
+  const StickyCase c = GetParam();
+  TempInstall inst;
+  inst.writeDefaultIni();
+  inst.loadSettings();
+  inst.open("quarnel.mdb")
+      .insert("Audio", Row{{"Artiest", "Abba"}, {"Titel", "Waterloo"}, {"TrackID", "TA1"}, {"path", "/a/w.mp3"}});
+  const QString folder = inst.exportFolder();
+  const QString log = exportlog::logPath(folder);
+  const QByteArray old = "TX9;Ander;Oud;/m;oud.mp3\r\n";
+  ASSERT_TRUE(putBytes(log, old));
+  handToUnprivilegedUser(inst.programFolder());
+  ASSERT_TRUE(giveTo(log, c.logOwner, 0666));
+  ASSERT_TRUE(giveTo(folder, c.folderOwner, 01777));
+
+  ScriptedMessages messages;
+  messages.answer(msg::Answer::Yes);
+  const QString said = asUnprivilegedUserHere([&] {
+    tagexport::exporteerTags(Database::open(inst.dbFolder() + "/quarnel.mdb"), Query{"Audio", {}, {}, {}}, settings(),
+                             [] {});
+    QStringList told;
+    for (const msg::Asked& a : messages.asked())
+      told << QStringLiteral("%1 (%2, %3)").arg(a.text, a.title).arg(static_cast<int>(a.icon));
+    return told.join(QStringLiteral("\n--\n"));
+  });
+  if (said == kNoUnprivilegedUser) GTEST_SKIP() << said.toStdString();
+
+  const QString question = QStringLiteral("De Tag's van de getoonde tracks exporteren ? (Tag-Export, %1)")
+                               .arg(static_cast<int>(msg::Icon::Question));
+  const QString done =
+      QStringLiteral("Tag-export is voltooid (Mededeling, %1)").arg(static_cast<int>(msg::Icon::Information));
+  const QString refusal =
+      QStringLiteral("Het exportbestand %1 (eigenaar %2) kan niet vervangen worden: de map %3 heeft het sticky bit, "
+                     "waardoor alleen de eigenaar van een bestand, de eigenaar van de map (%4) of root het daar kan "
+                     "vervangen. Neem het sticky bit weg (chmod -t %3) of laat de beheerder het exportbestand aan %5 "
+                     "geven (chown %5 %1) terwijl geen werkstation exporteert. Er werd niets geëxporteerd. "
+                     "(Mededeling, %6)")
+          .arg(log, userNameOf(c.logOwner), folder, userNameOf(c.folderOwner), userNameOf(kNobody))
+          .arg(static_cast<int>(msg::Icon::Exclamation));
+  EXPECT_EQ(said.toStdString(), (c.refused ? refusal : question + "\n--\n" + done).toStdString());
+  EXPECT_EQ(bytesIn(log).toStdString(), c.refused ? old.toStdString() : "TA1;Abba;Waterloo;/a;w.mp3\r\n");
+  EXPECT_EQ(QFileInfo(log).ownerId(), c.refused ? c.logOwner : kNobody);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, TagExportInAStickyFolder,
+    ::testing::Values(StickyCase{"another users log in roots folder", 0, kStationUser, true},
+                      StickyCase{"the stations own log", 0, kNobody, false},
+                      StickyCase{"the stations own folder", kNobody, kStationUser, false}),
+    ReadableName());
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <grp.h>
+#include <pwd.h>
 #include <optional>
 #include <set>
 #include <sys/inotify.h>
@@ -283,6 +284,11 @@ void Station::end() {
   socket_ = -1;
   if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
   pid_ = -1;
+}
+
+QString userNameOf(unsigned uid) {
+  const struct passwd* pw = ::getpwuid(uid);
+  return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
 }
 
 QString aclOf(const QString& file) {

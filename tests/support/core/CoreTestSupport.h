@@ -105,9 +105,14 @@ QString asUnprivilegedUserHere(const std::function<QString()>& work);
 
 // The second user of the tests that need two besides root: a station that
 // may write what nobody may only read (uid and gid 4242, a user without a
-// name on most machines). Root could write anything: a writer that must be
+// name on most machines; texts that name it use userNameOf). Root could write anything: a writer that must be
 // kept out is never root.
 inline constexpr unsigned kStationUser = 4242;
+
+// The name this machine gives a user (getpwuid), its number where it has
+// none: what the program's texts show as a file's owner ("nobody", or
+// "4242" where that user has no name).
+QString userNameOf(unsigned uid);
 
 // A work station of its own: a child process that runs as `user` (its group
 // the same number, no other groups) and does what the test tells it, one
