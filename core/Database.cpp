@@ -406,6 +406,13 @@ void Database::openAgain() const {
     if (isLetGo()) d_->takeBackFailure = e.message();
     throw;
   }
+  // The current connection stays where something runs on it (a run's
+  // transaction or statements): only the reason is the new one's.
+  if (!isLetGo() && !canLetGo()) {
+    d_->refusedFile = fresh.d_->refusedFile;
+    d_->refusal = fresh.d_->refusal;
+    return;
+  }
   sqlite3* raw = rawHandle(fresh.connection());
   for (const QString& sql : d_->settings) sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
   if (d_->stop) sqlite3_progress_handler(raw, 1000, stopRequested, const_cast<std::atomic_bool*>(d_->stop));

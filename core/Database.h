@@ -108,8 +108,10 @@ class Database {
   void takeBack() const;
   // Opens the file again now, as it was opened, and puts the new connection
   // in place of the current one for every copy (a connection that could only
-  // read, once the station may write). Throws DbError where the file cannot
-  // be opened: the current connection stays then (or stays let go).
+  // read, once the station may write). The current one stays where something
+  // runs on it (canLetGo()), with the new one's reason. Throws DbError where
+  // the file cannot be opened: the current connection stays then (or stays
+  // let go).
   void openAgain() const;
   // Runs a setting of the connection (a PRAGMA) now, and again whenever the
   // connection is opened again.

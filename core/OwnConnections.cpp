@@ -66,7 +66,7 @@ void whileLetGo(const QString& path, const std::function<void()>& work) {
   // Each connection let go opens again at its next use, as it was opened
   // (or tells why it cannot then): none is lost, whatever work does.
   for (Holder* h : all) {
-    if (!h->hooks_.connections || (h->hooks_.busy && h->hooks_.busy())) continue;
+    if (!h->hooks_.connections) continue;
     for (const Database& db : h->hooks_.connections())
       if (isOf(db, file) && !among(running, db)) db.letGo();
     if (h->hooks_.letGoToo) h->hooks_.letGoToo(file);

@@ -280,7 +280,7 @@ bool lettingGoCouldHelp(const QString& databasePath) {
     struct stat st {};
     if (!lstatOf(side, st)) continue;
     if (!S_ISREG(st.st_mode)) return false;
-    if (writeRefusalOf(side) != 0 && keptByStickyFolder(side)) return false;
+    if (writeRefusalOf(side) != 0 && filerights::keptByStickyFolder(side)) return false;
   }
   return !usedByAnotherProgram(path);
 }
@@ -289,7 +289,14 @@ QString refusalNow(const QString& databasePath, const QString& side, const QStri
   const QString path = databaseFileOf(databasePath);
   const int err = writeRefusalOf(side);
   if (err == 0) return then;  // this process's own hold (an index it keeps for reading)
-  if (const std::optional<QString> sticky = keptByStickyFolder(side)) return refusal(side, err, *sticky).reason;
+  if (const std::optional<filerights::StickyFolder> sticky = filerights::keptByStickyFolder(side)) {
+    QStringList kept;
+    for (const char* suffix : kSuffixes) {
+      const QString other = path + QLatin1String(suffix);
+      if (writeRefusalOf(other) != 0 && filerights::keptByStickyFolder(other)) kept << other;
+    }
+    return keptByStickyFolder(kept, err, *sticky).reason;
+  }
   return refusal(side, err, inUse(path)).reason;
 }
 

@@ -18,11 +18,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <acl/libacl.h>
 #include <sqlite3.h>
 #include <sys/acl.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -54,14 +56,57 @@ void lookAtTheLogAsSqliteOpensIt() {
   sqlite3_vfs_register(&looking, 1);
 }
 
+// Another window of a station that keeps a connection between the user's
+// steps: to the database itself, or to another file with the database
+// attached to it (the sync journal once it has delivered), with a run
+// going in it or not.
+struct OtherWindow {
+  OtherWindow(const QString& title, Database connection, bool runs, bool prepared = false)
+      : db(std::move(connection)),
+        runs(runs),
+        holder(title, {[this] { return QList<Database>{db}; }, [this] { return this->runs; }, {}}) {
+    if (prepared) step = db.prepare("SELECT COUNT(*) FROM Audio");  // the run's statement, prepared once
+  }
+  // The run's next step.
+  QString goOn() const { return step ? step->scalar().toString() : db.scalar("SELECT COUNT(*) FROM Audio").toString(); }
+  Database db;
+  bool runs;
+  std::optional<Database::Statement> step;
+  ownconnections::Holder holder;
+};
+
 // What a station does, by word: open the database (as the program opens
 // it, or for writing as the sync journal does), store a track, count the
 // tracks, close it, say what keeps it from writing.
 std::function<QString(const QString&)> stationOn(const QString& path) {
   auto db = std::make_shared<Database>();
   auto older = std::make_shared<std::unique_ptr<PlainSqlite>>();
-  return [path, db, older](const QString& command) -> QString {
+  auto windows = std::make_shared<std::vector<std::unique_ptr<OtherWindow>>>();
+  return [path, db, older, windows](const QString& command) -> QString {
     try {
+      if (command == "open a window with a run going") {
+        windows->push_back(std::make_unique<OtherWindow>("Catalogus", Database::open(path), true));
+        return "opened";
+      }
+      // As the batch runs through the list's connection: between its
+      // steps, or with a statement of its own prepared on it.
+      if (command.startsWith("open a window with a run going on the station's connection")) {
+        windows->push_back(
+            std::make_unique<OtherWindow>("Globale bewerking", *db, true, command.endsWith("a statement prepared")));
+        return "opened";
+      }
+      // The journal's file lies beside the database (tagbase.mdb stands in for it).
+      if (command == "open a journal with the database attached") {
+        Database journal = Database::open(QFileInfo(path).absolutePath() + "/tagbase.mdb");
+        journal.attachReadOnly(path, "bron");
+        windows->push_back(std::make_unique<OtherWindow>("Journaal", journal, false));
+        return "opened";
+      }
+      if (command == "go on with the run") return windows->back()->goOn();
+      if (command == "close the windows") {
+        windows->clear();
+        return "closed";
+      }
       if (command == "open" || command == "open again") {
         if (command == "open") db->close();
         *db = Database::open(path);
@@ -528,6 +573,65 @@ INSTANTIATE_TEST_SUITE_P(WhatToDo, InAFolderWithTheStickyBit,
                          ::testing::Values(StickyCase{"the sticky bit taken away", true},
                                            StickyCase{"the side files given to the station", false}),
                          ReadableName());
+
+// The station's other windows let go of the file for the take-over, also
+// one that has it attached beside another file (the sync journal). One in
+// which a run goes keeps it: the refusal names that window, and once it has
+// closed the station writes.
+TEST_F(TwoUsers, TheStationsOtherWindowsLetGoUnlessARunGoesInOneWhichTheRefusalNames) {
+  aCommitInTheLog("Abba");
+  leftByAnOlderReader();
+  ASSERT_TRUE(giveTo(inst_.dbFolder() + "/tagbase.mdb", kStationUser, 0664));
+  ASSERT_EQ(run('R', "open as an older version"), "1");
+  EXPECT_EQ(run('W', "open"), "reads");
+  EXPECT_EQ(run('W', "open a journal with the database attached"), "opened");
+  EXPECT_EQ(run('W', "open a window with a run going"), "opened");
+  run('R', "end");
+  EXPECT_EQ(run('W', "open letting go"), "reads");
+  EXPECT_EQ(run('W', "refusal"),
+            QStringLiteral("%1-wal | toegang geweigerd; eigenaar %2, rechten rw-rw-r--; in gebruik door dit programma "
+                           "zelf (het venster \"Catalogus\" heeft de database nog open: sluit het en probeer opnieuw)")
+                .arg(path_, userNameOf(kNobody))
+                .toStdString());
+  EXPECT_EQ(run('W', "close the windows"), "closed");
+  EXPECT_EQ(run('W', "open a journal with the database attached"), "opened");
+  EXPECT_EQ(run('W', "open letting go"), "writes");
+  EXPECT_EQ(run('W', "store Blondie"), "stored");
+  EXPECT_EQ(stored().toStdString(), "Abba, Blondie / ok");
+}
+
+// A run that goes through a connection another window keeps too (the batch
+// through the list's): that connection is not let go, nor replaced under
+// the run, whether it is between its steps or has a statement prepared, and
+// the refusal names the run's window.
+class RunOnASharedConnection : public TwoUsers, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RunOnASharedConnection, IsNotLetGoWhereAnotherWindowKeepsItToo) {
+  aCommitInTheLog("Abba");
+  leftByAnOlderReader();
+  ASSERT_EQ(run('R', "open as an older version"), "1");
+  EXPECT_EQ(run('W', "open"), "reads");
+  EXPECT_EQ(run('W', QStringLiteral("open a window with a run going on the station's connection, %1").arg(GetParam())),
+            "opened");
+  run('R', "end");
+  EXPECT_EQ(run('W', "open letting go"), "reads");
+  EXPECT_EQ(run('W', "go on with the run"), "1");
+  EXPECT_EQ(run('W', "refusal"),
+            QStringLiteral("%1-wal | toegang geweigerd; eigenaar %2, rechten rw-rw-r--; in gebruik door dit programma "
+                           "zelf (het venster \"Globale bewerking\" heeft de database nog open: sluit het en probeer "
+                           "opnieuw)")
+                .arg(path_, userNameOf(kNobody))
+                .toStdString());
+  EXPECT_EQ(run('W', "close the windows"), "closed");
+  EXPECT_EQ(run('W', "open letting go"), "writes");
+  EXPECT_EQ(run('W', "store Blondie"), "stored");
+  EXPECT_EQ(stored().toStdString(), "Abba, Blondie / ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunOnASharedConnection, ::testing::Values("between its steps", "a statement prepared"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return QString(info.param).replace(' ', '_').toStdString();
+                         });
 
 // A database reached through a symbolic link: SQLite keeps its side files
 // beside the file itself, so that is where they are made with the

@@ -10,6 +10,7 @@
 #include "EditorTestSupport.h"
 
 #include "core/OwnConnections.h"
+#include "reflists/RefListWindows.h"
 #include "tracklist/TrackListModel.h"
 #include "tracklist/TrackListWindow.h"
 #include "widgets/LedWidgets.h"
@@ -250,6 +251,70 @@ INSTANTIATE_TEST_SUITE_P(
                       Cause{"log_replaced_by_a_link_at_the_let_go", Cause::SideFileLink, true, false},
                       Cause{"other_program_opens_it_again_at_the_let_go", Cause::OtherProgramAgain, true, true}),
     [](const ::testing::TestParamInfo<Cause>& info) { return std::string(info.param.name); });
+
+// The conflict pairs' window keeps the track database open between the
+// user's steps: it lets go of it for the take-over as the list and the
+// editor do, and the list's mark is stored while it stays open.
+TEST_F(TakeOver, TheConflictPairsWindowLetsGoOfTheDatabaseForTheTakeOver) {
+  install("644");
+  defineRefListWindows();
+  Station other(kStationUser, otherProgramOn(path()));
+  const QString read = other.run("read");
+  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
+  ASSERT_EQ(read, "reads");
+  ScriptedMessages msgs;
+  const QString opened = asUnprivilegedUserHere([&] {
+    const bool list = WindowRegistry::instance().show(wnd::kList) != nullptr;
+    const bool pairs = WindowRegistry::instance().show(wnd::kConflict) != nullptr;
+    return QStringLiteral("%1 %2").arg(list).arg(pairs);
+  });
+  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  ASSERT_EQ(opened, "1 1");
+  ASSERT_EQ(other.run("close"), "closed");
+  other.end();
+  const QString marked = asUnprivilegedUserHere([&] {
+    TrackGridView* grid = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)->grid();
+    grid->setCurrentIndex(grid->model()->index(1, TrackListModel::ColMarker));
+    QTest::keyClick(grid, Qt::Key_Space);
+    return msgs.texts().join("\n--\n") + QStringLiteral(" | %1").arg(WindowRegistry::instance().isLoaded(wnd::kConflict));
+  });
+  EXPECT_EQ(marked.toStdString(), " | 1");
+  EXPECT_EQ(stored().toStdString(), "1974 Waterloo, marked -1, ok");
+}
+
+// A refusal gives the cause of the moment: the database moved away after
+// the other program ended is named as such, not that program. Once it is
+// back, the same editor saves.
+TEST_F(TakeOver, TheRefusalGivesTheCauseOfTheMoment) {
+  install("644");
+  Station other(kStationUser, otherProgramOn(path()));
+  const QString read = other.run("read");
+  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
+  ASSERT_EQ(read, "reads");
+  ScriptedMessages msgs;
+  const QString before = openAndType();
+  if (before == kNoUnprivilegedUser) GTEST_SKIP() << before.toStdString();
+  ASSERT_EQ(other.run("close"), "closed");
+  other.end();
+  const QString aside = folder() + "/quarnel-elders.mdb";
+  ASSERT_EQ(::rename(QFile::encodeName(path()).constData(), QFile::encodeName(aside).constData()), 0);
+  const auto saved = [&] {
+    return asUnprivilegedUserHere([&] {
+      msgs.clear();
+      save();
+      return msgs.texts().join("\n--\n");
+    });
+  };
+  EXPECT_EQ(saved().toStdString(),
+            QStringLiteral("Het bestand %1 kan niet beschreven worden (het bestaat niet meer: het werd verplaatst of "
+                           "verwijderd nadat het geopend werd): de database quarnel.mdb heeft er schrijfrechten op "
+                           "nodig.")
+                .arg(path())
+                .toStdString());
+  ASSERT_EQ(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path()).constData()), 0);
+  EXPECT_EQ(saved().toStdString(), "");
+  EXPECT_EQ(stored().toStdString(), "2001 WATERLOO LIVE, marked 0, ok");
+}
 
 // On a network folder nothing is let go: a station whose rights came back
 // opens the file again beside its connections, which stay when that fails.
