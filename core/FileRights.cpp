@@ -208,6 +208,10 @@ QString ownerAndRights(const QString& file) {
 }
 
 QString StickyFolder::said() const {
+  if (folderOwnedByRoot)
+    return QStringLiteral("de map %1 heeft het sticky bit, waardoor alleen de eigenaar van een bestand of root het daar "
+                          "kan vervangen")
+        .arg(folder);
   return QStringLiteral("de map %1 heeft het sticky bit, waardoor alleen de eigenaar van een bestand, de eigenaar van "
                         "de map (%2) of root het daar kan vervangen")
       .arg(folder, folderOwner);
@@ -220,7 +224,7 @@ std::optional<StickyFolder> keptByStickyFolder(const QString& file) {
   if (me == 0 || ::stat(fileutil::nativeName(folder).constData(), &dir) != 0 || !(dir.st_mode & S_ISVTX) ||
       dir.st_uid == me || ::lstat(fileutil::nativeName(file).constData(), &st) != 0 || st.st_uid == me)
     return std::nullopt;
-  return StickyFolder{folder, userName(dir.st_uid), userName(st.st_uid), userName(me)};
+  return StickyFolder{folder, userName(dir.st_uid), userName(st.st_uid), userName(me), dir.st_uid == 0};
 }
 
 }  // namespace filerights

@@ -46,8 +46,10 @@ struct StickyFolder {
   QString folderOwner;  // names, or numbers where a user has none
   QString fileOwner;
   QString user;  // this station's, to whom the administrator could give the file
+  bool folderOwnedByRoot = false;
   // "de map /srv/db heeft het sticky bit, waardoor alleen de eigenaar van een
-  // bestand, de eigenaar van de map (root) of root het daar kan vervangen"
+  // bestand, de eigenaar van de map (radio) of root het daar kan vervangen"
+  // (without the folder's owner where that is root)
   QString said() const;
 };
 // The folder of `file` when its sticky bit keeps this user from replacing

@@ -551,11 +551,10 @@ TEST_P(InAFolderWithTheStickyBit, AnotherUsersSideFilesAreNamedWithWhatToDo) {
   EXPECT_EQ(run('W', "open"), "reads");
   EXPECT_EQ(run('W', "refusal"),
             QStringLiteral("%1-wal | toegang geweigerd; eigenaar %3, rechten rw-rw-r--; de map %2 heeft het sticky "
-                           "bit, waardoor alleen de eigenaar van een bestand, de eigenaar van de map (%4) of root het "
-                           "daar kan vervangen: neem het sticky bit weg (chmod -t %2) of laat de beheerder de "
-                           "bestanden aan %5 geven (chown %5 %1-wal %1-shm) terwijl geen programma de database open "
-                           "heeft")
-                .arg(path_, inst_.dbFolder(), userNameOf(kNobody), userNameOf(0), userNameOf(kStationUser))
+                           "bit, waardoor alleen de eigenaar van een bestand of root het daar kan vervangen: neem het "
+                           "sticky bit weg (chmod -t %2) of laat de beheerder de bestanden aan %4 geven (chown %4 "
+                           "%1-wal %1-shm) terwijl geen programma de database open heeft")
+                .arg(path_, inst_.dbFolder(), userNameOf(kNobody), userNameOf(kStationUser))
                 .toStdString());
   EXPECT_EQ(run('W', "close"), "closed");
   if (GetParam().takeTheBitAway) {

@@ -144,13 +144,17 @@ TEST_P(TagExportInAStickyFolder, AnotherUsersLogIsToldBeforeTheQuestionAndKept) 
                                .arg(static_cast<int>(msg::Icon::Question));
   const QString done =
       QStringLiteral("Tag-export is voltooid (Mededeling, %1)").arg(static_cast<int>(msg::Icon::Information));
+  // Root, who may replace any file, is named once.
+  const QString mayReplace = c.folderOwner == 0 ? QStringLiteral("de eigenaar van een bestand of root")
+                                                : QStringLiteral("de eigenaar van een bestand, de eigenaar van de map "
+                                                                 "(%1) of root")
+                                                      .arg(userNameOf(c.folderOwner));
   const QString refusal =
       QStringLiteral("Het exportbestand %1 (eigenaar %2) kan niet vervangen worden: de map %3 heeft het sticky bit, "
-                     "waardoor alleen de eigenaar van een bestand, de eigenaar van de map (%4) of root het daar kan "
-                     "vervangen. Neem het sticky bit weg (chmod -t %3) of laat de beheerder het exportbestand aan %5 "
-                     "geven (chown %5 %1) terwijl geen werkstation exporteert. Er werd niets geëxporteerd. "
-                     "(Mededeling, %6)")
-          .arg(log, userNameOf(c.logOwner), folder, userNameOf(c.folderOwner), userNameOf(kNobody))
+                     "waardoor alleen %4 het daar kan vervangen. Neem het sticky bit weg (chmod -t %3) of laat de "
+                     "beheerder het exportbestand aan %5 geven (chown %5 %1) terwijl geen werkstation exporteert. Er "
+                     "werd niets geëxporteerd. (Mededeling, %6)")
+          .arg(log, userNameOf(c.logOwner), folder, mayReplace, userNameOf(kNobody))
           .arg(static_cast<int>(msg::Icon::Exclamation));
   EXPECT_EQ(said.toStdString(), (c.refused ? refusal : question + "\n--\n" + done).toStdString());
   EXPECT_EQ(bytesIn(log).toStdString(), c.refused ? old.toStdString() : "TA1;Abba;Waterloo;/a;w.mp3\r\n");
@@ -160,6 +164,7 @@ TEST_P(TagExportInAStickyFolder, AnotherUsersLogIsToldBeforeTheQuestionAndKept) 
 INSTANTIATE_TEST_SUITE_P(
     Owners, TagExportInAStickyFolder,
     ::testing::Values(StickyCase{"another users log in roots folder", 0, kStationUser, true},
+                      StickyCase{"another users log in a third users folder", 4243, kStationUser, true},
                       StickyCase{"the stations own log", 0, kNobody, false},
                       StickyCase{"the stations own folder", kNobody, kStationUser, false}),
     ReadableName());
