@@ -135,9 +135,9 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
 
   Database tracks_;
   Database reference_;
-  std::unique_ptr<ownconnections::Holder> holder_;
   syncjournal::Journal journal_;
   std::unique_ptr<outbox::Outbox> outbox_;
+  std::unique_ptr<ownconnections::Holder> holder_;  // goes before the connections it names
   TrackListModel* model_ = nullptr;
   QToolBar* tlbLijst_ = nullptr;
   QList<QAction*> buttons_;
