@@ -94,18 +94,7 @@ TEST_F(EditorRights, OnceAnotherProgramThatHeldTheSideFilesHasEndedTheStationWri
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
   // SQLite alone, as the user 4242 runs it: it makes the side files its own,
   // with the database file's mode, and keeps them open until "close".
-  Station other(kStationUser, [path](const QString& command) -> QString {
-    static sqlite3* db = nullptr;
-    if (command == "read") {
-      if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return "not opened";
-      return sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK
-                 ? QString::fromLatin1(sqlite3_db_readonly(db, "main") ? "reads" : "writes")
-                 : QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_close(db);
-    return "closed";
-  });
+  Station other(kStationUser, plainSqliteClientOn(path));
   const QString read = other.run("read");
   if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
   ASSERT_EQ(read, "reads");

@@ -73,6 +73,15 @@ class TakeOver : public EditorTest {
     ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), std::stoi(mode, nullptr, 8)), 0);
   }
 
+  // The other program (a plain SQLite client of user 4242) reads first, so
+  // that the side files are its user's; then the station opens the list
+  // and the editor and types. What the list shows then, or why it did not
+  // run ("child: ...").
+  QString otherProgramFirstThenTheStationTypes(Station& other) {
+    const QString read = other.run("read");
+    return read == "reads" ? openAndType() : read;
+  }
+
   // The list shows the hits, the editor the first of them with the user's
   // input typed; what the list shows then.
   QString openAndType() {
@@ -124,37 +133,15 @@ class TakeOver : public EditorTest {
   qint64 blondie_ = 0;
 };
 
-// A plain SQLite client of user 4242: "read" opens the database and reads,
-// keeping it open (its side files are its user's, with the database's
-// mode); "close" closes it.
-std::function<QString(const QString&)> otherProgramOn(const QString& path) {
-  return [path](const QString& command) -> QString {
-    static sqlite3* db = nullptr;
-    if (command == "read") {
-      if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return "not opened";
-      return sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK
-                 ? QString::fromLatin1(sqlite3_db_readonly(db, "main") ? "reads" : "writes")
-                 : QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_close(db);
-    db = nullptr;
-    return "closed";
-  };
-}
-
 class TakeOverFails : public TakeOver, public ::testing::WithParamInterface<Cause> {};
 
 TEST_P(TakeOverFails, EveryWindowKeepsWorkingAndTheSameEditorSavesOnceTheCauseHasGone) {
   const Cause cause = GetParam();
   install("644");
-  Station other(kStationUser, otherProgramOn(path()));
-  const QString read = other.run("read");
-  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
-  ASSERT_EQ(read, "reads");
+  Station other(kStationUser, plainSqliteClientOn(path()));
   ScriptedMessages msgs;
-  const QString before = openAndType();
-  if (before == kNoUnprivilegedUser) GTEST_SKIP() << before.toStdString();
+  const QString before = otherProgramFirstThenTheStationTypes(other);
+  if (before.startsWith("child:")) GTEST_SKIP() << before.toStdString();
   ASSERT_EQ(before.toStdString(), "HITS: ABBA+, BLONDIE @1");
   ASSERT_EQ(other.run("close"), "closed");
 
@@ -258,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TakeOver, TheConflictPairsWindowLetsGoOfTheDatabaseForTheTakeOver) {
   install("644");
   defineRefListWindows();
-  Station other(kStationUser, otherProgramOn(path()));
+  Station other(kStationUser, plainSqliteClientOn(path()));
   const QString read = other.run("read");
   if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
   ASSERT_EQ(read, "reads");
@@ -287,13 +274,10 @@ TEST_F(TakeOver, TheConflictPairsWindowLetsGoOfTheDatabaseForTheTakeOver) {
 // back, the same editor saves.
 TEST_F(TakeOver, TheRefusalGivesTheCauseOfTheMoment) {
   install("644");
-  Station other(kStationUser, otherProgramOn(path()));
-  const QString read = other.run("read");
-  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
-  ASSERT_EQ(read, "reads");
+  Station other(kStationUser, plainSqliteClientOn(path()));
   ScriptedMessages msgs;
-  const QString before = openAndType();
-  if (before == kNoUnprivilegedUser) GTEST_SKIP() << before.toStdString();
+  const QString before = otherProgramFirstThenTheStationTypes(other);
+  if (before.startsWith("child:")) GTEST_SKIP() << before.toStdString();
   ASSERT_EQ(other.run("close"), "closed");
   other.end();
   const QString aside = folder() + "/quarnel-elders.mdb";
