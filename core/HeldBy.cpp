@@ -1,5 +1,8 @@
 #include "core/HeldBy.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 #include <vector>
 
@@ -26,6 +29,10 @@ Entry::~Entry() {
 
 QStringList titlesHolding(const QString& databaseFile) {
   QStringList titles;
+  // The holders and their connections are the window thread's: an opening
+  // on a thread of its own (a check, a print copy) names none.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return titles;
   for (const Entry* e : entries())
     if (!titles.contains(e->title_) && e->holds_(databaseFile)) titles << e->title_;
   return titles;

@@ -29,7 +29,8 @@ class Entry {
 };
 
 // The titles of the holders that have the file open now, each once, in the
-// order they registered.
+// order they registered; none when asked on another thread than the
+// window thread.
 QStringList titlesHolding(const QString& databaseFile);
 
 }  // namespace heldby

@@ -228,6 +228,12 @@ TEST_P(TakeOverFails, EveryWindowKeepsWorkingAndTheSameEditorSavesOnceTheCauseHa
   });
   EXPECT_EQ(after.toStdString(),
             QStringList({"", "1", steppedBack, "", "HITS: ABBA+, BLONDIE+ @1"}).join("\n==\n").toStdString());
+  // The rows the batch walks are still those the list's last refresh found:
+  // not a hit another station adds afterwards.
+  Database::open(path()).insert("Audio", Row{{"Artiest", "DONNA SUMMER"}, {"Titel", "Hot Stuff"}, {"Type", "HITS"}});
+  const QString held = asUnprivilegedUserHere(
+      [&] { return QString::number(WindowRegistry::instance().get<TrackListWindow>(wnd::kList)->heldIds().size()); });
+  EXPECT_EQ(held.toStdString(), "2");
   EXPECT_EQ(stored().toStdString(), "2001 WATERLOO LIVE, marked -1, ok");
 }
 
