@@ -46,6 +46,18 @@ TEST_F(QueryCountsTest, CountsAgainAfterEveryKindOfWrite) {
   EXPECT_EQ(hits(), 5);
 }
 
+// A connection let go (while side files are taken over) and opened again
+// starts its own numbers anew: what another station committed meanwhile is
+// counted.
+TEST_F(QueryCountsTest, CountsAgainOnAConnectionOpenedAgain) {
+  list_ = inst_.open("quarnel.mdb");  // its numbers begin where those of the one opened again will
+  EXPECT_EQ(hits(), 3);
+  ASSERT_TRUE(list_.letGo());
+  add(other_, "HITS");
+  list_.takeBack();
+  EXPECT_EQ(hits(), 4);
+}
+
 TEST_F(QueryCountsTest, KeepsEachQueryApartByItsValues) {
   const Query all = listquery::typeRecordSource(0);
   const Query someHits = listquery::quickSearch(hitsType(), listquery::SearchColumn::Performer, "A");
