@@ -89,14 +89,14 @@ BatchWindow::BatchWindow(QWidget* parent)
   for (QLineEdit* box : c_.numberBoxes()) NumberKeyFilter::install(box, numeralChars());
   sync_ = syncjournal::open(syncjournal::Writer::Other, settings());
   // While it runs, the run writes through the list's connection to the tracks.
+  const auto connections = [this] {
+    QList<Database> all{reference_, sync_.database()};
+    auto* list = running() ? WindowRegistry::instance().find<TrackListAccess>(wnd::kList) : nullptr;
+    if (list) all << list->tracks();
+    return all;
+  };
   holder_ = std::make_unique<ownconnections::Holder>(
-      windowTitle(), ownconnections::Holder::Hooks{[this] {
-                                                      QList<Database> all{reference_, sync_.database()};
-                                                      if (auto* list = running() ? WindowRegistry::instance().find<TrackListAccess>(wnd::kList) : nullptr)
-                                                        all << list->tracks();
-                                                      return all;
-                                                    },
-                                                    [this] { return running(); }, {}});
+      windowTitle(), ownconnections::Holder::Hooks{connections, [this] { return running(); }, {}});
 
   watchTemplate();
   connect(c_.cdmStart, &QPushButton::clicked, this, [this] { guarded([this] { start(); }); });
