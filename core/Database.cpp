@@ -5,6 +5,7 @@
 #include "core/FileUtility.h"
 #include "core/SideFiles.h"
 #include "core/SystemText.h"
+#include "core/WriteRefusal.h"
 #include "core/TextOrderFile.h"
 
 #include <QFile>
@@ -752,12 +753,10 @@ auto Database::Lease::withDirect(const Database& owner, const QString& sql, Run 
   } catch (const DbError& e) {
     // A write on a connection that can only read: which file keeps it from
     // writing, and why.
-    if (e.kind() == DbErrorKind::ReadOnly && !owner.canWrite())
-      throw DbError(DbErrorKind::ReadOnly,
-                    QStringLiteral("Het bestand %1 kan niet beschreven worden (%2): de database %3 heeft er "
-                                   "schrijfrechten op nodig.")
-                        .arg(owner.unwritableFile(), owner.writeRefusal(), QFileInfo(impl.path).fileName()),
-                    e.engineCode());
+    if (e.kind() == DbErrorKind::ReadOnly && !owner.canWrite()) {
+      const DbError refused = writeRefusedOn(owner);
+      throw DbError(DbErrorKind::ReadOnly, refused.message(), e.engineCode());
+    }
     throw;
   }
 }
@@ -1016,6 +1015,13 @@ QString Database::writeRefusal() const {
   if (!d_->refusedFile.isEmpty()) return sidefiles::refusalNow(path(), d_->refusedFile, d_->refusal);
   const int err = writeRefusalOf(path());
   return err != 0 ? systemtext::ofErrno(err) : QStringLiteral("het werd geopend om alleen te lezen");
+}
+
+DbError writeRefusedOn(const Database& db) {
+  return DbError(DbErrorKind::ReadOnly,
+                 QStringLiteral("Het bestand %1 kan niet beschreven worden (%2): de database %3 heeft er "
+                                "schrijfrechten op nodig.")
+                     .arg(db.unwritableFile(), db.writeRefusal(), QFileInfo(db.path()).fileName()));
 }
 
 QString Database::unwritableFile() const {

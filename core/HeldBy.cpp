@@ -34,7 +34,7 @@ QStringList titlesHolding(const QString& databaseFile) {
   const QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() != app->thread()) return titles;
   for (const Entry* e : entries())
-    if (!titles.contains(e->title_) && e->holds_(databaseFile)) titles << e->title_;
+    if (!e->title_.isEmpty() && !titles.contains(e->title_) && e->holds_(databaseFile)) titles << e->title_;
   return titles;
 }
 

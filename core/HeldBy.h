@@ -15,6 +15,7 @@ namespace heldby {
 // Registered for the life of a holder.
 class Entry {
  public:
+  // title: none for a hold that no window stands for (it is never named).
   // holds: whether the holder has a connection to the database file (an
   // absolute path with every link resolved) open now.
   Entry(QString title, std::function<bool(const QString& databaseFile)> holds);

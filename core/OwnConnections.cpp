@@ -2,6 +2,7 @@
 
 #include "core/Quietly.h"
 #include "core/SideFiles.h"
+#include "core/WriteRefusal.h"
 
 #include <algorithm>
 #include <vector>
@@ -77,6 +78,27 @@ void whileLetGo(const QString& path, const std::function<void()>& work) {
   } nested;
   if (letGoWatcher()) letGoWatcher()();
   work();
+}
+
+void forWriting(const Database& db) {
+  if (!db.isOpen()) throw DbError(DbErrorKind::Other, QStringLiteral("De database is niet geopend."));
+  if (!takeForWriting(db)) throw writeRefusedOn(db);
+}
+
+bool takeForWriting(const Database& db) {
+  if (!db.isOpen() || db.canWrite()) return db.isOpen();
+  if (Database::writableNow(db.path())) {
+    // db itself goes with the others, also where no window registered it
+    // (a tool's own connection): its own hold would keep the take-over out.
+    const Holder self(QString(), Holder::Hooks{[&db] { return QList<Database>{db}; }, {}, {}});
+    whileLetGo(db.path(), [&db] { db.openAgain(); });
+  }
+  return db.canWrite();
+}
+
+void readyForWriting(const QString& path) {
+  Database db = Database::open(path);
+  forWriting(db);
 }
 
 void setLetGoWatcherForTests(std::function<void()> watcher) { letGoWatcher() = std::move(watcher); }

@@ -59,6 +59,28 @@ class Holder {
 // folder), work runs with every connection left as it is.
 void whileLetGo(const QString& path, const std::function<void()>& work);
 
+// The one way to a connection that writes, for every writer of the program
+// (a save, a mark, an import, the batch, the tools): where db could only
+// read and the station may write its file now (its rights came back, or the
+// program that kept the side files has ended), every holder's connections
+// to the file are let go (whileLetGo) and db is opened again, taking the
+// side files over; its copies share the new connection. Throws DbError with
+// the refusal of the moment where db still cannot write: the opening's own
+// reason, or the file that keeps it from writing, its owner and rights and
+// who holds it. A run asks for it before it counts as running (its own hold
+// would keep the take-over out) and keeps db for its whole walk.
+void forWriting(const Database& db);
+// The same without the refusal: whether db can write now (a step whose own
+// write tells why it cannot, as a save's). The opening's reason is thrown.
+bool takeForWriting(const Database& db);
+
+// The same for a run that opens a connection of its own on a thread of its
+// own (the database check): asked on the window thread before that thread
+// starts, so that the opening there finds the side files taken over. Opens
+// the file at path, takes it for writing as above and closes it again;
+// throws the refusal of the moment.
+void readyForWriting(const QString& path);
+
 // Tests: called once the connections are let go, before work runs (a cause
 // that makes the opening fail comes then); none: nothing is called.
 void setLetGoWatcherForTests(std::function<void()> watcher);

@@ -584,9 +584,7 @@ void TrackEditorWindow::takeWritableConnections() {
   // browsing, the performer's grid and the outbox share the connection
   // opened again; a connection that could only read stored nothing, so its
   // outbox holds no record.
-  for (const Database* db : {&tracks_, &tagBase_})
-    if (db->isOpen() && !db->canWrite() && Database::writableNow(db->path()))
-      ownconnections::whileLetGo(db->path(), [db] { db->openAgain(); });
+  for (const Database* db : {&tracks_, &tagBase_}) ownconnections::takeForWriting(*db);
 }
 
 const Database& TrackEditorWindow::tagBase() {

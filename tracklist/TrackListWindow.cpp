@@ -119,11 +119,10 @@ void TrackListWindow::keepSnapshot() {
 }
 
 void TrackListWindow::takeWritableTracks() {
-  if (tracks_.canWrite() || !Database::writableNow(tracks_.path())) return;
   // Side files it may not write can be taken over only once every connection
   // of the program to the file has gone: the list's own, the editor's. The
   // model and the outbox share the connection opened again.
-  ownconnections::whileLetGo(tracks_.path(), [this] { tracks_.openAgain(); });
+  ownconnections::takeForWriting(tracks_);
 }
 
 const Database& TrackListWindow::writableTracks() {

@@ -1,0 +1,8 @@
+#pragma once
+// The refusal of a write on a connection that cannot write, as things stand
+// now: which file keeps it from writing and why. What a write on such a
+// connection throws, and what a run says before it walks.
+#include "core/Database.h"
+#include "core/DbError.h"
+
+DbError writeRefusedOn(const Database& db);
