@@ -166,29 +166,40 @@ INSTANTIATE_TEST_SUITE_P(Writers, EachWriter, ::testing::ValuesIn(allCases()),
                                                              : "_after_the_other_program_ended");
                          });
 
-// While the check walks, its thread has the track database open: a tool
-// that cannot take over the side files (given to another user meanwhile)
-// names the check's window. The same refusal, worked out on another thread,
-// names no window: the windows' connections are the window thread's.
+// The check started as the first write after the other program ended: it
+// took the side files over, the list's connections let go meanwhile. While
+// it walks, its thread has the file open: a tool that cannot take over the
+// side files (given to that user again meanwhile) names the check's window.
+// The same refusal, worked out on another thread, names no window: the
+// windows and their connections are the window thread's.
 TEST_F(ToolsAfterAnotherProgram, WhileTheCheckRunsARefusalNamesItsWindowOnTheWindowThreadOnly) {
   const QString held = folder() + "/weg-abba.wav";
   install(held, folder() + "/weg-blondie.wav");
   MainWindow main;
+  Station other(kStationUser, plainSqliteClientOn(path()));
+  const QString read = other.run("read");
+  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
+  ASSERT_EQ(read, "reads");
+  const QString opened = asUnprivilegedUserHere([&] {
+    const bool list = WindowRegistry::instance().show(wnd::kList) != nullptr;
+    return QStringLiteral("%1 %2").arg(list).arg(settingsOn(3) != nullptr);
+  });
+  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  ASSERT_EQ(opened, "1 1");
+  ASSERT_EQ(other.run("close"), "closed");
+  other.end();
+
   HeldFile walk(held);
   dbcheck::setFileWatcherForTests(walk.watcher());
   const QString started = asUnprivilegedUserHere([&] {
-    auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().show(wnd::kList));
-    if (!list) return QStringLiteral("the list did not open");
-    if (!settingsOn(3)) return QStringLiteral("the settings did not open");
-    list->button(8)->trigger();
+    WindowRegistry::instance().get<TrackListWindow>(wnd::kList)->button(8)->trigger();
     QWidget* options = WindowRegistry::instance().window(wnd::kDatabaseCheck);
     if (!options) return QStringLiteral("the options did not open");
     auto* files = options->findChild<QCheckBox*>("chkFiles");
     QTest::mouseClick(files, Qt::LeftButton, {}, QPoint(5, files->height() / 2));
     QTest::mouseClick(options->findChild<QPushButton*>("cmdStart"), Qt::LeftButton);
-    return QString::number(QTest::qWaitFor([&] { return walk.held(); }, 20000));
+    return QString::number(QTest::qWaitFor([&] { return walk.held(); }, 20000)) + msgs.texts().join("|");
   });
-  if (started == kNoUnprivilegedUser) GTEST_SKIP() << started.toStdString();
   ASSERT_EQ(started, "1");
   for (const char* side : {"-wal", "-shm"}) ASSERT_TRUE(giveTo(path() + side, kStationUser, 0644)) << side;
 
@@ -223,8 +234,8 @@ TEST_F(ToolsAfterAnotherProgram, WhileTheCheckRunsARefusalNamesItsWindowOnTheWin
   };
   EXPECT_EQ(said.toStdString(),
             QStringList({kRenumberQuestion + QStringLiteral("\n--\n") +
-                             refusal("de vensters \"Tracklijst\" en \"Database controle\" hebben de database "
-                                     "nog open: sluit ze en probeer opnieuw"),
+                             refusal("het venster \"Database controle\" heeft de database nog open: sluit het en "
+                                     "probeer opnieuw"),
                          refusal("een ander venster heeft de database nog open"), "1"})
                 .join("\n==\n")
                 .toStdString());
