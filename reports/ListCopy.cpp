@@ -18,6 +18,7 @@ void takeOverWherePossible(const QString& trackDatabase) {
   try {
     ownconnections::readyForWriting(trackDatabase);
   } catch (const DbError&) {
+    // Not now (another program uses the file): the copy reads all the same.
   }
 }
 

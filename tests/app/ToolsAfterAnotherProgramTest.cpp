@@ -200,7 +200,7 @@ TEST_F(ToolsAfterAnotherProgram, WhileTheCheckRunsARefusalNamesItsWindowOnTheWin
     QTest::mouseClick(options->findChild<QPushButton*>("cmdStart"), Qt::LeftButton);
     return QString::number(QTest::qWaitFor([&] { return walk.held(); }, 20000)) + msgs.texts().join("|");
   });
-  ASSERT_EQ(started, "1");
+  ASSERT_EQ(started, "1") << "the check walks, nothing said";
   for (const char* side : {"-wal", "-shm"}) ASSERT_TRUE(giveTo(path() + side, kStationUser, 0644)) << side;
 
   const QString said = asUnprivilegedUserHere([&] {
