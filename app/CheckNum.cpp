@@ -4,6 +4,7 @@
 #include "data/Databases.h"
 #include "data/TrackNumbering.h"
 #include "widgets/Messages.h"
+#include "core/OwnConnections.h"
 #include "core/Settings.h"
 #include "widgets/Centring.h"
 #include "widgets/WindowRegistry.h"
@@ -17,6 +18,9 @@ bool checkNum(QWidget* owner) {
   Database tracks = dbfiles::open(settings().databaseFolder, schema::DbFile::Tracks);
   const QVector<qint64> ids = unnumberedTracks(tracks);
   if (ids.isEmpty()) return true;
+  // Before the window shows: a connection that could only read is opened
+  // again, taking the side files over, or the refusal of the moment.
+  ownconnections::forWriting(tracks);
 
   auto& reg = WindowRegistry::instance();
   auto* win = reg.get<CheckNumWindow>(wnd::kCheckNum);

@@ -3,6 +3,7 @@
 #include "data/Databases.h"
 #include "data/TagCode.h"
 #include "widgets/Messages.h"
+#include "core/OwnConnections.h"
 #include "core/SystemText.h"
 
 #include <QSqlError>
@@ -202,6 +203,9 @@ void runTool(Tool tool, const QString& databaseFolder, const Progress& gauge) {
     msg::box(QStringLiteral("Geen tracks in database"), msg::Icon::None, msg::Buttons::Ok);
     return;
   }
+  // A connection that could only read is opened again for the tool, taking
+  // the side files over; else the refusal of the moment, before the walk.
+  ownconnections::forWriting(tracks);
   if (gauge) gauge(0, count);
   const Outcome out = applyTool(tracks, tool, gauge);
   if (out.stopped) return;
@@ -217,6 +221,10 @@ void runTagRebuild(const QString& databaseFolder, const Progress& gauge) {
   // leaves the other as it was.
   Database tagDb = dbfiles::open(databaseFolder, schema::DbFile::TagBase);
   Database tracks = dbfiles::open(databaseFolder, schema::DbFile::Tracks);
+  // Both ready for writing too (or the refusal of the moment) before the TAG
+  // database is cleared.
+  ownconnections::forWriting(tagDb);
+  ownconnections::forWriting(tracks);
   clearTagBase(tagDb);
   const qint64 count = trackCount(tracks);
   if (count == 0) {

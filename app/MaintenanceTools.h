@@ -46,7 +46,10 @@ Outcome rebuildTagCodes(const Database& tracks, const Database& tagDb, const Pro
 
 // The tools as their buttons run them: the question, the databases of the
 // given folder, the empty-table message, the gauge (first called with 0 and
-// the count) and the end message. Database errors go on to the caller.
+// the count) and the end message. Each takes its connections through
+// ownconnections::forWriting before it changes anything, so a refusal (the
+// refusal of the moment) comes before the walk. Database errors go on to the
+// caller.
 void runTool(Tool tool, const QString& databaseFolder, const Progress& gauge);
 void runTagRebuild(const QString& databaseFolder, const Progress& gauge);
 

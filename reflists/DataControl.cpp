@@ -1,5 +1,7 @@
 #include "reflists/DataControl.h"
 
+#include "core/OwnConnections.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -25,6 +27,15 @@ QVariant defaultValue(const QVariant& declared) {
   if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
     return text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
   return {};  // NULL or an expression: the database gives it when the row is stored
+}
+
+// The connection for a write: one that could only read is opened again
+// first, taking over the side files another program left (the other
+// windows let go of theirs meanwhile); where it still cannot write, the
+// refusal of the moment is thrown and nothing moves.
+const Database& forWriting(const Database& db) {
+  ownconnections::forWriting(db);
+  return db;
 }
 
 }  // namespace
@@ -103,7 +114,7 @@ void DataControl::writeBack() {
       return;
     }
     checkRequired();
-    const qint64 id = db_.insert(query_.table, convertedEdits());
+    const qint64 id = forWriting(db_).insert(query_.table, convertedEdits());
     adding_ = false;
     edits_ = Row();
     current_ = db_.first(Query{query_.table, QStringLiteral("id = ?"), {id}, {}});
@@ -113,7 +124,7 @@ void DataControl::writeBack() {
   if (!current_ || edits_.isEmpty()) return;
   checkRequired();
   const qint64 id = current_->integer(kId);
-  db_.update(query_.table, kId, id, convertedEdits());
+  forWriting(db_).update(query_.table, kId, id, convertedEdits());
   edits_ = Row();
   // The stored values are shown; a step from here starts at the row's old place.
   if (auto stored = db_.first(Query{query_.table, QStringLiteral("id = ?"), {id}, {}})) current_ = stored;
@@ -200,7 +211,7 @@ void DataControl::addNew() {
 bool DataControl::update() {
   if (adding_) {
     checkRequired();
-    const qint64 id = db_.insert(query_.table, convertedEdits());
+    const qint64 id = forWriting(db_).insert(query_.table, convertedEdits());
     const auto stored = db_.first(Query{query_.table, QStringLiteral("id = ?"), {id}, {}});
     if (stored) cursor_.setCurrent(*stored);
     showRow(stored);
@@ -216,6 +227,6 @@ bool DataControl::update() {
 void DataControl::remove() {
   if (!current_)
     throw DbError(DbErrorKind::Other, QStringLiteral("Er is geen huidig item om te verwijderen."));
-  db_.remove(query_.table, kId, current_->integer(kId));
+  forWriting(db_).remove(query_.table, kId, current_->integer(kId));
   showRow(std::nullopt);
 }

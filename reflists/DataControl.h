@@ -6,10 +6,12 @@
 // What the user types into a bound box is an edit of the row shown; a changed
 // current row, or a pending new row that holds an edit, is written when the
 // control moves to another row and when its window closes (only the changed
-// columns). A pending new row without any edit is dropped. When the database
-// refuses a write, nothing moves: the row and its edits stay as they were and
-// the error (DbError, or InputError for a value that is not one) goes to the
-// caller.
+// columns). A pending new row without any edit is dropped. Every write goes
+// through ownconnections::forWriting: a connection that could only read is
+// opened again, taking the side files over, before it writes. When the
+// database refuses a write, nothing moves: the row and its edits stay as
+// they were and the error (DbError with the refusal of the moment, or
+// InputError for a value that is not one) goes to the caller.
 #include "data/RowCursor.h"
 #include "core/Database.h"
 #include "core/Query.h"

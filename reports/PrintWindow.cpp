@@ -132,7 +132,7 @@ bool PrintWindow::copieerData() {
   }
   const Query q = list->currentQuery();
   printdb::ListRows rows{list->tracks().path(), q, listquery::pagingOrder(q), list->shownOrder()};
-  copy_ = std::make_unique<ListCopy>(datPrint_, std::move(rows));
+  copy_ = std::make_unique<ListCopy>(datPrint_, std::move(rows), windowTitle());
   connect(copy_.get(), &ListCopy::ended, this, [this](bool copied, const QString& why) {
     guarded([&] { copyEnded(copied, why); });
   });

@@ -30,6 +30,15 @@ struct LengthChange {
 // given it another file since.
 const char* const kSamePath = "[path] IS ? COLLATE BINARY";
 
+std::function<void(const QString&)>& fileWatcher() {
+  static std::function<void(const QString&)> w;
+  return w;
+}
+
+void aboutToLookAt(const QString& path) {
+  if (fileWatcher()) fileWatcher()(path);
+}
+
 // Walks the tracks in key order, a page at a time; visit() handles one row
 // and returns false to stop after it; flush() stores what the page found.
 template <class Visit, class Flush>
@@ -57,6 +66,8 @@ WalkResult walk(const Database& db, const QString& columns, int pageSize, const 
 }
 
 }  // namespace
+
+void setFileWatcherForTests(std::function<void(const QString&)> watcher) { fileWatcher() = std::move(watcher); }
 
 QString phaseText(Phase p) {
   switch (p) {
@@ -93,6 +104,7 @@ WalkResult markMissingFiles(const Database& db, const Progress& progress) {
   return walk(
       db, QStringLiteral("[path],[Marker]"), kFilePage, progress,
       [&](const Row& row) {
+        aboutToLookAt(row.text(QStringLiteral("path")));
         if (fileutil::fileExists(row.text(QStringLiteral("path")))) return false;
         if (row.integer(QStringLiteral("Marker")) != yesNo(true))
           toMark.append({row.integer(QStringLiteral("id")), row.value(QStringLiteral("path"))});
@@ -116,6 +128,7 @@ WalkResult measureLengths(const Database& db, const Progress& progress) {
       db, QStringLiteral("[path],[LengteMin],[LengteSec]"), kLengthPage, progress,
       [&](const Row& row) {
         const QString path = row.text(QStringLiteral("path"));
+        aboutToLookAt(path);
         if (!fileutil::fileExists(path)) return false;
         const std::optional<qint64> ms = sound::lengthMs(path);
         if (!ms) return false;

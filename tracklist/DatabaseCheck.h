@@ -72,6 +72,10 @@ struct Callbacks {
   Progress progress;  // the file walks' progress; false stops
 };
 
+// Tests: called on the walk's thread with the path of each track's file
+// before the walk looks at it; none: nothing is called.
+void setFileWatcherForTests(std::function<void(const QString& path)> watcher);
+
 // Runs the chosen phases in their order up to the first finding.
 Outcome run(const Database& db, const Options& options, const Callbacks& callbacks);
 

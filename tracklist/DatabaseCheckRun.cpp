@@ -1,5 +1,8 @@
 #include "tracklist/DatabaseCheckRun.h"
 
+#include "core/OwnConnections.h"
+#include "core/SideFiles.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -8,13 +11,23 @@ namespace {
 constexpr qint64 kReportEveryMs = 100;
 }  // namespace
 
-DatabaseCheckRun::DatabaseCheckRun(const QString& trackDatabase, const dbcheck::Options& options, QObject* parent)
-    : QObject(parent), path_(trackDatabase), options_(options) {}
+DatabaseCheckRun::DatabaseCheckRun(const QString& trackDatabase, const dbcheck::Options& options, const QString& title,
+                                   QObject* parent)
+    : QObject(parent),
+      path_(trackDatabase),
+      options_(options),
+      // Asked on the window thread only (heldby); the flag is the thread's word.
+      named_(title, [this, file = sidefiles::databaseFileOf(trackDatabase)](const QString& databaseFile) {
+        return opened_.load() && databaseFile == file;
+      }) {}
 
 DatabaseCheckRun::~DatabaseCheckRun() { stopAndWait(); }
 
 void DatabaseCheckRun::start() {
   if (thread_) return;
+  // Before the run counts as running: the list's connections, which its
+  // hold would keep, go with the others for the take-over.
+  ownconnections::readyForWriting(path_);
   stop_ = false;
   silenced_ = false;
   thread_ = QThread::create([this] { work(); });
@@ -48,7 +61,13 @@ void DatabaseCheckRun::work() {
     }
     return !stop_.load();
   };
+  struct Opened {
+    std::atomic<bool>& flag;
+    explicit Opened(std::atomic<bool>& f) : flag(f) { flag = true; }
+    ~Opened() { flag = false; }
+  };
   try {
+    const Opened held(opened_);  // outlives the connection
     const Database db = Database::open(path_);
     outcome = dbcheck::run(db, options_, callbacks);
   } catch (const DbError& e) {

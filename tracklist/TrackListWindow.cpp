@@ -75,6 +75,9 @@ int pixels(int twips) { return twips / listlayout::kTwipsPerPixel; }
 
 void showWindow(const QString& name) { WindowRegistry::instance().show(name); }
 
+// The check's options window and its messages carry this title.
+const QString kCheckTitle = QStringLiteral("Database controle");
+
 }  // namespace
 
 TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
@@ -489,11 +492,19 @@ void TrackListWindow::setCheckControls(bool running) {
 void TrackListWindow::databaseCheck(const dbcheck::Options& options) {
   if (checkRunning()) return;
 
+  delete check_;
+  check_ = new DatabaseCheckRun(tracks_.path(), options, kCheckTitle, this);
+  try {
+    check_->start();
+  } catch (const DbError& e) {
+    // Refused before it walked: said once, and the list goes on as it was.
+    reportError(e.message());
+    emit checkFinished();
+    return;
+  }
   dbgLijst_->hide();
   lblStatus_->setText(dbcheck::phaseText(dbcheck::Phase::Preparing));
   setCheckControls(true);
-  delete check_;
-  check_ = new DatabaseCheckRun(tracks_.path(), options, this);
   auto phase = std::make_shared<QString>();
   connect(check_, &DatabaseCheckRun::phaseStarted, this, [this, phase](dbcheck::Phase p) {
     *phase = dbcheck::phaseText(p);
@@ -505,12 +516,11 @@ void TrackListWindow::databaseCheck(const dbcheck::Options& options) {
   });
   connect(check_, &DatabaseCheckRun::finished, this,
           [this, options](dbcheck::Outcome outcome, const QString& error) { checkEnded(outcome, error, options); });
-  check_->start();
   emit checkStarted();
 }
 
 void TrackListWindow::checkEnded(dbcheck::Outcome outcome, const QString& error, const dbcheck::Options& options) {
-  const QString title = QStringLiteral("Database controle");
+  const QString title = kCheckTitle;
   // However the check ends, the list shows again and the status goes.
   struct Restore {
     TrackListWindow* w;
