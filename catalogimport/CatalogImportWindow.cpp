@@ -416,6 +416,15 @@ CatalogImportWindow::ReadOutcome CatalogImportWindow::readCatalogue(Format f, co
   CatalogImportState& s = state();
   s.cataloguePath = path;
   if (!fileutil::fileExists(path)) return ReadOutcome::Missing;  // a FIFO or device is no catalogue either
+  if (guard_.busy()) return ReadOutcome::Missing;
+  // Before the reading counts as running (its hold would keep the take-over
+  // out); a refusal is told once and nothing is read.
+  try {
+    CatalogueFiler::takeForWriting(reference_);
+  } catch (const DbError& e) {
+    reportError(e);
+    return ReadOutcome::Unreadable;
+  }
   RunGuard::Scope work(guard_, RunGuard::Work::Reading);
   if (!work.started()) return ReadOutcome::Missing;
 

@@ -3,6 +3,7 @@
 #include "catalogimport/WorkRowFill.h"
 #include "data/ReferenceNames.h"
 #include "core/CaseFold.h"
+#include "core/OwnConnections.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ class OneRead {
 };
 
 }  // namespace
+
+void CatalogueFiler::takeForWriting(const Database& reference) { ownconnections::forWriting(reference); }
 
 CatalogueFiler::CatalogueFiler(const Database& reference, const Database& tracks, const Database& work,
                                catalogue::Format format, int currentYear)

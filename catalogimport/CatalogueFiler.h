@@ -17,6 +17,13 @@ class CatalogueFiler {
  public:
   enum class Outcome { New, Duplicate };
 
+  // The connection the filing writes (the performers of data.mdb), taken for
+  // writing (ownconnections::forWriting) on the window thread before the
+  // reading counts as running: its own hold would keep a take-over of the
+  // side files out. Throws DbError with the refusal of the moment where it
+  // still cannot write; nothing is read then.
+  static void takeForWriting(const Database& reference);
+
   // reference: data.mdb; tracks: quarnel.mdb; work: the format's work file.
   CatalogueFiler(const Database& reference, const Database& tracks, const Database& work,
                  catalogue::Format format, int currentYear);

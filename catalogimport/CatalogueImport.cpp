@@ -12,6 +12,7 @@
 #include "core/CaseFold.h"
 #include "core/DurableAtEnd.h"
 #include "core/CopiesAhead.h"
+#include "core/OwnConnections.h"
 #include "core/WriteBatch.h"
 
 #include <limits>
@@ -45,6 +46,10 @@ QString reasonNoExportLine() { return QStringLiteral("geen exportregel"); }
 
 QString statusText(qint32 row, qint32 count) {
   return QStringLiteral("Copieert track %1 van %2 tracks").arg(row).arg(count);
+}
+
+void takeForWriting(const Databases& dbs) {
+  for (const Database* each : {&dbs.tracks, &dbs.reference, &dbs.tags}) ownconnections::forWriting(*each);
 }
 
 CatalogueImport::CatalogueImport(catalogue::Format f, Databases dbs, Places places, ExportChoice exports, Hooks hooks)
@@ -239,29 +244,36 @@ void CatalogueImport::importRow(const PassProfile& p, const Row& work, const tag
   const int importType = hooks_.importType ? hooks_.importType() : 0;
   const Row given = trackRow(work, p, file.target, importType, stamp());
   batch_->ensureOpen();
-  for (int i = 0; i < kReferenceColumnCount; ++i) {
-    const QVariant name = work.value(QString::fromLatin1(referenceColumns()[i].workColumn));
-    if (!name.isValid() || name.isNull()) continue;
-    // The names repeat from row to row: one found or added in this run is
-    // not looked up again (keyed as the list's unique index compares).
-    const QString text = name.toString();
-    const QString key = casefold::fold(text);
-    if (listed_[i].contains(key)) continue;
-    refnames::addUnlessListed(db_.reference, listOf(i), text);
-    listed_[i].insert(key);
-  }
-  const newtrack::Stored stored = store(given, giver);
-  Pending row{work, {}, stored.row, 0, rowKey, stored.id};
-  // What follows the track is recorded with it: a track the outbox cannot
-  // take is not kept.
-  try {
-    QStringList line;
-    if (outbox_->exportsNewTracks()) line = exportlog::fieldsOf(stored.row, pendingExtended_);
-    row.token = outbox_->recordStored(syncjournal::Added, stored.id, journalOwnColumns(work, p, stamp()), line);
-  } catch (const DbError&) {
-    db_.tracks.remove(QStringLiteral("Audio"), QStringLiteral("id"), stored.id);
-    throw;
-  }
+  QList<std::pair<int, QString>> listedNow;
+  Pending row;
+  // The row's names go into their lists with its track, in a savepoint of
+  // the batch: a track the database refuses takes them back.
+  db_.reference.transaction([&] {
+    for (int i = 0; i < kReferenceColumnCount; ++i) {
+      const QVariant name = work.value(QString::fromLatin1(referenceColumns()[i].workColumn));
+      if (!name.isValid() || name.isNull()) continue;
+      // The names repeat from row to row: one found or added in this run is
+      // not looked up again (keyed as the list's unique index compares).
+      const QString text = name.toString();
+      const QString key = casefold::fold(text);
+      if (listed_[i].contains(key)) continue;
+      refnames::addUnlessListed(db_.reference, listOf(i), text);
+      listedNow << std::pair{i, key};
+    }
+    const newtrack::Stored stored = store(given, giver);
+    row = Pending{work, {}, stored.row, 0, rowKey, stored.id};
+    // What follows the track is recorded with it: a track the outbox cannot
+    // take is not kept.
+    try {
+      QStringList line;
+      if (outbox_->exportsNewTracks()) line = exportlog::fieldsOf(stored.row, pendingExtended_);
+      row.token = outbox_->recordStored(syncjournal::Added, stored.id, journalOwnColumns(work, p, stamp()), line);
+    } catch (const DbError&) {
+      db_.tracks.remove(QStringLiteral("Audio"), QStringLiteral("id"), stored.id);
+      throw;
+    }
+  });
+  for (const auto& [list, key] : listedNow) listed_[list].insert(key);
   pending_ << row;
 }
 

@@ -9,7 +9,8 @@
 // out whole and named in the report. The number, the TAG code and the track
 // row are stored together, with the record of its journal row and export
 // line (data/Outbox.h); a database that cannot be read or written ends the
-// run there, with that row unstored. A journal row or export line that
+// run there, with that row unstored and without the reference names it
+// would have added. A journal row or export line that
 // cannot be written after the commit is named in the report; its track
 // stays, and the row or line follows later or at the next start.
 //
@@ -105,6 +106,14 @@ QString reasonNoExportLine();   // "geen exportregel"
 
 // The status text of a row: "Copieert track 3 van 12 tracks".
 QString statusText(qint32 row, qint32 count);
+
+// The connections a run writes (the tracks, the reference lists, the TAG
+// base), taken for writing (ownconnections::forWriting) on the window thread
+// before the run counts as running: its own hold would keep a take-over of
+// their side files out. Throws DbError with the refusal of the moment where
+// one still cannot write; the run is then not started. The journal holds
+// back what it cannot take, with its reason (data/Outbox.h).
+void takeForWriting(const Databases& dbs);
 
 class CatalogueImport {
  public:

@@ -82,12 +82,17 @@ Hooks windowHooks(CatalogImportWindow& w) {
 void runImport(CatalogImportWindow& w, Format f) {
   const std::optional<Places> places = entryCheck(w, f);
   if (!places) return;
+  if (w.guard().busy()) return;
+  Databases dbs{w.workDatabase(f), w.trackDatabase(), w.referenceDatabase(), w.tagDatabase(),
+                w.state().syncOpen ? w.syncJournal() : syncjournal::Journal()};
+  // Before the run counts as running (its hold would keep the take-over
+  // out). A refusal is told once, as every error of a step, and no row is
+  // walked; the window stays for a run once its cause has gone.
+  takeForWriting(dbs);
   RunGuard::Scope work(w.guard(), RunGuard::Work::ImportRun);
   if (!work.started()) return;
 
   const Settings& s = settings();
-  Databases dbs{w.workDatabase(f), w.trackDatabase(), w.referenceDatabase(), w.tagDatabase(),
-                w.state().syncOpen ? w.syncJournal() : syncjournal::Journal()};
   CatalogueImport run(f, dbs, *places, ExportChoice{s.exportNewTracks, s.extendedExport, s.exportFolder},
                       windowHooks(w));
   const Report report = run.run();

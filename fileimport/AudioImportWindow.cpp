@@ -259,8 +259,12 @@ void AudioImportWindow::start() {
   QStringList files;
   for (int i = 0; i < fileCount(); ++i) files << fileName(i);
   const Settings& s = settings();
-  run_ = std::make_unique<audioimport::ImportRun>(runSettings(), files,
-                                                  audioimport::RunDatabases{&tracks_, &reference_, &tagBase_, &journal_},
+  const audioimport::RunDatabases dbs{&tracks_, &reference_, &tagBase_, &journal_};
+  // Before the run counts as running (its hold would keep the take-over
+  // out). A refusal is told once, as every error of a step, and no file is
+  // walked; Start stays for a run once its cause has gone.
+  audioimport::takeForWriting(dbs);
+  run_ = std::make_unique<audioimport::ImportRun>(runSettings(), files, dbs,
                                                   audioimport::ExportChoice{s.exportNewTracks, s.extendedExport});
   started_ = true;
   c_.cmdStart->setEnabled(false);

@@ -14,6 +14,7 @@
 #include "core/DurableAtEnd.h"
 #include "widgets/ErrorReport.h"
 #include "core/FileDelete.h"
+#include "core/OwnConnections.h"
 #include "widgets/Messages.h"
 #include "core/Quietly.h"
 #include "core/Settings.h"
@@ -178,6 +179,16 @@ std::optional<filecopy::Prepared> ImportRun::takeCopy(int index, const RunDispla
   return copies_->take(index, [&] { yield(d); });
 }
 
+void ImportRun::listNames(const FileValues& v) {
+  // Every name the track stores as text stands in its list; an entry the
+  // database refuses is simply missing.
+  const Database& ref = *db_.reference;
+  quietly([&] { refnames::addUnlessListed(ref, refnames::List::Performers, v.performer.toUpper()); });
+  quietly([&] { refnames::addUnlessListed(ref, refnames::List::Genres, v.genre); });
+  quietly([&] { refnames::addUnlessListed(ref, refnames::List::Languages, v.language); });
+  quietly([&] { refnames::addUnlessListed(ref, refnames::List::Tempos, v.tempo); });
+}
+
 bool ImportRun::isDuplicate(const QString& performer, const QString& title) const {
   // One look-up in ix_Audio_Dubbel: a common title ("Intro") or a
   // performer of hundreds of tracks costs no read of each of them. `=`
@@ -201,15 +212,6 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
   if (d.fileSelected) d.fileSelected(index, info);
   const FileValues v = fileValues(s_, name, tagRead ? tagOf(info) : TagValues{});
 
-  // Every name the track stores as text stands in its list; an entry the
-  // database refuses is simply missing. It stays when the track is refused.
-  quietly([&] { batch_->ensureOpen(); });
-  const Database& ref = *db_.reference;
-  quietly([&] { refnames::addUnlessListed(ref, refnames::List::Performers, v.performer.toUpper()); });
-  quietly([&] { refnames::addUnlessListed(ref, refnames::List::Genres, v.genre); });
-  quietly([&] { refnames::addUnlessListed(ref, refnames::List::Languages, v.language); });
-  quietly([&] { refnames::addUnlessListed(ref, refnames::List::Tempos, v.tempo); });
-
   bool duplicate = false;
   quietly([&] { duplicate = isDuplicate(v.performer, v.title); });
   if (duplicate) {
@@ -217,6 +219,9 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
     endBatch(d);
     if (msg::box(v.performer + QStringLiteral(" met ") + v.title + QStringLiteral(" Zit reeds in de database, toch importeren ?"),
                  msg::Icon::Question, msg::Buttons::YesNo, QStringLiteral("Track reeds in database")) != msg::Answer::Yes) {
+      // A file the user declines keeps its names listed.
+      quietly([&] { batch_->ensureOpen(); });
+      listNames(v);
       if (copies_) takeCopy(index, d);  // its copy made ahead goes
       return FileResult::Declined;
     }
@@ -244,33 +249,36 @@ ImportRun::FileResult ImportRun::importFile(int index, const RunDisplay& d) {
   }
   const Row written = importedTrackRow(s_, v, name, info.lengthMs(), QDateTime::currentDateTime());
 
-  std::optional<newtrack::Stored> stored;
-  try {
-    batch_->ensureOpen();
-    if (!giver_) giver_ = std::make_unique<tagcode::TagCodeGiver>(*db_.tagBase);
-    stored = newtrack::store(*db_.tracks, *db_.tagBase, *giver_, written);
-  } catch (const std::exception&) {
-    return FileResult::NotImported;
-  }
-
-  // The export line and the journal row carry what was stored (the journal
-  // row every column, those the table gave by default too), recorded with
-  // the track: a track the outbox cannot take is not kept.
-  QStringList line;
-  if (outbox_->exportsNewTracks()) {
-    line = exportlog::fieldsOf(stored->row, exports_.extended);
-    line[3] = exportFolder(s_.destination);
-    line[4] = storedName(name);
-  }
   Pending file;
   try {
-    file.token = outbox_->recordStored(syncjournal::Added, stored->id, {}, line);
+    batch_->ensureOpen();
+    // The file's names go into their lists with its track, in a savepoint of
+    // the batch: a track the database refuses takes them back.
+    db_.reference->transaction([&] {
+      listNames(v);
+      if (!giver_) giver_ = std::make_unique<tagcode::TagCodeGiver>(*db_.tagBase);
+      const newtrack::Stored stored = newtrack::store(*db_.tracks, *db_.tagBase, *giver_, written);
+      // The export line and the journal row carry what was stored (the
+      // journal row every column, those the table gave by default too),
+      // recorded with the track: a track the outbox cannot take is not kept.
+      QStringList line;
+      if (outbox_->exportsNewTracks()) {
+        line = exportlog::fieldsOf(stored.row, exports_.extended);
+        line[3] = exportFolder(s_.destination);
+        line[4] = storedName(name);
+      }
+      try {
+        file.token = outbox_->recordStored(syncjournal::Added, stored.id, {}, line);
+      } catch (const std::exception&) {
+        quietly([&] { db_.tracks->remove(QStringLiteral("Audio"), QStringLiteral("id"), stored.id); });
+        throw;
+      }
+      file.trackId = stored.id;
+    });
   } catch (const std::exception&) {
-    quietly([&] { db_.tracks->remove(QStringLiteral("Audio"), QStringLiteral("id"), stored->id); });
     return FileResult::NotImported;
   }
   file.index = index;
-  file.trackId = stored->id;
   if (copied) file.copiedSource = source;
   pending_ << file;
   return FileResult::Imported;
@@ -291,6 +299,11 @@ void ImportRun::end(const RunDisplay& d) {
     return;
   }
   msg::info(QStringLiteral("Bestanden zijn gewist"), QStringLiteral("Bestanden Wissen"));
+}
+
+void takeForWriting(const RunDatabases& db) {
+  for (const Database* each : {db.tracks, db.reference, db.tagBase})
+    if (each) ownconnections::forWriting(*each);
 }
 
 bool deleteSources(const QStringList& sources) {

@@ -1,10 +1,11 @@
 #pragma once
 // The audio-file import run: every listed sound file becomes a new track.
-// Per file: its values (file name, tag, defaults), its reference entries, the
-// duplicate question, in copy mode the copy, then the track row with its TAG
+// Per file: its values (file name, tag, defaults), the duplicate question, in
+// copy mode the copy, then its reference entries with the track row, its TAG
 // code and number, its export line and its journal row; then the progress
 // moves on. A file whose copy fails or whose track row cannot be stored is not
-// imported at all (its reference entries stay). At the normal end the run
+// imported at all, and adds no reference entries (a file the user declines
+// at the duplicate question adds them all the same). At the normal end the run
 // reports the files it could not import and, in copy mode, offers to delete
 // the sources it copied; at any end it tells what its journal rows and export
 // lines still hold back.
@@ -12,7 +13,8 @@
 // In copy mode the next files are copied on worker threads while a file is
 // stored (core/CopiesAhead.h); a file's copy is put in place from its
 // turn on, in the files' order and before its batch is stored (a file whose
-// copy cannot be placed then is taken back out of the batch, not imported).
+// copy cannot be placed then is taken back out of the batch, not imported;
+// its reference entries stay, as the files after it may name them).
 //
 // The files are stored in batches of about a quarter second (core/
 // WriteBatch.h); a file's journal row and export line (recorded with it,
@@ -81,6 +83,7 @@ struct ExportChoice {
 };
 
 class InfoAhead;
+struct FileValues;
 
 class ImportRun {
  public:
@@ -116,6 +119,9 @@ class ImportRun {
 
   FileResult importFile(int index, const RunDisplay& display);
   bool isDuplicate(const QString& performer, const QString& title) const;
+  // Adds the file's performer, genre, language and tempo to their lists
+  // where they are missing.
+  void listNames(const FileValues& v);
   // Stores the open batch before a step that would wait for the source
   // longer than an instant (`ready` says whether it is there; WriteBatch::
   // dueBefore), or once its time is up.
@@ -156,5 +162,13 @@ class ImportRun {
 // was a link goes itself, never the file it leads to. True when every one is
 // gone.
 bool deleteSources(const QStringList& sources);
+
+// The connections a run writes (the tracks, the reference lists, the TAG
+// base), taken for writing (ownconnections::forWriting) on the window thread
+// before the run counts as running: its own hold would keep a take-over of
+// their side files out. Throws DbError with the refusal of the moment where
+// one still cannot write; the run is then not started. The journal holds
+// back what it cannot take, with its reason (data/Outbox.h).
+void takeForWriting(const RunDatabases& db);
 
 }  // namespace audioimport

@@ -31,6 +31,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 using catalogue::Format;
 
@@ -651,6 +652,9 @@ TEST_F(ImportRun, ATagBaseThatCannotBeWrittenEndsTheRunWithThatRowUnstored) {
   EXPECT_EQ(exportLines().size(), 1);
   EXPECT_EQ(open("tagbase.mdb").scalar("SELECT COUNT(*) FROM Tracks").toInt(), 1);
   EXPECT_FALSE(QFileInfo::exists(dest_ + "/chanson"));
+  // Kite's names ("Onbekend") went with its track; Marble Arch's stay.
+  EXPECT_EQ(names("Genres", "Genre") + names("Talen", "Taal") + names("Tempos", "Tempo"),
+            (QStringList{"Pop", "Engels", "Medium"}));
 }
 
 TEST_F(ImportRun, TheGuardHoldsDuringARunAndACloseEndsItAfterTheCurrentRow) {
@@ -696,6 +700,115 @@ TEST_F(ImportRun, TheGuardHoldsDuringARunAndACloseEndsItAfterTheCurrentRow) {
   EXPECT_EQ(QFileInfo(dest_ + "/pop/nighttrain.mp3").size(), 24 << 20);
   EXPECT_FALSE(QFileInfo::exists(dest_ + "/chanson"));
 }
+
+// --- The first write after another user's program ended ---
+
+// A station (nobody) whose database (its own, mode 644) another program of
+// another user (4242, a plain SQLite client that may only read) held while
+// the window opened: the side files are that user's, and the window's
+// connection could only read. Once that program has ended, the write takes
+// them over before it counts as running, as the editor's save does: the
+// reading, which adds the catalogue's performers to data.mdb, and the run,
+// which stores the tracks. Where it still cannot write (the database folder
+// made read-only meanwhile), it says why once, before any row, and writes
+// nothing: no work list, no track, no reference name.
+struct FirstWrite {
+  const char* name;
+  bool run;             // the run is the write (the reading came before); else the reading is
+  bool folderReadOnly;  // the database folder, from the other program's end on
+};
+void PrintTo(const FirstWrite& w, std::ostream* os) { *os << w.name; }
+
+class ImportAfterAnotherProgram : public ImportRun, public ::testing::WithParamInterface<FirstWrite> {
+ protected:
+  void folderMode(mode_t mode) const { ::chmod(QFile::encodeName(install_->dbFolder()).constData(), mode); }
+  // The work lists of the new format, the performers, the tracks and the
+  // lists the run completes.
+  QString landed() const {
+    QStringList artists;
+    for (const Row& r : tracks("1")) artists << r.text("Artiest");
+    return QStringLiteral("lists %1+%2; performers %3; tracks %4; genres %5; languages %6; tempos %7")
+        .arg(workRows(Format::New, false).size())
+        .arg(workRows(Format::New, true).size())
+        .arg(performers().join(","), artists.join(","), names("Genres", "Genre").join(","),
+             names("Talen", "Taal").join(","), names("Tempos", "Tempo").join(","));
+  }
+};
+
+TEST_P(ImportAfterAnotherProgram, WritesOrSaysOnceWhyItCannotAndWritesNothing) {
+  const FirstWrite w = GetParam();
+  const QString held = install_->dbFolder() + (w.run ? "/quarnel.mdb" : "/data.mdb");
+  handToUnprivilegedUser(install_->programFolder());
+  handToUnprivilegedUser(media_.path());
+  folderMode(0777);
+  ASSERT_EQ(::chmod(QFile::encodeName(held).constData(), 0644), 0);
+  Station other(kStationUser, plainSqliteClientOn(held));
+  const QString reads = other.run("read");
+  if (reads.startsWith("child:")) GTEST_SKIP() << reads.toStdString();
+  ASSERT_EQ(reads, "reads");
+
+  const QString opened = asUnprivilegedUserHere([&] {
+    if (!openWindow()) return QStringLiteral("the window did not open");
+    click("optNieuw");
+    QTest::mouseClick(control<QCheckBox>("chkBestanden"), Qt::LeftButton);  // the database only
+    if (w.run) chooseDrive(drive1(), new_);
+    typeDestination(dest_);  // after the reading, which empties it
+    return messages_->texts().join("\n--\n");
+  });
+  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  ASSERT_EQ(opened, "");
+  ASSERT_EQ(other.run("close"), "closed");
+  other.end();
+  if (w.folderReadOnly) folderMode(0555);
+
+  const auto writeAsTheStation = [&] {
+    return asUnprivilegedUserHere([&] {
+      messages_->clear();
+      if (w.run) {
+        start();
+      } else {
+        chooseDrive(drive1(), dest_);  // no catalogue there: a user's way to read the same drive again
+        chooseDrive(drive1(), new_);
+      }
+      QStringList said;
+      for (const msg::Asked& a : messages_->asked()) said << QStringLiteral("%1 [%2]").arg(a.text, a.title);
+      said << (windowClosed() ? "closed" : "open");
+      return said.join("\n--\n");
+    });
+  };
+  const QString said = writeAsTheStation();
+  folderMode(0777);
+
+  const QString nothing = QStringLiteral("lists 0+0; performers ; tracks ; genres ; languages ; tempos ");
+  const QString read = QString::fromUtf8("lists 3+0; performers Marble Arch,Kite,Édith Lambrecht; tracks ; genres ; "
+                                         "languages ; tempos ");
+  const QString stored = QString::fromUtf8(
+      "lists 3+0; performers Marble Arch,Kite,Édith Lambrecht; tracks Marble Arch,Kite,Édith Lambrecht; "
+      "genres Pop,Onbekend,Chanson; languages Engels,Onbekend,Frans; tempos Medium,Onbekend,Traag");
+  const QString wrote = w.run ? kDone + " [" + kRunTitle + "]\n--\nclosed" : QStringLiteral("open");
+  if (!w.folderReadOnly) {
+    EXPECT_EQ(said.toStdString(), wrote.toStdString());
+    EXPECT_EQ(landed().toStdString(), (w.run ? stored : read).toStdString());
+    return;
+  }
+  // The take-over needs the folder: the refusal names it. The window stays.
+  EXPECT_EQ(said.toStdString(),
+            QStringLiteral("In de map %1 kan niet geschreven worden: de database %2 heeft daar schrijfrechten nodig "
+                           "en kan niet geopend worden. [Quarnel]\n--\nopen")
+                .arg(install_->dbFolder(), QFileInfo(held).fileName())
+                .toStdString());
+  EXPECT_EQ(landed().toStdString(), (w.run ? read : nothing).toStdString());
+  // The cause gone, the same window writes.
+  EXPECT_EQ(writeAsTheStation().toStdString(), wrote.toStdString());
+  EXPECT_EQ(landed().toStdString(), (w.run ? stored : read).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(, ImportAfterAnotherProgram,
+                         ::testing::Values(FirstWrite{"reading taken over once the other program ended", false, false},
+                                           FirstWrite{"reading in a read only database folder", false, true},
+                                           FirstWrite{"run taken over once the other program ended", true, false},
+                                           FirstWrite{"run in a read only database folder", true, true}),
+                         ReadableName());
 
 // --- Beside other stations, from a slow drive ---
 

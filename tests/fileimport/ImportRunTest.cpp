@@ -421,7 +421,7 @@ TEST_F(AudioImportFixture, ATrackRowTheDatabaseRefusesLeavesNothingOfItsFile) {
   EXPECT_EQ(codes, (QStringList{"A1", "C1"}));  // no Tracks row for the refused track
   EXPECT_EQ(journalRows().size(), 2);
   EXPECT_EQ(exportLines().size(), 2);
-  EXPECT_TRUE(names("Uitvoerder", "Uitvoerder").contains("GEWEIGERD"));
+  EXPECT_FALSE(names("Uitvoerder", "Uitvoerder").contains("GEWEIGERD"));  // its name went with it
   EXPECT_EQ(QDir(src).entryList(QDir::Files), QStringList{"Geweigerd - twee.wav"});  // never offered for deletion
 }
 

@@ -16,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QWindow>
-#include <sqlite3.h>
 
 void EditorTest::SetUp() {
   inst.writeDefaultIni("AutoExport=1\r\nLongExport=0\r\nSynchro=1\r\nShowList=0\r\n");
@@ -280,20 +279,4 @@ void expectJournalRowIsTrack(const Row& journalRow, const Row& track) {
     EXPECT_EQ(j.isNull(), t.isNull()) << c.toStdString();
     EXPECT_EQ(j.toString().toStdString(), t.toString().toStdString()) << c.toStdString();
   }
-}
-
-std::function<QString(const QString&)> plainSqliteClientOn(const QString& path) {
-  return [path](const QString& command) -> QString {
-    static sqlite3* db = nullptr;  // the station's own process
-    if (command == "read") {
-      if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return "not opened";
-      return sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK
-                 ? QString::fromLatin1(sqlite3_db_readonly(db, "main") ? "reads" : "writes")
-                 : QString::fromUtf8(sqlite3_errmsg(db));
-    }
-    sqlite3_close(db);
-    db = nullptr;
-    return "closed";
-  };
 }

@@ -76,12 +76,6 @@ class EditorTest : public ::testing::Test {
 // A full stored track with every column the editor shows filled.
 Row sampleTrack();
 
-// Another program on the track database at path: SQLite alone, as a user
-// runs it (in a Station of that user). "read" opens the database and reads,
-// keeping it open, so that the side files are that user's with the database
-// file's mode: "reads" or "writes"; "close" closes it.
-std::function<QString(const QString& command)> plainSqliteClientOn(const QString& path);
-
 // A journal row is the stored track whole: every track column of the row
 // (all but Action) holds what the track, read back on its own, stores.
 void expectJournalRowIsTrack(const Row& journalRow, const Row& track);

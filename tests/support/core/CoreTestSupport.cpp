@@ -27,6 +27,7 @@
 #include <pwd.h>
 #include <optional>
 #include <set>
+#include <sqlite3.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -284,6 +285,22 @@ void Station::end() {
   socket_ = -1;
   if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
   pid_ = -1;
+}
+
+std::function<QString(const QString&)> plainSqliteClientOn(const QString& path) {
+  return [path](const QString& command) -> QString {
+    static sqlite3* db = nullptr;  // the station's own process
+    if (command == "read") {
+      if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return "not opened";
+      return sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK
+                 ? QString::fromLatin1(sqlite3_db_readonly(db, "main") ? "reads" : "writes")
+                 : QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_close(db);
+    db = nullptr;
+    return "closed";
+  };
 }
 
 QString userNameOf(unsigned uid) {

@@ -137,6 +137,12 @@ class Station {
   int socket_ = -1;
 };
 
+// Another program on the database at path: SQLite alone, as a user runs it
+// (in a Station of that user). "read" opens the database and reads, keeping
+// it open, so that the side files are that user's with the database file's
+// mode: "reads" or "writes"; "close" closes it.
+std::function<QString(const QString& command)> plainSqliteClientOn(const QString& path);
+
 // The ACL of a file as the system keeps it, users and groups by number:
 // "user::rw-,user:4242:rw-,group::r--,mask::rw-,other::r--" (the mode bits
 // alone for a file without one); "<none>" when it cannot be read.
