@@ -12,7 +12,7 @@
 #include "app/MainWindow.h"
 #include "app/SetupWindow.h"
 #include "core/WriteRefusal.h"
-#include "PlainSqliteClient.h"
+#include "CoreTestSupport.h"
 #include "tracklist/DatabaseCheck.h"
 #include "tracklist/TrackListWindow.h"
 #include "widgets/WindowNames.h"

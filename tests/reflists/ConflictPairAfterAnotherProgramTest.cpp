@@ -7,7 +7,7 @@
 // save stores it once the cause has gone.
 #include "RefListTestSupport.h"
 
-#include "PlainSqliteClient.h"
+#include "CoreTestSupport.h"
 #include "tracklist/TrackListWindows.h"
 #include "widgets/WindowNames.h"
 

@@ -6,7 +6,7 @@
 // the copy holds the file, a take-over that it keeps out names its window.
 #include "PrintFixture.h"
 
-#include "PlainSqliteClient.h"
+#include "CoreTestSupport.h"
 #include "reports/PrintDatabase.h"
 #include "reports/PrintWindow.h"
 #include "tracklist/TrackListModel.h"

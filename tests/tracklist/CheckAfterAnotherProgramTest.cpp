@@ -6,7 +6,7 @@
 // thread starts, as the editor's save does, and stores; where it still
 // cannot write, it says why once, before it walks.
 #include "DatabaseCheckFixture.h"
-#include "PlainSqliteClient.h"
+#include "CoreTestSupport.h"
 
 #include <QFile>
 #include <sys/stat.h>
