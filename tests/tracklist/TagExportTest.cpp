@@ -204,23 +204,24 @@ TEST_F(TagExport, CtrlEInTheListRunsIt) {
 
 namespace {
 
-// The export on its own, as any caller runs it: a record source, the
-// station's settings, and a list that is asked only to put its cursor on its
-// first row.
-TEST(TagExportWithoutList, WritesTheRecordSourcesLinesAndPutsTheListOnItsFirstRow) {
+// The export on its own, as any caller runs it: the ids of the rows a list
+// shows in its order, the station's settings, and a list that is asked only
+// to put its cursor on its first row.
+TEST(TagExportWithoutList, WritesTheShownRowsLinesAndPutsTheListOnItsFirstRow) {
   TempInstall inst;
   inst.writeDefaultIni();
   inst.loadSettings();
   ScriptedMessages messages;
   const Database tracks = inst.open("quarnel.mdb");
-  tracks.insert("Audio", Row{{"Artiest", "Cher"}, {"Titel", "Believe"}, {"TrackID", "TC1"}, {"path", "/b/c.wav"}});
-  tracks.insert("Audio", Row{{"Artiest", "Abba"}, {"Titel", "Waterloo"}, {"TrackID", "TA1"}, {"path", "/a/w.mp3"}});
+  const qint64 cher =
+      tracks.insert("Audio", Row{{"Artiest", "Cher"}, {"Titel", "Believe"}, {"TrackID", "TC1"}, {"path", "/b/c.wav"}});
+  const qint64 abba =
+      tracks.insert("Audio", Row{{"Artiest", "Abba"}, {"Titel", "Waterloo"}, {"TrackID", "TA1"}, {"path", "/a/w.mp3"}});
   tracks.insert("Audio", Row{{"Artiest", "Blondie"}, {"Titel", "Atomic"}, {"TrackID", "TB1"}, {"path", "/a/x.mp3"}});
   int firstRow = 0;
   messages.answer(Answer::Yes);
 
-  tagexport::exporteerTags(tracks, Query{"Audio", "[Artiest] <> ?", {"Blondie"}, "[Artiest]"}, settings(),
-                           [&] { ++firstRow; });
+  tagexport::exporteerTags(tracks, {abba, cher}, settings(), [&] { ++firstRow; });
 
   QFile log(inst.exportFolder() + "/quarnelexport.log");
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -265,13 +266,13 @@ TEST(TagExportWithoutList, ReportsNoFailureOnceTheNewLogIsInPlace) {
   EXPECT_EQ(f.readAll(), QByteArray("TA1;Abba;Waterloo;/a;w.mp3\r\n"));
 }
 
-TEST(TagExportWithoutList, NoTrackInTheRecordSourceAsksNothingAndLeavesTheList) {
+TEST(TagExportWithoutList, NoRowShownAsksNothingAndLeavesTheList) {
   TempInstall inst;
   inst.writeDefaultIni();
   inst.loadSettings();
   ScriptedMessages messages;
   int firstRow = 0;
-  tagexport::exporteerTags(inst.open("quarnel.mdb"), Query{"Audio", {}, {}, {}}, settings(), [&] { ++firstRow; });
+  tagexport::exporteerTags(inst.open("quarnel.mdb"), {}, settings(), [&] { ++firstRow; });
   EXPECT_EQ(messages.texts(), QStringList{"Er werden geen tracks gevonden"});
   EXPECT_EQ(firstRow, 0);
 }
