@@ -5,8 +5,6 @@
 #include "data/ListQueries.h"
 #include "widgets/ErrorReport.h"
 #include "core/FileDelete.h"
-#include "core/OwnConnections.h"
-#include "core/Quietly.h"
 #include "widgets/Messages.h"
 #include "widgets/TrackGridView.h"
 #include "widgets/TrackListAccess.h"
@@ -19,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace batch {
 namespace {
@@ -120,9 +119,8 @@ void BatchRun::start() {
     refused([&] { reportError(e); });
     return;
   }
-  // The journal likewise; one that still cannot be written holds its rows
-  // back, which the run's end tells.
-  quietly([&] { ownconnections::takeForWriting(site_.journal().database()); });
+  // The journal needs no such step: one that cannot be written waits
+  // unopened, and each delivery opens it for writing (data/SyncJournal.h).
 
   site_.gaugeStart(static_cast<int>(ids.size()));
   list->grid()->hide();

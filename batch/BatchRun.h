@@ -9,10 +9,10 @@
 // list can be sorted, filtered or closed meanwhile; each track is read as it
 // stands at its turn, and one deleted meanwhile is passed over. Where the
 // list has lost those ids, the run says so and walks nothing. Before it
-// walks, it takes the list's connection for writing (and the journal's),
-// letting the program's other connections go where that lets it take the
-// side files over; where the tracks still cannot be written it says why,
-// once, and walks nothing. No one replaces that connection under the walk. It yields to
+// walks, it takes the list's connection for writing, letting the program's
+// other connections go where that lets it take the side files over; where
+// the tracks still cannot be written it says why, once, and walks nothing.
+// No one replaces that connection under the walk. It yields to
 // the window system once per track; input (a click, a key) is taken between
 // two batches of turns, when nothing of the run is left unstored, so that
 // another window's save never waits on the run.

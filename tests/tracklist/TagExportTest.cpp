@@ -61,6 +61,20 @@ TEST_F(TagExport, WritesAShortLineForEveryShownTrackWithATagCode) {
   EXPECT_EQ(messages_->asked()[1].icon, msg::Icon::Information);
 }
 
+// The lines are the rows the list shows: a track another station stores
+// after the list's refresh, which its query would find, gets none.
+TEST_F(TagExport, WritesTheRowsTheListShowsNotATrackAddedSince) {
+  addTrack("Blondie", "Atomic", "HITS", Row{{"TrackID", "TB1"}, {"path", "/b/atomic.mp3"}});
+  addTrack("Abba", "Waterloo", "HITS", Row{{"TrackID", "TA1"}, {"path", "/a/waterloo.mp2"}});
+  ASSERT_NE(openList(), nullptr);
+  ASSERT_EQ(artists(), (QStringList{"Abba", "Blondie"}));
+  install_->open("quarnel.mdb").insert("Audio", Row{{"Artiest", "Bowie"}, {"Titel", "Heroes"}, {"Type", "HITS"},
+                                                    {"TrackID", "TB2"}, {"path", "/b/heroes.mp3"}});
+  exportTags();
+  EXPECT_EQ(log(), QByteArray("TA1;Abba;Waterloo;/a;waterloo.mp2\r\nTB1;Blondie;Atomic;/b;atomic.mp3\r\n"));
+  EXPECT_EQ(messages_->texts(), (QStringList{"De Tag's van de getoonde tracks exporteren ?", "Tag-export is voltooid"}));
+}
+
 TEST_F(TagExport, LongLinesCarryYearCategoryLanguageTempoGenreAndLength) {
   useLongLines();
   addTrack("Blondie", "Atomic", "HITS",
