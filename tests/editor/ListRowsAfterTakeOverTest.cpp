@@ -349,7 +349,8 @@ TEST_P(BatchRowsShown, TheBatchLeavesATrackAddedSinceAlone) {
     return msgs.texts().join("\n--\n");
   });
   EXPECT_EQ(said.toStdString(), (kQuestion + "\n--\nBatchverwerking afgerond").toStdString());
-  EXPECT_EQ(years().toStdString(), c.deleteTracks ? "ABBA gone, BOWIE 1977, CHER gone" : "ABBA 1999, BOWIE 1977, CHER 1999");
+  EXPECT_EQ(years().toStdString(),
+            c.deleteTracks ? "ABBA gone, BOWIE 1977, CHER gone" : "ABBA 1999, BOWIE 1977, CHER 1999");
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterAMarksTakeOver, BatchRowsShown,

@@ -72,7 +72,8 @@ TEST_F(TagExport, WritesTheRowsTheListShowsNotATrackAddedSince) {
                                                     {"TrackID", "TB2"}, {"path", "/b/heroes.mp3"}});
   exportTags();
   EXPECT_EQ(log(), QByteArray("TA1;Abba;Waterloo;/a;waterloo.mp2\r\nTB1;Blondie;Atomic;/b;atomic.mp3\r\n"));
-  EXPECT_EQ(messages_->texts(), (QStringList{"De Tag's van de getoonde tracks exporteren ?", "Tag-export is voltooid"}));
+  EXPECT_EQ(messages_->texts(),
+            (QStringList{"De Tag's van de getoonde tracks exporteren ?", "Tag-export is voltooid"}));
 }
 
 TEST_F(TagExport, LongLinesCarryYearCategoryLanguageTempoGenreAndLength) {
