@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace batch {
 namespace {
@@ -58,7 +59,9 @@ void BatchRun::start() {
   struct Ending {
     QPointer<BatchRun> run;
     ~Ending() {
-      if (run) run->running_ = false;
+      if (!run) return;
+      run->running_ = false;
+      run->writing_ = false;
     }
   } ending{this};
   QPointer<BatchRun> self(this);
@@ -83,27 +86,52 @@ void BatchRun::start() {
     list->setRecordSource(listquery::markedQuery());
   }
 
-  // The rows the list holds, as its last refresh found them: a track another
-  // station added since is not the user's to change.
-  const QVector<qint64> ids = list->heldIds();
-  if (ids.isEmpty()) {
+  // Said before anything is walked; the list shows again.
+  const auto refused = [&](const std::function<void()>& say) {
     site_.keepOnTop(false);
-    msg::info(QStringLiteral("Geen tracks geselecteerd !"), QStringLiteral("Mededeling"));
+    say();
     if (!self) return;
     if (listWindow) list->grid()->show();
     site_.keepOnTop(true);
+  };
+  // The rows the list holds, as its last refresh found them: a track another
+  // station added since is not the user's to change. Where the list lost
+  // them, nothing is walked.
+  QVector<qint64> ids;
+  try {
+    ids = list->heldIds();
+  } catch (const DbError& e) {
+    refused([&] { reportError(e); });
     return;
   }
+  if (ids.isEmpty()) {
+    refused([] { msg::info(QStringLiteral("Geen tracks geselecteerd !"), QStringLiteral("Mededeling")); });
+    return;
+  }
+  // The connection that writes, asked for before the run counts as writing:
+  // its window's hold would keep the list's connection open against the
+  // take-over of the side files. Where the tracks still cannot be written,
+  // the refusal of the moment, once.
+  Database tracks;
+  try {
+    tracks = list->writableTracks();
+  } catch (const DbError& e) {
+    refused([&] { reportError(e); });
+    return;
+  }
+  // The journal needs no such step: one that cannot be written waits
+  // unopened, and each delivery opens it for writing (data/SyncJournal.h).
 
   site_.gaugeStart(static_cast<int>(ids.size()));
   list->grid()->hide();
+  writing_ = true;
   try {
-    const Database tracks = list->writableTracks();
     walk(ids, tracks);
-  } catch (const DbError& e) {  // the files could not be opened for the run
+  } catch (const DbError& e) {  // the files could not take the run's records
     reportError(e);
   }
   if (!self) return;  // the window went during the run
+  writing_ = false;
 
   if (listWindow && listWindow->isVisible()) {
     list->setRecordSource(list->currentQuery());

@@ -7,7 +7,12 @@
 // The run takes the ids of the rows the list holds (as its last refresh
 // found them, in its order) when it counts them and walks those, so that the
 // list can be sorted, filtered or closed meanwhile; each track is read as it
-// stands at its turn, and one deleted meanwhile is passed over. It yields to
+// stands at its turn, and one deleted meanwhile is passed over. Where the
+// list has lost those ids, the run says so and walks nothing. Before it
+// walks, it takes the list's connection for writing, letting the program's
+// other connections go where that lets it take the side files over; where
+// the tracks still cannot be written it says why, once, and walks nothing.
+// No one replaces that connection under the walk. It yields to
 // the window system once per track; input (a click, a key) is taken between
 // two batches of turns, when nothing of the run is left unstored, so that
 // another window's save never waits on the run.
@@ -40,7 +45,12 @@ class BatchRun : public QObject {
  public:
   explicit BatchRun(RunSite& site, QObject* parent = nullptr);
 
+  // From Start to the run's end, its question included.
   bool running() const { return running_; }
+  // While the run walks with the connection that writes, which it asked
+  // for before: its window's hold keeps that connection then (a hold that
+  // kept it before would keep the run's own take-over of the side files out).
+  bool writing() const { return writing_; }
   // The whole run; returns at its end. Does nothing while a run is going.
   void start();
   // Ends a run after the current track, without its closing messages.
@@ -54,6 +64,7 @@ class BatchRun : public QObject {
 
   RunSite& site_;
   bool running_ = false;
+  bool writing_ = false;
   bool stop_ = false;
   int notChanged_ = 0;
   QString heldBack_;  // what the run's journal rows still hold back, told at its end

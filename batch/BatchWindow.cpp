@@ -88,15 +88,16 @@ BatchWindow::BatchWindow(QWidget* parent)
   loadLists();
   for (QLineEdit* box : c_.numberBoxes()) NumberKeyFilter::install(box, numeralChars());
   sync_ = syncjournal::open(syncjournal::Writer::Other, settings());
-  // While it runs, the run writes through the list's connection to the tracks.
+  // While it walks, the run writes through the list's connection to the
+  // tracks; before that (its question, its take-over) nothing is held.
   const auto connections = [this] {
     QList<Database> all{reference_, sync_.database()};
-    auto* list = running() ? WindowRegistry::instance().find<TrackListAccess>(wnd::kList) : nullptr;
+    auto* list = run_->writing() ? WindowRegistry::instance().find<TrackListAccess>(wnd::kList) : nullptr;
     if (list) all << list->tracks();
     return all;
   };
   holder_ = std::make_unique<ownconnections::Holder>(
-      windowTitle(), ownconnections::Holder::Hooks{connections, [this] { return running(); }, {}});
+      windowTitle(), ownconnections::Holder::Hooks{connections, [this] { return run_->writing(); }, {}});
 
   watchTemplate();
   connect(c_.cdmStart, &QPushButton::clicked, this, [this] { guarded([this] { start(); }); });

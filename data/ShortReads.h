@@ -25,4 +25,12 @@ using Values = QVector<QVariant>;
 void forEachRow(const Database& db, const Query& q, const QStringList& columns,
                 const std::function<void(const Values&)>& each);
 
+// The ids of q's rows in its order, in one read of ids alone.
+QVector<qint64> idsOf(const Database& db, const Query& q);
+// The same as forEachRow for the rows of table with these ids, in their
+// order (ids read before, e.g. the rows a list shows); a row gone since is
+// left out.
+void forEachRowOf(const Database& db, const QString& table, const QVector<qint64>& ids, const QStringList& columns,
+                  const std::function<void(const Values&)>& each);
+
 }  // namespace shortreads

@@ -40,7 +40,8 @@ struct KeptConnection {
 // Goes with the application; its connections go before that (letGoAtEnd).
 // They are let go too while a take-over of their file's side files needs
 // every connection of the process closed (each opens again at its next use),
-// and the reader of the ids with them: the next open() makes a new one.
+// and the reader of the ids with them, once it has read the ids asked of it:
+// the next open() makes a new one.
 class Kept : public QObject {
  public:
   explicit Kept(QObject* parent)
@@ -56,9 +57,13 @@ class Kept : public QObject {
     for (const KeptConnection& k : byFile) all << k.db;
     return all;
   }
+  // The reader reads the ids asked of it first: the list's rows keep them.
   void letGoOfReaders(const QString& file) {
     for (KeptConnection& k : byFile)
-      if (k.db.isLetGo() && ownconnections::isOf(k.db, file)) k.snapshot.reset();
+      if (k.db.isLetGo() && ownconnections::isOf(k.db, file) && k.snapshot) {
+        k.snapshot->finish();
+        k.snapshot.reset();
+      }
   }
   ownconnections::Holder holder_;
 };
@@ -88,6 +93,7 @@ Database open(const QString& databaseFolder, schema::DbFile f) {
   if (kept.db.isOpen() && kept.path == path && idOf(path, now) && now == kept.file &&
       (kept.db.canWrite() || !Database::writableNow(path)))
     return kept.db;
+  if (kept.snapshot) kept.snapshot->finish();  // for the rows a list still shows
   kept = {};
   Database db = dbfiles::open(databaseFolder, f);
   if (idOf(path, now)) kept = {path, now, db};

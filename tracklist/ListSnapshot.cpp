@@ -75,15 +75,28 @@ ListSnapshot::~ListSnapshot() {
   stop();
 }
 
+void ListSnapshot::settle(Read& read, std::optional<QVector<qint64>> ids) {
+  if (read.settled_) return;
+  read.settled_ = true;
+  read.ids_ = std::move(ids);
+}
+
 void ListSnapshot::stop() {
   {
-    std::lock_guard<std::mutex> lock(m_);
+    std::lock_guard<std::mutex> lock(shared_->m);
     if (quit_) return;
     quit_ = true;
     stop_ = true;
   }
-  cv_.notify_all();
+  shared_->cv.notify_all();
   thread_.join();
+  {
+    // A read asked for and never begun is lost: no wait for it lasts.
+    std::lock_guard<std::mutex> lock(shared_->m);
+    if (job_) settle(*job_->read, std::nullopt);
+    job_.reset();
+  }
+  shared_->cv.notify_all();
   stop_ = false;
   letGo();
   if (engine_) sqlite3_progress_handler(engine_, 0, nullptr, nullptr);
@@ -92,22 +105,35 @@ void ListSnapshot::stop() {
   reader_.close();  // the last copy: closed while Qt's SQL module is all there
 }
 
+bool ListSnapshot::stopped() const {
+  std::lock_guard<std::mutex> lock(shared_->m);
+  return quit_;
+}
+
 void ListSnapshot::end() {
   {
-    std::unique_lock<std::mutex> lock(m_);
+    std::unique_lock<std::mutex> lock(shared_->m);
     if (job_) {  // held, never read: the hold is let go below
-      doneNumber_ = std::max(doneNumber_, job_->number);
-      done_.reset();
+      settle(*job_->read, std::nullopt);
       job_.reset();
     }
     if (reading_) {
       stop_ = true;
-      cv_.wait(lock, [&] { return !reading_; });
+      shared_->cv.wait(lock, [&] { return !reading_; });
       stop_ = false;
     }
   }
-  cv_.notify_all();
+  shared_->cv.notify_all();
   letGo();
+}
+
+void ListSnapshot::finish() {
+  std::unique_lock<std::mutex> lock(shared_->m);
+  if (job_) shared_->wanted = std::max(shared_->wanted, job_->read->number_);
+  shared_->cv.notify_all();
+  // The thread takes a job that is wanted at once, and settles it however
+  // its read ends; a stop settles it too.
+  shared_->cv.wait(lock, [&] { return quit_ || (!job_ && !reading_); });
 }
 
 bool ListSnapshot::hold() {
@@ -146,36 +172,44 @@ qint64 ListSnapshot::count(const Query& q) {
   return n;
 }
 
-qint64 ListSnapshot::read(const Query& q, const QString& orderBy) {
+std::shared_ptr<ListSnapshot::Read> ListSnapshot::read(const Query& q, const QString& orderBy) {
   Query ordered = q;
   ordered.orderBy = orderBy;
-  std::lock_guard<std::mutex> lock(m_);
-  if (quit_) return 0;
-  job_ = Job{++lastNumber_, ordered.selectSql(QStringLiteral("[id]")), q.binds,
-             std::chrono::steady_clock::now() + kReadAfter};
-  cv_.notify_all();
-  return lastNumber_;
+  std::lock_guard<std::mutex> lock(shared_->m);
+  if (quit_) return nullptr;
+  if (job_) settle(*job_->read, std::nullopt);  // replaced before its read began
+  std::shared_ptr<Read> read(new Read(shared_, ++lastNumber_));
+  job_ = Job{read, ordered.selectSql(QStringLiteral("[id]")), q.binds, std::chrono::steady_clock::now() + kReadAfter};
+  shared_->cv.notify_all();
+  return read;
 }
 
-std::optional<QVector<qint64>> ListSnapshot::ids(qint64 number) {
-  std::unique_lock<std::mutex> lock(m_);
-  wanted_ = std::max(wanted_, number);
-  cv_.notify_all();
-  cv_.wait(lock, [&] { return quit_ || doneNumber_ >= number; });
-  if (doneNumber_ != number) return std::nullopt;
-  return done_;
+std::shared_ptr<ListSnapshot::Read> ListSnapshot::lostRead() {
+  std::shared_ptr<Read> read(new Read(std::make_shared<Shared>(), 0));
+  read->settled_ = true;
+  return read;
+}
+
+std::optional<QVector<qint64>> ListSnapshot::Read::ids() const {
+  std::unique_lock<std::mutex> lock(shared_->m);
+  shared_->wanted = std::max(shared_->wanted, number_);
+  shared_->cv.notify_all();
+  shared_->cv.wait(lock, [&] { return settled_; });
+  return ids_;
 }
 
 void ListSnapshot::loop() {
-  std::unique_lock<std::mutex> lock(m_);
+  std::unique_lock<std::mutex> lock(shared_->m);
   for (;;) {
-    cv_.wait(lock, [&] { return quit_ || job_.has_value(); });
+    shared_->cv.wait(lock, [&] { return quit_ || job_.has_value(); });
     if (quit_) break;
-    const qint64 number = job_->number;
+    const std::shared_ptr<Read> read = job_->read;
     const auto due = job_->due;
-    cv_.wait_until(lock, due, [&] { return quit_ || !job_ || job_->number != number || wanted_ >= number; });
-    if (quit_) break;  // the end has begun: no read begins
-    if (!job_ || job_->number != number) continue;  // ended before its read began
+    shared_->cv.wait_until(lock, due, [&] {
+      return quit_ || !job_ || job_->read != read || shared_->wanted >= read->number_;
+    });
+    if (quit_) break;  // the end has begun: no read begins (stop() settles the job)
+    if (!job_ || job_->read != read) continue;  // ended before its read began
     const Job job = std::move(*job_);
     job_.reset();
     reading_ = true;
@@ -199,10 +233,7 @@ void ListSnapshot::loop() {
 
     lock.lock();
     reading_ = false;
-    if (job.number > doneNumber_) {
-      doneNumber_ = job.number;
-      done_ = ok ? std::optional<QVector<qint64>>(std::move(ids)) : std::nullopt;
-    }
-    cv_.notify_all();
+    settle(*job.read, ok ? std::optional<QVector<qint64>>(std::move(ids)) : std::nullopt);
+    shared_->cv.notify_all();
   }
 }

@@ -12,6 +12,11 @@
 // refresh another soon follows (a search typed, a sort clicked again) costs
 // no read; a new refresh ends a read still going.
 //
+// A read's ids stay with the read, for whoever asked for it, once the reader
+// has gone: a reader that goes while its file's side files are taken over
+// first reads what was asked for (finish), and one that ends otherwise
+// settles every read of its own as lost, so that no wait for it outlasts it.
+//
 // At the application's end Qt's SQL module closes the connections as soon as
 // the application object starts to go, before the application's own objects
 // (the list's kept connections among them) go. So the reader ends before
@@ -26,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -47,28 +53,45 @@ class ListSnapshot {
   void end();
   // While held: the number of rows of q in the file held (a COUNT).
   qint64 count(const Query& q);
+  // One read's ids: shared by the reader and whoever asked for them, and
+  // kept once the reader has gone.
+  class Read;
   // Reads the ids of q in the order `orderBy` from the file held, in the
-  // background, and lets it go afterwards. Returns the read's number (0:
-  // none, once stopped).
-  qint64 read(const Query& q, const QString& orderBy);
-  // The ids of read `number`, once read (waits for them); nothing when that
-  // read failed, a later one ended it or the reader has ended.
-  std::optional<QVector<qint64>> ids(qint64 number);
+  // background, and lets it go afterwards. None once stopped.
+  std::shared_ptr<Read> read(const Query& q, const QString& orderBy);
+  // A read that was never made (the file could not be held for it): its ids
+  // are lost.
+  static std::shared_ptr<Read> lostRead();
+  // Reads at once what was asked for and not read yet, from the file held,
+  // and lets the file go: before the reader goes while its file's side files
+  // are taken over, so that the ids of the list's rows outlive it.
+  void finish();
   // Ends a read still going and the reader's thread (waits for it), and
   // closes the reader's connection. From then on nothing is held or read:
-  // hold() is false, read() gives 0. Done at the application's end, and at
-  // the reader's destruction.
+  // hold() is false, read() gives none. Every read it gave is settled by
+  // then: read, or lost. Done at the application's end, and at the reader's
+  // destruction.
   void stop();
+  bool stopped() const;
 
  private:
+  // The reader's lock and signal: a read waits on them, also once the reader
+  // has gone (it settled every read of its own before that).
+  struct Shared {
+    std::mutex m;
+    std::condition_variable cv;
+    qint64 wanted = 0;  // the last read whose ids were asked for
+  };
   struct Job {
-    qint64 number = 0;
+    std::shared_ptr<Read> read;
     QString sql;
     QVariantList binds;
     std::chrono::steady_clock::time_point due;
   };
   void loop();
   void letGo();  // ends the read transaction, if one is open
+  // Under the lock: the read is done, with its ids or without (lost).
+  void settle(Read& read, std::optional<QVector<qint64>> ids);
 
   Database reader_;
   // The reader's connection itself: Qt closes none that a QSqlDatabase still
@@ -76,14 +99,26 @@ class ListSnapshot {
   QSqlDatabase keep_;
   sqlite3* engine_ = nullptr;  // the reader's, used on both threads; null once stopped
   std::atomic_bool stop_{false};  // ends the statement running on the reader
-  std::mutex m_;
-  std::condition_variable cv_;
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   std::optional<Job> job_;    // waiting for the thread
   bool reading_ = false;      // the thread works on a job
   bool quit_ = false;         // stopped: no read begins
   qint64 lastNumber_ = 0;
-  qint64 wanted_ = 0;         // the last read whose ids were asked for
-  qint64 doneNumber_ = 0;     // the last read that ended, read or not
-  std::optional<QVector<qint64>> done_;  // its ids
   std::thread thread_;
+};
+
+class ListSnapshot::Read {
+ public:
+  // The ids, once read: waits while its reader reads them or is still to
+  // (a reader that ends settles it first); nothing at once when the read
+  // failed, a later hold ended it or its reader went before reading it.
+  std::optional<QVector<qint64>> ids() const;
+
+ private:
+  friend class ListSnapshot;
+  Read(std::shared_ptr<Shared> shared, qint64 number) : shared_(std::move(shared)), number_(number) {}
+  const std::shared_ptr<Shared> shared_;
+  const qint64 number_;
+  bool settled_ = false;  // under the shared lock
+  std::optional<QVector<qint64>> ids_;
 };

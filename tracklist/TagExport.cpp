@@ -48,7 +48,12 @@ Query exportQuery(const Query& recordSource) {
   return q;
 }
 
-qint64 writeLog(const Database& tracks, const Query& recordSource, const QString& exportFolder, bool extended) {
+namespace {
+
+// Writes the log from the tracks whose ids `shown` gives, asked once the
+// log's place is known.
+qint64 writeLogOf(const Database& tracks, const std::function<QVector<qint64>()>& shown, const QString& exportFolder,
+                  bool extended) {
   // Where the log stands as the export begins, measured holding the write
   // lock, under which every delivery appends: no append is halfway. The log
   // is read once before, so that under the lock it is only checked. A
@@ -66,18 +71,16 @@ qint64 writeLog(const Database& tracks, const Query& recordSource, const QString
   exportlog::NewLog out(exportFolder);
   moment(Moment::BeforeTheRead);
   qint64 lines = 0;
-  // The list's rows in the grid's order, as the list reads their ids (the
-  // index of the sort alone answers that); the TAG code is looked at row by
-  // row, which costs nothing more there than in the read of the ids.
-  Query shown = recordSource;
-  shown.orderBy = listquery::pagingOrder(recordSource);
-  shortreads::forEachRow(tracks, shown, lineColumns(), [&](const shortreads::Values& values) {
+  // The TAG code is looked at row by row, which costs nothing more there
+  // than in a read of the ids of the tracks that have one.
+  const auto each = [&](const shortreads::Values& values) {
     Row track;
     for (int c = 0; c < values.size(); ++c) track.set(lineColumns()[c], values[c]);
     if (track.isNull(QStringLiteral("TrackID"))) return;
     out.add(exportlog::lineOf(exportlog::fieldsOf(track, extended)));
     ++lines;
-  });
+  };
+  shortreads::forEachRowOf(tracks, QStringLiteral("Audio"), shown(), lineColumns(), each);
   out.sync();
   moment(Moment::NewLogWritten);
   // The lines delivered into the old log since the mark come along, and the
@@ -93,6 +96,25 @@ qint64 writeLog(const Database& tracks, const Query& recordSource, const QString
   return lines;
 }
 
+}  // namespace
+
+qint64 writeLog(const Database& tracks, const Query& recordSource, const QString& exportFolder, bool extended) {
+  // The rows in the grid's order, as the list reads their ids (the index of
+  // the sort alone answers that).
+  return writeLogOf(
+      tracks,
+      [&] {
+        Query shown = recordSource;
+        shown.orderBy = listquery::pagingOrder(recordSource);
+        return shortreads::idsOf(tracks, shown);
+      },
+      exportFolder, extended);
+}
+
+qint64 writeLog(const Database& tracks, const QVector<qint64>& shownIds, const QString& exportFolder, bool extended) {
+  return writeLogOf(tracks, [&] { return shownIds; }, exportFolder, extended);
+}
+
 void setMomentWatcherForTests(std::function<void(Moment)> watcher) {
   const bool watching = static_cast<bool>(watcher);
   momentWatcher() = std::move(watcher);
@@ -100,9 +122,9 @@ void setMomentWatcherForTests(std::function<void(Moment)> watcher) {
                                                      : std::function<void()>());
 }
 
-void exporteerTags(const Database& tracks, const Query& recordSource, const Settings& s,
+void exporteerTags(const Database& tracks, const QVector<qint64>& shownIds, const Settings& s,
                    const std::function<void()>& toFirstRow) {
-  if (tracks.count(recordSource) == 0) {
+  if (shownIds.isEmpty()) {
     msg::exclamation(QStringLiteral("Er werden geen tracks gevonden"), kNotice);
     return;
   }
@@ -136,7 +158,7 @@ void exporteerTags(const Database& tracks, const Query& recordSource, const Sett
   }
   {
     Busy busy;
-    writeLog(tracks, recordSource, s.exportFolder, s.extendedExport);
+    writeLog(tracks, shownIds, s.exportFolder, s.extendedExport);
   }
   toFirstRow();
   msg::info(QStringLiteral("Tag-export is voltooid"), kNotice);

@@ -3,12 +3,14 @@
 // for every shown track that has a TAG code, in the grid's order, in the
 // short or long form the settings choose. The new log replaces the old one
 // only when it is complete, so a failure keeps the old log. It works on the
-// list's record source and asks the list only to put its cursor on the first
-// row, so it runs without the list's window.
+// ids of the rows the list shows (as its last refresh found them: not a
+// track another station added since) and asks the list only to put its
+// cursor on the first row, so it runs without the list's window.
 #include "core/Database.h"
 #include "core/Query.h"
 #include "core/Settings.h"
 
+#include <QVector>
 #include <functional>
 
 namespace tagexport {
@@ -31,6 +33,9 @@ Query exportQuery(const Query& recordSource);
 // log cannot be written or removed (the old log then stays), DbError when the
 // tracks cannot be read.
 qint64 writeLog(const Database& tracks, const Query& recordSource, const QString& exportFolder, bool extended);
+// The same from the rows a list shows: the tracks with these ids, in this
+// order (the grid's); one deleted since is passed over.
+qint64 writeLog(const Database& tracks, const QVector<qint64>& shownIds, const QString& exportFolder, bool extended);
 
 // Tests only: the moments of writeLog at which another station may deliver
 // a line or the playout side act; nullptr: nothing. At a Locked moment the
@@ -47,14 +52,15 @@ enum class Moment {
 };
 void setMomentWatcherForTests(std::function<void(Moment)> watcher);
 
-// The whole operation, as toolbar button 10 runs it, on the list's record
-// source, into the export folder and form the settings choose; once the log
-// is written `toFirstRow` puts the list's cursor on its first row. A station
+// The whole operation, as toolbar button 10 runs it, on the rows the list
+// shows (their ids, in the grid's order), into the export folder and form
+// the settings choose; once the log is written `toFirstRow` puts the list's
+// cursor on its first row. A station
 // that may not write the track database is told so, naming the file and the
 // reason, and exports nothing; so is one that could not replace the log
 // because the export folder has the sticky bit and the log is another
 // user's, before anything is asked.
-void exporteerTags(const Database& tracks, const Query& recordSource, const Settings& s,
+void exporteerTags(const Database& tracks, const QVector<qint64>& shownIds, const Settings& s,
                    const std::function<void()>& toFirstRow);
 
 }  // namespace tagexport

@@ -59,10 +59,13 @@ void TrackListModel::setQuery(const Query& q) {
   beginResetModel();
   query_ = q;
   kept_.clear();
+  keptLive_ = false;
   count_ = static_cast<int>(qMin<qint64>(n, std::numeric_limits<int>::max()));
   rows_.reset();
-  const std::shared_ptr<ListSnapshot> snapshot = held ? snapshot_.lock() : nullptr;
-  read_ = snapshot ? snapshot->read(q, listquery::pagingOrder(q)) : 0;
+  // A reader that could not hold the file as counted has lost the ids.
+  const std::shared_ptr<ListSnapshot> snapshot = snapshot_.lock();
+  if (!snapshot || (!held && snapshot->stopped())) read_.reset();  // no reader: read live
+  else read_ = held ? snapshot->read(q, listquery::pagingOrder(q)) : ListSnapshot::lostRead();
   endResetModel();
 }
 
@@ -70,6 +73,9 @@ qint64 TrackListModel::countHolding(const Query& q, bool& held) {
   held = false;
   const std::shared_ptr<ListSnapshot> snapshot = snapshot_.lock();
   if (!snapshot) return counts_->count(db_, q);
+  // A count refused before the hold leaves the reader, and the read of the
+  // rows still shown, as they are.
+  bool holding = false;
   try {
     // Nothing committed between the count and the hold: the file held is
     // the one counted. Else, rarely, once more.
@@ -77,6 +83,7 @@ qint64 TrackListModel::countHolding(const Query& q, bool& held) {
       const QString before = QueryCounts::stateOf(db_);
       const qint64 n = counts_->count(db_, q);
       if (!snapshot->hold()) return n;
+      holding = true;
       if (!db_.inTransaction() && QueryCounts::stateOf(db_) == before) {
         held = true;
         return n;
@@ -87,7 +94,7 @@ qint64 TrackListModel::countHolding(const Query& q, bool& held) {
     held = true;
     return n;
   } catch (const DbError&) {
-    snapshot->end();
+    if (holding) snapshot->end();
     throw;
   }
 }
@@ -102,12 +109,14 @@ QVector<qint64> TrackListModel::liveIds() const {
 }
 
 QVector<qint64> TrackListModel::heldIds() const {
-  if (!kept_.isEmpty()) return kept_;
-  if (read_ != 0)
-    if (const std::shared_ptr<ListSnapshot> snapshot = snapshot_.lock())
-      if (std::optional<QVector<qint64>> ids = snapshot->ids(read_)) return *ids;
-  // The reader could not read them: the rows as they stand now.
-  return liveIds();
+  if (!kept_.isEmpty() && !keptLive_) return kept_;
+  if (!read_) return liveIds();
+  if (!keptLive_)
+    if (std::optional<QVector<qint64>> ids = read_->ids()) return *ids;
+  // Not the rows as they stand now: a track added since is not the user's.
+  throw DbError(DbErrorKind::Other,
+                QStringLiteral("De tracks die de lijst toont, konden niet gelezen worden. Vernieuw de lijst "
+                               "(bijvoorbeeld door het type opnieuw te kiezen) en probeer opnieuw."));
 }
 
 PagedRows::Page TrackListModel::readRows(int first, int count) const {
@@ -163,8 +172,16 @@ PagedRows::Page TrackListModel::keptRows(int first, int count) const {
 
 void TrackListModel::keepPlacesBeforeMarking() {
   if (!kept_.isEmpty() || !listquery::readsMarks(query_)) return;
-  // The rows as the query found them; pages read before may be newer.
-  QVector<qint64> ids = heldIds();
+  // The rows as the query found them; pages read before may be newer. Where
+  // their read was lost, the rows as they stand keep their places, but they
+  // are not held as the query's.
+  QVector<qint64> ids;
+  try {
+    ids = heldIds();
+  } catch (const DbError&) {
+    ids = liveIds();
+    keptLive_ = true;
+  }
   const int n = static_cast<int>(qMin<qint64>(ids.size(), std::numeric_limits<int>::max()));
   const bool sameCount = n == count_;
   if (!sameCount) beginResetModel();

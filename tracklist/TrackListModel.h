@@ -40,10 +40,12 @@ class TrackListModel : public QAbstractTableModel {
     db_ = db;
     counts_ = counts ? std::move(counts) : std::make_shared<QueryCounts>();
     snapshot_ = std::move(snapshot);
-    read_ = 0;
+    read_.reset();
+    keptLive_ = false;
   }
   // The reader of the refresh's ids, anew: the one it had went (it goes
-  // while a take-over of the file's side files has the connections let go).
+  // while a take-over of the file's side files has the connections let go,
+  // once it has read the ids asked of it: the rows' ids stay).
   bool hasSnapshot() const { return !snapshot_.expired(); }
   void setSnapshot(std::shared_ptr<ListSnapshot> snapshot) { snapshot_ = std::move(snapshot); }
   // Runs before the model writes a mark: the list may give it another
@@ -73,7 +75,9 @@ class TrackListModel : public QAbstractTableModel {
 
   // The ids of the rows the list holds, in its order: as its last query
   // found them (waits for their read), or in their kept places. A row
-  // deleted since stays among them.
+  // deleted since stays among them. Throws DbError, with the message to
+  // give, where their read failed or was lost: never the rows as they
+  // stand now. A model without a reader reads them now.
   QVector<qint64> heldIds() const;
 
   // Pages held at this moment (for the memory measurement).
@@ -112,6 +116,11 @@ class TrackListModel : public QAbstractTableModel {
   // model that outlives it reads its ids live.
   std::weak_ptr<ListSnapshot> snapshot_;
   std::function<void()> beforeWriting_;
-  qint64 read_ = 0;  // the snapshot's read of the query's ids; 0: none
+  // The read of the query's ids, which outlives its reader; none: no reader
+  // was there, the ids are read live.
+  std::shared_ptr<ListSnapshot::Read> read_;
+  // The kept places came from the rows as they stood, the read's ids being
+  // lost: they are not the rows the query found.
+  bool keptLive_ = false;
   PagedRows rows_;
 };

@@ -129,7 +129,7 @@ void TrackListWindow::takeWritableTracks() {
 }
 
 const Database& TrackListWindow::writableTracks() {
-  takeWritableTracks();
+  ownconnections::forWriting(tracks_);
   return tracks_;
 }
 
@@ -473,7 +473,8 @@ void TrackListWindow::verwijder() {
 
 void TrackListWindow::exporteerTags() {
   takeWritableTracks();
-  tagexport::exporteerTags(tracks_, currentQuery(), settings(), [this] { dbgLijst_->setCurrentRow(0); });
+  // The rows the list shows, also after the take-over: not a track added since.
+  tagexport::exporteerTags(tracks_, model_->heldIds(), settings(), [this] { dbgLijst_->setCurrentRow(0); });
 }
 
 bool TrackListWindow::checkRunning() const { return check_ && check_->isRunning(); }

@@ -20,11 +20,13 @@ class TrackListAccess {
   virtual QVector<qint64> shownOrder() const = 0;
   // The ids of the rows the list holds, in the list's order, as its last
   // refresh found them (or in the places it keeps): not a track added since.
+  // Throws DbError, with the message to give, where the list lost them.
   virtual QVector<qint64> heldIds() const = 0;
   virtual const Database& tracks() const = 0;
   // The same for a window that writes the tracks (the batch): a list that
   // could only read them opens them again first once the station may write
-  // them (its rights came back).
+  // them (ownconnections::forWriting). Throws DbError with the refusal of
+  // the moment where they still cannot be written.
   virtual const Database& writableTracks() = 0;
   // How many rows the list shows.
   virtual int rowCount() const = 0;

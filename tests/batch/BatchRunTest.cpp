@@ -8,6 +8,8 @@
 #include "data/Schema.h"
 #include "core/FileSystem.h"
 #include "core/Settings.h"
+#include "tracklist/ListConnections.h"
+#include "tracklist/ListSnapshot.h"
 #include "tracklist/TrackListModel.h"
 #include "widgets/WindowRegistry.h"
 
@@ -412,6 +414,52 @@ TEST_F(BatchRunTest, ASyncFolderThatCannotBeWrittenGetsTheRunsRowsAtTheNextStart
 
   EXPECT_EQ(outbox::completeAtStart(settings()), 3);
   EXPECT_EQ(journalRows(), (QStringList{"2 12", "2 34", "2 56"}));
+}
+
+// Where the list lost the ids of its rows (its reader ended before it read
+// them, as at the program's end), the run says so and walks nothing: never
+// the rows as they stand now.
+TEST_F(BatchRunTest, WhereTheListLostTheIdsOfItsRowsTheRunSaysSoAndWalksNothing) {
+  threeTracks();
+  ASSERT_TRUE(openBatch());
+  tick("chkJaar");
+  type("txtJaar", "1984");
+  clickHeader(TrackListModel::ColTitel);  // a refresh: its ids are read a moment later
+  listconnections::snapshot(schema::DbFile::Tracks)->stop();
+  messages_->answer(msg::Answer::Yes);
+  clickStart();
+  EXPECT_EQ(messages_->texts(),
+            (QStringList{kQuestion, "De tracks die de lijst toont, konden niet gelezen worden. Vernieuw de lijst "
+                                    "(bijvoorbeeld door het type opnieuw te kiezen) en probeer opnieuw."}));
+  for (qint64 id : {abba_, blondie_, cher_}) EXPECT_NE(column(id, "Jaartal").toInt(), 1984) << id;
+  EXPECT_TRUE(list()->grid()->isVisible());
+}
+
+// A quick search that the database refuses (its count fails: a pattern
+// longer than SQLite allows) right after a refresh leaves the rows shown,
+// and the read of their ids, as they were: the run walks those, not a track
+// another station added since.
+TEST_F(BatchRunTest, ARefusedSearchRightAfterARefreshLeavesTheRowsTheRefreshFound) {
+  const qint64 abba = addTrack("Abba", "Waterloo", "HITS", Row{{"Jaartal", 1974}});
+  const qint64 cher = addTrack("Cher", "Believe", "HITS", Row{{"Jaartal", 1998}});
+  ASSERT_TRUE(openBatch());
+  tick("chkJaar");
+  type("txtJaar", "1984");
+  clickHeader(TrackListModel::ColTitel);
+  // Pasted: every row is looked at, since the pattern starts with a wildcard.
+  list()->findChild<QLineEdit*>("txtFast")->setText("*" + QString(30000, QChar(0x00E9)));
+  ASSERT_EQ(messages_->texts().size(), 1) << "the refused search says why";
+  ASSERT_EQ(artists(), (QStringList{"Abba", "Cher"}));  // by title, descending
+  const qint64 bowie = install_->open("quarnel.mdb")
+                           .insert("Audio", Row{{"Artiest", "Bowie"}, {"Titel", "Heroes"}, {"Type", "HITS"},
+                                                {"Jaartal", 1977}});
+  messages_->clear();
+  messages_->answer(msg::Answer::Yes);
+  clickStart();
+  EXPECT_EQ(messages_->texts(), (QStringList{kQuestion, "Batchverwerking afgerond"}));
+  EXPECT_EQ(column(abba, "Jaartal").toInt(), 1984);
+  EXPECT_EQ(column(cher, "Jaartal").toInt(), 1984);
+  EXPECT_EQ(column(bowie, "Jaartal").toInt(), 1977);
 }
 
 // What another station does to the tracks between the list's refresh and

@@ -75,7 +75,8 @@ TEST_F(StationRights, TheListExportsAndDeletesOnceTheRightsComeBackWithoutAResta
                 .toStdString());
 
   // The owner gives everyone the right to write; the list, still open,
-  // exports (the owner's new track among the lines) and deletes.
+  // exports the rows it shows (not the owner's new track, which came after
+  // its refresh) and deletes.
   ASSERT_EQ(::chmod(QFile::encodeName(tracksPath()).constData(), 0666), 0);
   const QString after = asUnprivilegedUserHere([&] {
     messages_->answer(Answer::Yes);
@@ -89,7 +90,7 @@ TEST_F(StationRights, TheListExportsAndDeletesOnceTheRightsComeBackWithoutAResta
                                               "Wilt U Abba met Waterloo verwijderen ? "})
                                      .join(QStringLiteral("\n--\n"))
                                      .toStdString());
-  EXPECT_EQ(log(), QByteArray("TA1;Abba;Waterloo;/a;b.wav\r\nTB1;Blondie;Atomic;/b;c.wav\r\nTC1;Cher;Believe;/c;d.wav\r\n"));
+  EXPECT_EQ(log(), QByteArray("TA1;Abba;Waterloo;/a;b.wav\r\nTC1;Cher;Believe;/c;d.wav\r\n"));
   EXPECT_EQ(owner.run("Donna Summer|Hot Stuff|TD1|/d/e.wav"), "stored");
   owner.end();
   QStringList left;

@@ -118,7 +118,7 @@ TEST_P(TagExportInAStickyFolder, AnotherUsersLogIsToldBeforeTheQuestionAndKept) 
   TempInstall inst;
   inst.writeDefaultIni();
   inst.loadSettings();
-  inst.open("quarnel.mdb")
+  const qint64 abba = inst.open("quarnel.mdb")
       .insert("Audio", Row{{"Artiest", "Abba"}, {"Titel", "Waterloo"}, {"TrackID", "TA1"}, {"path", "/a/w.mp3"}});
   const QString folder = inst.exportFolder();
   const QString log = exportlog::logPath(folder);
@@ -131,8 +131,7 @@ TEST_P(TagExportInAStickyFolder, AnotherUsersLogIsToldBeforeTheQuestionAndKept) 
   ScriptedMessages messages;
   messages.answer(msg::Answer::Yes);
   const QString said = asUnprivilegedUserHere([&] {
-    tagexport::exporteerTags(Database::open(inst.dbFolder() + "/quarnel.mdb"), Query{"Audio", {}, {}, {}}, settings(),
-                             [] {});
+    tagexport::exporteerTags(Database::open(inst.dbFolder() + "/quarnel.mdb"), {abba}, settings(), [] {});
     QStringList told;
     for (const msg::Asked& a : messages.asked())
       told << QStringLiteral("%1 (%2, %3)").arg(a.text, a.title).arg(static_cast<int>(a.icon));

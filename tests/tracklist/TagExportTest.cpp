@@ -61,6 +61,21 @@ TEST_F(TagExport, WritesAShortLineForEveryShownTrackWithATagCode) {
   EXPECT_EQ(messages_->asked()[1].icon, msg::Icon::Information);
 }
 
+// The lines are the rows the list shows: a track another station stores
+// after the list's refresh, which its query would find, gets none.
+TEST_F(TagExport, WritesTheRowsTheListShowsNotATrackAddedSince) {
+  addTrack("Blondie", "Atomic", "HITS", Row{{"TrackID", "TB1"}, {"path", "/b/atomic.mp3"}});
+  addTrack("Abba", "Waterloo", "HITS", Row{{"TrackID", "TA1"}, {"path", "/a/waterloo.mp2"}});
+  ASSERT_NE(openList(), nullptr);
+  ASSERT_EQ(artists(), (QStringList{"Abba", "Blondie"}));
+  install_->open("quarnel.mdb").insert("Audio", Row{{"Artiest", "Bowie"}, {"Titel", "Heroes"}, {"Type", "HITS"},
+                                                    {"TrackID", "TB2"}, {"path", "/b/heroes.mp3"}});
+  exportTags();
+  EXPECT_EQ(log(), QByteArray("TA1;Abba;Waterloo;/a;waterloo.mp2\r\nTB1;Blondie;Atomic;/b;atomic.mp3\r\n"));
+  EXPECT_EQ(messages_->texts(),
+            (QStringList{"De Tag's van de getoonde tracks exporteren ?", "Tag-export is voltooid"}));
+}
+
 TEST_F(TagExport, LongLinesCarryYearCategoryLanguageTempoGenreAndLength) {
   useLongLines();
   addTrack("Blondie", "Atomic", "HITS",
@@ -204,23 +219,24 @@ TEST_F(TagExport, CtrlEInTheListRunsIt) {
 
 namespace {
 
-// The export on its own, as any caller runs it: a record source, the
-// station's settings, and a list that is asked only to put its cursor on its
-// first row.
-TEST(TagExportWithoutList, WritesTheRecordSourcesLinesAndPutsTheListOnItsFirstRow) {
+// The export on its own, as any caller runs it: the ids of the rows a list
+// shows in its order, the station's settings, and a list that is asked only
+// to put its cursor on its first row.
+TEST(TagExportWithoutList, WritesTheShownRowsLinesAndPutsTheListOnItsFirstRow) {
   TempInstall inst;
   inst.writeDefaultIni();
   inst.loadSettings();
   ScriptedMessages messages;
   const Database tracks = inst.open("quarnel.mdb");
-  tracks.insert("Audio", Row{{"Artiest", "Cher"}, {"Titel", "Believe"}, {"TrackID", "TC1"}, {"path", "/b/c.wav"}});
-  tracks.insert("Audio", Row{{"Artiest", "Abba"}, {"Titel", "Waterloo"}, {"TrackID", "TA1"}, {"path", "/a/w.mp3"}});
+  const qint64 cher =
+      tracks.insert("Audio", Row{{"Artiest", "Cher"}, {"Titel", "Believe"}, {"TrackID", "TC1"}, {"path", "/b/c.wav"}});
+  const qint64 abba =
+      tracks.insert("Audio", Row{{"Artiest", "Abba"}, {"Titel", "Waterloo"}, {"TrackID", "TA1"}, {"path", "/a/w.mp3"}});
   tracks.insert("Audio", Row{{"Artiest", "Blondie"}, {"Titel", "Atomic"}, {"TrackID", "TB1"}, {"path", "/a/x.mp3"}});
   int firstRow = 0;
   messages.answer(Answer::Yes);
 
-  tagexport::exporteerTags(tracks, Query{"Audio", "[Artiest] <> ?", {"Blondie"}, "[Artiest]"}, settings(),
-                           [&] { ++firstRow; });
+  tagexport::exporteerTags(tracks, {abba, cher}, settings(), [&] { ++firstRow; });
 
   QFile log(inst.exportFolder() + "/quarnelexport.log");
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -265,13 +281,13 @@ TEST(TagExportWithoutList, ReportsNoFailureOnceTheNewLogIsInPlace) {
   EXPECT_EQ(f.readAll(), QByteArray("TA1;Abba;Waterloo;/a;w.mp3\r\n"));
 }
 
-TEST(TagExportWithoutList, NoTrackInTheRecordSourceAsksNothingAndLeavesTheList) {
+TEST(TagExportWithoutList, NoRowShownAsksNothingAndLeavesTheList) {
   TempInstall inst;
   inst.writeDefaultIni();
   inst.loadSettings();
   ScriptedMessages messages;
   int firstRow = 0;
-  tagexport::exporteerTags(inst.open("quarnel.mdb"), Query{"Audio", {}, {}, {}}, settings(), [&] { ++firstRow; });
+  tagexport::exporteerTags(inst.open("quarnel.mdb"), {}, settings(), [&] { ++firstRow; });
   EXPECT_EQ(messages.texts(), QStringList{"Er werden geen tracks gevonden"});
   EXPECT_EQ(firstRow, 0);
 }
