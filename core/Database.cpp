@@ -185,6 +185,7 @@ struct Database::Impl {
   // Why the connection, let go, could not be opened again the last time.
   QString takeBackFailure;
   QStringList settings;  // run again at each opening again
+  int keptInPlace = 0;    // a run walks on it: an opening again does not replace it
   const std::atomic_bool* stop = nullptr;
   DirectCache direct;
   // The last insert's statement: a run inserts row after row with the same
@@ -408,8 +409,9 @@ void Database::openAgain() const {
     throw;
   }
   // The current connection stays where something runs on it (a run's
-  // transaction or statements): only the reason is the new one's.
-  if (!isLetGo() && !canLetGo()) {
+  // transaction or statements, or a run between its steps): only the
+  // reason is the new one's.
+  if (!isLetGo() && (!canLetGo() || d_->keptInPlace > 0)) {
     d_->refusedFile = fresh.d_->refusedFile;
     d_->refusal = fresh.d_->refusal;
     return;
@@ -418,6 +420,10 @@ void Database::openAgain() const {
   for (const QString& sql : d_->settings) sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
   if (d_->stop) sqlite3_progress_handler(raw, 1000, stopRequested, const_cast<std::atomic_bool*>(d_->stop));
   d_->adopt(*fresh.d_);  // the old connection goes with fresh
+}
+
+void Database::keepInPlace(bool keep) const {
+  if (d_) d_->keptInPlace += keep ? 1 : -1;
 }
 
 void Database::keepSetting(const QString& sql) const {

@@ -76,6 +76,17 @@ void whileLetGo(const QString& path, const std::function<void()>& work) {
     Depth() { ++depth(); }
     ~Depth() { --depth(); }
   } nested;
+  // A run's connection is not replaced under its walk, also where work opens
+  // it again between the run's steps (the run's window shares it).
+  struct KeptInPlace {
+    explicit KeptInPlace(const QList<Database>& c) : connections(c) {
+      for (const Database& db : connections) db.keepInPlace(true);
+    }
+    ~KeptInPlace() {
+      for (const Database& db : connections) db.keepInPlace(false);
+    }
+    QList<Database> connections;
+  } kept(running);
   if (letGoWatcher()) letGoWatcher()();
   work();
 }

@@ -53,7 +53,8 @@ class Holder {
 // let go where that could let the opening take the side files over
 // (sidefiles::lettingGoCouldHelp); each opens again at its next use, as it
 // was opened, whatever work did (or tells why it cannot then). Connections a
-// run uses (a busy holder's) stay. Where letting go could not help
+// run uses (a busy holder's) stay, and an opening again in work does not
+// replace them under the run. Where letting go could not help
 // (another program uses the file, its folder may not be written, a side file
 // is a link or another user's in a folder with the sticky bit, a network
 // folder), work runs with every connection left as it is.

@@ -11,6 +11,7 @@
 #include "PlainSqlite.h"
 
 #include "core/Database.h"
+#include "core/DatabaseEngine.h"
 #include "core/FileRights.h"
 #include "core/FileSystem.h"
 #include "core/OwnConnections.h"
@@ -64,13 +65,19 @@ struct OtherWindow {
   OtherWindow(const QString& title, Database connection, bool runs, bool prepared = false)
       : db(std::move(connection)),
         runs(runs),
+        began(dbengine::of(db)),
         holder(title, {[this] { return QList<Database>{db}; }, [this] { return this->runs; }, {}}) {
     if (prepared) step = db.prepare("SELECT COUNT(*) FROM Audio");  // the run's statement, prepared once
   }
-  // The run's next step.
-  QString goOn() const { return step ? step->scalar().toString() : db.scalar("SELECT COUNT(*) FROM Audio").toString(); }
+  // The run's next step, and whether it goes on the very connection the run
+  // began on (the engine's own, which no opening again keeps).
+  QString goOn() const {
+    const QString counted = step ? step->scalar().toString() : db.scalar("SELECT COUNT(*) FROM Audio").toString();
+    return dbengine::of(db) == began ? counted : counted + " on another connection";
+  }
   Database db;
   bool runs;
+  sqlite3* began;
   std::optional<Database::Statement> step;
   ownconnections::Holder holder;
 };
