@@ -351,6 +351,26 @@ bool fileIdOf(const QString& path, dev_t& device, ino_t& number) {
   return true;
 }
 
+// Why the file a connection opened can no longer be written through it,
+// whatever the rights: the path names no file now, or another one; empty
+// when it names the same.
+QString fileGone(const QString& path, dev_t device, ino_t number) {
+  dev_t nowDevice = 0;
+  ino_t nowNumber = 0;
+  if (!fileIdOf(path, nowDevice, nowNumber))
+    return QStringLiteral("het bestaat niet meer: het werd verplaatst of verwijderd nadat het geopend werd");
+  if (nowDevice != device || nowNumber != number)
+    return QStringLiteral("er staat een ander bestand in zijn plaats dan het bestand dat geopend werd");
+  return {};
+}
+
+// Whether the path names no file now.
+bool noFileAt(const QString& path) {
+  dev_t device = 0;
+  ino_t number = 0;
+  return !fileIdOf(path, device, number);
+}
+
 }  // namespace
 
 Database Database::open(const QString& path, const QStringList& requiredTables) {
@@ -403,7 +423,16 @@ void Database::openAgain() const {
   if (!d_) throw DbError(DbErrorKind::Other, QStringLiteral("De database is niet geopend."));
   Database fresh;
   try {
-    fresh = openFile(d_->path, d_->requiredTables, d_->access);
+    try {
+      fresh = openFile(d_->path, d_->requiredTables, d_->access);
+    } catch (const DbError& e) {
+      // The file it had open moved away since (while the connection was let
+      // go): said so, not as a file that never was.
+      if (e.kind() != DbErrorKind::Missing || !noFileAt(d_->path)) throw;
+      throw DbError(DbErrorKind::Missing,
+                    QStringLiteral("Het bestand %1 kan niet geopend worden (%2).")
+                        .arg(d_->path, fileGone(d_->path, d_->device, d_->number)));
+    }
   } catch (const DbError& e) {
     if (isLetGo()) d_->takeBackFailure = e.message();
     throw;
@@ -993,26 +1022,11 @@ bool holdsWriteLock(const QSqlDatabase& db) {
 
 }  // namespace
 
-namespace {
-
-// Why the file a connection opened can no longer be written through it,
-// whatever the rights: the path names no file now, or another one; empty
-// when it names the same.
-QString fileGone(const QString& path, dev_t device, ino_t number) {
-  dev_t nowDevice = 0;
-  ino_t nowNumber = 0;
-  if (!fileIdOf(path, nowDevice, nowNumber))
-    return QStringLiteral("het bestaat niet meer: het werd verplaatst of verwijderd nadat het geopend werd");
-  if (nowDevice != device || nowNumber != number)
-    return QStringLiteral("er staat een ander bestand in zijn plaats dan het bestand dat geopend werd");
-  return {};
-}
-
-}  // namespace
-
 QString Database::writeRefusal() const {
   if (canWrite()) return {};
   if (isLetGo()) {
+    // The file moved away since it was opened: said as for a connection that has it open.
+    if (noFileAt(path())) return fileGone(path(), d_->device, d_->number);
     QString failure = d_->takeBackFailure;
     if (failure.endsWith(QLatin1Char('.'))) failure.chop(1);
     return QStringLiteral("het kan nu niet geopend worden: %1").arg(failure);

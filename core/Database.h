@@ -110,8 +110,9 @@ class Database {
   // in place of the current one for every copy (a connection that could only
   // read, once the station may write). The current one stays where something
   // runs on it (canLetGo(), keepInPlace()), with the new one's reason.
-  // Throws DbError where the file cannot be opened: the current connection
-  // stays then (or stays let go).
+  // Throws DbError where the file cannot be opened (one moved away since it
+  // was opened is named so): the current connection stays then (or stays
+  // let go).
   void openAgain() const;
   // While a run walks on the connection, also between its steps
   // (ownconnections::whileLetGo marks a busy holder's connections so):

@@ -72,7 +72,9 @@ void whileLetGo(const QString& path, const std::function<void()>& work);
 // would keep the take-over out) and keeps db for its whole walk.
 void forWriting(const Database& db);
 // The same without the refusal: whether db can write now (a step whose own
-// write tells why it cannot, as a save's). The opening's reason is thrown.
+// write tells why it cannot, as a save's). The opening's reason is thrown;
+// for a connection let go whose file moved away since it was opened (also
+// at the moment of the take-over), the write's refusal that says so.
 bool takeForWriting(const Database& db);
 
 // The same for a run that opens a connection of its own on a thread of its

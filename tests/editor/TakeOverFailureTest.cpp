@@ -31,7 +31,7 @@ namespace {
 // when it comes: while the windows have let go of their connections, or
 // before the save.
 struct Cause {
-  enum Kind { FolderReadOnly, SideFileLink, OtherProgramAgain };
+  enum Kind { FolderReadOnly, SideFileLink, OtherProgramAgain, DatabaseMoved };
   const char* name;
   Kind kind;
   bool atTheLetGo;
@@ -147,6 +147,7 @@ TEST_P(TakeOverFails, EveryWindowKeepsWorkingAndTheSameEditorSavesOnceTheCauseHa
 
   const QString wal = path() + "-wal";
   const QString walAside = folder() + "/wal-opzij";
+  const QString dbAside = folder() + "/quarnel-elders.mdb";
   const auto bring = [&] {
     switch (cause.kind) {
       case Cause::FolderReadOnly: ::chmod(QFile::encodeName(folder()).constData(), 0555); break;
@@ -155,6 +156,9 @@ TEST_P(TakeOverFails, EveryWindowKeepsWorkingAndTheSameEditorSavesOnceTheCauseHa
         ::symlink(QFile::encodeName(walAside).constData(), QFile::encodeName(wal).constData());
         break;
       case Cause::OtherProgramAgain: other.run("read"); break;
+      case Cause::DatabaseMoved:
+        ::rename(QFile::encodeName(path()).constData(), QFile::encodeName(dbAside).constData());
+        break;
     }
   };
   const auto takeAway = [&] {
@@ -165,6 +169,9 @@ TEST_P(TakeOverFails, EveryWindowKeepsWorkingAndTheSameEditorSavesOnceTheCauseHa
         ::rename(QFile::encodeName(walAside).constData(), QFile::encodeName(wal).constData());
         break;
       case Cause::OtherProgramAgain: other.run("close"); break;
+      case Cause::DatabaseMoved:
+        ::rename(QFile::encodeName(dbAside).constData(), QFile::encodeName(path()).constData());
+        break;
     }
   };
   const QString refused = [&]() -> QString {
@@ -183,13 +190,26 @@ TEST_P(TakeOverFails, EveryWindowKeepsWorkingAndTheSameEditorSavesOnceTheCauseHa
                               "rw-r--r--; in gebruik door een ander programma of werkstation): de database "
                               "quarnel.mdb heeft er schrijfrechten op nodig.")
             .arg(wal, userName(kStationUser));
+      case Cause::DatabaseMoved:
+        return QStringLiteral("Het bestand %1 kan niet beschreven worden (het bestaat niet meer: het werd verplaatst "
+                              "of verwijderd nadat het geopend werd): de database quarnel.mdb heeft er "
+                              "schrijfrechten op nodig.")
+            .arg(path());
     }
     return {};
   }();
+  // What a read of a window says meanwhile: the same, but for a file moved
+  // away, which a read cannot open again.
+  const QString readRefused =
+      cause.kind == Cause::DatabaseMoved
+          ? QStringLiteral("Het bestand %1 kan niet geopend worden (het bestaat niet meer: het werd verplaatst of "
+                           "verwijderd nadat het geopend werd).")
+                .arg(path())
+          : refused;
 
-  // The save while the cause lasts is refused naming it; the list shows what
-  // it showed, and reads on (or says why it cannot: the rows stay; another
-  // type puts it on its first row).
+  // The save while the cause lasts is refused naming it, and so is the next
+  // one; the list shows what it showed, and reads on (or says why it cannot:
+  // the rows stay; another type puts it on its first row).
   if (!cause.atTheLetGo) bring();
   ownconnections::setLetGoWatcherForTests(cause.atTheLetGo ? std::function<void()>(bring) : nullptr);
   const QString meanwhile = asUnprivilegedUserHere([&] {
@@ -200,14 +220,17 @@ TEST_P(TakeOverFails, EveryWindowKeepsWorkingAndTheSameEditorSavesOnceTheCauseHa
     msgs.clear();
     stepTheTypeDownAndUp();
     said << msgs.texts().join("\n--\n") << shownByTheList();
+    msgs.clear();
+    save();  // every later save is told the same
+    said << msgs.texts().join("\n--\n");
     return said.join("\n==\n");
   });
   ownconnections::setLetGoWatcherForTests(nullptr);
   takeAway();
-  const QString readMeanwhile = cause.windowsReadMeanwhile ? QString() : refused + "\n--\n" + refused;
+  const QString readMeanwhile = cause.windowsReadMeanwhile ? QString() : readRefused + "\n--\n" + readRefused;
   const QString steppedBack = cause.windowsReadMeanwhile ? "HITS: ABBA+, BLONDIE @0" : "HITS: ABBA+, BLONDIE @1";
   EXPECT_EQ(meanwhile.toStdString(),
-            QStringList({refused, "HITS: ABBA+, BLONDIE @1", readMeanwhile, steppedBack})
+            QStringList({refused, "HITS: ABBA+, BLONDIE @1", readMeanwhile, steppedBack, refused})
                 .join("\n==\n")
                 .toStdString());
   if (cause.kind == Cause::OtherProgramAgain) other.end();
@@ -242,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Cause{"folder_read_only_before_the_save", Cause::FolderReadOnly, false, true},
                       Cause{"folder_read_only_at_the_let_go", Cause::FolderReadOnly, true, false},
                       Cause{"log_replaced_by_a_link_at_the_let_go", Cause::SideFileLink, true, false},
-                      Cause{"other_program_opens_it_again_at_the_let_go", Cause::OtherProgramAgain, true, true}),
+                      Cause{"other_program_opens_it_again_at_the_let_go", Cause::OtherProgramAgain, true, true},
+                      Cause{"database_moved_away_at_the_let_go", Cause::DatabaseMoved, true, false}),
     [](const ::testing::TestParamInfo<Cause>& info) { return std::string(info.param.name); });
 
 // The conflict pairs' window keeps the track database open between the
