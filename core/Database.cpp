@@ -502,6 +502,7 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
                   QStringLiteral("In de map %1 kan niet geschreven worden: de database %2 heeft daar "
                                  "schrijfrechten nodig en kan niet geopend worden.")
                       .arg(folder, info.fileName()));
+  refuseUnopenable(sidefiles::journalNotAFile(path), info.fileName());
   const QString journalMode = journalModeFor(path);
   const bool wal = journalMode == QLatin1String("WAL");
   if (access == Access::Writing) refuseUnlessWritable(path, !wal);
@@ -1211,6 +1212,7 @@ void Database::attachReadOnly(const QString& path, const QString& schemaName) co
   if (tooSmallForSqlite(info))
     throw DbError(DbErrorKind::NotADatabase,
                   QStringLiteral("Het bestand %1 is geen database van dit programma.").arg(path));
+  refuseUnopenable(sidefiles::journalNotAFile(path), info.fileName());
   // Read only, it still opens the write-ahead log and its index: as an opening does.
   const bool wal = journalModeFor(path) == QLatin1String("WAL");
   std::unique_lock<std::mutex> opening(openingLock(), std::defer_lock);
