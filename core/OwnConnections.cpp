@@ -39,7 +39,10 @@ bool movedAway(const Database& db) { return db.isLetGo() && !QFileInfo::exists(d
 }  // namespace
 
 Holder::Holder(const QString& title, Hooks hooks)
-    : hooks_(std::move(hooks)), named_(title, [this](const QString& file) { return holds(file); }) {
+    : Holder([title] { return title; }, std::move(hooks)) {}
+
+Holder::Holder(std::function<QString()> title, Hooks hooks)
+    : hooks_(std::move(hooks)), named_(std::move(title), [this](const QString& file) { return holds(file); }) {
   holders().push_back(this);
 }
 

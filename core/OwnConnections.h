@@ -37,6 +37,9 @@ class Holder {
   // title: the window's, which a refusal names while the holder keeps the
   // file open.
   Holder(const QString& title, Hooks hooks);
+  // The same for a window whose title changes: a refusal names it by its
+  // title of the moment (title is called on the window thread).
+  Holder(std::function<QString()> title, Hooks hooks);
   ~Holder();
   Holder(const Holder&) = delete;
   Holder& operator=(const Holder&) = delete;

@@ -19,11 +19,16 @@
 #include "widgets/WindowRegistry.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QLabel>
 #include <QTest>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -328,6 +333,66 @@ TEST_F(TakeOver, TheRefusalGivesTheCauseOfTheMoment) {
   ASSERT_EQ(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path()).constData()), 0);
   EXPECT_EQ(saved().toStdString(), "");
   EXPECT_EQ(stored().toStdString(), "2001 WATERLOO LIVE, marked 0, ok");
+}
+
+// A refusal names the editor by the caption the user sees then, which
+// follows the track it shows: not by the caption it had when it opened.
+TEST_F(TakeOver, ARefusalNamesTheEditorByItsCaptionOfTheMoment) {
+  install("644");
+  Station other(kStationUser, plainSqliteClientOn(path()));
+  ScriptedMessages msgs;
+  const QString read = other.run("read");
+  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
+  ASSERT_EQ(read, "reads");
+  // The editor's connections to the track file: those it opened.
+  QStringList editors;
+  const QString opened = asUnprivilegedUserHere([&] {
+    if (!WindowRegistry::instance().show(wnd::kList)) return QStringLiteral("the list did not open");
+    const QStringList before = QSqlDatabase::connectionNames();
+    if (!openOn(abba_)) return QStringLiteral("the editor did not open");
+    for (const QString& name : QSqlDatabase::connectionNames())
+      if (!before.contains(name) && QSqlDatabase::database(name, false).databaseName() == path()) editors << name;
+    return editor()->windowTitle();
+  });
+  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  ASSERT_EQ(opened.toStdString(), "ABBA - Waterloo");
+  ASSERT_FALSE(editors.isEmpty());
+  ASSERT_EQ(other.run("close"), "closed");
+  other.end();
+
+  // A run goes on the editor's connection (a statement of its own prepared
+  // on it): the editor keeps the file, and the list's mark is refused,
+  // naming it; so again once it shows the next track.
+  const QString refusals = asUnprivilegedUserHere([&] {
+    std::vector<std::unique_ptr<QSqlQuery>> runs;
+    for (const QString& name : editors) {
+      runs.push_back(std::make_unique<QSqlQuery>(QSqlDatabase::database(name, false)));
+      runs.back()->prepare("SELECT COUNT(*) FROM Audio");
+    }
+    TrackGridView* grid = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)->grid();
+    const auto mark = [&] {
+      msgs.clear();
+      grid->setCurrentIndex(grid->model()->index(1, TrackListModel::ColMarker));
+      QTest::keyClick(grid, Qt::Key_Space);
+      return msgs.texts().join("\n--\n");
+    };
+    QStringList said{mark()};
+    click("sdbNext");
+    said << editor()->windowTitle() << mark();
+    runs.clear();
+    return said.join("\n==\n");
+  });
+  const auto namingTheEditor = [&](const QString& caption) {
+    return QStringLiteral("Het bestand %1-wal kan niet beschreven worden (toegang geweigerd; eigenaar %2, rechten "
+                          "rw-r--r--; in gebruik door dit programma zelf (het venster \"%3\" heeft de database nog "
+                          "open: sluit het en probeer opnieuw)): de database quarnel.mdb heeft er schrijfrechten op "
+                          "nodig.")
+        .arg(path(), userName(kStationUser), caption);
+  };
+  EXPECT_EQ(refusals.toStdString(),
+            QStringList({namingTheEditor("ABBA - Waterloo"), "BLONDIE - Atomic", namingTheEditor("BLONDIE - Atomic")})
+                .join("\n==\n")
+                .toStdString());
 }
 
 // On a network folder nothing is let go: a station whose rights came back
