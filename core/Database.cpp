@@ -185,6 +185,7 @@ struct Database::Impl {
   // Why the connection, let go, could not be opened again the last time.
   QString takeBackFailure;
   QStringList settings;  // run again at each opening again
+  int keptInPlace = 0;    // a run walks on it: an opening again does not replace it
   const std::atomic_bool* stop = nullptr;
   DirectCache direct;
   // The last insert's statement: a run inserts row after row with the same
@@ -350,6 +351,26 @@ bool fileIdOf(const QString& path, dev_t& device, ino_t& number) {
   return true;
 }
 
+// Why the file a connection opened can no longer be written through it,
+// whatever the rights: the path names no file now, or another one; empty
+// when it names the same.
+QString fileGone(const QString& path, dev_t device, ino_t number) {
+  dev_t nowDevice = 0;
+  ino_t nowNumber = 0;
+  if (!fileIdOf(path, nowDevice, nowNumber))
+    return QStringLiteral("het bestaat niet meer: het werd verplaatst of verwijderd nadat het geopend werd");
+  if (nowDevice != device || nowNumber != number)
+    return QStringLiteral("er staat een ander bestand in zijn plaats dan het bestand dat geopend werd");
+  return {};
+}
+
+// Whether the path names no file now.
+bool noFileAt(const QString& path) {
+  dev_t device = 0;
+  ino_t number = 0;
+  return !fileIdOf(path, device, number);
+}
+
 }  // namespace
 
 Database Database::open(const QString& path, const QStringList& requiredTables) {
@@ -402,14 +423,24 @@ void Database::openAgain() const {
   if (!d_) throw DbError(DbErrorKind::Other, QStringLiteral("De database is niet geopend."));
   Database fresh;
   try {
-    fresh = openFile(d_->path, d_->requiredTables, d_->access);
+    try {
+      fresh = openFile(d_->path, d_->requiredTables, d_->access);
+    } catch (const DbError& e) {
+      // The file it had open moved away since (while the connection was let
+      // go): said so, not as a file that never was.
+      if (e.kind() != DbErrorKind::Missing || !noFileAt(d_->path)) throw;
+      throw DbError(DbErrorKind::Missing,
+                    QStringLiteral("Het bestand %1 kan niet geopend worden (%2).")
+                        .arg(d_->path, fileGone(d_->path, d_->device, d_->number)));
+    }
   } catch (const DbError& e) {
     if (isLetGo()) d_->takeBackFailure = e.message();
     throw;
   }
   // The current connection stays where something runs on it (a run's
-  // transaction or statements): only the reason is the new one's.
-  if (!isLetGo() && !canLetGo()) {
+  // transaction or statements, or a run between its steps): only the
+  // reason is the new one's.
+  if (!isLetGo() && (!canLetGo() || d_->keptInPlace > 0)) {
     d_->refusedFile = fresh.d_->refusedFile;
     d_->refusal = fresh.d_->refusal;
     return;
@@ -418,6 +449,10 @@ void Database::openAgain() const {
   for (const QString& sql : d_->settings) sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
   if (d_->stop) sqlite3_progress_handler(raw, 1000, stopRequested, const_cast<std::atomic_bool*>(d_->stop));
   d_->adopt(*fresh.d_);  // the old connection goes with fresh
+}
+
+void Database::keepInPlace(bool keep) const {
+  if (d_) d_->keptInPlace += keep ? 1 : -1;
 }
 
 void Database::keepSetting(const QString& sql) const {
@@ -467,6 +502,7 @@ Database Database::openFile(const QString& path, const QStringList& requiredTabl
                   QStringLiteral("In de map %1 kan niet geschreven worden: de database %2 heeft daar "
                                  "schrijfrechten nodig en kan niet geopend worden.")
                       .arg(folder, info.fileName()));
+  refuseUnopenable(sidefiles::journalNotAFile(path), info.fileName());
   const QString journalMode = journalModeFor(path);
   const bool wal = journalMode == QLatin1String("WAL");
   if (access == Access::Writing) refuseUnlessWritable(path, !wal);
@@ -987,26 +1023,11 @@ bool holdsWriteLock(const QSqlDatabase& db) {
 
 }  // namespace
 
-namespace {
-
-// Why the file a connection opened can no longer be written through it,
-// whatever the rights: the path names no file now, or another one; empty
-// when it names the same.
-QString fileGone(const QString& path, dev_t device, ino_t number) {
-  dev_t nowDevice = 0;
-  ino_t nowNumber = 0;
-  if (!fileIdOf(path, nowDevice, nowNumber))
-    return QStringLiteral("het bestaat niet meer: het werd verplaatst of verwijderd nadat het geopend werd");
-  if (nowDevice != device || nowNumber != number)
-    return QStringLiteral("er staat een ander bestand in zijn plaats dan het bestand dat geopend werd");
-  return {};
-}
-
-}  // namespace
-
 QString Database::writeRefusal() const {
   if (canWrite()) return {};
   if (isLetGo()) {
+    // The file moved away since it was opened: said as for a connection that has it open.
+    if (noFileAt(path())) return fileGone(path(), d_->device, d_->number);
     QString failure = d_->takeBackFailure;
     if (failure.endsWith(QLatin1Char('.'))) failure.chop(1);
     return QStringLiteral("het kan nu niet geopend worden: %1").arg(failure);
@@ -1191,6 +1212,7 @@ void Database::attachReadOnly(const QString& path, const QString& schemaName) co
   if (tooSmallForSqlite(info))
     throw DbError(DbErrorKind::NotADatabase,
                   QStringLiteral("Het bestand %1 is geen database van dit programma.").arg(path));
+  refuseUnopenable(sidefiles::journalNotAFile(path), info.fileName());
   // Read only, it still opens the write-ahead log and its index: as an opening does.
   const bool wal = journalModeFor(path) == QLatin1String("WAL");
   std::unique_lock<std::mutex> opening(openingLock(), std::defer_lock);

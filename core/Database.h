@@ -109,10 +109,16 @@ class Database {
   // Opens the file again now, as it was opened, and puts the new connection
   // in place of the current one for every copy (a connection that could only
   // read, once the station may write). The current one stays where something
-  // runs on it (canLetGo()), with the new one's reason. Throws DbError where
-  // the file cannot be opened: the current connection stays then (or stays
+  // runs on it (canLetGo(), keepInPlace()), with the new one's reason.
+  // Throws DbError where the file cannot be opened (one moved away since it
+  // was opened is named so): the current connection stays then (or stays
   // let go).
   void openAgain() const;
+  // While a run walks on the connection, also between its steps
+  // (ownconnections::whileLetGo marks a busy holder's connections so):
+  // openAgain() keeps it, as one something runs on now. Counted: each
+  // keepInPlace(true) is ended by one keepInPlace(false).
+  void keepInPlace(bool keep) const;
   // Runs a setting of the connection (a PRAGMA) now, and again whenever the
   // connection is opened again.
   void keepSetting(const QString& sql) const;

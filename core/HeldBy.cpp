@@ -18,6 +18,9 @@ std::vector<Entry*>& entries() {
 }  // namespace
 
 Entry::Entry(QString title, std::function<bool(const QString&)> holds)
+    : Entry([title = std::move(title)] { return title; }, std::move(holds)) {}
+
+Entry::Entry(std::function<QString()> title, std::function<bool(const QString&)> holds)
     : title_(std::move(title)), holds_(std::move(holds)) {
   entries().push_back(this);
 }
@@ -33,8 +36,10 @@ QStringList titlesHolding(const QString& databaseFile) {
   // on a thread of its own (a check, a print copy) names none.
   const QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() != app->thread()) return titles;
-  for (const Entry* e : entries())
-    if (!e->title_.isEmpty() && !titles.contains(e->title_) && e->holds_(databaseFile)) titles << e->title_;
+  for (const Entry* e : entries()) {
+    const QString title = e->title_ ? e->title_() : QString();
+    if (!title.isEmpty() && !titles.contains(title) && e->holds_(databaseFile)) titles << title;
+  }
   return titles;
 }
 

@@ -19,13 +19,16 @@ class Entry {
   // holds: whether the holder has a connection to the database file (an
   // absolute path with every link resolved) open now.
   Entry(QString title, std::function<bool(const QString& databaseFile)> holds);
+  // The same for a window whose title changes (the editor's caption follows
+  // the track it shows): named by its title of the moment.
+  Entry(std::function<QString()> title, std::function<bool(const QString& databaseFile)> holds);
   ~Entry();
   Entry(const Entry&) = delete;
   Entry& operator=(const Entry&) = delete;
 
  private:
   friend QStringList titlesHolding(const QString&);
-  QString title_;
+  std::function<QString()> title_;
   std::function<bool(const QString&)> holds_;
 };
 

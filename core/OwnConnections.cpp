@@ -4,6 +4,8 @@
 #include "core/SideFiles.h"
 #include "core/WriteRefusal.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <vector>
 
@@ -30,10 +32,17 @@ bool among(const QList<Database>& connections, const Database& db) {
   return std::any_of(connections.begin(), connections.end(), [&](const Database& c) { return c.sameConnection(db); });
 }
 
+// A connection let go whose file moved away since it was opened (also at
+// the moment of the take-over): it cannot be opened again.
+bool movedAway(const Database& db) { return db.isLetGo() && !QFileInfo::exists(db.path()); }
+
 }  // namespace
 
 Holder::Holder(const QString& title, Hooks hooks)
-    : hooks_(std::move(hooks)), named_(title, [this](const QString& file) { return holds(file); }) {
+    : Holder([title] { return title; }, std::move(hooks)) {}
+
+Holder::Holder(std::function<QString()> title, Hooks hooks)
+    : hooks_(std::move(hooks)), named_(std::move(title), [this](const QString& file) { return holds(file); }) {
   holders().push_back(this);
 }
 
@@ -76,6 +85,17 @@ void whileLetGo(const QString& path, const std::function<void()>& work) {
     Depth() { ++depth(); }
     ~Depth() { --depth(); }
   } nested;
+  // A run's connection is not replaced under its walk, also where work opens
+  // it again between the run's steps (the run's window shares it).
+  struct KeptInPlace {
+    explicit KeptInPlace(const QList<Database>& c) : connections(c) {
+      for (const Database& db : connections) db.keepInPlace(true);
+    }
+    ~KeptInPlace() {
+      for (const Database& db : connections) db.keepInPlace(false);
+    }
+    QList<Database> connections;
+  } kept(running);
   if (letGoWatcher()) letGoWatcher()();
   work();
 }
@@ -87,12 +107,20 @@ void forWriting(const Database& db) {
 
 bool takeForWriting(const Database& db) {
   if (!db.isOpen() || db.canWrite()) return db.isOpen();
-  if (Database::writableNow(db.path())) {
-    // db itself goes with the others, also where no window registered it
-    // (a tool's own connection): its own hold would keep the take-over out.
-    const Holder self(QString(), Holder::Hooks{[&db] { return QList<Database>{db}; }, {}, {}});
-    whileLetGo(db.path(), [&db] { db.openAgain(); });
+  try {
+    if (Database::writableNow(db.path())) {
+      // db itself goes with the others, also where no window registered it
+      // (a tool's own connection): its own hold would keep the take-over out.
+      const Holder self(QString(), Holder::Hooks{[&db] { return QList<Database>{db}; }, {}, {}});
+      whileLetGo(db.path(), [&db] { db.openAgain(); });
+    }
+  } catch (const DbError&) {
+    if (movedAway(db)) throw writeRefusedOn(db);
+    throw;
   }
+  // Let go, its file moved away since: the write's refusal says so, as it
+  // does for a connection that still has the file open.
+  if (movedAway(db)) throw writeRefusedOn(db);
   return db.canWrite();
 }
 

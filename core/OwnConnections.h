@@ -37,6 +37,9 @@ class Holder {
   // title: the window's, which a refusal names while the holder keeps the
   // file open.
   Holder(const QString& title, Hooks hooks);
+  // The same for a window whose title changes: a refusal names it by its
+  // title of the moment (title is called on the window thread).
+  Holder(std::function<QString()> title, Hooks hooks);
   ~Holder();
   Holder(const Holder&) = delete;
   Holder& operator=(const Holder&) = delete;
@@ -53,7 +56,8 @@ class Holder {
 // let go where that could let the opening take the side files over
 // (sidefiles::lettingGoCouldHelp); each opens again at its next use, as it
 // was opened, whatever work did (or tells why it cannot then). Connections a
-// run uses (a busy holder's) stay. Where letting go could not help
+// run uses (a busy holder's) stay, and an opening again in work does not
+// replace them under the run. Where letting go could not help
 // (another program uses the file, its folder may not be written, a side file
 // is a link or another user's in a folder with the sticky bit, a network
 // folder), work runs with every connection left as it is.
@@ -71,7 +75,9 @@ void whileLetGo(const QString& path, const std::function<void()>& work);
 // would keep the take-over out) and keeps db for its whole walk.
 void forWriting(const Database& db);
 // The same without the refusal: whether db can write now (a step whose own
-// write tells why it cannot, as a save's). The opening's reason is thrown.
+// write tells why it cannot, as a save's). The opening's reason is thrown;
+// for a connection let go whose file moved away since it was opened (also
+// at the moment of the take-over), the write's refusal that says so.
 bool takeForWriting(const Database& db);
 
 // The same for a run that opens a connection of its own on a thread of its

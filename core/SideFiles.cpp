@@ -268,6 +268,13 @@ Refusal prepare(const QString& databasePath, bool toWrite) {
   return {};
 }
 
+Refusal journalNotAFile(const QString& databasePath) {
+  const QString side = databaseFileOf(databasePath) + QStringLiteral("-journal");
+  struct stat st {};
+  if (!lstatOf(side, st) || S_ISREG(st.st_mode)) return {};
+  return notAFile(side, st);
+}
+
 bool lettingGoCouldHelp(const QString& databasePath) {
   const QString path = databaseFileOf(databasePath);
   // On a network folder a reader makes no side files: a connection opened

@@ -56,6 +56,14 @@ bool usedByAnotherProgram(const QString& path);
 // serialises them).
 Refusal prepare(const QString& path, bool toWrite);
 
+// The rollback journal beside the database ("-journal", which SQLite keeps
+// there on a network folder instead of the log) where it is no plain file
+// (a symbolic link): SQLite would roll the database back from, or write its
+// journal through, whatever it names, or fail with a bare "cannot open".
+// Refused as prepare() refuses such a log or index: the database cannot be
+// opened at all (`opening`), and the refusal names the file.
+Refusal journalNotAFile(const QString& path);
+
 // Whether letting go of this process's own connections to the database at
 // path could let an opening write it: on a local disk, the file and its
 // folder may be written, each side file is a plain file that this user may

@@ -67,9 +67,12 @@ TrackEditorWindow::TrackEditorWindow(const EditorRequest& request, QWidget* pare
   masterModel_->setReadFailed([this](const QString& reason) { reportErrorLater(this, reason); });
   ui_.dbgMaster->setModel(masterModel_);
   // The journal's connection reads the tracks too (attached) while it delivers.
+  // A refusal names the window by the caption the user sees then (the track
+  // it shows).
   holder_ = std::make_unique<ownconnections::Holder>(
-      windowTitle(), ownconnections::Holder::Hooks{
-                         [this] { return QList<Database>{tracks_, reference_, tagBase_, journal_.database()}; }, {}, {}});
+      [this] { return windowTitle(); },
+      ownconnections::Holder::Hooks{
+          [this] { return QList<Database>{tracks_, reference_, tagBase_, journal_.database()}; }, {}, {}});
   setFixedSize(QSize(860, 651).expandedTo(minimumSizeHint()));
   fillFixedLists();
   connectControls();

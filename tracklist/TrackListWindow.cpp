@@ -447,22 +447,48 @@ void TrackListWindow::headerClick(int column) {
 void TrackListWindow::typeChanged() {
   const int type = spiType_->value();
   ledType_->setText(listquery::typeDisplay(type));
+  try {
+    runRecordSource(listquery::typeRecordSource(type));
+  } catch (...) {
+    putTheBoxesBack();
+    throw;
+  }
   listQuery_ = listquery::baseQuery(type);
-  runRecordSource(listquery::typeRecordSource(type));
+  shownBy_ = {type, QString(), optArtiest_->isChecked()};
   txtFast_->clear();  // with text in it, this runs the quick search once
 }
 
 void TrackListWindow::quickSearch() {
   const int type = spiType_->value();
   ledType_->setText(listquery::typeDisplay(type));
-  const auto column = optArtiest_->isChecked() ? listquery::SearchColumn::Performer : listquery::SearchColumn::Title;
+  const bool performer = optArtiest_->isChecked();
+  const auto column = performer ? listquery::SearchColumn::Performer : listquery::SearchColumn::Title;
   Query q = listquery::quickSearch(type, column, txtFast_->text());
-  listQuery_ = q;
+  const Query listQuery = q;
   q.orderBy = listquery::quickSearchOrder(column);
-  runRecordSource(q);
+  try {
+    runRecordSource(q);
+  } catch (...) {
+    putTheBoxesBack();
+    throw;
+  }
+  listQuery_ = listQuery;
+  shownBy_ = {type, txtFast_->text(), performer};
 }
 
-void TrackListWindow::optionClicked() { txtFast_->clear(); }
+void TrackListWindow::optionClicked() {
+  // An empty box: the list does not change, and the option chosen stays.
+  if (txtFast_->text().isEmpty()) shownBy_.performer = optArtiest_->isChecked();
+  txtFast_->clear();
+}
+
+void TrackListWindow::putTheBoxesBack() {
+  const QSignalBlocker quiet(txtFast_);  // no search again
+  spiType_->setValue(shownBy_.type);
+  ledType_->setText(listquery::typeDisplay(shownBy_.type));
+  txtFast_->setText(shownBy_.search);
+  (shownBy_.performer ? optArtiest_ : optTitel_)->setChecked(true);
+}
 
 void TrackListWindow::verwijder() {
   if (!guarded([this] { takeWritableTracks(); })) return;

@@ -126,6 +126,15 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   void typeChanged();
   void quickSearch();
   void optionClicked();
+  // The type, search text and option the rows shown were read by: a change
+  // the database refuses leaves the rows as they were, and the boxes are
+  // put back to what those rows show.
+  struct Boxes {
+    int type = 0;
+    QString search;
+    bool performer = true;
+  };
+  void putTheBoxesBack();
   void runRecordSource(const Query& q);
   void checkEnded(dbcheck::Outcome outcome, const QString& error, const dbcheck::Options& options);
   void setCheckControls(bool running);
@@ -152,4 +161,5 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   QWidget* fraSnelzoeker_ = nullptr;
   DatabaseCheckRun* check_ = nullptr;
   Query listQuery_;
+  Boxes shownBy_;  // what the rows shown were read by
 };

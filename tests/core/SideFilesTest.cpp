@@ -11,6 +11,7 @@
 #include "PlainSqlite.h"
 
 #include "core/Database.h"
+#include "core/DatabaseEngine.h"
 #include "core/FileRights.h"
 #include "core/FileSystem.h"
 #include "core/OwnConnections.h"
@@ -64,13 +65,19 @@ struct OtherWindow {
   OtherWindow(const QString& title, Database connection, bool runs, bool prepared = false)
       : db(std::move(connection)),
         runs(runs),
+        began(dbengine::of(db)),
         holder(title, {[this] { return QList<Database>{db}; }, [this] { return this->runs; }, {}}) {
     if (prepared) step = db.prepare("SELECT COUNT(*) FROM Audio");  // the run's statement, prepared once
   }
-  // The run's next step.
-  QString goOn() const { return step ? step->scalar().toString() : db.scalar("SELECT COUNT(*) FROM Audio").toString(); }
+  // The run's next step, and whether it goes on the very connection the run
+  // began on (the engine's own, which no opening again keeps).
+  QString goOn() const {
+    const QString counted = step ? step->scalar().toString() : db.scalar("SELECT COUNT(*) FROM Audio").toString();
+    return dbengine::of(db) == began ? counted : counted + " on another connection";
+  }
   Database db;
   bool runs;
+  sqlite3* began;
   std::optional<Database::Statement> step;
   ownconnections::Holder holder;
 };
@@ -656,20 +663,29 @@ TEST_F(TwoUsers, ADatabaseReachedThroughALinkHasItsSideFilesBesideTheFileItself)
 }  // namespace
 
 // A side file that is a symbolic link, which SQLite does not open (the log's
-// bytes would go to another file): the opening is refused, naming it.
+// bytes would go to another file): the opening is refused, naming it, and
+// nothing is written through it. So is a rollback journal that is one, also
+// on a network folder, where SQLite keeps that journal instead of the log.
 struct LinkCase {
   const char* name;
   const char* side;
+  bool network = false;  // a network folder, where SQLite keeps a rollback journal instead
 };
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 
 class SideFileLink : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(SideFileLink, TheOpeningIsRefusedNamingIt) {
+  std::optional<NetworkFolderMode> network;
+  if (GetParam().network) network.emplace();
   TempInstall inst;
   const QString path = inst.dbFolder() + "/quarnel.mdb";
   const QString side = path + GetParam().side;
+  // It names a file elsewhere that holds bytes (a journal SQLite would roll
+  // the database back from, or a log it would write on).
   const QString target = inst.path("elders.bin");
+  const QByteArray elsewhere(4096, 'x');
+  ASSERT_TRUE(putBytes(target, elsewhere));
   ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(side).constData()), 0);
   QString said = "opened";
   try {
@@ -683,11 +699,14 @@ TEST_P(SideFileLink, TheOpeningIsRefusedNamingIt) {
                            "quarnel.mdb kan niet geopend worden.")
                 .arg(side)
                 .toStdString());
-  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_EQ(bytesIn(target), elsewhere) << "written through the link";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, SideFileLink,
-                         ::testing::Values(LinkCase{"the_log", "-wal"}, LinkCase{"the_index", "-shm"}), ReadableName());
+                         ::testing::Values(LinkCase{"the_log", "-wal"}, LinkCase{"the_index", "-shm"},
+                                           LinkCase{"the_journal", "-journal"},
+                                           LinkCase{"the_journal_on_a_network_folder", "-journal", true}),
+                         ReadableName());
 
 // SQLite keeps its journal files beside the file itself: a database reached
 // through a link needs the write right on that folder, and the refusal

@@ -19,11 +19,16 @@
 #include "widgets/WindowRegistry.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QLabel>
 #include <QTest>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -31,7 +36,7 @@ namespace {
 // when it comes: while the windows have let go of their connections, or
 // before the save.
 struct Cause {
-  enum Kind { FolderReadOnly, SideFileLink, OtherProgramAgain };
+  enum Kind { FolderReadOnly, SideFileLink, OtherProgramAgain, DatabaseMoved };
   const char* name;
   Kind kind;
   bool atTheLetGo;
@@ -147,6 +152,7 @@ TEST_P(TakeOverFails, EveryWindowKeepsWorkingAndTheSameEditorSavesOnceTheCauseHa
 
   const QString wal = path() + "-wal";
   const QString walAside = folder() + "/wal-opzij";
+  const QString dbAside = folder() + "/quarnel-elders.mdb";
   const auto bring = [&] {
     switch (cause.kind) {
       case Cause::FolderReadOnly: ::chmod(QFile::encodeName(folder()).constData(), 0555); break;
@@ -155,6 +161,9 @@ TEST_P(TakeOverFails, EveryWindowKeepsWorkingAndTheSameEditorSavesOnceTheCauseHa
         ::symlink(QFile::encodeName(walAside).constData(), QFile::encodeName(wal).constData());
         break;
       case Cause::OtherProgramAgain: other.run("read"); break;
+      case Cause::DatabaseMoved:
+        ::rename(QFile::encodeName(path()).constData(), QFile::encodeName(dbAside).constData());
+        break;
     }
   };
   const auto takeAway = [&] {
@@ -165,6 +174,9 @@ TEST_P(TakeOverFails, EveryWindowKeepsWorkingAndTheSameEditorSavesOnceTheCauseHa
         ::rename(QFile::encodeName(walAside).constData(), QFile::encodeName(wal).constData());
         break;
       case Cause::OtherProgramAgain: other.run("close"); break;
+      case Cause::DatabaseMoved:
+        ::rename(QFile::encodeName(dbAside).constData(), QFile::encodeName(path()).constData());
+        break;
     }
   };
   const QString refused = [&]() -> QString {
@@ -183,13 +195,26 @@ TEST_P(TakeOverFails, EveryWindowKeepsWorkingAndTheSameEditorSavesOnceTheCauseHa
                               "rw-r--r--; in gebruik door een ander programma of werkstation): de database "
                               "quarnel.mdb heeft er schrijfrechten op nodig.")
             .arg(wal, userName(kStationUser));
+      case Cause::DatabaseMoved:
+        return QStringLiteral("Het bestand %1 kan niet beschreven worden (het bestaat niet meer: het werd verplaatst "
+                              "of verwijderd nadat het geopend werd): de database quarnel.mdb heeft er "
+                              "schrijfrechten op nodig.")
+            .arg(path());
     }
     return {};
   }();
+  // What a read of a window says meanwhile: the same, but for a file moved
+  // away, which a read cannot open again.
+  const QString readRefused =
+      cause.kind == Cause::DatabaseMoved
+          ? QStringLiteral("Het bestand %1 kan niet geopend worden (het bestaat niet meer: het werd verplaatst of "
+                           "verwijderd nadat het geopend werd).")
+                .arg(path())
+          : refused;
 
-  // The save while the cause lasts is refused naming it; the list shows what
-  // it showed, and reads on (or says why it cannot: the rows stay; another
-  // type puts it on its first row).
+  // The save while the cause lasts is refused naming it, and so is the next
+  // one; the list shows what it showed, and reads on (or says why it cannot:
+  // the rows stay; another type puts it on its first row).
   if (!cause.atTheLetGo) bring();
   ownconnections::setLetGoWatcherForTests(cause.atTheLetGo ? std::function<void()>(bring) : nullptr);
   const QString meanwhile = asUnprivilegedUserHere([&] {
@@ -200,14 +225,17 @@ TEST_P(TakeOverFails, EveryWindowKeepsWorkingAndTheSameEditorSavesOnceTheCauseHa
     msgs.clear();
     stepTheTypeDownAndUp();
     said << msgs.texts().join("\n--\n") << shownByTheList();
+    msgs.clear();
+    save();  // every later save is told the same
+    said << msgs.texts().join("\n--\n");
     return said.join("\n==\n");
   });
   ownconnections::setLetGoWatcherForTests(nullptr);
   takeAway();
-  const QString readMeanwhile = cause.windowsReadMeanwhile ? QString() : refused + "\n--\n" + refused;
+  const QString readMeanwhile = cause.windowsReadMeanwhile ? QString() : readRefused + "\n--\n" + readRefused;
   const QString steppedBack = cause.windowsReadMeanwhile ? "HITS: ABBA+, BLONDIE @0" : "HITS: ABBA+, BLONDIE @1";
   EXPECT_EQ(meanwhile.toStdString(),
-            QStringList({refused, "HITS: ABBA+, BLONDIE @1", readMeanwhile, steppedBack})
+            QStringList({refused, "HITS: ABBA+, BLONDIE @1", readMeanwhile, steppedBack, refused})
                 .join("\n==\n")
                 .toStdString());
   if (cause.kind == Cause::OtherProgramAgain) other.end();
@@ -242,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Cause{"folder_read_only_before_the_save", Cause::FolderReadOnly, false, true},
                       Cause{"folder_read_only_at_the_let_go", Cause::FolderReadOnly, true, false},
                       Cause{"log_replaced_by_a_link_at_the_let_go", Cause::SideFileLink, true, false},
-                      Cause{"other_program_opens_it_again_at_the_let_go", Cause::OtherProgramAgain, true, true}),
+                      Cause{"other_program_opens_it_again_at_the_let_go", Cause::OtherProgramAgain, true, true},
+                      Cause{"database_moved_away_at_the_let_go", Cause::DatabaseMoved, true, false}),
     [](const ::testing::TestParamInfo<Cause>& info) { return std::string(info.param.name); });
 
 // The conflict pairs' window keeps the track database open between the
@@ -304,6 +333,66 @@ TEST_F(TakeOver, TheRefusalGivesTheCauseOfTheMoment) {
   ASSERT_EQ(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path()).constData()), 0);
   EXPECT_EQ(saved().toStdString(), "");
   EXPECT_EQ(stored().toStdString(), "2001 WATERLOO LIVE, marked 0, ok");
+}
+
+// A refusal names the editor by the caption the user sees then, which
+// follows the track it shows: not by the caption it had when it opened.
+TEST_F(TakeOver, ARefusalNamesTheEditorByItsCaptionOfTheMoment) {
+  install("644");
+  Station other(kStationUser, plainSqliteClientOn(path()));
+  ScriptedMessages msgs;
+  const QString read = other.run("read");
+  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
+  ASSERT_EQ(read, "reads");
+  // The editor's connections to the track file: those it opened.
+  QStringList editors;
+  const QString opened = asUnprivilegedUserHere([&] {
+    if (!WindowRegistry::instance().show(wnd::kList)) return QStringLiteral("the list did not open");
+    const QStringList before = QSqlDatabase::connectionNames();
+    if (!openOn(abba_)) return QStringLiteral("the editor did not open");
+    for (const QString& name : QSqlDatabase::connectionNames())
+      if (!before.contains(name) && QSqlDatabase::database(name, false).databaseName() == path()) editors << name;
+    return editor()->windowTitle();
+  });
+  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  ASSERT_EQ(opened.toStdString(), "ABBA - Waterloo");
+  ASSERT_FALSE(editors.isEmpty());
+  ASSERT_EQ(other.run("close"), "closed");
+  other.end();
+
+  // A run goes on the editor's connection (a statement of its own prepared
+  // on it): the editor keeps the file, and the list's mark is refused,
+  // naming it; so again once it shows the next track.
+  const QString refusals = asUnprivilegedUserHere([&] {
+    std::vector<std::unique_ptr<QSqlQuery>> runs;
+    for (const QString& name : editors) {
+      runs.push_back(std::make_unique<QSqlQuery>(QSqlDatabase::database(name, false)));
+      runs.back()->prepare("SELECT COUNT(*) FROM Audio");
+    }
+    TrackGridView* grid = WindowRegistry::instance().get<TrackListWindow>(wnd::kList)->grid();
+    const auto mark = [&] {
+      msgs.clear();
+      grid->setCurrentIndex(grid->model()->index(1, TrackListModel::ColMarker));
+      QTest::keyClick(grid, Qt::Key_Space);
+      return msgs.texts().join("\n--\n");
+    };
+    QStringList said{mark()};
+    click("sdbNext");
+    said << editor()->windowTitle() << mark();
+    runs.clear();
+    return said.join("\n==\n");
+  });
+  const auto namingTheEditor = [&](const QString& caption) {
+    return QStringLiteral("Het bestand %1-wal kan niet beschreven worden (toegang geweigerd; eigenaar %2, rechten "
+                          "rw-r--r--; in gebruik door dit programma zelf (het venster \"%3\" heeft de database nog "
+                          "open: sluit het en probeer opnieuw)): de database quarnel.mdb heeft er schrijfrechten op "
+                          "nodig.")
+        .arg(path(), userName(kStationUser), caption);
+  };
+  EXPECT_EQ(refusals.toStdString(),
+            QStringList({namingTheEditor("ABBA - Waterloo"), "BLONDIE - Atomic", namingTheEditor("BLONDIE - Atomic")})
+                .join("\n==\n")
+                .toStdString());
 }
 
 // On a network folder nothing is let go: a station whose rights came back

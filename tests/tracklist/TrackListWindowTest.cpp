@@ -410,6 +410,80 @@ TEST_F(ListFixture, AFailingQueryNeverLeavesTheGridHidden) {
   db_.exec("ALTER TABLE Weg RENAME TO Audio");
 }
 
+// A change of the type, the search text or the search option that the
+// database refuses while its cause lasts leaves the rows as they were: the
+// boxes are put back to what those rows show. Once the cause has gone the
+// same change goes through.
+struct RefusedChange {
+  const char* name;
+  std::function<void(TrackListWindow*)> change;
+  const char* boxesOnceThrough;  // type, search text and option once the change goes through
+  const char* rowsOnceThrough;
+};
+void PrintTo(const RefusedChange& c, std::ostream* os) { *os << c.name; }
+
+class ARefusedChange : public ListFixture, public ::testing::WithParamInterface<RefusedChange> {
+ protected:
+  // What the boxes show: the type on the display and in the spin button, the
+  // search text, and the option chosen.
+  std::string boxes() const {
+    return QStringLiteral("%1 (%2) | %3 | %4")
+        .arg(led(list()))
+        .arg(list()->findChild<SpinButton*>("spiType")->value())
+        .arg(list()->findChild<QLineEdit*>("txtFast")->text(),
+             list()->findChild<QRadioButton*>("optArtiest")->isChecked() ? "Artiest" : "Titel")
+        .toStdString();
+  }
+  std::string rows() const { return artists().join(", ").toStdString(); }
+};
+
+TEST_P(ARefusedChange, LeavesTheBoxesShowingWhatTheRowsShow) {
+  addTrack("Abba", "Waterloo", "HITS");
+  addTrack("Ace of Base", "All that she wants", "NORM");
+  addTrack("Blondie", "Atomic", "HITS");
+  ASSERT_NE(openList(), nullptr);
+  typeSearch("a");
+  ASSERT_EQ(rows(), "Abba, Ace of Base");
+  ASSERT_EQ(boxes(), "ALLES (0) | a | Artiest");
+
+  messages_->clear();
+  db_.exec("ALTER TABLE Audio RENAME TO Weg");  // every new query of the list is refused
+  GetParam().change(list());
+  const size_t told = messages_->asked().size();
+  const std::string meanwhile = boxes();
+  const std::string rowsMeanwhile = rows();
+  db_.exec("ALTER TABLE Weg RENAME TO Audio");
+  EXPECT_EQ(told, 1u);
+  EXPECT_EQ(meanwhile, "ALLES (0) | a | Artiest");
+  EXPECT_EQ(rowsMeanwhile, "Abba, Ace of Base");
+
+  messages_->clear();
+  GetParam().change(list());
+  EXPECT_TRUE(messages_->asked().empty());
+  EXPECT_EQ(boxes(), GetParam().boxesOnceThrough);
+  EXPECT_EQ(rows(), GetParam().rowsOnceThrough);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ARefusedChange,
+    ::testing::Values(
+        RefusedChange{"the type stepped up", [](TrackListWindow* list) { stepType(list, 1); },
+                      "CLASSICS (1) |  | Artiest", "Ace of Base"},
+        RefusedChange{"the title option chosen",
+                      [](TrackListWindow* list) {
+                        QTest::mouseClick(list->findChild<QRadioButton*>("optTitel"), Qt::LeftButton);
+                      },
+                      "ALLES (0) |  | Titel", "Ace of Base, Blondie, Abba"},
+        RefusedChange{"a letter typed",
+                      [](TrackListWindow* list) {
+                        auto* box = list->findChild<QLineEdit*>("txtFast");
+                        box->setFocus();
+                        box->end(false);
+                        QTest::keyClick(box, 'b');
+                      },
+                      "ALLES (0) | ab | Artiest", "Abba"}),
+    ReadableName());
+
 TEST_F(ListFixture, ButtonElevenClosesTheList) {
   ASSERT_NE(openList(), nullptr);
   clickButton(11);
