@@ -207,22 +207,16 @@ bool openTheListOnItsHits() {
 TEST_P(FirstWrite, StoresAsTheSaveDoesOrSaysWhyOnce) {
   const Case c = GetParam();
   install();
-  Station other(kStationUser, plainSqliteClientOn(path()));
-  const QString read = other.run("read");
-  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
-  ASSERT_EQ(read, "reads");
   ScriptedMessages msgs;
-  const QString opened = asUnprivilegedUserHere([&] {
+  const QString opened = openedWhileAnotherUserRead(path(), [&] {
     if (!openTheListOnItsHits()) return QStringLiteral("the list did not open on its hits");
     if (!open(c.writer.kind)) return QStringLiteral("the writer's window did not open");
     // What the windows say as they open is not the write's (the settings
     // window finds no sound card where nobody reaches no sound server).
     return QString();
   });
-  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  if (opened.startsWith("child:")) GTEST_SKIP() << opened.toStdString();
   ASSERT_EQ(opened.toStdString(), "");
-  ASSERT_EQ(other.run("close"), "closed");
-  other.end();
   ASSERT_EQ(storedBy(c.writer).toStdString(), c.writer.before);
 
   if (c.folderReadOnly) ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0555), 0);

@@ -112,19 +112,13 @@ TEST_P(EachWriter, StoresAsTheFirstWriteOrSaysOnceWhyItCannot) {
   const Writer& t = c.writer;
   install();
   MainWindow main;
-  Station other(kStationUser, plainSqliteClientOn(path()));
-  const QString read = other.run("read");
-  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
-  ASSERT_EQ(read, "reads");
-  const QString opened = asUnprivilegedUserHere([&] {
+  const QString opened = openedWhileAnotherUserRead(path(), [&] {
     const bool list = WindowRegistry::instance().show(wnd::kList) != nullptr;
     const bool setup = !*t.button || settingsOn(t.tab) != nullptr;
     return QStringLiteral("%1 %2").arg(list).arg(setup);
   });
-  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  if (opened.startsWith("child:")) GTEST_SKIP() << opened.toStdString();
   ASSERT_EQ(opened, "1 1");
-  ASSERT_EQ(other.run("close"), "closed");
-  other.end();
 
   if (c.folderReadOnly) setFolderMode(0555);
   bool ended = false;
@@ -176,18 +170,12 @@ TEST_F(ToolsAfterAnotherProgram, WhileTheCheckRunsARefusalNamesItsWindowOnTheWin
   const QString held = folder() + "/weg-abba.wav";
   install(held, folder() + "/weg-blondie.wav");
   MainWindow main;
-  Station other(kStationUser, plainSqliteClientOn(path()));
-  const QString read = other.run("read");
-  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
-  ASSERT_EQ(read, "reads");
-  const QString opened = asUnprivilegedUserHere([&] {
+  const QString opened = openedWhileAnotherUserRead(path(), [&] {
     const bool list = WindowRegistry::instance().show(wnd::kList) != nullptr;
     return QStringLiteral("%1 %2").arg(list).arg(settingsOn(3) != nullptr);
   });
-  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  if (opened.startsWith("child:")) GTEST_SKIP() << opened.toStdString();
   ASSERT_EQ(opened, "1 1");
-  ASSERT_EQ(other.run("close"), "closed");
-  other.end();
 
   HeldFile walk(held);
   dbcheck::setFileWatcherForTests(walk.watcher());

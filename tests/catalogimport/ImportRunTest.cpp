@@ -742,12 +742,7 @@ TEST_P(ImportAfterAnotherProgram, WritesOrSaysOnceWhyItCannotAndWritesNothing) {
   handToUnprivilegedUser(media_.path());
   folderMode(0777);
   ASSERT_EQ(::chmod(QFile::encodeName(held).constData(), 0644), 0);
-  Station other(kStationUser, plainSqliteClientOn(held));
-  const QString reads = other.run("read");
-  if (reads.startsWith("child:")) GTEST_SKIP() << reads.toStdString();
-  ASSERT_EQ(reads, "reads");
-
-  const QString opened = asUnprivilegedUserHere([&] {
+  const QString opened = openedWhileAnotherUserRead(held, [&] {
     if (!openWindow()) return QStringLiteral("the window did not open");
     click("optNieuw");
     QTest::mouseClick(control<QCheckBox>("chkBestanden"), Qt::LeftButton);  // the database only
@@ -755,10 +750,8 @@ TEST_P(ImportAfterAnotherProgram, WritesOrSaysOnceWhyItCannotAndWritesNothing) {
     typeDestination(dest_);  // after the reading, which empties it
     return messages_->texts().join("\n--\n");
   });
-  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  if (opened.startsWith("child:")) GTEST_SKIP() << opened.toStdString();
   ASSERT_EQ(opened, "");
-  ASSERT_EQ(other.run("close"), "closed");
-  other.end();
   if (w.folderReadOnly) folderMode(0555);
 
   const auto writeAsTheStation = [&] {

@@ -54,20 +54,13 @@ TEST_P(ImportAfterAnotherProgram, StoresTheFilesOrSaysOnceWhyItCannotAndWritesNo
   handToUnprivilegedUser(drive_.path());
   folderMode(0777);
   ASSERT_EQ(::chmod(QFile::encodeName(tracksPath()).constData(), 0644), 0);
-  Station other(kStationUser, plainSqliteClientOn(tracksPath()));
-  const QString read = other.run("read");
-  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
-  ASSERT_EQ(read, "reads");
-
-  const QString opened = asUnprivilegedUserHere([&] {
+  const QString opened = openedWhileAnotherUserRead(tracksPath(), [&] {
     if (!openWindow()) return QStringLiteral("the window did not open");
     walkToStart(false, src);
     return QStringLiteral("step %1").arg(step());
   });
-  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  if (opened.startsWith("child:")) GTEST_SKIP() << opened.toStdString();
   ASSERT_EQ(opened, "step 5");
-  ASSERT_EQ(other.run("close"), "closed");
-  other.end();
   if (m.folderReadOnly) folderMode(0555);
 
   const auto startAsTheStation = [&] {

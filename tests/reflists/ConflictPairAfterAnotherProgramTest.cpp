@@ -57,19 +57,13 @@ TEST_P(ConflictPairAfterAnotherProgram, TheSaveStoresThePairOrSaysOnceWhyAndKeep
   setFolderMode(0777);
   ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
 
-  Station other(kStationUser, plainSqliteClientOn(path()));
-  const QString read = other.run("read");
-  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
-  ASSERT_EQ(read, "reads");
-  const QString opened = asUnprivilegedUserHere([&] {
+  const QString opened = openedWhileAnotherUserRead(path(), [&] {
     const bool list = show(wnd::kList) != nullptr;
     const bool pairs = show(wnd::kConflict) != nullptr;
     return QStringLiteral("%1 %2").arg(list).arg(pairs);
   });
-  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  if (opened.startsWith("child:")) GTEST_SKIP() << opened.toStdString();
   ASSERT_EQ(opened, "1 1");
-  ASSERT_EQ(other.run("close"), "closed");
-  other.end();
 
   // A new pair, its names chosen, saved.
   if (c.folderReadOnly) setFolderMode(0555);

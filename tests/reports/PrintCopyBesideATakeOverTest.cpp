@@ -85,15 +85,9 @@ class PrintCopyBesideATakeOver : public PrintFixture {
 // the mark's take-over out.
 TEST_F(PrintCopyBesideATakeOver, TheListMarksWhileTheCopyReads) {
   install();
-  Station other(kStationUser, plainSqliteClientOn(path()));
-  const QString read = other.run("read");
-  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
-  ASSERT_EQ(read, "reads");
-  const QString opened = asUnprivilegedUserHere([&] { return QString::number(openList() != nullptr); });
-  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  const QString opened = openedWhileAnotherUserRead(path(), [&] { return QString::number(openList() != nullptr); });
+  if (opened.startsWith("child:")) GTEST_SKIP() << opened.toStdString();
   ASSERT_EQ(opened, "1");
-  ASSERT_EQ(other.run("close"), "closed");
-  other.end();
 
   CopyHeld copy;
   const QString said = asUnprivilegedUserHere([&] {

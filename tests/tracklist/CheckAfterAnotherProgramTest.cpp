@@ -38,15 +38,9 @@ TEST_P(CheckAfterAnotherProgram, StoresAsTheFirstWriteOrSaysOnceWhyItCannot) {
   setFolderMode(0777);
   ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
 
-  Station other(kStationUser, plainSqliteClientOn(path()));
-  const QString read = other.run("read");
-  if (read.startsWith("child:")) GTEST_SKIP() << read.toStdString();
-  ASSERT_EQ(read, "reads");
-  const QString opened = asUnprivilegedUserHere([&] { return QString::number(openList() != nullptr); });
-  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  const QString opened = openedWhileAnotherUserRead(path(), [&] { return QString::number(openList() != nullptr); });
+  if (opened.startsWith("child:")) GTEST_SKIP() << opened.toStdString();
   ASSERT_EQ(opened, "1");
-  ASSERT_EQ(other.run("close"), "closed");
-  other.end();
 
   if (c.folderReadOnly) setFolderMode(0555);
   const QString said = asUnprivilegedUserHere([&] {

@@ -303,6 +303,18 @@ std::function<QString(const QString&)> plainSqliteClientOn(const QString& path) 
   };
 }
 
+QString openedWhileAnotherUserRead(const QString& path, const std::function<QString()>& open) {
+  Station other(kStationUser, plainSqliteClientOn(path));
+  const QString read = other.run(QStringLiteral("read"));
+  if (read != QLatin1String("reads"))
+    return read.startsWith(QLatin1String("child:")) ? read : QStringLiteral("the other program: %1").arg(read);
+  const QString opened = asUnprivilegedUserHere(open);
+  const QString closed = other.run(QStringLiteral("close"));
+  other.end();
+  if (closed != QLatin1String("closed")) return QStringLiteral("the other program did not close: %1").arg(closed);
+  return opened;
+}
+
 QString userNameOf(unsigned uid) {
   const struct passwd* pw = ::getpwuid(uid);
   return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);

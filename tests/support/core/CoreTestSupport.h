@@ -143,6 +143,14 @@ class Station {
 // mode: "reads" or "writes"; "close" closes it.
 std::function<QString(const QString& command)> plainSqliteClientOn(const QString& path);
 
+// The station's windows opened while another user's program reads: that
+// client (of kStationUser) reads the database at path first, so that the
+// side files are that user's and the station's connections could only read;
+// open runs as nobody (asUnprivilegedUserHere); then that program ends.
+// What open returned, or why either could not run ("child: ...", which the
+// caller skips on), or what the other program said instead.
+QString openedWhileAnotherUserRead(const QString& path, const std::function<QString()>& open);
+
 // The ACL of a file as the system keeps it, users and groups by number:
 // "user::rw-,user:4242:rw-,group::r--,mask::rw-,other::r--" (the mode bits
 // alone for a file without one); "<none>" when it cannot be read.
