@@ -6,6 +6,7 @@
 #include "ImportFixture.h"
 
 #include "catalogimport/ImportState.h"
+#include "catalogreader/JetTable.h"
 #include "data/Schema.h"
 #include "widgets/DriveList.h"
 #include "core/Drives.h"
@@ -738,6 +739,12 @@ class ImportAfterAnotherProgram : public ImportRun, public ::testing::WithParamI
 TEST_P(ImportAfterAnotherProgram, WritesOrSaysOnceWhyItCannotAndWritesNothing) {
   const FirstWrite w = GetParam();
   const QString held = install_->dbFolder() + (w.run ? "/quarnel.mdb" : "/data.mdb");
+  // The catalogue reader where the station reaches it: a checkout in a
+  // folder only root may enter is out of nobody's reach.
+  const QString reader = install_->programFolder() + "/quarnel-catread";
+  ASSERT_TRUE(QFile::copy(JetTable::readerProgram(), reader));
+  JetTable::setReaderForTests(reader, 0);
+  const auto ownReader = qScopeGuard([] { JetTable::setReaderForTests({}, 0); });
   handToUnprivilegedUser(install_->programFolder());
   handToUnprivilegedUser(media_.path());
   folderMode(0777);
