@@ -17,6 +17,7 @@
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
 #include "data/ListQueries.h"
+#include "core/Row.h"
 #include "core/Settings.h"
 #include "tracklist/TrackListModel.h"
 #include "tracklist/TrackListWindow.h"
@@ -244,6 +245,124 @@ BENCHMARK(BM_ListMarkAll)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond
 void BM_ListMarkAllSortedOnMark(benchmark::State& state) { markAllBenchmark(state, TrackListModel::ColMarker); }
 BENCHMARK(BM_ListMarkAllSortedOnMark)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
 
+// --- paging: by the ids the refresh read, against the query's own pages -----
+// The grid reads its pages by the ids its refresh read (the rows the tools
+// walk), and until those are read, while the file is still as counted, with
+// the query itself (LIMIT and OFFSET, the way the list paged before it held
+// its ids). Side by side with that live paging:
+// - Ctrl+End right after a refresh, the file unchanged (the query's page),
+//   and after another station committed (the page waits for the ids);
+// - jumps to every tenth of the list and its end, once the ids are read,
+//   against the same pages read with the query;
+// - every page of the list read by id, per page.
+
+// A refresh: a type change away and back, so that the list counts (from
+// memory) and reads its ids anew, the grid at its top.
+void freshRefresh(TrackListWindow& w) {
+  auto* spin = w.findChild<SpinButton*>(QStringLiteral("spiType"));
+  key(spin, Qt::Key_Up);
+  key(spin, Qt::Key_Down);
+  QApplication::processEvents();
+}
+
+// The list's own page at row `first`, read with its query as the list
+// paged before it read its rows by id.
+void livePage(const TrackListWindow& w, int first) {
+  Query q = w.currentQuery();
+  q.orderBy = listquery::pagingOrder(q);
+  QVariantList binds = q.binds;
+  binds << TrackListModel::kPageSize << first;
+  const QVector<Row> rows =
+      w.tracks().rows(q.selectSql(TrackListModel::selectColumns()) + QStringLiteral(" LIMIT ? OFFSET ?"), binds);
+  benchmark::DoNotOptimize(rows.size());
+}
+
+void ctrlEnd(TrackListWindow& w) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+  QApplication::sendEvent(w.grid(), &press);
+  QApplication::processEvents();
+}
+
+void BM_ListCtrlEndAfterRefresh(benchmark::State& state) {
+  MarkingList list(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    freshRefresh(*list.window);
+    state.ResumeTiming();
+    ctrlEnd(*list.window);
+  }
+}
+BENCHMARK(BM_ListCtrlEndAfterRefresh)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+
+void BM_ListCtrlEndAfterAnotherStation(benchmark::State& state) {
+  MarkingList list(static_cast<int>(state.range(0)));
+  const Database other = list.copy.open();
+  for (auto _ : state) {
+    state.PauseTiming();
+    freshRefresh(*list.window);
+    other.exec(QStringLiteral("UPDATE Audio SET Score = Score WHERE id = (SELECT MIN(id) FROM Audio)"));
+    state.ResumeTiming();
+    ctrlEnd(*list.window);
+  }
+}
+BENCHMARK(BM_ListCtrlEndAfterAnotherStation)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+
+void BM_LiveCtrlEnd(benchmark::State& state) {
+  MarkingList list(static_cast<int>(state.range(0)));
+  const int rows = list.window->rowCount();
+  const int last = (rows - 1) / TrackListModel::kPageSize * TrackListModel::kPageSize;
+  for (auto _ : state) livePage(*list.window, last);
+}
+BENCHMARK(BM_LiveCtrlEnd)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+
+// The first row of every tenth of the list, and its last.
+QVector<int> jumps(int rows) {
+  QVector<int> at;
+  for (int step = 0; step < 10; ++step) at << rows / 10 * step;
+  at << rows - 1;
+  return at;
+}
+
+void BM_ListJumpsById(benchmark::State& state) {
+  MarkingList list(static_cast<int>(state.range(0)));
+  TrackListModel* model = list.window->model();
+  for (auto _ : state) {
+    state.PauseTiming();
+    freshRefresh(*list.window);
+    model->heldIds();  // read: the pages come by id
+    state.ResumeTiming();
+    for (int row : jumps(model->rowCount())) benchmark::DoNotOptimize(model->value(row, TrackListModel::ColTitel));
+  }
+}
+BENCHMARK(BM_ListJumpsById)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+
+void BM_LiveJumps(benchmark::State& state) {
+  MarkingList list(static_cast<int>(state.range(0)));
+  const int rows = list.window->rowCount();
+  for (auto _ : state)
+    for (int row : jumps(rows)) livePage(*list.window, row / TrackListModel::kPageSize * TrackListModel::kPageSize);
+}
+BENCHMARK(BM_LiveJumps)->Apply(bench::bothSizes)->Unit(benchmark::kMillisecond);
+
+void BM_ListPageThroughById(benchmark::State& state) {
+  MarkingList list(static_cast<int>(state.range(0)));
+  TrackListModel* model = list.window->model();
+  QElapsedTimer t;
+  double perPageUs = 0;
+  for (auto _ : state) {
+    freshRefresh(*list.window);
+    model->heldIds();
+    const int rows = model->rowCount();
+    int pages = 0;
+    t.start();
+    for (int row = 0; row < rows; row += TrackListModel::kPageSize, ++pages)
+      benchmark::DoNotOptimize(model->value(row, TrackListModel::ColTitel));
+    perPageUs += t.nsecsElapsed() / 1e3 / qMax(1, pages);
+  }
+  state.counters["page_us"] = perPageUs / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ListPageThroughById)->Apply(bench::bothSizes)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // --- memory ------------------------------------------------------------------
 
 long residentKib() {
@@ -304,6 +423,15 @@ bool registerRatios() {
                large("BM_CliQuickSearchKey"), 0, {"query_ms"});
   bench::ratio("mark all sorted on the mark vs by performer", large("BM_ListMarkAllSortedOnMark"),
                large("BM_ListMarkAll"), 1.5);
+  // The ids' rows as fast as the query's own pages: Ctrl+End right after a
+  // refresh, also where another station committed since (the page waits for
+  // the ids then), and jumps through the list once the ids are read.
+  bench::ratio("Ctrl+End after a refresh vs the live page", large("BM_ListCtrlEndAfterRefresh"),
+               large("BM_LiveCtrlEnd"), 1.5);
+  bench::ratio("Ctrl+End after another station's commit vs the live page",
+               large("BM_ListCtrlEndAfterAnotherStation"), large("BM_LiveCtrlEnd"), 2.0);
+  bench::ratio("jumps by id vs live jumps", large("BM_ListJumpsById"), large("BM_LiveJumps"), 1.0);
+  bench::growthRatio("BM_ListPageThroughById", 1.5, {"page_us"});
   bench::growthRatio("BM_ListMemory", 1.0, {"rows_held"});
   bench::growthRatio("BM_ListMemory", 0, {"kib_growth"});
   return true;

@@ -26,7 +26,9 @@
 #include "bench/support/BenchRatios.h"
 #include "data/ListQueries.h"
 #include "data/TrackColumns.h"
+#include "core/Database.h"
 #include "core/FileUtility.h"
+#include "core/Row.h"
 #include "reportengine/ReportData.h"
 #include "reportengine/ReportWindow.h"
 #include "reports/PrintDatabase.h"
@@ -57,10 +59,16 @@ struct Installed {
   bench::ProgramFolder program;
 };
 
-// The list as it opens: every track, by performer.
+// The list as it opens: every track, by performer, as the list hands its ids over.
+QString wholeListOrder() { return listquery::pagingOrder(listquery::initialRecordSource()); }
+
 printdb::ListRows wholeList(const QString& trackDatabase) {
-  const Query q = listquery::initialRecordSource();
-  return {trackDatabase, q, listquery::pagingOrder(q), {}};
+  Query q = listquery::initialRecordSource();
+  q.orderBy = wholeListOrder();
+  printdb::ListRows list{trackDatabase, {}};
+  const Database db = Database::open(trackDatabase);
+  for (const Row& r : db.rows(q.selectSql(QStringLiteral("[id]")), q.binds)) list.ids << r.at(0).toLongLong();
+  return list;
 }
 
 // The sqlite3 tool on a script, with the program's text order loaded (the
@@ -110,7 +118,7 @@ void BM_CliPrintCopy(benchmark::State& state) {
       QStringLiteral("ATTACH DATABASE 'file://%1?mode=ro' AS src;\nBEGIN;\nDELETE FROM main.[Audio];\n"
                      "INSERT INTO main.[Audio] (%2) SELECT %2 FROM src.[Audio] ORDER BY %3;\nCOMMIT;\n"
                      "PRAGMA wal_checkpoint(TRUNCATE);\n")
-          .arg(list.trackDatabase, columns.join(QLatin1Char(',')), list.order);
+          .arg(list.trackDatabase, columns.join(QLatin1Char(',')), wholeListOrder());
   double totalMs = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -42,9 +42,11 @@
 
 #include "catalogimport/CatalogueFiler.h"
 #include "catalogimport/CatalogueImport.h"
+#include "core/Database.h"
 #include "core/FileCopy.h"
 #include "core/FileSystem.h"
 #include "core/FileUtility.h"
+#include "core/Row.h"
 #include "data/ListQueries.h"
 #include "editor/TrackCard.h"
 #include "reflists/ConflictPrint.h"
@@ -64,6 +66,7 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -206,11 +209,19 @@ void BM_ListRefresh(benchmark::State& state) {
 BENCHMARK(BM_ListRefresh)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PrintCopy(benchmark::State& state) {
-  besideAStation(state, [](Setting&) { printdb::reset(); },
-                 [](Setting& s) {
-                   const Query q = listquery::initialRecordSource();
-                   if (printdb::copyList(printdb::printPath(), {s.tracks(), q, listquery::pagingOrder(q), {}}) !=
-                       bench::kLarge)
+  // The ids as the list hands them over: every track, by performer.
+  auto ids = std::make_shared<QVector<qint64>>();
+  besideAStation(state,
+                 [ids](Setting& s) {
+                   printdb::reset();
+                   Query q = listquery::initialRecordSource();
+                   q.orderBy = listquery::pagingOrder(q);
+                   ids->clear();
+                   for (const Row& r : Database::open(s.tracks()).rows(q.selectSql(QStringLiteral("[id]")), q.binds))
+                     *ids << r.at(0).toLongLong();
+                 },
+                 [ids](Setting& s) {
+                   if (printdb::copyList(printdb::printPath(), {s.tracks(), *ids}) != bench::kLarge)
                      throw DbError(DbErrorKind::Other, QStringLiteral("not every track was copied"));
                  });
 }

@@ -34,6 +34,16 @@ const PagedRows::Page* PagedRows::page(int pageNo) const {
   return lastPage_;
 }
 
+void PagedRows::put(int pageNo, Page rows) {
+  if (pageNo < 0) return;
+  if (pages_.contains(pageNo)) recent_.removeOne(pageNo);
+  while (recent_.size() >= maxPages_) pages_.remove(recent_.takeLast());
+  recent_.prepend(pageNo);
+  pages_.insert(pageNo, std::move(rows));
+  lastPageNo_ = -1;
+  lastPage_ = nullptr;
+}
+
 const PagedRows::Values* PagedRows::row(int place) const {
   if (place < 0) return nullptr;
   const Page* p = page(place / pageSize_);

@@ -28,6 +28,9 @@ class PagedRows {
   const Values* row(int place) const;
   // The row when its page is held (nothing is read); nullptr otherwise.
   Values* heldRow(int place);
+  // Holds a page read ahead (with the count that the rows follow), as if
+  // it had been read when asked for.
+  void put(int pageNo, Page rows);
   // Sets one column of every row held, for a change written to all rows.
   void setInHeldRows(int column, const QVariant& value);
 

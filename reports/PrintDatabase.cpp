@@ -77,22 +77,13 @@ void readEnded() {
   if (betweenReads()) betweenReads()();
 }
 
-// The list's ids in its order, into temp.shown: the kept places, or the
-// list's query read once (ids alone, one short read).
+// The list's ids in its order, into temp.shown.
 void placeIds(const Database& db, const ListRows& list) {
   db.exec(QStringLiteral("CREATE TEMP TABLE shown (place INTEGER PRIMARY KEY, id INTEGER)"));
-  if (!list.keptOrder.isEmpty()) {
-    // The rows in the places the list keeps them in; one deleted meanwhile is left out.
-    db.transaction([&] {
-      const Database::Statement add = db.prepare(QStringLiteral("INSERT INTO temp.shown (id) VALUES (?)"));
-      for (qint64 id : list.keptOrder) add.exec({id});
-    });
-    return;
-  }
-  QString sql = QStringLiteral("INSERT INTO temp.shown (id) SELECT [id] FROM src.[Audio]%1").arg(list.query.whereClause());
-  if (!list.order.isEmpty()) sql += QStringLiteral(" ORDER BY ") + list.order;
-  db.exec(sql, list.query.binds);
-  readEnded();
+  db.transaction([&] {
+    const Database::Statement add = db.prepare(QStringLiteral("INSERT INTO temp.shown (id) VALUES (?)"));
+    for (qint64 id : list.ids) add.exec({id});
+  });
 }
 
 // The list's rows into temp.copied, each under its place as its key, a batch

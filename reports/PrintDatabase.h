@@ -3,8 +3,6 @@
 // which the printed lists read. It is made anew from its empty template
 // temp/cleanprint.mdb each time the print window loads; the program never
 // writes the template.
-#include "core/Query.h"
-
 #include <QString>
 #include <QVector>
 #include <atomic>
@@ -22,22 +20,22 @@ QString templatePath();  // <program folder>/temp/cleanprint.mdb
 // Each step is tried even when one before it failed; none reports anything.
 void reset();
 
-// The track list's rows, as the list shows them.
+// The track list's rows, as the list shows them: their ids in the list's
+// order, as the list holds them (never its query run again, which would
+// find a track another station added since).
 struct ListRows {
-  QString trackDatabase;      // the list's database file
-  Query query;                // the list's condition and bound values
-  QString order;              // its whole order, tie rule included
-  QVector<qint64> keptOrder;  // ids in their places while the list keeps an order of its own
+  QString trackDatabase;  // the list's database file
+  QVector<qint64> ids;
 };
 
 // Empties the print table and fills it with the list's rows in the list's
 // order, in one transaction, the track database attached read only. The
 // track database is read in short reads, each a statement of its own, into a
-// copy aside: first the list's ids, then its rows a batch at a time (other
+// copy aside: the list's ids first, then its rows a batch at a time (other
 // stations share the file, and on a network folder a read holds their
 // commits off while it lasts); the print table's transaction reads only that
-// copy. Copies the print columns the print table holds (any case); one it
-// lacks is left out. Returns the number of rows copied. Throws DbError, with
+// copy. A row deleted since the list read it is left out. Copies the print
+// columns the print table holds (any case); one it lacks is left out. Returns the number of rows copied. Throws DbError, with
 // the print table as it was, when the print database cannot be opened, lacks
 // Audio, or the list cannot be read or copied, and when *stop is set meanwhile.
 int copyList(const QString& printDatabase, const ListRows& list, const std::atomic_bool* stop = nullptr);

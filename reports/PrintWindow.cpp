@@ -1,7 +1,6 @@
 #include "reports/PrintWindow.h"
 
 #include "data/Databases.h"
-#include "data/ListQueries.h"
 #include "widgets/ErrorReport.h"
 #include "widgets/Icons.h"
 #include "widgets/Messages.h"
@@ -130,8 +129,14 @@ bool PrintWindow::copieerData() {
     closeWindow();
     return false;
   }
-  const Query q = list->currentQuery();
-  printdb::ListRows rows{list->tracks().path(), q, listquery::pagingOrder(q), list->shownOrder()};
+  // The rows the list shows, as it holds them; where it lost them, nothing is printed.
+  printdb::ListRows rows{list->tracks().path(), {}};
+  try {
+    rows.ids = list->heldIds();
+  } catch (const DbError& e) {
+    copyFailed(e.message());
+    return false;
+  }
   copy_ = std::make_unique<ListCopy>(datPrint_, std::move(rows), windowTitle());
   connect(copy_.get(), &ListCopy::ended, this, [this](bool copied, const QString& why) {
     guarded([&] { copyEnded(copied, why); });

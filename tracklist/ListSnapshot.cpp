@@ -26,7 +26,12 @@ std::vector<ListSnapshot*>& live() {
   return v;
 }
 
+// The readers were stopped on the road to the program's end, and none was
+// made since.
+std::atomic_bool ended{false};
+
 void stopAll() {
+  ended = true;
   std::lock_guard<std::mutex> lock(liveLock());
   for (ListSnapshot* s : live()) s->stop();
 }
@@ -63,6 +68,9 @@ ListSnapshot::ListSnapshot(Database reader)
   {
     std::lock_guard<std::mutex> lock(liveLock());
     live().push_back(this);
+    // A reader made after the readers were stopped at an end belongs to a
+    // program that goes on (a test's next application, say).
+    ended = false;
   }
   stopAllAtEnd();
 }
@@ -104,6 +112,8 @@ void ListSnapshot::stop() {
   keep_ = QSqlDatabase();
   reader_.close();  // the last copy: closed while Qt's SQL module is all there
 }
+
+bool ListSnapshot::endBegun() { return ended; }
 
 bool ListSnapshot::stopped() const {
   std::lock_guard<std::mutex> lock(shared_->m);
@@ -188,6 +198,11 @@ std::shared_ptr<ListSnapshot::Read> ListSnapshot::lostRead() {
   std::shared_ptr<Read> read(new Read(std::make_shared<Shared>(), 0));
   read->settled_ = true;
   return read;
+}
+
+bool ListSnapshot::Read::settled() const {
+  std::lock_guard<std::mutex> lock(shared_->m);
+  return settled_;
 }
 
 std::optional<QVector<qint64>> ListSnapshot::Read::ids() const {

@@ -22,7 +22,8 @@
 // (the list's kept connections among them) go. So the reader ends before
 // that, by itself: when the event loop ends, at the program's immediate exit,
 // and at the start of the application object's destruction, whichever comes
-// first; from then on no read begins and the list's ids are read live.
+// first; from then on no read begins, and no run can start either: the
+// list's ids are read live then (endBegun).
 #include "core/Database.h"
 #include "core/Query.h"
 
@@ -73,6 +74,8 @@ class ListSnapshot {
   // destruction.
   void stop();
   bool stopped() const;
+  // The program's end has begun: the readers were stopped on its road.
+  static bool endBegun();
 
  private:
   // The reader's lock and signal: a read waits on them, also once the reader
@@ -113,6 +116,8 @@ class ListSnapshot::Read {
   // (a reader that ends settles it first); nothing at once when the read
   // failed, a later hold ended it or its reader went before reading it.
   std::optional<QVector<qint64>> ids() const;
+  // Whether ids() answers without a wait.
+  bool settled() const;
 
  private:
   friend class ListSnapshot;

@@ -3,6 +3,7 @@
 #include "data/ListQueries.h"
 #include "data/TrackRules.h"
 #include "widgets/ErrorReport.h"
+#include "core/Quietly.h"
 #include "core/Row.h"
 
 #include <QDateTime>
@@ -27,18 +28,18 @@ const ColumnDef kColumns[TrackListModel::ColumnCount] = {
     {"import", "ImportDatum", 3200}, {"Type", "Type", 2170},    {"path", "path", 3200},
 };
 
-QString selectColumns() {
-  QStringList cols;
-  for (const ColumnDef& c : kColumns) cols << QStringLiteral("[%1]").arg(QString::fromLatin1(c.column));
-  return cols.join(QLatin1Char(','));
-}
-
 }  // namespace
 
 TrackListModel::TrackListModel(QObject* parent)
     : QAbstractTableModel(parent),
       rows_(kPageSize, kMaxPages, [this](int first, int count) { return readRows(first, count); },
             [this](const QString& message) { reportErrorLater(this, message); }) {}
+
+QString TrackListModel::selectColumns() {
+  QStringList cols;
+  for (const ColumnDef& c : kColumns) cols << QStringLiteral("[%1]").arg(QString::fromLatin1(c.column));
+  return cols.join(QLatin1Char(','));
+}
 
 QString TrackListModel::columnName(int column) {
   return column >= 0 && column < ColumnCount ? QString::fromLatin1(kColumns[column].column) : QString();
@@ -52,47 +53,72 @@ int TrackListModel::widthTwips(int column) {
   return column >= 0 && column < ColumnCount ? kColumns[column].width : 0;
 }
 
-void TrackListModel::setQuery(const Query& q) {
+void TrackListModel::setQuery(const Query& q, int firstRow) {
   // Count first: a query the database refuses leaves the grid as it was.
-  bool held = false;
-  const qint64 n = db_.isOpen() ? countHolding(q, held) : 0;
+  Counted counted;
+  if (db_.isOpen()) counted = countHolding(q, firstRow);
   beginResetModel();
   query_ = q;
   kept_.clear();
   keptLive_ = false;
-  count_ = static_cast<int>(qMin<qint64>(n, std::numeric_limits<int>::max()));
+  count_ = static_cast<int>(qMin<qint64>(counted.rows, std::numeric_limits<int>::max()));
   rows_.reset();
-  // A reader that could not hold the file as counted has lost the ids.
+  rows_.put(counted.pageNo, std::move(counted.page));
+  ids_.reset();
+  countedState_ = counted.state;
   const std::shared_ptr<ListSnapshot> snapshot = snapshot_.lock();
-  if (!snapshot || (!held && snapshot->stopped())) read_.reset();  // no reader: read live
-  else read_ = held ? snapshot->read(q, listquery::pagingOrder(q)) : ListSnapshot::lostRead();
+  if (ListSnapshot::endBegun()) {
+    // The program ends: no run can start any more, and the rows are read
+    // as they stand.
+    read_.reset();
+  } else {
+    // A reader that could not hold the file as counted, or none at all
+    // (it could not be made): the ids are lost, and the tools refuse.
+    read_ = snapshot && counted.held ? snapshot->read(q, listquery::pagingOrder(q)) : nullptr;
+    if (!read_) read_ = ListSnapshot::lostRead();
+  }
   endResetModel();
 }
 
-qint64 TrackListModel::countHolding(const Query& q, bool& held) {
-  held = false;
+TrackListModel::Counted TrackListModel::countHolding(const Query& q, int firstRow) {
+  Counted counted;
   const std::shared_ptr<ListSnapshot> snapshot = snapshot_.lock();
-  if (!snapshot) return counts_->count(db_, q);
+  if (!snapshot || ListSnapshot::endBegun()) {
+    counted.rows = counts_->count(db_, q);
+    return counted;
+  }
   // A count refused before the hold leaves the reader, and the read of the
   // rows still shown, as they are.
   bool holding = false;
   try {
     // Nothing committed between the count and the hold: the file held is
-    // the one counted. Else, rarely, once more.
+    // the one counted, and the first page read between them is of it too.
+    // Else, rarely, once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
       const QString before = QueryCounts::stateOf(db_);
-      const qint64 n = counts_->count(db_, q);
-      if (!snapshot->hold()) return n;
+      counted.rows = counts_->count(db_, q);
+      PagedRows::Page page;
+      int pageNo = -1;
+      if (counted.rows > 0) {
+        const qint64 last = counted.rows - 1;
+        pageNo = static_cast<int>(qBound<qint64>(qint64(0), qint64(firstRow), last) / kPageSize);
+        // A page that cannot be read now is read, and told, when the grid asks for it.
+        if (!quietly([&] { page = liveRows(q, pageNo * kPageSize, kPageSize); })) pageNo = -1;
+      }
+      if (!snapshot->hold()) return counted;
       holding = true;
       if (!db_.inTransaction() && QueryCounts::stateOf(db_) == before) {
-        held = true;
-        return n;
+        counted.held = true;
+        counted.state = before;
+        counted.pageNo = pageNo;
+        counted.page = std::move(page);
+        return counted;
       }
     }
-    // Counted in the file held itself.
-    const qint64 n = snapshot->count(q);
-    held = true;
-    return n;
+    // Counted in the file held itself; the pages wait for the ids.
+    counted.rows = snapshot->count(q);
+    counted.held = true;
+    return counted;
   } catch (const DbError&) {
     if (holding) snapshot->end();
     throw;
@@ -108,11 +134,19 @@ QVector<qint64> TrackListModel::liveIds() const {
   return ids;
 }
 
+const std::optional<QVector<qint64>>& TrackListModel::idsRead() const {
+  if (!ids_) ids_ = read_->ids();
+  return *ids_;
+}
+
 QVector<qint64> TrackListModel::heldIds() const {
   if (!kept_.isEmpty() && !keptLive_) return kept_;
-  if (!read_) return liveIds();
-  if (!keptLive_)
-    if (std::optional<QVector<qint64>> ids = read_->ids()) return *ids;
+  if (!read_) {
+    // The program ends: no run can start any more.
+    if (ListSnapshot::endBegun()) return liveIds();
+  } else if (!keptLive_) {
+    if (const std::optional<QVector<qint64>>& ids = idsRead()) return *ids;
+  }
   // Not the rows as they stand now: a track added since is not the user's.
   throw DbError(DbErrorKind::Other,
                 QStringLiteral("De tracks die de lijst toont, konden niet gelezen worden. Vernieuw de lijst "
@@ -120,9 +154,23 @@ QVector<qint64> TrackListModel::heldIds() const {
 }
 
 PagedRows::Page TrackListModel::readRows(int first, int count) const {
-  if (!kept_.isEmpty()) return keptRows(first, count);
-  Query q = query_;
-  q.orderBy = listquery::pagingOrder(query_);
+  if (!kept_.isEmpty()) return rowsOf(kept_.mid(first, count));
+  if (read_) {
+    // Before the ids are read: the query's own page, as long as the file is
+    // the one counted, before and after the read.
+    if (!countedState_.isEmpty() && !read_->settled() && QueryCounts::stateOf(db_) == countedState_) {
+      PagedRows::Page page = liveRows(query_, first, count);
+      if (QueryCounts::stateOf(db_) == countedState_) return page;
+    }
+    if (const std::optional<QVector<qint64>>& ids = idsRead()) return rowsOf(ids->mid(first, count));
+    // Lost: the grid shows the rows as they stand, which no tool walks.
+  }
+  return liveRows(query_, first, count);
+}
+
+PagedRows::Page TrackListModel::liveRows(const Query& query, int first, int count) const {
+  Query q = query;
+  q.orderBy = listquery::pagingOrder(query);
   QString sql = q.selectSql(selectColumns()) + QStringLiteral(" LIMIT ? OFFSET ?");
   QVariantList binds = q.binds;
   binds << count << first;
@@ -144,10 +192,7 @@ QVariant TrackListModel::value(int row, int column) const {
   return values ? (*values)[column] : QVariant();
 }
 
-PagedRows::Page TrackListModel::keptRows(int first, int count) const {
-  // The rows by their ids, in their kept places; a row deleted meanwhile
-  // stays an empty line until the next query.
-  const QVector<qint64> ids = kept_.mid(first, count);
+PagedRows::Page TrackListModel::rowsOf(const QVector<qint64>& ids) const {
   QStringList marks;
   QVariantList binds;
   for (qint64 id : ids) {

@@ -4,7 +4,14 @@
 // large the track table; a page that cannot be read is reported. The row
 // count comes from one COUNT query, or from memory while the file has not
 // changed since the same query was counted. The ids of the rows as the
-// refresh found them are read beside it, in the background (ListSnapshot).
+// refresh found them are read beside it, in the background (ListSnapshot),
+// and they are the list's rows: the grid shows them in their places, and
+// the batch, the tag export and the print copy walk them. A track another
+// station adds after the refresh is not shown, one it deletes stays an empty
+// line, one it changes shows its new values in its place. Until the ids are
+// read, a page is read with the query itself while the file is still as it
+// was counted (the same rows in the same places, at the same cost as ever);
+// once another station has committed, the page waits for the ids.
 #include "data/PagedRows.h"
 #include "core/Database.h"
 #include "core/Query.h"
@@ -34,13 +41,16 @@ class TrackListModel : public QAbstractTableModel {
   explicit TrackListModel(QObject* parent = nullptr);
 
   // counts: the row counts kept with the connection (none: counted afresh);
-  // snapshot: the reader of the refresh's ids (none: read live when asked).
+  // snapshot: the reader of the refresh's ids (none: their read is lost, and
+  // the tools that walk them refuse).
   void setDatabase(const Database& db, std::shared_ptr<QueryCounts> counts = nullptr,
                    std::shared_ptr<ListSnapshot> snapshot = nullptr) {
     db_ = db;
     counts_ = counts ? std::move(counts) : std::make_shared<QueryCounts>();
     snapshot_ = std::move(snapshot);
     read_.reset();
+    ids_.reset();
+    countedState_.clear();
     keptLive_ = false;
   }
   // The reader of the refresh's ids, anew: the one it had went (it goes
@@ -54,10 +64,12 @@ class TrackListModel : public QAbstractTableModel {
   // Voice names by Stemmen.id, for the voice column.
   void setVoices(QHash<qint64, QString> voices) { voices_ = std::move(voices); }
 
-  // Runs a new query (one COUNT at most; the rows come as the grid asks for them).
-  void setQuery(const Query& q);
+  // Runs a new query (one COUNT at most; the rows come as the grid asks for
+  // them). firstRow: the row the grid shows first afterwards, whose page is
+  // read with the count.
+  void setQuery(const Query& q, int firstRow = 0);
   // Runs the same query again.
-  void refresh() { setQuery(query_); }
+  void refresh(int firstRow = 0) { setQuery(query_, firstRow); }
   const Query& query() const { return query_; }
 
   // A column's stored value by row and column number (id, path, codes).
@@ -76,9 +88,13 @@ class TrackListModel : public QAbstractTableModel {
   // The ids of the rows the list holds, in its order: as its last query
   // found them (waits for their read), or in their kept places. A row
   // deleted since stays among them. Throws DbError, with the message to
-  // give, where their read failed or was lost: never the rows as they
-  // stand now. A model without a reader reads them now.
+  // give, where their read failed or was lost, or no reader was there to
+  // read them: never the rows as they stand now. Only once the program's
+  // end has begun, when no run can start, are they read as they stand.
   QVector<qint64> heldIds() const;
+
+  // The columns a page reads, for the benchmark of the paging.
+  static QString selectColumns();
 
   // Pages held at this moment (for the memory measurement).
   int pagesHeld() const { return rows_.pagesHeld(); }
@@ -96,13 +112,27 @@ class TrackListModel : public QAbstractTableModel {
 
  private:
   PagedRows::Page readRows(int first, int count) const;
+  // A page read with the query itself (LIMIT and OFFSET): the rows as they stand.
+  PagedRows::Page liveRows(const Query& q, int first, int count) const;
+  // The rows of these ids, in this order; a row deleted meanwhile is an empty line.
+  PagedRows::Page rowsOf(const QVector<qint64>& ids) const;
+  // The ids of the refresh once read; none when they are lost.
+  const std::optional<QVector<qint64>>& idsRead() const;
   QString displayText(int column, const QVariant& v) const;
   // Before a mark is written: when the query's rows or order depend on the
   // marks, the rows keep the places they have now until the next query.
   void keepPlacesBeforeMarking();
-  PagedRows::Page keptRows(int first, int count) const;
-  // Counts q's rows and holds the file as counted for the read of their ids.
-  qint64 countHolding(const Query& q, bool& held);
+  // A query's rows as counted: held (the file held as counted for the read
+  // of their ids), with the state of the file then and the page at the
+  // grid's first row read in that same state.
+  struct Counted {
+    qint64 rows = 0;
+    bool held = false;
+    QString state;
+    int pageNo = -1;
+    PagedRows::Page page;
+  };
+  Counted countHolding(const Query& q, int firstRow);
   // The ids of the query's rows as they stand now.
   QVector<qint64> liveIds() const;
 
@@ -112,13 +142,17 @@ class TrackListModel : public QAbstractTableModel {
   int count_ = 0;
   QHash<qint64, QString> voices_;
   QVector<qint64> kept_;  // ids in their places; empty: the rows follow the query
-  // Owned with the list's connection, which goes with the application: a
-  // model that outlives it reads its ids live.
+  // Owned with the list's connection, which goes with the application, once
+  // the program's end has begun.
   std::weak_ptr<ListSnapshot> snapshot_;
   std::function<void()> beforeWriting_;
-  // The read of the query's ids, which outlives its reader; none: no reader
-  // was there, the ids are read live.
+  // The read of the query's ids, which outlives its reader; none: no query
+  // ran yet, or the program's end has begun (the ids are read live then).
   std::shared_ptr<ListSnapshot::Read> read_;
+  mutable std::optional<std::optional<QVector<qint64>>> ids_;  // read_'s answer, once had
+  // The state of the file as the rows were counted (QueryCounts::stateOf);
+  // empty where it is not known: a page then waits for the ids.
+  QString countedState_;
   // The kept places came from the rows as they stood, the read's ids being
   // lost: they are not the rows the query found.
   bool keptLive_ = false;

@@ -365,7 +365,7 @@ void TrackListWindow::refresh() {
   const int top = dbgLijst_->topRow();
   const int current = dbgLijst_->currentRow();
   keepSnapshot();
-  model_->refresh();
+  model_->refresh(top);
   dbgLijst_->setTopRow(top);
   if (current >= 0) dbgLijst_->setCurrentRow(current, false);
 }

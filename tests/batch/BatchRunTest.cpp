@@ -416,16 +416,16 @@ TEST_F(BatchRunTest, ASyncFolderThatCannotBeWrittenGetsTheRunsRowsAtTheNextStart
   EXPECT_EQ(journalRows(), (QStringList{"2 12", "2 34", "2 56"}));
 }
 
-// Where the list lost the ids of its rows (its reader ended before it read
-// them, as at the program's end), the run says so and walks nothing: never
-// the rows as they stand now.
+// Where the list lost the ids of its rows (its reader had ended when the
+// list was refreshed, so that nothing read them), the run says so and walks
+// nothing: never the rows as they stand now.
 TEST_F(BatchRunTest, WhereTheListLostTheIdsOfItsRowsTheRunSaysSoAndWalksNothing) {
   threeTracks();
   ASSERT_TRUE(openBatch());
   tick("chkJaar");
   type("txtJaar", "1984");
-  clickHeader(TrackListModel::ColTitel);  // a refresh: its ids are read a moment later
   listconnections::snapshot(schema::DbFile::Tracks)->stop();
+  clickHeader(TrackListModel::ColTitel);  // a refresh that no reader holds
   messages_->answer(msg::Answer::Yes);
   clickStart();
   EXPECT_EQ(messages_->texts(),

@@ -374,6 +374,79 @@ TEST_F(RowsShown, TheTagExportWritesOnlyTheRowsShown) {
             "TA1;ABBA;Waterloo;/a;waterloo.wav\nTC1;CHER;Believe;/c;believe.wav");
 }
 
+// --- a list without a reader of its ids --------------------------------------
+
+// A mark's take-over lets the list's reader of its ids go; the list is then
+// refreshed while the database folder may not be written, so that no reader
+// can be made (the list's own connection still counts and shows the rows).
+// The batch and the tag export say that the rows could not be read and
+// change nothing, also after another station changed a track so that the
+// query finds it now. The next refresh, once the folder may be written
+// again, makes a reader anew: both work then.
+TEST_F(RowsShown, WithoutAReaderTheBatchAndTheTagExportRefuseUntilTheNextRefresh) {
+  if (!installAndLetTheOtherProgramReadFirst()) GTEST_SKIP() << skipped_.toStdString();
+  const QString opened = openListAndBatch();
+  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  ASSERT_EQ(opened.toStdString(), "ABBA, CHER");
+  ASSERT_EQ(other_->run("close"), "closed");
+  other_->end();
+  const QString marked = asUnprivilegedUserHere([&] {
+    msgs.clear();
+    markRow(1);  // the take-over
+    return msgs.texts().join("\n--\n") + "|" + shown();
+  });
+  ASSERT_EQ(marked.toStdString(), "|ABBA, CHER+");
+  const QString lost = QStringLiteral(
+      "De tracks die de lijst toont, konden niet gelezen worden. Vernieuw de lijst (bijvoorbeeld door het type "
+      "opnieuw te kiezen) en probeer opnieuw.");
+
+  ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0555), 0);
+  const QString refused = asUnprivilegedUserHere([&] {
+    QStringList out;
+    clickHeader(TrackListModel::ColArtiest);  // a refresh without a reader
+    out << shown();
+    msgs.clear();
+    runTheBatch("1999");
+    out << msgs.texts().join("\n--\n");
+    msgs.clear();
+    clickListButton(10);  // refused before it asks
+    out << msgs.texts().join("\n--\n");
+    return out.join("\n==\n");
+  });
+  ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0777), 0);
+  EXPECT_EQ(refused.toStdString(),
+            ("CHER+, ABBA\n==\n" + kQuestion + "\n--\n" + lost + "\n==\n" + lost).toStdString());
+  bowie_ = anotherStationAddsBowie();
+  EXPECT_EQ(exportLines().join("\n").toStdString(), "");
+  const QString stillRefused = asUnprivilegedUserHere([&] {
+    msgs.clear();
+    runTheBatch("1999");
+    return msgs.texts().join("\n--\n");
+  });
+  EXPECT_EQ(stillRefused.toStdString(), (kQuestion + "\n--\n" + lost).toStdString()) << "no refresh yet";
+
+  const QString worked = asUnprivilegedUserHere([&] {
+    QStringList out;
+    clickHeader(TrackListModel::ColArtiest);  // ascending: the reader is made anew
+    out << shown();
+    msgs.clear();
+    msgs.answer(msg::Answer::Yes);
+    clickListButton(10);
+    out << msgs.texts().join("\n--\n");
+    msgs.clear();
+    runTheBatch("1999");
+    out << msgs.texts().join("\n--\n");
+    return out.join("\n==\n");
+  });
+  EXPECT_EQ(worked.toStdString(), ("ABBA, BOWIE, CHER+\n==\nDe Tag's van de getoonde tracks exporteren ?\n--\n"
+                                   "Tag-export is voltooid\n==\n" +
+                                   kQuestion + "\n--\nBatchverwerking afgerond")
+                                      .toStdString());
+  EXPECT_EQ(exportLines().join("\n").toStdString(),
+            "TA1;ABBA;Waterloo;/a;waterloo.wav\nTB1;BOWIE;Heroes;/b;heroes.wav\nTC1;CHER;Believe;/c;believe.wav");
+  EXPECT_EQ(years().toStdString(), "ABBA 1999, BOWIE 1999, CHER 1999");
+}
+
 // --- no wait without an end ----------------------------------------------------
 
 // After a take-over no refresh follows; then a quick search that the

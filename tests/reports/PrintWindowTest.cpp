@@ -513,7 +513,7 @@ TEST_F(PrintOnANetworkFolder, AnotherStationWritesBetweenTheCopysReads) {
   print(w);
   printdb::setBetweenReadsWatcherForTests(nullptr);
   EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join("|").toStdString();
-  EXPECT_GE(writes, 5);  // after the ids, after each of three batches, and while the print table is filled
+  EXPECT_GE(writes, 4);  // after each of three batches, and while the print table is filled
   EXPECT_TRUE(refusals.isEmpty()) << refusals.join("|").toStdString();
   EXPECT_EQ(printRows().size(), 4500);
   EXPECT_EQ(printed("Artiest").first(), "Artiest 00000");
