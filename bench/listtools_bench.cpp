@@ -2,8 +2,10 @@
 //
 // - The delete of one track with its delete row, and the database check's
 //   missing-data and missing-files phases per track: 200k against 20k.
-// - The tag export of 200,000 tracks against the sqlite3 command-line tool
-//   writing the same fields, from the same query, to a file.
+// - The tag export of 200,000 tracks as the list's button runs it (the ids of
+//   the rows shown, waiting for their read, and the export of those tracks)
+//   against the sqlite3 command-line tool writing the same fields, from the
+//   list's query, to a file.
 // - The check's marking statement against the tool running the same UPDATE.
 // - A search of each key kind, up to the list's first screen painted, against
 //   the tool fetching that first screen.
@@ -11,6 +13,8 @@
 #include "bench/support/BenchCli.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
+#include "core/Settings.h"
+#include "data/ExportLog.h"
 #include "data/ListQueries.h"
 #include "data/Schema.h"
 #include "tracklist/DatabaseCheck.h"
@@ -19,6 +23,7 @@
 #include "tracklist/TrackDelete.h"
 #include "tracklist/TrackListWindow.h"
 #include "tracklist/TrackListWindows.h"
+#include "widgets/Messages.h"
 #include "widgets/TrackGridView.h"
 #include "widgets/WindowRegistry.h"
 
@@ -127,12 +132,58 @@ BENCHMARK(BM_MissingFilesPhase)->Apply(bench::bothSizes)->Iterations(2)->Unit(be
 
 // --- tag export ----------------------------------------------------------------
 
+// The lines of a file (CR LF ends); -1 when it cannot be read.
+qint64 lineCount(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  qint64 lines = 0;
+  while (!f.atEnd()) lines += f.readLine().endsWith('\n') ? 1 : 0;
+  return lines;
+}
+
+// Toolbar button 10 on the list of all 200,000 tracks, as the user clicks it
+// right after the list was refreshed: the ids of the rows shown, waiting for
+// their read (it starts a moment after the refresh, or at once when they are
+// asked for), and the export of the tracks with those ids, from the question
+// answered Yes to the closing message. Each export after the first finds the
+// log the one before it wrote, as a station's export finds its last one.
 void BM_TagExport(benchmark::State& state) {
   const QString data = bench::dataSet(static_cast<int>(state.range(0)));
-  const Database db = bench::openIn(data);
-  QTemporaryDir out;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(tagexport::writeLog(db, listquery::initialRecordSource(), out.path(), false));
+  const bench::ProgramFolder program(data);
+  const QString log = exportlog::logPath(settings().exportFolder);
+  defineTrackListWindows();
+  auto* list = qobject_cast<TrackListWindow*>(WindowRegistry::instance().show(QStringLiteral("frmLijst")));
+  list->resize(1600, 900);
+  QApplication::processEvents();
+  // The lines expected: the shown tracks that have a TAG code.
+  Query withCode = listquery::initialRecordSource();
+  withCode.andWhere(QStringLiteral("[TrackID] IS NOT NULL"));
+  const qint64 expected = bench::openIn(data).scalar(withCode.selectSql(QStringLiteral("COUNT(*)")), withCode.binds).toLongLong();
+  QStringList asked;
+  msg::setTestHandler([&asked](const msg::Asked& a) {
+    asked << a.text;
+    return msg::Reply{a.buttons == msg::Buttons::YesNo ? msg::Answer::Yes : msg::Answer::Ok, std::nullopt};
+  });
+  for (auto _ : state) {
+    state.PauseTiming();
+    list->refresh();
+    asked.clear();
+    state.ResumeTiming();
+
+    list->buttonClick(10);
+
+    state.PauseTiming();
+    if (asked.size() != 2 || asked.last() != QLatin1String("Tag-export is voltooid") ||
+        lineCount(log) != expected) {
+      state.SkipWithError("the export did not write one line per shown track with a TAG code");
+      state.ResumeTiming();
+      break;
+    }
+    state.ResumeTiming();
+  }
+  msg::clearTestHandler();
+  WindowRegistry::instance().closeAll();
+  QApplication::processEvents();
 }
 BENCHMARK(BM_TagExport)->Arg(bench::kLarge)->Unit(benchmark::kMillisecond);
 
