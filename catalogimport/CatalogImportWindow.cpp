@@ -174,6 +174,7 @@ void CatalogImportWindow::connectHandlers() {
     state().useChosenCatalogue = false;  // a drive change reads that drive's own catalogue
   });
   connect(c_.drive1, &DriveList::driveChanged, this, handler(&CatalogImportWindow::sourceDriveChanged));
+  connect(c_.drive1, &DriveList::driveChosenAgain, this, handler(&CatalogImportWindow::sourceDriveChosenAgain));
   connect(c_.drive2, &DriveList::driveChanged, this, handler(&CatalogImportWindow::destinationDriveChanged));
   connect(c_.cmdAdvanced, &QPushButton::clicked, this, handler(&CatalogImportWindow::advanced));
   connect(c_.cmdPath, &QPushButton::clicked, this, handler(&CatalogImportWindow::choosePath));
@@ -320,13 +321,24 @@ void CatalogImportWindow::closeEvent(QCloseEvent* e) {
 // --- The settings tab ---
 
 void CatalogImportWindow::sourceDriveChanged() {
+  // Until the reading has ended as read or as no catalogue there, choosing
+  // the same drive again reads it again: also after an error that ended it.
+  readSourceAgain_ = true;
+  ReadOutcome r;
   if (oldFormat()) {
-    const ReadOutcome r = oudeInlezen();
+    r = oudeInlezen();
     if (r == ReadOutcome::Read || r == ReadOutcome::Missing) c_.drive2->setRoot(c_.drive1->root());
   } else {
-    const ReadOutcome r = nieuweInlezen();
+    r = nieuweInlezen();
     if (r == ReadOutcome::Read || r == ReadOutcome::Missing) c_.txtDoel->setText(QStringLiteral(" "));
   }
+  readSourceAgain_ = r == ReadOutcome::Unreadable || r == ReadOutcome::Stopped;
+}
+
+void CatalogImportWindow::sourceDriveChosenAgain() {
+  // A reading that was refused or failed is read again once its cause is
+  // gone; one that read its catalogue is not read twice.
+  if (readSourceAgain_ && !guard_.busy()) sourceDriveChanged();
 }
 
 void CatalogImportWindow::destinationDriveChanged() {

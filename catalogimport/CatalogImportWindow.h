@@ -82,6 +82,7 @@ class CatalogImportWindow : public QWidget {
   void guardChanged(bool working, RunGuard::Work w);
 
   void sourceDriveChanged();
+  void sourceDriveChosenAgain();
   void destinationDriveChanged();
   void advanced();
   void choosePath();
@@ -109,6 +110,7 @@ class CatalogImportWindow : public QWidget {
   bool startEnabled_ = false;
   bool closeAfterWork_ = false;
   bool settingCurrent_ = false;  // rows made current by the window load no preview
+  bool readSourceAgain_ = false;  // the source drive's last reading did not read it
   QPointer<QWidget> focusBeforeWork_;
   std::unique_ptr<ownconnections::Holder> holder_;  // let go while no work goes
 };

@@ -60,9 +60,24 @@ void DatabaseCheckWindow::start() {
   if (!list || list->checkRunning()) return;
   list_ = list;
   cmdStart_->setEnabled(false);
-  // The window goes when the check has ended, whatever its outcome.
-  connect(list, &TrackListWindow::checkFinished, this, &QWidget::close, Qt::UniqueConnection);
+  connect(list, &TrackListWindow::checkFinished, this, &DatabaseCheckWindow::checkEnded, Qt::UniqueConnection);
+  connect(list, &QObject::destroyed, this, &DatabaseCheckWindow::listGone, Qt::UniqueConnection);
   list->databaseCheck(options);
+}
+
+void DatabaseCheckWindow::checkEnded(bool failed) {
+  // The window goes when the check has ended; an error leaves it open with
+  // the user's ticks, to start again once its cause is gone.
+  if (!failed) {
+    close();
+    return;
+  }
+  cmdStart_->setEnabled(true);
+}
+
+void DatabaseCheckWindow::listGone() {
+  // A list closed while it tells the check's result takes the check with it.
+  if (!cmdStart_->isEnabled()) close();
 }
 
 void DatabaseCheckWindow::closeEvent(QCloseEvent* e) {

@@ -1,8 +1,9 @@
 #pragma once
 // frmDatabaseCheck "Database controle": the check's options. Start hands the
 // ticked options to the track list's check and closes the window when the
-// check has ended; closing it during a check ends the check after the track
-// at hand.
+// check has ended; an error (also a refusal before the check walked) leaves
+// it open with its ticks. Closing it during a check ends the check after the
+// track at hand.
 #include <QDialog>
 #include <QPointer>
 
@@ -21,6 +22,8 @@ class DatabaseCheckWindow : public QDialog {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  void checkEnded(bool failed);
+  void listGone();
   QCheckBox* chkDatabase_;
   QCheckBox* chkFiles_;
   QCheckBox* chkTime_;

@@ -33,6 +33,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolBar>
@@ -525,8 +526,10 @@ void TrackListWindow::databaseCheck(const dbcheck::Options& options) {
     check_->start();
   } catch (const DbError& e) {
     // Refused before it walked: said once, and the list goes on as it was.
+    // The message box lets the program run: the list may be gone after it.
+    const QPointer<TrackListWindow> self(this);
     reportError(e.message());
-    emit checkFinished();
+    if (self) emit checkFinished(true);
     return;
   }
   dbgLijst_->hide();
@@ -548,23 +551,30 @@ void TrackListWindow::databaseCheck(const dbcheck::Options& options) {
 
 void TrackListWindow::checkEnded(dbcheck::Outcome outcome, const QString& error, const dbcheck::Options& options) {
   const QString title = kCheckTitle;
+  // Each message box lets the program run, and the list may be closed and
+  // deleted from code meanwhile (the program's end): after a box, nothing of
+  // the list is touched once it has gone.
+  const QPointer<TrackListWindow> self(this);
   // However the check ends, the list shows again and the status goes.
   struct Restore {
-    TrackListWindow* w;
+    const QPointer<TrackListWindow>& w;
+    bool failed = false;
     bool showTracks = false;
     ~Restore() {
+      if (!w) return;
       w->dbgLijst_->show();
       w->lblStatus_->setText(QStringLiteral(" "));
       w->setCheckControls(false);
       // The tracks found are shown, also when the check was started from its
       // own window after the main window had closed: the list comes back with it.
       if (showTracks) WindowRegistry::instance().show(wnd::kList);
-      emit w->checkFinished();
+      emit w->checkFinished(failed);
     }
-  } restore{this};
+  } restore{self};
   if (!error.isEmpty()) {
+    restore.failed = true;
     reportError(error);
-    guarded([this] { refresh(); });
+    if (self) guarded([this] { refresh(); });
     return;
   }
   guarded([&] {
@@ -580,11 +590,13 @@ void TrackListWindow::checkEnded(dbcheck::Outcome outcome, const QString& error,
         break;
       case dbcheck::Outcome::Checked:
         msg::info(QStringLiteral("Database is gecontroleerd"), title);
+        if (!self) return;
         takeWritableTracks();
         listquery::markAll(tracks_, dbcheck::recordSourceAfter(outcome, options), false);
         break;
       case dbcheck::Outcome::Stopped: break;
     }
+    if (!self) return;
     runRecordSource(dbcheck::recordSourceAfter(outcome, options));
     restore.showTracks = outcome == dbcheck::Outcome::MissingData || outcome == dbcheck::Outcome::MissingFiles;
   });
@@ -597,7 +609,7 @@ void TrackListWindow::closeEvent(QCloseEvent* e) {
     check_->stopAndWait();
     delete check_;
     check_ = nullptr;
-    if (wasRunning) emit checkFinished();
+    if (wasRunning) emit checkFinished(false);
   }
   QWidget::closeEvent(e);
 }

@@ -95,7 +95,8 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   void verwijder();      // deletes the current track (toolbar button 2)
   void exporteerTags();  // writes the tag export of the shown tracks (button 10)
   // Starts the database check with these options and returns; checkFinished()
-  // follows when it has ended, however it ends.
+  // follows when it has ended, however it ends: failed when an error ended it
+  // (also a refusal before it walked).
   void databaseCheck(const dbcheck::Options& options);
   bool checkRunning() const;
   // Ends a running check after the track at hand.
@@ -103,7 +104,7 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
 
  signals:
   void checkStarted();
-  void checkFinished();
+  void checkFinished(bool failed);
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

@@ -9,8 +9,21 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
     if (!loading_) emit driveChanged(root());
+    changed_ = true;
+  });
+  // A choice comes after its change (the keyboard and the wheel only ever
+  // choose another drive); one without a change is the same drive again.
+  connect(this, &QComboBox::activated, this, [this](int) {
+    const bool again = !changed_;
+    changed_ = false;
+    if (again && currentIndex() >= 0) emit driveChosenAgain(root());
   });
   reload();
+}
+
+void DriveList::showPopup() {
+  changed_ = false;
+  QComboBox::showPopup();
 }
 
 void DriveList::reload() {

@@ -1,10 +1,10 @@
 // The maintenance tools of the settings window and the numbering of the main
-// toolbar, run by a station (nobody) whose track database (its own, mode
-// 644) another user's program (4242, a plain SQLite client) held first, so
-// that the side files are that user's; the program has ended while the
-// track list stayed open. Each tool takes the side files over, as the
-// editor's save does, and stores; where it still cannot write, it says why
-// once. While the database check runs, a tool's refusal names the check's
+// toolbar, run by a station (nobody) whose track database or TAG base (its
+// own, mode 644) another user's program (4242, a plain SQLite client) held
+// first, so that the side files are that user's; the program has ended while
+// the station's windows stayed open. Each tool takes the side files over, as
+// the editor's save does, and stores; where it still cannot write, it says
+// why once and leaves the databases as they were. While the database check runs, a tool's refusal names the check's
 // window, on the window thread only.
 #include "AppTestSupport.h"
 
@@ -42,6 +42,11 @@ struct Writer {
   const char* checkSql;         // what it leaves in the tables
   const char* stored;           // ... when it ran
   const char* before;           // ... as the tracks were
+  const char* tagsStored;       // the TAG base's codes when it ran (before: O1,O2)
+  // The database the other user's program read: for the TAG base, the
+  // station's audio-file import window kept it open meanwhile, so that the
+  // tool cannot open it for writing until that window lets go.
+  const char* held;
 };
 
 struct Case {
@@ -55,24 +60,34 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 const char* const kRenumberQuestion = "Bent U echt zeker ? Hernummeren kan NIET ongedaan gemaakt worden !";
 
+const char* const kTagsBefore = "O1,O2";
+
 const Writer kWriters[] = {
     {"Renumber", "cmdIndex", 3, kRenumberQuestion, "Database is hernummerd", "quarnel.mdb",
-     "SELECT group_concat(tracknr) FROM (SELECT tracknr FROM Audio ORDER BY id)", "1,2", "10,0"},
+     "SELECT group_concat(tracknr) FROM (SELECT tracknr FROM Audio ORDER BY id)", "1,2", "10,0", kTagsBefore,
+     "quarnel.mdb"},
     {"ResetCounters", "cmdResetAantal", 4,
      "Bent U echt zeker ? Het op nul zetten van de tellers kan NIET ongedaan gemaakt worden !", "Tellers zijn gereset",
      "quarnel.mdb", "SELECT group_concat(Aantal_keer_gedraaid) FROM (SELECT Aantal_keer_gedraaid FROM Audio ORDER BY id)",
-     "0,0", "5,7"},
+     "0,0", "5,7", kTagsBefore, "quarnel.mdb"},
     {"ResetDates", "cmdResetLaatst", 4,
      "Bent U echt zeker ? Het op nul zetten van de datums kan NIET ongedaan gemaakt worden !", "Datums zijn gereset",
      "quarnel.mdb", "SELECT group_concat(Laatst_gedraaid) FROM (SELECT Laatst_gedraaid FROM Audio ORDER BY id)",
-     "1899-12-30T00:00:00,1899-12-30T00:00:00", "2024-01-02T10:00:00,2023-05-06T07:08:09"},
+     "1899-12-30T00:00:00,1899-12-30T00:00:00", "2024-01-02T10:00:00,2023-05-06T07:08:09", kTagsBefore,
+     "quarnel.mdb"},
     {"Wipe", "cmdWis", 3, "Bent U echt zeker ? Wissen kan NIET ongedaan gemaakt worden !", "Database is gewist",
-     "quarnel.mdb", "SELECT COUNT(*) FROM Audio", "0", "2"},
+     "quarnel.mdb", "SELECT COUNT(*) FROM Audio", "0", "2", kTagsBefore, "quarnel.mdb"},
     {"TagRebuild", "cmdTAG", 3, "Bent U zeker dat U de TAG-database opnieuw wenst op te bouwen ?",
      "TAG-Base werd opnieuw samengesteld", "tagbase.mdb",
-     "SELECT group_concat(TrackID) FROM (SELECT TrackID FROM Audio ORDER BY id)", "TA1,TB1", "OUD1,OUD2"},
+     "SELECT group_concat(TrackID) FROM (SELECT TrackID FROM Audio ORDER BY id)", "TA1,TB1", "OUD1,OUD2", "A1,B1",
+     "quarnel.mdb"},
+    {"TagRebuildAfterTheTagBaseWasRead", "cmdTAG", 3,
+     "Bent U zeker dat U de TAG-database opnieuw wenst op te bouwen ?", "TAG-Base werd opnieuw samengesteld",
+     "tagbase.mdb", "SELECT group_concat(TrackID) FROM (SELECT TrackID FROM Audio ORDER BY id)", "TA1,TB1",
+     "OUD1,OUD2", "A1,B1", "tagbase.mdb"},
     {"Numbering", "", 0, "", "", "quarnel.mdb",
-     "SELECT group_concat(tracknr) FROM (SELECT tracknr FROM Audio ORDER BY id)", "10,11", "10,0"},
+     "SELECT group_concat(tracknr) FROM (SELECT tracknr FROM Audio ORDER BY id)", "10,11", "10,0", kTagsBefore,
+     "quarnel.mdb"},
 };
 
 class ToolsAfterAnotherProgram : public ShellTest {
@@ -92,12 +107,19 @@ class ToolsAfterAnotherProgram : public ShellTest {
               {"Laatst_gedraaid", "2024-01-02T10:00:00"}, {"TrackID", "OUD1"}, {"path", abbaPath}});
     addTrack({{"Artiest", "Blondie"}, {"tracknr", 0}, {"Aantal_keer_gedraaid", 7},
               {"Laatst_gedraaid", "2023-05-06T07:08:09"}, {"TrackID", "OUD2"}, {"path", blondiePath}});
+    const Database tags = inst.open("tagbase.mdb");
+    for (int n : {1, 2}) tags.insert("Tracks", Row{{"TagAlfa", "O"}, {"TagNum", n}});
     handToUnprivilegedUser(inst.programFolder());
     setFolderMode(0777);
     for (const char* file : {"quarnel.mdb", "tagbase.mdb"})
       ASSERT_EQ(::chmod(QFile::encodeName(folder() + "/" + file).constData(), 0644), 0);
   }
   QString leftBy(const char* sql) const { return inst.open("quarnel.mdb").scalar(sql).toString(); }
+  QString tagsLeft() const {
+    return inst.open("tagbase.mdb")
+        .scalar("SELECT group_concat(code) FROM (SELECT TagAlfa || TagNum AS code FROM Tracks ORDER BY TagAlfa, TagNum)")
+        .toString();
+  }
   static SetupWindow* settingsOn(int tab) {
     auto* w = qobject_cast<SetupWindow*>(WindowRegistry::instance().show(wnd::kSetup));
     if (w) child<QTabWidget>(w, "tabSetup")->setCurrentIndex(tab);
@@ -112,13 +134,15 @@ TEST_P(EachWriter, StoresAsTheFirstWriteOrSaysOnceWhyItCannot) {
   const Writer& t = c.writer;
   install();
   MainWindow main;
-  const QString opened = openedWhileAnotherUserRead(path(), [&] {
+  const bool tagBaseHeld = QString::fromLatin1(t.held) == "tagbase.mdb";
+  const QString opened = openedWhileAnotherUserRead(folder() + "/" + t.held, [&] {
     const bool list = WindowRegistry::instance().show(wnd::kList) != nullptr;
     const bool setup = !*t.button || settingsOn(t.tab) != nullptr;
-    return QStringLiteral("%1 %2").arg(list).arg(setup);
+    const bool import = !tagBaseHeld || WindowRegistry::instance().show(wnd::kAudioImport) != nullptr;
+    return QStringLiteral("%1 %2 %3").arg(list).arg(setup).arg(import);
   });
   if (opened.startsWith("child:")) GTEST_SKIP() << opened.toStdString();
-  ASSERT_EQ(opened, "1 1");
+  ASSERT_EQ(opened, "1 1 1");
 
   if (c.folderReadOnly) setFolderMode(0555);
   bool ended = false;
@@ -143,6 +167,7 @@ TEST_P(EachWriter, StoresAsTheFirstWriteOrSaysOnceWhyItCannot) {
   else if (*t.end) expected << t.end;
   EXPECT_EQ(said.toStdString(), expected.join("\n--\n").toStdString());
   EXPECT_EQ(leftBy(t.checkSql).toStdString(), c.folderReadOnly ? t.before : t.stored);
+  EXPECT_EQ(tagsLeft().toStdString(), c.folderReadOnly ? kTagsBefore : t.tagsStored);
   if (!*t.button) EXPECT_EQ(ended, !c.folderReadOnly) << "the program ends after a numbering that ran to its end";
 }
 

@@ -712,7 +712,8 @@ TEST_F(ImportRun, TheGuardHoldsDuringARunAndACloseEndsItAfterTheCurrentRow) {
 // reading, which adds the catalogue's performers to data.mdb, and the run,
 // which stores the tracks. Where it still cannot write (the database folder
 // made read-only meanwhile), it says why once, before any row, and writes
-// nothing: no work list, no track, no reference name.
+// nothing: no work list, no track, no reference name. Once the cause is
+// gone, a refused reading is read by choosing the same drive again.
 struct FirstWrite {
   const char* name;
   bool run;             // the run is the write (the reading came before); else the reading is
@@ -761,13 +762,16 @@ TEST_P(ImportAfterAnotherProgram, WritesOrSaysOnceWhyItCannotAndWritesNothing) {
   ASSERT_EQ(opened, "");
   if (w.folderReadOnly) folderMode(0555);
 
+  bool refused = false;
   const auto writeAsTheStation = [&] {
     return asUnprivilegedUserHere([&] {
       messages_->clear();
       if (w.run) {
         start();
+      } else if (refused) {
+        chooseDrive(drive1(), new_);  // the same drive again: the refused reading is read
       } else {
-        chooseDrive(drive1(), dest_);  // no catalogue there: a user's way to read the same drive again
+        chooseDrive(drive1(), dest_);  // no catalogue there
         chooseDrive(drive1(), new_);
       }
       QStringList said;
@@ -799,6 +803,7 @@ TEST_P(ImportAfterAnotherProgram, WritesOrSaysOnceWhyItCannotAndWritesNothing) {
                 .toStdString());
   EXPECT_EQ(landed().toStdString(), (w.run ? read : nothing).toStdString());
   // The cause gone, the same window writes.
+  refused = true;
   EXPECT_EQ(writeAsTheStation().toStdString(), wrote.toStdString());
   EXPECT_EQ(landed().toStdString(), (w.run ? stored : read).toStdString());
 }

@@ -218,6 +218,56 @@ TEST_F(ImportWindow, ReadingTheSameCatalogueAgainListsItOnce) {
   EXPECT_EQ(grid("dbgOK")->rows()->rowCount(), 5);
 }
 
+// The drive that is chosen already, chosen again from the list: a reading
+// of it that failed is read again, once its cause is gone; one that read
+// its catalogue, or found none there, is not, and nothing else happens. A
+// choice of another drive reads once.
+struct SameDrive {
+  const char* name;
+  bool catalogue;    // the drive holds an old-format catalogue
+  bool damaged;      // its first reading fails part-way
+  int readingsAfter; // readings once it was chosen again
+};
+void PrintTo(const SameDrive& c, std::ostream* os) { *os << c.name; }
+
+class SameDriveAgain : public ImportWindow, public ::testing::WithParamInterface<SameDrive> {};
+
+TEST_P(SameDriveAgain, ReadsOnlyAReadingThatFailed) {
+  const SameDrive c = GetParam();
+  const QList<Row> rows{Row{{"artiest", "Band"}, {"Titel", "Een"}, {"path", "x"}},
+                        Row{{"artiest", "Band"}, {"Titel", "Twee"}, {"path", "y"}}};
+  int readings = 0;
+  bool damaged = c.damaged;
+  setCatalogueOpener([&](const QString&, Format) {
+    ++readings;
+    return std::make_unique<ListedRows>(rows, damaged ? 1 : -1);
+  });
+  const QString drive = c.catalogue ? old_ : new_;  // new_ holds no catalogue of the old format
+  ASSERT_NE(openWindow(), nullptr);
+  chooseDrive(drive1(), drive);
+  EXPECT_EQ(readings, c.catalogue ? 1 : 0);
+  EXPECT_EQ(messages_->texts(),
+            c.damaged ? QStringList{kUnreadable + old_ + "/kelvasto/kelvasto.mdb"} : QStringList{});
+  EXPECT_EQ(workRows(Format::Old, false).size(), c.catalogue && !c.damaged ? 2 : 0);
+  // The destination: the user's own (after a reading or none, it followed).
+  chooseDrive(drive2(), dest_);
+
+  damaged = false;  // the disc cleaned
+  messages_->clear();
+  chooseDrive(drive1(), drive);
+  EXPECT_EQ(readings, c.readingsAfter);
+  EXPECT_TRUE(messages_->asked().empty()) << messages_->texts().join("|").toStdString();
+  EXPECT_EQ(workRows(Format::Old, false).size(), c.catalogue ? 2 : 0);
+  EXPECT_EQ(drive2()->root(), c.damaged ? drive : dest_);  // only a reading has the destination follow
+  EXPECT_EQ(control<QPushButton>("cmdStart")->isEnabled(), c.catalogue);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SameDriveAgain,
+                         ::testing::Values(SameDrive{"after_a_reading_that_read", true, false, 1},
+                                           SameDrive{"after_a_reading_that_failed", true, true, 2},
+                                           SameDrive{"without_a_catalogue", false, false, 0}),
+                         [](const ::testing::TestParamInfo<SameDrive>& info) { return std::string(info.param.name); });
+
 TEST_F(ImportWindow, StartHandsOverToTheRunOfTheChosenFormat) {
   QStringList runs;
   CatalogImportWindow::setImportRuns(

@@ -11,6 +11,7 @@
 #include "widgets/WindowRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -250,18 +251,89 @@ TEST_F(DatabaseCheck, ClosingTheListDuringTheCheckEndsItAndTheOptionsGo) {
   EXPECT_TRUE(messages_->asked().empty());  // ended, not reported
 }
 
-TEST_F(DatabaseCheck, AFailureIsReportedAndTheListComesBack) {
+// An error ends the check: the list comes back, and the options stay open
+// with the user's ticks, to start again once the cause is gone.
+TEST_F(DatabaseCheck, AFailureIsReportedAndTheListComesBackWithTheOptionsOpen) {
   addComplete("A");
   // Another program refuses every change of the marks.
   db_.exec("CREATE TRIGGER held BEFORE UPDATE OF Marker ON Audio BEGIN SELECT RAISE(ABORT, 'held'); END");
   addComplete("B", Row{{"Genre", QVariant()}});
   ASSERT_NE(openList(), nullptr);
-  runCheck(true, false, false);  // the list shown, the status cleared, the options gone
+  startCheck(true, true, false);
+  waitForTheCheck();
+  EXPECT_TRUE(list()->grid()->isVisible());
+  EXPECT_EQ(list()->findChild<QLabel*>("lblStatus")->text().trimmed(), "");
   ASSERT_EQ(messages_->asked().size(), 1u);
   EXPECT_EQ(messages_->asked()[0].icon, msg::Icon::Critical);
   EXPECT_EQ(messages_->asked()[0].title, "Quarnel");
   EXPECT_TRUE(list()->button(8)->isEnabled());
+  ASSERT_EQ(optionsShown().toStdString(), "open: chkDatabase chkFiles; Start");
+
+  db_.exec("DROP TRIGGER held");
+  messages_->clear();
+  QTest::mouseClick(optionsWindow()->findChild<QPushButton*>("cmdStart"), Qt::LeftButton);
+  waitForTheCheck();
+  EXPECT_EQ(messages_->texts(), QStringList{kIncomplete});
+  EXPECT_EQ(marked(), QStringList{"B"});
+  EXPECT_EQ(optionsShown().toStdString(), "closed");
 }
+
+// The list closed and deleted from code (as the program's end closes each
+// window) while it tells how the check ended: nothing of the list is used
+// after its message box, it is not shown again, and the options go with it.
+struct EndedCase {
+  const char* name;
+  bool incomplete;  // a track with a missing column
+  bool missingFile;
+  bool failure;     // the marks cannot be written
+  bool empty;       // no track at all
+  bool data, files;  // the boxes ticked
+  const char* told;
+};
+void PrintTo(const EndedCase& c, std::ostream* os) { *os << c.name; }
+
+class ListGoneDuringTheResult : public DatabaseCheck, public ::testing::WithParamInterface<EndedCase> {};
+
+TEST_P(ListGoneDuringTheResult, IsNotTouchedAgain) {
+  const EndedCase& c = GetParam();
+  if (!c.empty) addComplete("A");
+  if (c.incomplete) addComplete("B", Row{{"Genre", QVariant()}});
+  if (c.missingFile) addComplete("C", Row{{"path", install_->path("weg.wav")}});
+  if (c.failure)
+    db_.exec("CREATE TRIGGER held BEFORE UPDATE OF Marker ON Audio BEGIN SELECT RAISE(ABORT, 'held'); END");
+  ASSERT_NE(openList(), nullptr);
+  QStringList told;
+  msg::setTestHandler([&](const msg::Asked& a) {
+    // The check's own messages by their text, an error report by its title.
+    told << (a.title == "Database controle" ? a.text : QStringLiteral("error [%1]").arg(a.title));
+    if (QWidget* gone = WindowRegistry::instance().window("frmLijst")) {
+      gone->close();
+      delete gone;
+    }
+    return msg::Reply{Answer::Ok, {}};
+  });
+  startCheck(c.data, c.files, false);
+  ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+  list_ = nullptr;
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(told.join("\n--\n").toStdString(), c.told);  // once, and nothing after it
+  EXPECT_FALSE(WindowRegistry::instance().isLoaded("frmLijst"));
+  EXPECT_EQ(optionsWindow(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ListGoneDuringTheResult,
+    ::testing::Values(EndedCase{"checked", false, false, false, false, true, true, "Database is gecontroleerd"},
+                      EndedCase{"missing_data", true, false, false, false, true, true,
+                                "Er zijn records in de database met ontbrekende gegevens, deze worden nu getoond in "
+                                "de lijst"},
+                      EndedCase{"missing_files", false, true, false, false, false, true,
+                                "Er zijn tracks gevonden waarvan het geluidsbestand ontbreekt"},
+                      EndedCase{"no_tracks", false, false, false, true, true, false,
+                                "Er zitten geen tracks in de database"},
+                      EndedCase{"failure", true, false, true, false, true, false, "error [Quarnel]"}),
+    [](const ::testing::TestParamInfo<EndedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DatabaseCheck, CtrlKInTheListOpensTheOptions) {
   ASSERT_NE(openList(), nullptr);

@@ -1,7 +1,10 @@
 #include "widgets/DriveList.h"
 #include "core/Drives.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +52,41 @@ TEST_F(DriveListTest, AListStartsOnTheCurrentFoldersDriveAndReportsEachChangeOnc
   QDir::setCurrent(dir_.path());  // no drive holds it: the first drive
   DriveList other;
   EXPECT_EQ(other.root(), vol("a"));
+}
+
+// The user's choices as the list reports them: the drive that was current
+// already, chosen from the open list (also right after the load, or after
+// the program set it), is a choice again and no change; another drive is a
+// change only, from the list or the keyboard; a list opened and left says
+// nothing.
+TEST_F(DriveListTest, ChoosingTheCurrentDriveAgainIsToldApartFromAChange) {
+  setVolumes({vol("a"), vol("b"), vol("c")});
+  QDir::setCurrent(dir_.path());  // the list starts on a
+  DriveList list;
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  QStringList said;
+  QObject::connect(&list, &DriveList::driveChanged,
+                   [&](const QString& root) { said << "changed " + QFileInfo(root).fileName(); });
+  QObject::connect(&list, &DriveList::driveChosenAgain,
+                   [&](const QString& root) { said << "again " + QFileInfo(root).fileName(); });
+  // Opens the list and clicks the drive.
+  const auto pick = [&](int row) {
+    list.showPopup();
+    QAbstractItemView* view = list.view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(list.model()->index(row, 0)).center());
+    QApplication::processEvents();
+  };
+  pick(0);
+  list.setRoot(vol("b"));
+  pick(1);
+  pick(2);
+  QTest::keyClick(&list, Qt::Key_Up);
+  list.showPopup();
+  QTest::keyClick(list.view(), Qt::Key_Escape);
+  QApplication::processEvents();
+  pick(1);
+  EXPECT_EQ(said.join(", ").toStdString(), "again a, changed b, again b, changed c, changed b, again b");
 }
 
 }  // namespace

@@ -27,6 +27,18 @@ qint64 DatabaseCheck::addComplete(const QString& name, Row extra) {
 
 QWidget* DatabaseCheck::optionsWindow() { return WindowRegistry::instance().window("frmDatabaseCheck"); }
 
+QString DatabaseCheck::optionsShown() {
+  QWidget* w = optionsWindow();
+  if (!w || !w->isVisible()) return QStringLiteral("closed");
+  QStringList ticked;
+  for (const char* name : {"chkDatabase", "chkFiles", "chkTime"}) {
+    auto* box = w->findChild<QCheckBox*>(name);
+    if (box && box->isChecked()) ticked << QString::fromLatin1(name);
+  }
+  const bool start = w->findChild<QPushButton*>("cmdStart")->isEnabled();
+  return QStringLiteral("open: %1; %2").arg(ticked.join(' '), start ? "Start" : "no Start");
+}
+
 void DatabaseCheck::startCheck(bool data, bool files, bool lengths) {
   clickButton(8);
   QWidget* w = optionsWindow();
@@ -43,10 +55,15 @@ void DatabaseCheck::startCheck(bool data, bool files, bool lengths) {
   QTest::mouseClick(w->findChild<QPushButton*>("cmdStart"), Qt::LeftButton);
 }
 
-void DatabaseCheck::runCheck(bool data, bool files, bool lengths) {
-  startCheck(data, files, lengths);
+void DatabaseCheck::waitForTheCheck() {
   ASSERT_TRUE(waitUntil([this] { return !list()->checkRunning(); }));
   QApplication::processEvents();
+}
+
+void DatabaseCheck::runCheck(bool data, bool files, bool lengths) {
+  startCheck(data, files, lengths);
+  waitForTheCheck();
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(list()->grid()->isVisible());
   EXPECT_EQ(list()->findChild<QLabel*>("lblStatus")->text().trimmed(), "");
   EXPECT_EQ(optionsWindow(), nullptr);  // it closes when the check has ended

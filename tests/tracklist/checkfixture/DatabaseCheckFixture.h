@@ -13,10 +13,15 @@ class DatabaseCheck : public ListFixture {
   qint64 addComplete(const QString& name, Row extra = {});
 
   QWidget* optionsWindow();
+  // What the user sees of the options window: "closed", or "open" with the
+  // boxes ticked and whether Start may be clicked ("open: chkDatabase chkTime; Start").
+  QString optionsShown();
 
   // Opens the options from the list's toolbar, ticks the boxes and starts.
   void startCheck(bool data, bool files, bool lengths);
   void runCheck(bool data, bool files, bool lengths);
+  // Lets the check started run to its end.
+  void waitForTheCheck();
 
   QList<qint64> markedIds() const;
   QStringList marked() const;
