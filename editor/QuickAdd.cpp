@@ -1,5 +1,6 @@
 #include "editor/QuickAdd.h"
 
+#include "core/OwnConnections.h"
 #include "widgets/Messages.h"
 
 namespace quickadd {
@@ -31,6 +32,10 @@ std::optional<Added> run(const Kind& kind, const Database& reference) {
   if (!answer || answer->isEmpty()) return std::nullopt;
   Added added;
   added.name = kind.upperCase ? answer->toUpper() : *answer;
+  // A connection that could only read is opened again first, taking over the
+  // side files another program left; where it still cannot write, the
+  // refusal of the moment goes to the caller and nothing is stored.
+  ownconnections::forWriting(reference);
   try {
     added.id = reference.insert(kind.table, Row{{kind.column, added.name}});
   } catch (const DbError& e) {

@@ -31,8 +31,9 @@ struct Added {
 
 // Asks for a name and stores it. Cancel or an empty answer adds nothing and
 // shows nothing; a name the table holds already (whatever its case) gives the
-// button's message, titled "Foutieve ingave", and adds nothing. Any other
-// failure goes on to the caller as an exception, nothing stored.
+// button's message, titled "Foutieve ingave", and adds nothing. The name is
+// written through ownconnections::forWriting; its refusal, and any other
+// failure, goes on to the caller as an exception, nothing stored.
 std::optional<Added> run(const Kind& kind, const Database& reference);
 
 }  // namespace quickadd

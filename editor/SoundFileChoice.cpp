@@ -1,6 +1,7 @@
 #include "editor/SoundFileChoice.h"
 
 #include "data/ReferenceNames.h"
+#include "core/OwnConnections.h"
 #include "editor/PreviewPanel.h"
 #include "widgets/Messages.h"
 #include "sound/AudioInfo.h"
@@ -57,8 +58,7 @@ void SoundFileChoice::choose(bool readTags) {
 
 void SoundFileChoice::fillFromTags(const sound::AudioInfo& info) {
   const QString performer = info.artist().toUpper();
-  refnames::addUnlessListed(reference_, refnames::List::Performers, performer);
-  hooks_.listChanged(refnames::tableOf(refnames::List::Performers));
+  addUnlessListed(refnames::List::Performers, performer);
   ui_.dbcUitvoerders->setText(performer);
   ui_.txtTitel->setText(info.title().toUpper());
   // A tag without a year leaves the year shown as it was.
@@ -66,9 +66,20 @@ void SoundFileChoice::fillFromTags(const sound::AudioInfo& info) {
   // A genre without a name adds nothing and leaves the track's genre as it was.
   const QString genre = info.genre();
   if (genre.isEmpty()) return;
-  refnames::addUnlessListed(reference_, refnames::List::Genres, genre);
-  hooks_.listChanged(refnames::tableOf(refnames::List::Genres));
+  addUnlessListed(refnames::List::Genres, genre);
   ui_.cobGenre->setText(genre);
+}
+
+void SoundFileChoice::addUnlessListed(refnames::List list, const QString& name) {
+  // Only a name the list lacks needs a connection that writes: one that could
+  // only read is opened again first, taking over the side files another
+  // program left; where it still cannot write, the refusal of the moment
+  // ends the fill here, nothing stored.
+  if (!refnames::isListed(reference_, list, name)) {
+    ownconnections::forWriting(reference_);
+    refnames::addUnlessListed(reference_, list, name);
+  }
+  hooks_.listChanged(refnames::tableOf(list));
 }
 
 }  // namespace filechoice

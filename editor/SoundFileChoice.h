@@ -4,7 +4,9 @@
 // is opened in the preview player exactly as chosen; one that cannot be opened
 // is refused with a message and changes nothing. With tags, one question puts
 // performer, title, year and genre into the editor, and a performer or genre
-// that its list lacks is added to that list at once.
+// that its list lacks is added to that list at once; where that name cannot
+// be stored, the refusal ends the fill at that step.
+#include "data/ReferenceNames.h"
 #include "editor/EditorLayout.h"
 #include "core/Database.h"
 
@@ -38,6 +40,8 @@ class SoundFileChoice {
 
  private:
   void fillFromTags(const sound::AudioInfo& info);
+  // Stores a name its list lacks at once, through ownconnections::forWriting.
+  void addUnlessListed(refnames::List list, const QString& name);
 
   EditorControls ui_;
   PreviewPanel& preview_;

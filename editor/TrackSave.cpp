@@ -105,19 +105,14 @@ QStringList save(const Environment& env, const EditorValues& v, const Target& ta
   // (a new track's box included) or the save gave it a code; otherwise the
   // row carries the stored code, which another station may have changed.
   bool boxChanged = target.isNew || trackIdBox != target.shown.trackIdBox;
-  if (trackIdBox.isEmpty()) {
-    trackIdBox = tagcode::giveTagCode(env.tagBase(), v.artiest);
-    fill.set(QStringLiteral("TrackID"), trackIdBox);
-    boxChanged = true;
-    if (hooks.tagCodeGiven) hooks.tagCodeGiven(trackIdBox);
-  }
+  // An empty box gets a code; the TAG database is opened before the track's
+  // write lock is taken.
+  const Database* tagBase = trackIdBox.isEmpty() ? &env.tagBase() : nullptr;
 
   qint64 id = target.id;
   Row stored;
   outbox::Outbox& box = *env.outbox;
-  // The row, its number and what must follow it in one transaction: no other
-  // writer takes the number in between, and a stored track always has them.
-  tracks.transaction([&] {
+  const auto storeRow = [&] {
     if (target.isNew) {
       fill.set(QStringLiteral("tracknr"), numbering::nextTrackNumber(tracks));
       id = tracks.insert(kAudio, fill);
@@ -133,7 +128,27 @@ QStringList save(const Environment& env, const EditorValues& v, const Target& ta
     const bool boxCodeStored = boxChanged && holds(stored, trackId, fill.value(trackId));
     box.record(actionFor(target, v.path),
                syncjournal::editorRow(stored, boxCodeStored ? std::optional(trackIdBox) : std::nullopt), line);
+  };
+  // The row, its number and what must follow it in one transaction: no other
+  // writer takes the number in between, and a stored track always has them.
+  // A TAG code is given in the same step: its transaction lies inside the
+  // track's, so a track that is not stored (a refused write, a failing
+  // record) takes its Tracks row back with it, and the code is on disk
+  // before its track is committed and delivered. Only a failure of the track
+  // database's own commit leaves a gap in the codes, never a code given twice.
+  tracks.transaction([&] {
+    if (!tagBase) {
+      storeRow();
+      return;
+    }
+    tagBase->transaction([&] {
+      trackIdBox = tagcode::TagCodeGiver(*tagBase).give(v.artiest);
+      fill.set(QStringLiteral("TrackID"), trackIdBox);
+      boxChanged = true;
+      storeRow();
+    });
   });
+  if (tagBase && hooks.tagCodeGiven) hooks.tagCodeGiven(trackIdBox);
   if (hooks.stored) hooks.stored(id, stored);
   if (hooks.shownNow) hooks.shownNow(AsShown{stored, fill, {}, trackIdBox});
   const QString held = outbox::heldBackText(box.deliver());

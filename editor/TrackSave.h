@@ -4,7 +4,8 @@
 // number for a new track, the row stored (a new row, or only the columns the
 // user changed since the track was shown) together with what must follow it (its
 // journal row, the export-log line of a new track: data/Outbox.h), which is
-// then delivered. A TAG code given stays when a later step fails.
+// then delivered. A TAG code is given in the step that stores the track: a
+// save refused before the track is stored uses none.
 #include "data/Outbox.h"
 #include "editor/EditorValues.h"
 #include "core/Database.h"
@@ -52,7 +53,7 @@ struct Environment {
 };
 
 struct Hooks {
-  // A TAG code was recorded in the TAG database; the window shows it at once.
+  // The track was stored with the TAG code the save gave it; the window shows it.
   std::function<void(const QString& code)> tagCodeGiven;
   // The track row is stored: from here on the window edits this row.
   std::function<void(qint64 id, const Row& stored)> stored;
@@ -66,10 +67,10 @@ struct Hooks {
 int actionFor(const Target& t, const QString& pathBox);
 
 // Runs the save. Throws on the first failing step up to the store of the
-// track row (the hooks tell how far it got). The delivery of the journal row
-// and the export line follows the store; what it holds back comes back as the
-// one message to give (outbox::heldBackText: what is delivered later, and
-// why), empty when all went well.
+// track row (the hooks tell how far it got), with no TAG code given. The
+// delivery of the journal row and the export line follows the store; what it
+// holds back comes back as the one message to give (outbox::heldBackText:
+// what is delivered later, and why), empty when all went well.
 QStringList save(const Environment& env, const EditorValues& values, const Target& target, const Hooks& hooks);
 
 // The columns of `fill` that a save of a shown track writes over the row as it

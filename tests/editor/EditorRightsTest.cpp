@@ -72,6 +72,53 @@ TEST_F(EditorRights, SavesOnceTheRightsComeBackWithoutARestart) {
   EXPECT_EQ(owner.run("year"), "2001");
 }
 
+// A refused save of a new track uses no TAG code: the TAG database keeps
+// its rows and the box stays empty. Once the rights come back the same
+// editor saves the track with the letter's first code.
+TEST_F(EditorRights, ARefusedSaveOfANewTrackUsesNoTagCode) {
+  const QString path = inst.dbFolder() + "/quarnel.mdb";
+  const QString tagPath = inst.dbFolder() + "/tagbase.mdb";
+  for (Database* db : {&tracksDb, &refDb, &tagDb, &syncDb}) db->close();
+  handToUnprivilegedUser(inst.programFolder());
+  ASSERT_EQ(::chmod(QFile::encodeName(inst.dbFolder()).constData(), 0777), 0);
+  ASSERT_TRUE(giveTo(path, kStationUser, 0664));
+  ScriptedMessages msgs;
+  const auto saved = [&] {
+    return asUnprivilegedUserHere([&] {
+      msgs.clear();
+      save();
+      return QStringList{msgs.texts().join(QStringLiteral("\n--\n")), control<QLineEdit>("txtTrackID")->text()}.join(
+          QStringLiteral("\n==\n"));
+    });
+  };
+  const auto tagCodes = [&] {
+    QStringList codes;
+    for (const Row& r : Database::open(tagPath).rows("SELECT TagAlfa, TagNum FROM Tracks ORDER BY rowid"))
+      codes << "T" + r.text("TagAlfa") + r.text("TagNum");
+    return codes.join(',').toStdString();
+  };
+
+  const QString opened = asUnprivilegedUserHere([&] {
+    if (!openNew()) return QStringLiteral("the editor did not open");
+    fillMinimal();
+    return QString();
+  });
+  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
+  ASSERT_EQ(opened.toStdString(), "");
+
+  EXPECT_EQ(saved().toStdString(), QStringLiteral("Het bestand %1 kan niet beschreven worden (toegang geweigerd): de "
+                                                  "database quarnel.mdb heeft er schrijfrechten op nodig.\n==\n")
+                                       .arg(path)
+                                       .toStdString());
+  EXPECT_EQ(tagCodes(), "");
+  EXPECT_EQ(Database::open(path).scalar("SELECT COUNT(*) FROM Audio").toInt(), 0);
+
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+  EXPECT_EQ(saved().toStdString(), "\n==\nTA1");
+  EXPECT_EQ(tagCodes(), "TA1");
+  EXPECT_EQ(Database::open(path).scalar("SELECT group_concat(TrackID) FROM Audio").toString().toStdString(), "TA1");
+}
+
 // Another program (a plain SQLite client of another user, who may only read
 // the database) holds it when the station starts: the side files are that
 // user's, without the database's rights, and the station reads only. Once

@@ -519,9 +519,11 @@ TEST_F(EditorSave, AFailedStoreLeavesNoExportLine) {
   EXPECT_TRUE(tracks().isEmpty());
   EXPECT_TRUE(exportLines().isEmpty());
   EXPECT_TRUE(journal().isEmpty());
-  EXPECT_EQ(control<QLineEdit>("txtTrackID")->text(), "TA1");  // the code given stays used
+  // No code is used for a track that was not stored.
+  EXPECT_EQ(control<QLineEdit>("txtTrackID")->text(), "");
+  EXPECT_EQ(tagRows(), 0);
   EXPECT_TRUE(editor()->isNewTrack());
-  // Once the store works, the same save adds the track with that code.
+  // Once the store works, the same save adds the track with the letter's first code.
   tracksDb.exec("DROP TRIGGER refuse");
   save();
   ASSERT_EQ(tracks().size(), 1);

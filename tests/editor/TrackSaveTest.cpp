@@ -216,6 +216,91 @@ TEST_F(TrackSaveAgainstTheRowNow, ASecondSaveComparesWithWhatTheFirstStored) {
   EXPECT_EQ(t.text("Comment"), "ander station");
 }
 
+// A save refused before its track is stored uses no TAG code: the TAG
+// database keeps its rows and the window is told no code. The next save
+// that stores gives the letter's first code, without a gap.
+struct RefusedSave {
+  const char* name;
+  bool newTrack;       // else a stored track whose TAG box the user emptied
+  const char* refuse;  // the statement the database refuses: a trigger's event
+};
+void PrintTo(const RefusedSave& c, std::ostream* os) { *os << c.name; }
+
+class TrackSaveRefused : public EditorTest, public ::testing::WithParamInterface<RefusedSave> {
+ protected:
+  // The save as the window runs it; the codes it told the window.
+  QStringList save(const EditorValues& values, const tracksave::Target& target) {
+    outbox::Outbox box(tracksDb, syncDb);
+    tracksave::Environment env;
+    env.tracks = &tracksDb;
+    env.tagBase = [this]() -> const Database& { return tagDb; };
+    env.outbox = &box;
+    QStringList told;
+    tracksave::Hooks hooks;
+    hooks.tagCodeGiven = [&told](const QString& code) { told << code; };
+    tracksave::save(env, values, target, hooks);
+    return told;
+  }
+  QString codesGiven() const {
+    QStringList codes;
+    for (const Row& r : tagDb.rows("SELECT TagAlfa, TagNum FROM Tracks ORDER BY rowid"))
+      codes << "T" + r.text("TagAlfa") + r.text("TagNum");
+    return codes.join(',');
+  }
+};
+
+TEST_P(TrackSaveRefused, UsesNoTagCode) {
+  const RefusedSave& c = GetParam();
+  tracksave::Target target;
+  EditorValues values;
+  if (c.newTrack) {
+    values = blankTrack();
+    values.typeIndex = 0;
+    values.artiest = "abba";
+    values.titel = "Waterloo";
+    values.jaar = "1974";
+    values.taal = "Engels";
+    values.genre = "Pop";
+    values.tempo = "Snel";
+    values.path = "/muziek/waterloo.wav";
+    values.lengteMin = "2";
+    values.lengteSec = "45";
+    values.uren = "0";
+    values.score = "0";
+  } else {
+    const qint64 id = insertTrack(sampleTrack());
+    const Row row = track(id);
+    values = trackshow::valuesOf(row, refDb, [](const QString&) { return std::optional<qint64>(); }).values;
+    target.isNew = false;
+    target.id = id;
+    target.loadedPath = row.text("path");
+    target.shown = tracksave::asShown(row, values);
+    values.trackId.clear();
+  }
+  // The outbox's table is there before the trigger names it.
+  { outbox::Outbox made(tracksDb, syncDb); }
+  tracksDb.exec(QStringLiteral("CREATE TRIGGER refused %1 BEGIN SELECT RAISE(ABORT, 'geweigerd'); END").arg(c.refuse));
+  const int tracksBefore = tracks().size();
+
+  EXPECT_THROW(save(values, target), DbError);
+  EXPECT_EQ(codesGiven().toStdString(), "");
+  EXPECT_EQ(tracks().size(), tracksBefore);
+
+  tracksDb.exec("DROP TRIGGER refused");
+  EXPECT_EQ(save(values, target), QStringList{"TA1"});
+  EXPECT_EQ(codesGiven().toStdString(), "TA1");
+  EXPECT_EQ(tracksDb.scalar("SELECT group_concat(TrackID) FROM Audio").toString().toStdString(), "TA1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrackSaveRefused,
+    ::testing::Values(RefusedSave{"a new track the database refuses", true, "BEFORE INSERT ON Audio"},
+                      RefusedSave{"a new track whose record the database refuses", true,
+                                  "BEFORE INSERT ON QuarnelOutbox"},
+                      RefusedSave{"an emptied TAG box of a track whose change the database refuses", false,
+                                  "BEFORE UPDATE ON Audio"}),
+    ReadableName());
+
 TEST(TrackSaveColumns, AShownRowTheControlsCannotGiveBackCountsEveryDifferenceAsTheUsers) {
   // A stored year that is no number: the controls give no row, so the save
   // compares with the stored row as read.
