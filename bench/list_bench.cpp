@@ -424,12 +424,14 @@ bool registerRatios() {
   bench::ratio("mark all sorted on the mark vs by performer", large("BM_ListMarkAllSortedOnMark"),
                large("BM_ListMarkAll"), 1.5);
   // The ids' rows as fast as the query's own pages: Ctrl+End right after a
-  // refresh, also where another station committed since (the page waits for
-  // the ids then), and jumps through the list once the ids are read.
+  // refresh, and jumps through the list once the ids are read. Where another
+  // station committed in the moment between the refresh and the read of its
+  // ids, the page waits for that read, which walks the whole index once as
+  // the last live page walks it, and hands every id over besides: under 3.
   bench::ratio("Ctrl+End after a refresh vs the live page", large("BM_ListCtrlEndAfterRefresh"),
                large("BM_LiveCtrlEnd"), 1.5);
   bench::ratio("Ctrl+End after another station's commit vs the live page",
-               large("BM_ListCtrlEndAfterAnotherStation"), large("BM_LiveCtrlEnd"), 2.0);
+               large("BM_ListCtrlEndAfterAnotherStation"), large("BM_LiveCtrlEnd"), 3.0);
   bench::ratio("jumps by id vs live jumps", large("BM_ListJumpsById"), large("BM_LiveJumps"), 1.0);
   bench::growthRatio("BM_ListPageThroughById", 1.5, {"page_us"});
   bench::growthRatio("BM_ListMemory", 1.0, {"rows_held"});

@@ -116,6 +116,19 @@ class AfterTakeOver : public EditorTest {
     });
   }
 
+  // The list and the batch opened while the other program reads, and then
+  // that program ended: empty when so; "skip: " and why where the test
+  // cannot run here; else what the list showed or what went wrong.
+  QString openWhileTheOtherProgramReadsThenEndIt() {
+    if (!installAndLetTheOtherProgramReadFirst()) return "skip: " + skipped_;
+    const QString opened = openListAndBatch();
+    if (opened == kNoUnprivilegedUser) return "skip: " + opened;
+    if (opened != "ABBA, CHER") return opened;
+    if (other_->run("close") != "closed") return QStringLiteral("the other program did not close");
+    other_->end();
+    return {};
+  }
+
   static TrackListWindow* list() { return WindowRegistry::instance().get<TrackListWindow>(wnd::kList); }
   static QWidget* batch() { return WindowRegistry::instance().window(wnd::kBatch); }
 
@@ -384,12 +397,9 @@ TEST_F(RowsShown, TheTagExportWritesOnlyTheRowsShown) {
 // query finds it now. The next refresh, once the folder may be written
 // again, makes a reader anew: both work then.
 TEST_F(RowsShown, WithoutAReaderTheBatchAndTheTagExportRefuseUntilTheNextRefresh) {
-  if (!installAndLetTheOtherProgramReadFirst()) GTEST_SKIP() << skipped_.toStdString();
-  const QString opened = openListAndBatch();
-  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
-  ASSERT_EQ(opened.toStdString(), "ABBA, CHER");
-  ASSERT_EQ(other_->run("close"), "closed");
-  other_->end();
+  const QString opened = openWhileTheOtherProgramReadsThenEndIt();
+  if (opened.startsWith("skip: ")) GTEST_SKIP() << opened.toStdString();
+  ASSERT_EQ(opened.toStdString(), "");
   const QString marked = asUnprivilegedUserHere([&] {
     msgs.clear();
     markRow(1);  // the take-over
@@ -473,12 +483,9 @@ class NoEndlessWait : public AfterTakeOver, public ::testing::WithParamInterface
 
 TEST_P(NoEndlessWait, AfterARefusedCountTheStepEnds) {
   const WaitCase c = GetParam();
-  if (!installAndLetTheOtherProgramReadFirst()) GTEST_SKIP() << skipped_.toStdString();
-  const QString opened = openListAndBatch();
-  if (opened == kNoUnprivilegedUser) GTEST_SKIP() << opened.toStdString();
-  ASSERT_EQ(opened.toStdString(), "ABBA, CHER");
-  ASSERT_EQ(other_->run("close"), "closed");
-  other_->end();
+  const QString opened = openWhileTheOtherProgramReadsThenEndIt();
+  if (opened.startsWith("skip: ")) GTEST_SKIP() << opened.toStdString();
+  ASSERT_EQ(opened.toStdString(), "");
 
   const Deadline deadline(std::chrono::seconds(60), "the step after the refused count");
   const QString said = asUnprivilegedUserHere([&] {

@@ -35,6 +35,16 @@ class AnotherProgram : public DatabaseCheck {
   QString folder() const { return install_->dbFolder(); }
   QString path() const { return folder() + "/quarnel.mdb"; }
   void setFolderMode(mode_t mode) const { ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), mode), 0); }
+  // The station's program folder, its database 644 in a folder everyone may
+  // write, and the list opened while the other user's program read the
+  // database: "1" when it opened, else why not ("child: ..." to skip on).
+  QString listOpenedWhileAnotherUserRead() {
+    db_.close();
+    handToUnprivilegedUser(install_->programFolder());
+    setFolderMode(0777);
+    EXPECT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
+    return openedWhileAnotherUserRead(path(), [&] { return QString::number(openList() != nullptr); });
+  }
 };
 
 class CheckAfterAnotherProgram : public AnotherProgram, public ::testing::WithParamInterface<Case> {};
@@ -43,12 +53,7 @@ TEST_P(CheckAfterAnotherProgram, StoresAsTheFirstWriteOrSaysOnceWhyItCannot) {
   const Case c = GetParam();
   addComplete("Complete");
   const qint64 odd = addComplete("Odd", Row{{"Genre", QVariant()}});
-  db_.close();
-  handToUnprivilegedUser(install_->programFolder());
-  setFolderMode(0777);
-  ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
-
-  const QString opened = openedWhileAnotherUserRead(path(), [&] { return QString::number(openList() != nullptr); });
+  const QString opened = listOpenedWhileAnotherUserRead();
   if (opened.startsWith("child:")) GTEST_SKIP() << opened.toStdString();
   ASSERT_EQ(opened, "1");
 
@@ -94,11 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, CheckAfterAnotherProgram,
 // start: nothing of it is used after the message, and the options go with it.
 TEST_F(AnotherProgram, AListGoneWhileItSaysWhyTheCheckCannotStartIsNotTouchedAgain) {
   addComplete("Odd", Row{{"Genre", QVariant()}});
-  db_.close();
-  handToUnprivilegedUser(install_->programFolder());
-  setFolderMode(0777);
-  ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
-  const QString opened = openedWhileAnotherUserRead(path(), [&] { return QString::number(openList() != nullptr); });
+  const QString opened = listOpenedWhileAnotherUserRead();
   if (opened.startsWith("child:")) GTEST_SKIP() << opened.toStdString();
   ASSERT_EQ(opened, "1");
 
