@@ -9,6 +9,7 @@
 #include "data/ListQueries.h"
 
 #include <chrono>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +57,50 @@ TEST_F(ListSnapshotTest, APlaceIsReadInTheHeldStateUntilTheIdsAreRead) {
   EXPECT_EQ(now[1], byPerformer[0]) << "the new hold holds the file as it is now";
   reader.end();
   EXPECT_EQ(reader.idsInHeldState(*next, q, order, 0, 2), std::nullopt) << "nothing is held after the end";
+}
+
+// Every way a read ends settles it, so that no wait for its ids outlasts
+// the reader: read, replaced before it began, ended, or its reader stopped.
+TEST_F(ListSnapshotTest, EveryReadIsSettledHoweverItEnds) {
+  for (int i = 0; i < 5; ++i) addTrack(QStringLiteral("B%1").arg(i));
+  ListSnapshot::setReadAfterForTests(std::chrono::seconds(60));
+  auto reader = std::make_unique<ListSnapshot>(Database::open(tracksPath()));
+  const Query q = listquery::initialRecordSource();
+  const QString order = listquery::pagingOrder(q);
+
+  ASSERT_TRUE(reader->hold());
+  const auto replaced = reader->read(q, order);
+  ASSERT_TRUE(reader->hold());  // the next refresh, before the first read began
+  EXPECT_TRUE(replaced->settled());
+  EXPECT_EQ(replaced->ids(), std::nullopt) << "replaced: lost";
+
+  const auto ended = reader->read(q, order);
+  reader->end();
+  EXPECT_EQ(ended->ids(), std::nullopt) << "ended before it began: lost";
+
+  // Asked for at a take-over: read at once, from the file held.
+  ASSERT_TRUE(reader->hold());
+  const auto finished = reader->read(q, order);
+  db_.insert("Audio", Row{{"Artiest", "A"}, {"Titel", "t"}});
+  reader->finish();
+  EXPECT_TRUE(finished->settled());
+  ASSERT_TRUE(finished->ids().has_value());
+  EXPECT_EQ(finished->ids()->size(), 5) << "the file as it was held, not the track added since";
+
+  ASSERT_TRUE(reader->hold());
+  const auto stopped = reader->read(q, order);
+  reader->stop();
+  EXPECT_EQ(stopped->ids(), std::nullopt) << "its reader stopped: lost";
+  EXPECT_FALSE(reader->hold());
+  EXPECT_EQ(reader->read(q, order), nullptr);
+
+  // A read outlives its reader, with its ids.
+  auto again = std::make_unique<ListSnapshot>(Database::open(tracksPath()));
+  ASSERT_TRUE(again->hold());
+  const auto kept = again->read(q, order);
+  ASSERT_EQ(kept->ids()->size(), 6);
+  again.reset();
+  EXPECT_EQ(kept->ids()->size(), 6);
 }
 
 }  // namespace
