@@ -9,6 +9,7 @@
 #include "data/ListQueries.h"
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,35 @@ TEST_F(ListSnapshotTest, APlaceIsReadInTheHeldStateUntilTheIdsAreRead) {
   EXPECT_EQ(now[1], byPerformer[0]) << "the new hold holds the file as it is now";
   reader.end();
   EXPECT_EQ(reader.idsInHeldState(*next, q, order, 0, 2), std::nullopt) << "nothing is held after the end";
+}
+
+// Places read on the window thread while the reader's thread reads the ids
+// on the same connection: they take turns, and every answer is of the state
+// held.
+TEST_F(ListSnapshotTest, PlacesReadWhileTheIdsAreReadAreOfTheStateHeld) {
+  constexpr int kRows = 50000;
+  QVector<qint64> byPerformer;
+  db_.transaction([&] {
+    for (int i = 0; i < kRows; ++i) byPerformer << addTrack(QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0')));
+  });
+  ListSnapshot::setReadAfterForTests(std::chrono::seconds(60));
+  ListSnapshot reader(Database::open(tracksPath()));
+  const Query q = listquery::initialRecordSource();
+  const QString order = listquery::pagingOrder(q);
+  ASSERT_TRUE(reader.hold());
+  const auto read = reader.read(q, order);
+  Database::open(tracksPath()).insert("Audio", Row{{"Artiest", "A"}, {"Titel", "nieuw"}});
+  // Another thread asks for the ids: the reader reads them now.
+  auto asking = std::async(std::launch::async, [&] { return read->ids(); });
+  int answered = 0;
+  for (int place = 0;; place = (place + 4999) % (kRows - 64)) {
+    const auto ids = reader.idsInHeldState(*read, q, order, place, 64);
+    if (!ids) break;  // the ids are read: the file was let go
+    ASSERT_EQ(*ids, byPerformer.mid(place, 64)) << "at " << place;
+    ++answered;
+  }
+  EXPECT_EQ(asking.get(), byPerformer);
+  EXPECT_GT(answered, 0) << "places were read while the ids were";
 }
 
 // Every way a read ends settles it, so that no wait for its ids outlasts
