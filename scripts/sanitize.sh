@@ -54,7 +54,13 @@ phase() {
   fi
 }
 phase quick --timeout 900 -E "$slow" "$@"
-phase powercut --timeout 3600 -R "$slow" "$@"
+# A selection of one's own (-R …) takes the place of the phase's -R: the
+# power-cut phase runs only when it holds power-cut tests, not the quick
+# ones a second time. (grep reads the whole list: with pipefail, a grep -q
+# that stops early could end ctest's listing with SIGPIPE.)
+if [ $# -eq 0 ] || ctest -N "$@" | grep -E "Test +#[0-9]+: ${slow#^}" >/dev/null; then
+  phase powercut --timeout 3600 -R "$slow" "$@"
+fi
 
 if [ ${#reports[@]} -gt 0 ]; then
   echo "Sanitizer reports in: ${reports[*]}" >&2

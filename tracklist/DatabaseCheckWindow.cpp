@@ -61,7 +61,7 @@ void DatabaseCheckWindow::start() {
   list_ = list;
   cmdStart_->setEnabled(false);
   connect(list, &TrackListWindow::checkFinished, this, &DatabaseCheckWindow::checkEnded, Qt::UniqueConnection);
-  connect(list, &QObject::destroyed, this, &DatabaseCheckWindow::listGone, Qt::UniqueConnection);
+  connect(list, &TrackListWindow::going, this, &DatabaseCheckWindow::listGoing, Qt::UniqueConnection);
   list->databaseCheck(options);
 }
 
@@ -75,8 +75,11 @@ void DatabaseCheckWindow::checkEnded(bool failed) {
   cmdStart_->setEnabled(true);
 }
 
-void DatabaseCheckWindow::listGone() {
-  // A list closed while it tells the check's result takes the check with it.
+void DatabaseCheckWindow::listGoing() {
+  // Nothing is asked of a list that is being deleted, also not by the close
+  // below. A list that goes during its check, or while it tells the check's
+  // result, takes the check with it.
+  list_ = nullptr;
   if (!cmdStart_->isEnabled()) close();
 }
 

@@ -23,7 +23,7 @@ class DatabaseCheckWindow : public QDialog {
 
  private:
   void checkEnded(bool failed);
-  void listGone();
+  void listGoing();
   QCheckBox* chkDatabase_;
   QCheckBox* chkFiles_;
   QCheckBox* chkTime_;

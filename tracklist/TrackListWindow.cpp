@@ -108,6 +108,8 @@ TrackListWindow::TrackListWindow(QWidget* parent) : QWidget(parent) {
   runRecordSource(listquery::initialRecordSource());
 }
 
+TrackListWindow::~TrackListWindow() { emit going(); }
+
 void TrackListWindow::useTracks(const Database& tracks) {
   tracks_ = tracks;
   // Room for the pages the list reads again and again: a category's part of

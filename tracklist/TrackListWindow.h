@@ -31,6 +31,8 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
   Q_OBJECT
  public:
   explicit TrackListWindow(QWidget* parent = nullptr);
+  // Says going() first.
+  ~TrackListWindow() override;
 
   // The list's query with its filter and sort (its record source).
   Query currentQuery() const override;
@@ -105,6 +107,10 @@ class TrackListWindow : public QWidget, public TrackListSource, public TrackList
  signals:
   void checkStarted();
   void checkFinished(bool failed);
+  // The list is being deleted, and all of it is still there: a window that
+  // works with it lets go of it here. (QObject::destroyed comes when only a
+  // QWidget is left of it.)
+  void going();
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

@@ -103,6 +103,7 @@ TEST_F(AnotherProgram, AListGoneWhileItSaysWhyTheCheckCannotStartIsNotTouchedAga
   if (opened.startsWith("child:")) GTEST_SKIP() << opened.toStdString();
   ASSERT_EQ(opened, "1");
 
+  const auto optionsAtTheListsEnd = optionsWhenTheListWent();
   setFolderMode(0555);
   QStringList told;
   msg::setTestHandler([&](const msg::Asked& a) {
@@ -126,6 +127,8 @@ TEST_F(AnotherProgram, AListGoneWhileItSaysWhyTheCheckCannotStartIsNotTouchedAga
                 .arg(folder())
                 .toStdString());
   EXPECT_EQ(left.toStdString(), "0 closed");
+  // The options let go of the list before its deletion ended, while all of it was there.
+  EXPECT_EQ(optionsAtTheListsEnd->toStdString(), "closed");
 }
 
 }  // namespace

@@ -302,6 +302,7 @@ TEST_P(ListGoneDuringTheResult, IsNotTouchedAgain) {
   if (c.failure)
     db_.exec("CREATE TRIGGER held BEFORE UPDATE OF Marker ON Audio BEGIN SELECT RAISE(ABORT, 'held'); END");
   ASSERT_NE(openList(), nullptr);
+  const auto optionsAtTheListsEnd = optionsWhenTheListWent();
   QStringList told;
   msg::setTestHandler([&](const msg::Asked& a) {
     // The check's own messages by their text, an error report by its title.
@@ -319,6 +320,8 @@ TEST_P(ListGoneDuringTheResult, IsNotTouchedAgain) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(told.join("\n--\n").toStdString(), c.told);  // once, and nothing after it
   EXPECT_FALSE(WindowRegistry::instance().isLoaded("frmLijst"));
+  // The options let go of the list before its deletion ended, while all of it was there.
+  EXPECT_EQ(optionsAtTheListsEnd->toStdString(), "closed");
   EXPECT_EQ(optionsWindow(), nullptr);
 }
 
@@ -334,6 +337,27 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Er zitten geen tracks in de database"},
                       EndedCase{"failure", true, false, true, false, true, false, "error [Quarnel]"}),
     [](const ::testing::TestParamInfo<EndedCase>& info) { return std::string(info.param.name); });
+
+// The list deleted from code while the check walks, with no close first (as
+// a main window that goes without closing its child windows deletes them):
+// the check ends unreported, and the options let go of the list before its
+// deletion ended and go with it.
+TEST_F(DatabaseCheck, AListDeletedDuringTheCheckTakesItsOptionsWithIt) {
+  for (int i = 0; i < 200; ++i)
+    addComplete(QStringLiteral("T%1").arg(i), Row{{"path", QStringLiteral("/nowhere/%1").arg(i)}});
+  ASSERT_NE(openList(), nullptr);
+  const auto optionsAtTheListsEnd = optionsWhenTheListWent();
+  startCheck(false, true, false);
+  ASSERT_TRUE(list()->checkRunning());
+  ASSERT_EQ(optionsShown().toStdString(), "open: chkFiles; no Start");
+  delete list();
+  list_ = nullptr;
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(optionsAtTheListsEnd->toStdString(), "closed");
+  EXPECT_EQ(optionsWindow(), nullptr);
+  EXPECT_TRUE(messages_->asked().empty());  // ended, not reported
+}
 
 TEST_F(DatabaseCheck, CtrlKInTheListOpensTheOptions) {
   ASSERT_NE(openList(), nullptr);

@@ -39,6 +39,12 @@ QString DatabaseCheck::optionsShown() {
   return QStringLiteral("open: %1; %2").arg(ticked.join(' '), start ? "Start" : "no Start");
 }
 
+std::shared_ptr<const QString> DatabaseCheck::optionsWhenTheListWent() {
+  auto seen = std::make_shared<QString>(QStringLiteral("list not gone"));
+  QObject::connect(list(), &QObject::destroyed, [this, seen] { *seen = optionsShown(); });
+  return seen;
+}
+
 void DatabaseCheck::startCheck(bool data, bool files, bool lengths) {
   clickButton(8);
   QWidget* w = optionsWindow();

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <memory>
 
 class DatabaseCheck : public ListFixture {
  protected:
@@ -16,6 +17,10 @@ class DatabaseCheck : public ListFixture {
   // What the user sees of the options window: "closed", or "open" with the
   // boxes ticked and whether Start may be clicked ("open: chkDatabase chkTime; Start").
   QString optionsShown();
+  // What optionsShown() says when the list's deletion has come to its end
+  // (QObject::destroyed, seen before the options window could see it:
+  // watched from before the check starts); "list not gone" until then.
+  std::shared_ptr<const QString> optionsWhenTheListWent();
 
   // Opens the options from the list's toolbar, ticks the boxes and starts.
   void startCheck(bool data, bool files, bool lengths);
