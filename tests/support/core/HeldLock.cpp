@@ -1,0 +1,53 @@
+#include "HeldLock.h"
+
+#include "core/Database.h"
+
+#include <QProcess>
+#include <QThread>
+
+HeldLock::HeldLock(const QString& dbPath, Kind kind, int ms) : p_(std::make_unique<QProcess>()) {
+  const char* what = kind == Kind::Write ? "write" : kind == Kind::Read ? "read" : "exclusive";
+  p_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p_->start(QStringLiteral(QUARNEL_LOCKHOLDER), {dbPath, QString::fromLatin1(what), QString::number(ms)});
+  if (!p_->waitForStarted(10000)) {
+    error_ = QStringLiteral("quarnel-lockholder did not start");
+    return;
+  }
+  while (!p_->canReadLine())
+    if (!p_->waitForReadyRead(10000)) break;
+  const QString said = QString::fromUtf8(p_->readLine()).trimmed();
+  held_ = said == QLatin1String("held");
+  if (!held_) error_ = said.isEmpty() ? QStringLiteral("quarnel-lockholder said nothing") : said;
+}
+
+HeldLock::~HeldLock() {
+  waitUntilLetGo(30000);
+  if (p_->state() != QProcess::NotRunning) {
+    p_->kill();
+    p_->waitForFinished(5000);
+  }
+}
+
+bool HeldLock::waitUntilLetGo(int timeoutMs) {
+  if (p_->state() == QProcess::NotRunning) return true;
+  return p_->waitForFinished(timeoutMs);
+}
+
+QString writeWaitingAtMost(const QString& dbPath, int ms, const QString& sql, const QVariantList& binds) {
+  try {
+    const Database db = Database::open(dbPath);
+    db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
+    db.transaction([&] { db.exec(sql, binds); });
+    return {};
+  } catch (const DbError& e) {
+    return e.message();
+  }
+}
+
+std::future<QString> writeLater(int afterMs, const QString& dbPath, int waitMs, const QString& sql,
+                                const QVariantList& binds) {
+  return std::async(std::launch::async, [=] {
+    QThread::msleep(static_cast<unsigned long>(afterMs));
+    return writeWaitingAtMost(dbPath, waitMs, sql, binds);
+  });
+}
