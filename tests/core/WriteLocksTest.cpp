@@ -17,16 +17,17 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
 constexpr int kHeldMs = 1500;
 
-QString all(const Database& db, const QString& sql) { return db.scalar(sql).toString(); }
-QString codes(const Database& tags) {
+std::string all(const Database& db, const QString& sql) { return db.scalar(sql).toString().toStdString(); }
+std::string codes(const Database& tags) {
   return all(tags, "SELECT group_concat(TagAlfa || TagNum) FROM (SELECT TagAlfa, TagNum FROM Tracks ORDER BY id)");
 }
-QString titles(const Database& tracks) {
+std::string titles(const Database& tracks) {
   return all(tracks, "SELECT group_concat(Titel) FROM (SELECT Titel FROM Audio ORDER BY id)");
 }
 
@@ -64,7 +65,7 @@ TEST_P(WriteLocks, NeverWaitForOneFileWhileHoldingAnother) {
     tracks_.insert("Audio", Row{{"Artiest", "A"}, {"Titel", "een"}});
   });
   EXPECT_GE(t.elapsed(), kHeldMs - 500) << "the holder was waited for";
-  EXPECT_EQ(other.get().toStdString(), "");
+  EXPECT_EQ(other.get(), "");
   EXPECT_EQ(codes(tags_), "X1,A1");
   EXPECT_EQ(titles(tracks_), "een");
   EXPECT_FALSE(tags_.inTransaction() || tracks_.inTransaction());
@@ -86,8 +87,8 @@ TEST_P(WriteLocks, ABatchBeginsWithoutHoldingOneFileWhileItWaitsForAnother) {
   t.start();
   batch.begin();
   EXPECT_GE(t.elapsed(), kHeldMs - 500) << "the holder was waited for";
-  EXPECT_EQ(language.get().toStdString(), "");
-  EXPECT_EQ(code.get().toStdString(), "");
+  EXPECT_EQ(language.get(), "");
+  EXPECT_EQ(code.get(), "");
   EXPECT_TRUE(reference.inTransaction() && tags_.inTransaction() && tracks_.inTransaction());
   reference.insert("Talen", Row{{"Taal", "Engels"}});
   tags_.insert("Tracks", Row{{"TagAlfa", "A"}, {"TagNum", 1}});
@@ -120,9 +121,9 @@ TEST_P(WriteLocks, AFileHeldLongerThanTheBusyTimeoutIsNamedAndNothingIsHeld) {
   }
   EXPECT_LT(t.elapsed(), 2000) << "one busy timeout in all";
   EXPECT_FALSE(ran);
-  EXPECT_EQ(other.get().toStdString(), "");
+  EXPECT_EQ(other.get(), "");
   EXPECT_FALSE(tags_.inTransaction() || tracks_.inTransaction());
-  EXPECT_EQ(writeWithoutWaiting(path("tagbase.mdb"), "INSERT INTO Tracks (TagAlfa, TagNum) VALUES ('X', 2)").toStdString(), "");
+  EXPECT_EQ(writeWithoutWaiting(path("tagbase.mdb"), "INSERT INTO Tracks (TagAlfa, TagNum) VALUES ('X', 2)"), "");
 }
 
 // The files commit in the order given: the track database refusing its
@@ -207,7 +208,7 @@ TEST_P(WriteLocks, AConnectionThatCannotWriteIsRefusedBeforeAnythingIsWritten) {
   }
   EXPECT_FALSE(ran);
   EXPECT_FALSE(tags_.inTransaction());
-  EXPECT_EQ(writeWithoutWaiting(path("tagbase.mdb"), "INSERT INTO Tracks (TagAlfa, TagNum) VALUES ('X', 1)").toStdString(), "");
+  EXPECT_EQ(writeWithoutWaiting(path("tagbase.mdb"), "INSERT INTO Tracks (TagAlfa, TagNum) VALUES ('X', 1)"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, WriteLocks,
@@ -236,7 +237,7 @@ TEST_F(WriteLocksOnANetworkFolder, AReaderOfAnEarlierFileIsWaitedForBeforeTheLat
     tags_.insert("Tracks", Row{{"TagAlfa", "A"}, {"TagNum", 1}});
     tracks_.insert("Audio", Row{{"Artiest", "A"}, {"Titel", "een"}});
   });
-  EXPECT_EQ(other.get().toStdString(), "");
+  EXPECT_EQ(other.get(), "");
   EXPECT_EQ(codes(tags_), "A1");
   EXPECT_EQ(titles(tracks_), "eigen,een");
   EXPECT_EQ(all(tracks_, "SELECT Comment FROM Audio WHERE Artiest = 'Ander'"), "ander station");
@@ -261,9 +262,31 @@ TEST_F(WriteLocksOnANetworkFolder, AnAttachedFileIsNeverWaitedForWhileTheConnect
     journal.exec("INSERT INTO main.Audio (Action, Titel) VALUES (1, ?)", {title});
   });
   EXPECT_GE(t.elapsed(), kHeldMs - 500) << "the commit under way was waited for";
-  EXPECT_EQ(other.get().toStdString(), "");
+  EXPECT_EQ(other.get(), "");
   EXPECT_EQ(all(journal, "SELECT group_concat(Titel) FROM (SELECT Titel FROM main.Audio ORDER BY rowid)"),
             "ander station,een");
+}
+
+// A reader of the journal would hold the journal's commit off, and while
+// that commit waited the connection would keep its read of the attached
+// track database, holding every other station's commit of it off: the
+// journal is taken so that its commit waits for nobody, waiting for that
+// reader first and alone, and meanwhile another station stores a track.
+TEST_F(WriteLocksOnANetworkFolder, AConnectionWithAnAttachedFileCommitsWithoutWaitingWhileItReadsIt) {
+  const Database journal = inst_.open("quarsync.mdb");
+  journal.attachReadOnly(path("quarnel.mdb"), "source");
+  tracks_.insert("Audio", Row{{"Artiest", "A"}, {"Titel", "een"}});
+  HeldLock reader(path("quarsync.mdb"), HeldLock::Kind::Read, kHeldMs);
+  ASSERT_TRUE(reader.held()) << reader.error().toStdString();
+  std::future<QString> other =
+      writeLater(300, path("quarnel.mdb"), 300, "INSERT INTO Audio (Artiest, Titel) VALUES ('Ander', 'station')");
+  journal.transaction([&] {
+    const QString title = journal.scalar("SELECT Titel FROM source.Audio").toString();
+    journal.exec("INSERT INTO main.Audio (Action, Titel) VALUES (1, ?)", {title});
+  });
+  EXPECT_EQ(other.get().toStdString(), "");
+  EXPECT_EQ(titles(tracks_), "een,station");
+  EXPECT_EQ(all(journal, "SELECT group_concat(Titel) FROM main.Audio"), "een");
 }
 
 }  // namespace

@@ -54,13 +54,13 @@ TEST_P(SaveBesideATagBaseHolder, AnotherWriterOfTheTrackDatabaseGoesOnAndTheTrac
   EXPECT_EQ(otherSave.get().toStdString(), "");
   EXPECT_GE(savedAfter, kHeldMs - 1000) << "the save waited for the TAG base";
   EXPECT_EQ(msgs.texts(), QStringList{});
-  EXPECT_EQ(track(other).text("Comment"), "ander station");
-  EXPECT_EQ(control<QLineEdit>("txtTrackID")->text(), "TA1");
-  EXPECT_EQ(tagDb.scalar("SELECT group_concat('T' || TagAlfa || TagNum) FROM Tracks").toString(), "TA1");
+  EXPECT_EQ(track(other).text("Comment").toStdString(), "ander station");
+  EXPECT_EQ(control<QLineEdit>("txtTrackID")->text().toStdString(), "TA1");
+  EXPECT_EQ(tagDb.scalar("SELECT group_concat('T' || TagAlfa || TagNum) FROM Tracks").toString().toStdString(), "TA1");
   const QVector<Row> all = tracks();
   ASSERT_EQ(all.size(), 2);
-  EXPECT_EQ(all.last().text("Titel"), "WATERLOO");
-  EXPECT_EQ(all.last().text("TrackID"), "TA1");
+  EXPECT_EQ(all.last().text("Titel").toStdString(), "WATERLOO");
+  EXPECT_EQ(all.last().text("TrackID").toStdString(), "TA1");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QThread>
+#include <optional>
 
 HeldLock::HeldLock(const QString& dbPath, Kind kind, int ms) : p_(std::make_unique<QProcess>()) {
   const char* what = kind == Kind::Write ? "write" : kind == Kind::Read ? "read" : "exclusive";
@@ -33,9 +34,10 @@ bool HeldLock::waitUntilLetGo(int timeoutMs) {
   return p_->waitForFinished(timeoutMs);
 }
 
-QString writeWaitingAtMost(const QString& dbPath, int ms, const QString& sql, const QVariantList& binds) {
+namespace {
+
+QString writeOn(const Database& db, int ms, const QString& sql, const QVariantList& binds) {
   try {
-    const Database db = Database::open(dbPath);
     db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
     db.transaction([&] { db.exec(sql, binds); });
     return {};
@@ -44,10 +46,33 @@ QString writeWaitingAtMost(const QString& dbPath, int ms, const QString& sql, co
   }
 }
 
+}  // namespace
+
+QString writeWaitingAtMost(const QString& dbPath, int ms, const QString& sql, const QVariantList& binds) {
+  try {
+    return writeOn(Database::open(dbPath), ms, sql, binds);
+  } catch (const DbError& e) {
+    return e.message();
+  }
+}
+
 std::future<QString> writeLater(int afterMs, const QString& dbPath, int waitMs, const QString& sql,
                                 const QVariantList& binds) {
-  return std::async(std::launch::async, [=] {
+  // The station has the file open already: its opening reads, which a
+  // lock that keeps readers out would hold off.
+  auto opened = std::make_shared<std::promise<void>>();
+  std::future<QString> done = std::async(std::launch::async, [=] {
+    std::optional<Database> db;
+    QString failure;
+    try {
+      db = Database::open(dbPath);
+    } catch (const DbError& e) {
+      failure = e.message();
+    }
+    opened->set_value();
     QThread::msleep(static_cast<unsigned long>(afterMs));
-    return writeWaitingAtMost(dbPath, waitMs, sql, binds);
+    return db ? writeOn(*db, waitMs, sql, binds) : failure;
   });
+  opened->get_future().wait();
+  return done;
 }

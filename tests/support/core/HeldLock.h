@@ -40,5 +40,6 @@ QString writeWaitingAtMost(const QString& dbPath, int ms, const QString& sql, co
 
 // The same write made by another station a moment later: `afterMs` from now,
 // on a thread of its own, while this thread goes on (a save, a run's start).
+// The station opens the file at once, before this returns.
 std::future<QString> writeLater(int afterMs, const QString& dbPath, int waitMs, const QString& sql,
                                 const QVariantList& binds = {});
