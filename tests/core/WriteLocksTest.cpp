@@ -65,7 +65,7 @@ TEST_P(WriteLocks, NeverWaitForOneFileWhileHoldingAnother) {
     tracks_.insert("Audio", Row{{"Artiest", "A"}, {"Titel", "een"}});
   });
   EXPECT_GE(t.elapsed(), kHeldMs - 500) << "the holder was waited for";
-  EXPECT_EQ(other.get(), "");
+  EXPECT_EQ(other.get().toStdString(), "");
   EXPECT_EQ(codes(tags_), "X1,A1");
   EXPECT_EQ(titles(tracks_), "een");
   EXPECT_FALSE(tags_.inTransaction() || tracks_.inTransaction());
@@ -87,8 +87,8 @@ TEST_P(WriteLocks, ABatchBeginsWithoutHoldingOneFileWhileItWaitsForAnother) {
   t.start();
   batch.begin();
   EXPECT_GE(t.elapsed(), kHeldMs - 500) << "the holder was waited for";
-  EXPECT_EQ(language.get(), "");
-  EXPECT_EQ(code.get(), "");
+  EXPECT_EQ(language.get().toStdString(), "");
+  EXPECT_EQ(code.get().toStdString(), "");
   EXPECT_TRUE(reference.inTransaction() && tags_.inTransaction() && tracks_.inTransaction());
   reference.insert("Talen", Row{{"Taal", "Engels"}});
   tags_.insert("Tracks", Row{{"TagAlfa", "A"}, {"TagNum", 1}});
@@ -121,7 +121,7 @@ TEST_P(WriteLocks, AFileHeldLongerThanTheBusyTimeoutIsNamedAndNothingIsHeld) {
   }
   EXPECT_LT(t.elapsed(), 2000) << "one busy timeout in all";
   EXPECT_FALSE(ran);
-  EXPECT_EQ(other.get(), "");
+  EXPECT_EQ(other.get().toStdString(), "");
   EXPECT_FALSE(tags_.inTransaction() || tracks_.inTransaction());
   EXPECT_EQ(writeWithoutWaiting(path("tagbase.mdb"), "INSERT INTO Tracks (TagAlfa, TagNum) VALUES ('X', 2)"), "");
 }
@@ -218,6 +218,21 @@ INSTANTIATE_TEST_SUITE_P(Places, WriteLocks,
 class WriteLocksOnANetworkFolder : public ::testing::Test {
  protected:
   QString path(const char* file) const { return inst_.dbFolder() + "/" + file; }
+  // The journal's connection with the track database attached, as the
+  // outbox delivers, and a track there to read.
+  Database journalReadingTheTracks() {
+    const Database journal = inst_.open("quarsync.mdb");
+    journal.attachReadOnly(path("quarnel.mdb"), "source");
+    tracks_.insert("Audio", Row{{"Artiest", "A"}, {"Titel", "een"}});
+    return journal;
+  }
+  // Its delivery of a row that copies the track.
+  static void deliver(const Database& journal) {
+    journal.transaction([&] {
+      const QString title = journal.scalar("SELECT Titel FROM source.Audio").toString();
+      journal.exec("INSERT INTO main.Audio (Action, Titel) VALUES (1, ?)", {title});
+    });
+  }
 
   NetworkFolderMode network_;  // before the files are opened
   TempInstall inst_;
@@ -237,7 +252,7 @@ TEST_F(WriteLocksOnANetworkFolder, AReaderOfAnEarlierFileIsWaitedForBeforeTheLat
     tags_.insert("Tracks", Row{{"TagAlfa", "A"}, {"TagNum", 1}});
     tracks_.insert("Audio", Row{{"Artiest", "A"}, {"Titel", "een"}});
   });
-  EXPECT_EQ(other.get(), "");
+  EXPECT_EQ(other.get().toStdString(), "");
   EXPECT_EQ(codes(tags_), "A1");
   EXPECT_EQ(titles(tracks_), "eigen,een");
   EXPECT_EQ(all(tracks_, "SELECT Comment FROM Audio WHERE Artiest = 'Ander'"), "ander station");
@@ -248,21 +263,16 @@ TEST_F(WriteLocksOnANetworkFolder, AReaderOfAnEarlierFileIsWaitedForBeforeTheLat
 // its readers out, and the journal's transaction then waits for it alone,
 // without the journal's write lock, which another station takes meanwhile.
 TEST_F(WriteLocksOnANetworkFolder, AnAttachedFileIsNeverWaitedForWhileTheConnectionHoldsItsOwnLock) {
-  const Database journal = inst_.open("quarsync.mdb");
-  journal.attachReadOnly(path("quarnel.mdb"), "source");
-  tracks_.insert("Audio", Row{{"Artiest", "A"}, {"Titel", "een"}});
+  const Database journal = journalReadingTheTracks();
   HeldLock commit(path("quarnel.mdb"), HeldLock::Kind::Exclusive, kHeldMs);
   ASSERT_TRUE(commit.held()) << commit.error().toStdString();
   std::future<QString> other =
       writeLater(300, path("quarsync.mdb"), 300, "INSERT INTO Audio (Action, Titel) VALUES (2, 'ander station')");
   QElapsedTimer t;
   t.start();
-  journal.transaction([&] {
-    const QString title = journal.scalar("SELECT Titel FROM source.Audio").toString();
-    journal.exec("INSERT INTO main.Audio (Action, Titel) VALUES (1, ?)", {title});
-  });
+  deliver(journal);
   EXPECT_GE(t.elapsed(), kHeldMs - 500) << "the commit under way was waited for";
-  EXPECT_EQ(other.get(), "");
+  EXPECT_EQ(other.get().toStdString(), "");
   EXPECT_EQ(all(journal, "SELECT group_concat(Titel) FROM (SELECT Titel FROM main.Audio ORDER BY rowid)"),
             "ander station,een");
 }
@@ -273,17 +283,12 @@ TEST_F(WriteLocksOnANetworkFolder, AnAttachedFileIsNeverWaitedForWhileTheConnect
 // journal is taken so that its commit waits for nobody, waiting for that
 // reader first and alone, and meanwhile another station stores a track.
 TEST_F(WriteLocksOnANetworkFolder, AConnectionWithAnAttachedFileCommitsWithoutWaitingWhileItReadsIt) {
-  const Database journal = inst_.open("quarsync.mdb");
-  journal.attachReadOnly(path("quarnel.mdb"), "source");
-  tracks_.insert("Audio", Row{{"Artiest", "A"}, {"Titel", "een"}});
+  const Database journal = journalReadingTheTracks();
   HeldLock reader(path("quarsync.mdb"), HeldLock::Kind::Read, kHeldMs);
   ASSERT_TRUE(reader.held()) << reader.error().toStdString();
   std::future<QString> other =
       writeLater(300, path("quarnel.mdb"), 300, "INSERT INTO Audio (Artiest, Titel) VALUES ('Ander', 'station')");
-  journal.transaction([&] {
-    const QString title = journal.scalar("SELECT Titel FROM source.Audio").toString();
-    journal.exec("INSERT INTO main.Audio (Action, Titel) VALUES (1, ?)", {title});
-  });
+  deliver(journal);
   EXPECT_EQ(other.get().toStdString(), "");
   EXPECT_EQ(titles(tracks_), "een,station");
   EXPECT_EQ(all(journal, "SELECT group_concat(Titel) FROM main.Audio"), "een");

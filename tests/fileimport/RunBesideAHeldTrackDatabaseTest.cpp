@@ -8,7 +8,6 @@
 #include "CaseNames.h"
 #include "HeldLock.h"
 
-#include <QElapsedTimer>
 #include <memory>
 
 namespace {
@@ -34,19 +33,10 @@ TEST_P(RunBesideAHeldTrackDatabase, TheOtherFilesStayFreeWhileItsFirstBatchWaits
   walkToStart(false, src);
   ASSERT_EQ(step(), 5);
 
-  const QString db = install_->dbFolder();
-  HeldLock holder(db + "/quarnel.mdb", HeldLock::Kind::Write, kHeldMs);
-  ASSERT_TRUE(holder.held()) << holder.error().toStdString();
-  std::future<QString> language =
-      writeLater(400, db + "/data.mdb", 300, "INSERT INTO Talen (Taal) VALUES ('Taal van station 1')");
-  std::future<QString> code = writeLater(400, db + "/tagbase.mdb", 300, "INSERT INTO Tracks (TagAlfa, TagNum) VALUES ('X', 1)");
-  QElapsedTimer t;
-  t.start();
-  start();
-
-  EXPECT_EQ(language.get().toStdString(), "");
-  EXPECT_EQ(code.get().toStdString(), "");
-  EXPECT_GE(t.elapsed(), kHeldMs - 1000) << "the run waited for the holder";
+  const BesideAHeldTrackDatabase beside = runBesideAHeldTrackDatabase(install_->dbFolder(), kHeldMs, [&] { start(); });
+  ASSERT_EQ(beside.notHeld, "");
+  EXPECT_EQ(beside.refused, QStringList{});
+  EXPECT_GE(beside.runMs, kHeldMs - 1000) << "the run waited for the holder";
   EXPECT_EQ(messages_->texts(), QStringList{});
   QStringList stored;
   for (const Row& r : tracks()) stored << r.text("Titel") + " " + r.text("TrackID");

@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <optional>
@@ -75,4 +76,34 @@ std::future<QString> writeLater(int afterMs, const QString& dbPath, int waitMs, 
   });
   opened->get_future().wait();
   return done;
+}
+
+std::future<QStringList> savesBesideABatchLater(int afterMs, const QString& dbFolder) {
+  std::future<QString> language =
+      writeLater(afterMs, dbFolder + "/data.mdb", 300, QStringLiteral("INSERT INTO Talen (Taal) VALUES ('Taal van station 1')"));
+  std::future<QString> code = writeLater(afterMs, dbFolder + "/tagbase.mdb", 300,
+                                         QStringLiteral("INSERT INTO Tracks (TagAlfa, TagNum) VALUES ('X', 1)"));
+  return std::async(std::launch::deferred, [language = std::move(language), code = std::move(code)]() mutable {
+    QStringList refused;
+    for (std::future<QString>* each : {&language, &code})
+      if (const QString why = each->get(); !why.isEmpty()) refused << why;
+    return refused;
+  });
+}
+
+BesideAHeldTrackDatabase runBesideAHeldTrackDatabase(const QString& dbFolder, int heldMs,
+                                                     const std::function<void()>& start) {
+  BesideAHeldTrackDatabase out;
+  HeldLock holder(dbFolder + "/quarnel.mdb", HeldLock::Kind::Write, heldMs);
+  if (!holder.held()) {
+    out.notHeld = holder.error();
+    return out;
+  }
+  std::future<QStringList> saves = savesBesideABatchLater(400, dbFolder);
+  QElapsedTimer t;
+  t.start();
+  start();
+  out.runMs = t.elapsed();
+  out.refused = saves.get();
+  return out;
 }

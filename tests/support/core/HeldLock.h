@@ -4,8 +4,10 @@
 // station's save, an import or the TAG rebuild holding the write lock, or on
 // a network folder a reader, or a commit that keeps the readers out.
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -43,3 +45,22 @@ QString writeWaitingAtMost(const QString& dbPath, int ms, const QString& sql, co
 // The station opens the file at once, before this returns.
 std::future<QString> writeLater(int afterMs, const QString& dbPath, int waitMs, const QString& sql,
                                 const QVariantList& binds = {});
+
+// Another station's saves in the two files a run's batch writes besides the
+// tracks, `afterMs` from now, each waiting at most 300 ms for another's
+// lock: a language "Taal van station 1" in data.mdb and a TAG code X1 in
+// tagbase.mdb of dbFolder. The reasons of those that did not commit.
+std::future<QStringList> savesBesideABatchLater(int afterMs, const QString& dbFolder);
+
+// A run's start (`start`, which returns at the run's end) while another
+// program holds quarnel.mdb of dbFolder for heldMs and another station saves
+// beside its batch a moment later (savesBesideABatchLater): what the saves
+// refused, how long the run took, and why the lock could not be held
+// (empty when it was).
+struct BesideAHeldTrackDatabase {
+  QString notHeld;
+  QStringList refused;
+  qint64 runMs = 0;
+};
+BesideAHeldTrackDatabase runBesideAHeldTrackDatabase(const QString& dbFolder, int heldMs,
+                                                     const std::function<void()>& start);
