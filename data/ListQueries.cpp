@@ -2,6 +2,7 @@
 
 #include "data/JetPattern.h"
 #include "data/ListOrder.h"
+#include "data/SyncJournal.h"
 #include "core/LikeLists.h"
 #include "core/Row.h"
 
@@ -115,26 +116,50 @@ int markAll(const Database& db, const Query& q, bool mark) {
       binds);
 }
 
-QStringList markedPaths(const Database& db, const Query& recordSource, const QVector<qint64>& kept, int limit) {
+namespace {
+
+// Tracks per statement of the walks over a list's rows: a few milliseconds' worth.
+constexpr int kStep = 500;
+
+}  // namespace
+
+int markTracks(const Database& db, const QVector<qint64>& ids, bool mark) {
+  // Rows that hold the mark already are not written again.
+  const QString some = QStringLiteral(
+      "UPDATE [Audio] SET [Marker] = ? WHERE [Marker] IS NOT ? AND [id] IN (SELECT [value] FROM json_each(?))");
+  int changed = 0;
+  db.transactionKeepingDone([&] {
+    for (qsizetype from = 0; from < ids.size(); from += kStep) {
+      const QVector<qint64> step = ids.mid(from, kStep);
+      try {
+        changed += db.exec(some, {yesNo(mark), yesNo(mark), syncjournal::idList(step)});
+      } catch (const DbError&) {
+        // A refused statement takes back its own rows, and the transaction
+        // goes on where the engine kept it: the step's rows one by one, so
+        // that those before the refused one keep their mark.
+        if (!db.inTransaction()) throw;
+        const Database::Statement one =
+            db.prepare(QStringLiteral("UPDATE [Audio] SET [Marker] = ? WHERE [Marker] IS NOT ? AND [id] = ?"));
+        for (qint64 id : step) changed += one.exec({yesNo(mark), yesNo(mark), id});
+      }
+    }
+  });
+  return changed;
+}
+
+QStringList markedPaths(const Database& db, const QVector<qint64>& ids, int limit) {
   QStringList out;
-  if (limit <= 0) return out;
-  if (kept.isEmpty()) {
-    Query q = recordSource;
-    q.andWhere(QStringLiteral("[Marker] = ?"), {yesNo(true)});
-    q.orderBy = pagingOrder(recordSource);
-    QVariantList binds = q.binds;
-    binds << limit;
-    for (const Row& r : db.rows(q.selectSql(QStringLiteral("[path]")) + QStringLiteral(" LIMIT ?"), binds))
-      out << r.text(QStringLiteral("path"));
-    return out;
-  }
-  // The rows keep their places: the marked ones among them, in those places.
-  QHash<qint64, QString> marked;
-  for (const Row& r : db.rows(QStringLiteral("SELECT [id], [path] FROM [Audio] WHERE [Marker] = ?"), {yesNo(true)}))
-    marked.insert(r.integer(QStringLiteral("id")), r.text(QStringLiteral("path")));
-  for (qint64 id : kept) {
-    if (out.size() >= limit) break;
-    if (const auto it = marked.constFind(id); it != marked.constEnd()) out << *it;
+  const QString sql = QStringLiteral(
+      "SELECT [id], [path] FROM [Audio] WHERE [Marker] = ? AND [id] IN (SELECT [value] FROM json_each(?))");
+  for (qsizetype from = 0; from < ids.size() && out.size() < limit; from += kStep) {
+    const QVector<qint64> step = ids.mid(from, kStep);
+    QHash<qint64, QString> marked;
+    for (const Row& r : db.rows(sql, {yesNo(true), syncjournal::idList(step)}))
+      marked.insert(r.integer(QStringLiteral("id")), r.text(QStringLiteral("path")));
+    for (qint64 id : step) {
+      if (out.size() >= limit) break;
+      if (const auto it = marked.constFind(id); it != marked.constEnd()) out << *it;
+    }
   }
   return out;
 }

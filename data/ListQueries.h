@@ -61,9 +61,15 @@ bool readsMarks(const Query& q);
 // marks that change; returns how many changed.
 int markAll(const Database& db, const Query& q, bool mark);
 
-// The sound-file paths of the marked tracks among the list's rows, in the
-// list's order, at most `limit`. The rows are those of the record source, or
-// the ids of `kept` in that order while the list keeps places of its own.
-QStringList markedPaths(const Database& db, const Query& recordSource, const QVector<qint64>& kept, int limit);
+// Sets Marker of each of these tracks (the rows a list holds) in their
+// order, writing only the marks that change; a track gone since is passed
+// by. A row the database refuses ends the walk there with its error: the
+// rows before it keep their new mark, the others their old one. Returns how
+// many changed.
+int markTracks(const Database& db, const QVector<qint64>& ids, bool mark);
+
+// The sound-file paths of the marked tracks among these (the list's rows),
+// in their order, at most `limit`.
+QStringList markedPaths(const Database& db, const QVector<qint64>& ids, int limit);
 
 }  // namespace listquery

@@ -4,6 +4,11 @@
 // same. A page that cannot be read shows as empty rows and is read again when
 // next asked for; the first such failure since the last reset is handed to
 // the owner, once, to be told to the user.
+//
+// Pages held can be marked out of date (another program changed the rows):
+// where the rows carry their key, each such page is read again by the keys
+// of its rows when it is next asked for, so that it keeps its rows in their
+// places and shows what they hold now.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -19,8 +24,16 @@ class PagedRows {
   using Reader = std::function<Page(int first, int count)>;
   // Told the database's message of a failed read.
   using Failed = std::function<void(const QString& message)>;
+  // Reads the rows of these keys now, in their order (a database error is thrown).
+  using ReaderByKeys = std::function<Page(const QVector<qint64>& keys)>;
 
   PagedRows(int pageSize, int maxPages, Reader reader, Failed failed);
+
+  // The rows carry their key in this column; a page out of date is read
+  // again by its keys (without it, it is read again as a new page).
+  void readAgainByKeys(int keyColumn, ReaderByKeys reader);
+  // Every page held now is out of date: read again when next asked for.
+  void outdate() const;
 
   // The row at this place, its page read when not held; nullptr when the
   // page does not reach it (rows deleted since they were counted) or could
@@ -42,13 +55,23 @@ class PagedRows {
   int pagesHeld() const { return pages_.size(); }
 
  private:
+  struct Held {
+    Page rows;
+    quint64 age = 0;  // the age of the pages when it was read
+  };
   const Page* page(int pageNo) const;
+  // Reads the page anew; false (the failure told once) when it cannot be read.
+  bool read(int pageNo, Page& rows, const Held* outdated) const;
+  void fail(const QString& message) const;
 
   int pageSize_;
   int maxPages_;
   Reader reader_;
   Failed failed_;
-  mutable QHash<int, Page> pages_;
+  int keyColumn_ = -1;
+  ReaderByKeys byKeys_;
+  mutable quint64 age_ = 0;  // moves on with every outdate()
+  mutable QHash<int, Held> pages_;
   mutable QList<int> recent_;  // page numbers, most recently used first
   // The page found last: a grid asks for its cells row by row, column by column.
   mutable int lastPageNo_ = -1;

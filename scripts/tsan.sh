@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the core library and its tests (core_tests) with ThreadSanitizer into
-# build-tsan/ and runs them there. Not part of CI: for developers, after
-# changes to code that works on threads of its own (core/CopiesAhead).
+# Builds the core and data libraries and their tests (core_tests, data_tests)
+# with ThreadSanitizer into build-tsan/ and runs them there. Not part of CI:
+# for developers, after changes to code that works on threads of its own
+# (core/CopiesAhead, the reader of the list's ids data/ListSnapshot).
 # Arguments go on to ctest (e.g. -R CopiesAhead).
 #
 # Each test runs in a process of its own, as ctest runs them; the test
@@ -28,7 +29,7 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread "${launcher[@]}"
-cmake --build "$build" -j"$(nproc)" --target core_tests
+cmake --build "$build" -j"$(nproc)" --target core_tests data_tests
 
 # The sqlite3 tool is no sanitized program, but the program's extension it
 # loads in the tests is: the sanitizer's runtime has to be loaded first.
@@ -41,13 +42,15 @@ chmod +x "$build/sanitize-bin/sqlite3"
 export PATH="$build/sanitize-bin:$PATH"
 
 export QT_QPA_PLATFORM=offscreen
-# Only the core tests are built here: ctest runs in their folder.
-cd "$build/tests/core"
+# Only these suites are built here: ctest runs in their folders.
 status=0
-ctest --output-on-failure -j"$(nproc)" --timeout 900 "$@" || status=1
-if grep -q 'WARNING: ThreadSanitizer' Testing/Temporary/LastTest.log; then
-  cp Testing/Temporary/LastTest.log Testing/Temporary/ThreadSanitizer.log
-  echo "ThreadSanitizer reports in: $build/tests/core/Testing/Temporary/ThreadSanitizer.log" >&2
-  status=1
-fi
+for suite in core data; do
+  cd "$build/tests/$suite"
+  ctest --output-on-failure -j"$(nproc)" --timeout 900 "$@" || status=1
+  if grep -q 'WARNING: ThreadSanitizer' Testing/Temporary/LastTest.log; then
+    cp Testing/Temporary/LastTest.log Testing/Temporary/ThreadSanitizer.log
+    echo "ThreadSanitizer reports in: $build/tests/$suite/Testing/Temporary/ThreadSanitizer.log" >&2
+    status=1
+  fi
+done
 exit $status

@@ -4,7 +4,7 @@
 #include "core/ApplicationOwned.h"
 #include "core/OwnConnections.h"
 #include "core/Quietly.h"
-#include "tracklist/ListSnapshot.h"
+#include "data/ListSnapshot.h"
 #include "tracklist/QueryCounts.h"
 
 #include <QCoreApplication>

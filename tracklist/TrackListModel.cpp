@@ -33,7 +33,9 @@ const ColumnDef kColumns[TrackListModel::ColumnCount] = {
 TrackListModel::TrackListModel(QObject* parent)
     : QAbstractTableModel(parent),
       rows_(kPageSize, kMaxPages, [this](int first, int count) { return readRows(first, count); },
-            [this](const QString& message) { reportErrorLater(this, message); }) {}
+            [this](const QString& message) { reportErrorLater(this, message); }) {
+  rows_.readAgainByKeys(kHeldId, [this](const QVector<qint64>& ids) { return rowsOf(ids); });
+}
 
 QString TrackListModel::selectColumns() {
   QStringList cols;
@@ -66,6 +68,8 @@ void TrackListModel::setQuery(const Query& q, int firstRow) {
   rows_.put(counted.pageNo, std::move(counted.page));
   ids_.reset();
   countedState_ = counted.state;
+  pagesState_ = counted.state;
+  if (pagesState_.isEmpty() && db_.isOpen()) quietly([&] { pagesState_ = QueryCounts::stateOf(db_); });
   const std::shared_ptr<ListSnapshot> snapshot = snapshot_.lock();
   if (ListSnapshot::endBegun()) {
     // The program ends: no run can start any more, and the rows are read
@@ -156,11 +160,18 @@ QVector<qint64> TrackListModel::heldIds() const {
 PagedRows::Page TrackListModel::readRows(int first, int count) const {
   if (!kept_.isEmpty()) return rowsOf(kept_.mid(first, count));
   if (read_) {
-    // Before the ids are read: the query's own page, as long as the file is
-    // the one counted, before and after the read.
-    if (!countedState_.isEmpty() && !read_->settled() && QueryCounts::stateOf(db_) == countedState_) {
-      PagedRows::Page page = liveRows(query_, first, count);
-      if (QueryCounts::stateOf(db_) == countedState_) return page;
+    if (!read_->settled()) {
+      // Before the ids are read: the query's own page, as long as the file
+      // is the one counted, before and after the read.
+      if (!countedState_.isEmpty() && QueryCounts::stateOf(db_) == countedState_) {
+        PagedRows::Page page = liveRows(query_, first, count);
+        if (QueryCounts::stateOf(db_) == countedState_) return page;
+      }
+      // Changed since: the rows at this place as the reader holds the file,
+      // without waiting for the ids of all the others.
+      if (const std::shared_ptr<ListSnapshot> snapshot = snapshot_.lock())
+        if (const auto ids = snapshot->idsInHeldState(*read_, query_, listquery::pagingOrder(query_), first, count))
+          return rowsOf(*ids);
     }
     if (const std::optional<QVector<qint64>>& ids = idsRead()) return rowsOf(ids->mid(first, count));
     // Lost: the grid shows the rows as they stand, which no tool walks.
@@ -177,15 +188,30 @@ PagedRows::Page TrackListModel::liveRows(const Query& query, int first, int coun
   PagedRows::Page rows;
   rows.reserve(count);
   for (const Row& r : db_.rows(sql, binds)) {
-    PagedRows::Values values(ColumnCount);
+    PagedRows::Values values(ColumnCount + 1);
     for (int c = 0; c < ColumnCount && c < r.size(); ++c) values[c] = r.at(c);
+    values[kHeldId] = values[ColId];
     rows.append(std::move(values));
   }
   return rows;
 }
 
+void TrackListModel::lookForChanges() const {
+  if (lookedThisTurn_ || !db_.isOpen()) return;
+  lookedThisTurn_ = true;
+  auto* self = const_cast<TrackListModel*>(this);
+  QMetaObject::invokeMethod(self, [self] { self->lookedThisTurn_ = false; }, Qt::QueuedConnection);
+  QString now;
+  if (!quietly([&] { now = QueryCounts::stateOf(db_); })) return;
+  if (now == pagesState_) return;
+  // Read before: a deleted track is an empty line now, a changed one shows its new values.
+  rows_.outdate();
+  pagesState_ = now;
+}
+
 QVariant TrackListModel::value(int row, int column) const {
   if (row < 0 || row >= count_ || column < 0 || column >= ColumnCount) return {};
+  lookForChanges();
   // Nothing there: the page could not be read, or the table changed since
   // the count (rows deleted elsewhere).
   const PagedRows::Values* values = rows_.row(row);
@@ -204,14 +230,18 @@ PagedRows::Page TrackListModel::rowsOf(const QVector<qint64>& ids) const {
     const QString sql = QStringLiteral("SELECT %1 FROM [%2] WHERE [id] IN (%3)")
                             .arg(selectColumns(), query_.table, marks.join(QLatin1Char(',')));
     for (const Row& r : db_.rows(sql, binds)) {
-      PagedRows::Values values(ColumnCount);
+      PagedRows::Values values(ColumnCount + 1);
       for (int c = 0; c < ColumnCount && c < r.size(); ++c) values[c] = r.at(c);
       byId.insert(values[ColId].toLongLong(), std::move(values));
     }
   }
   PagedRows::Page rows;
   rows.reserve(ids.size());
-  for (qint64 id : ids) rows.append(byId.value(id, PagedRows::Values(ColumnCount)));
+  for (qint64 id : ids) {
+    PagedRows::Values values = byId.value(id, PagedRows::Values(ColumnCount + 1));
+    values[kHeldId] = id;
+    rows.append(std::move(values));
+  }
   return rows;
 }
 
@@ -238,10 +268,18 @@ void TrackListModel::keepPlacesBeforeMarking() {
 }
 
 void TrackListModel::markAll(bool mark) {
+  // Where the list lost its rows, nothing is written: not the rows as they stand now.
+  const QVector<qint64> ids = heldIds();
   keepPlacesBeforeMarking();
-  listquery::markAll(db_, query_, mark);
-  rows_.setInHeldRows(ColMarker, yesNo(mark));
-  if (count_ > 0) emit dataChanged(index(0, ColMarker), index(count_ - 1, ColMarker));
+  // However the walk ends, the rows show the marks as they are stored now.
+  struct ShownAfter {
+    TrackListModel& m;
+    ~ShownAfter() {
+      m.rows_.outdate();
+      if (m.count_ > 0) emit m.dataChanged(m.index(0, ColMarker), m.index(m.count_ - 1, ColMarker));
+    }
+  } shownAfter{*this};
+  listquery::markTracks(db_, ids, mark);
 }
 
 int TrackListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }

@@ -11,11 +11,15 @@
 // line, one it changes shows its new values in its place. Until the ids are
 // read, a page is read with the query itself while the file is still as it
 // was counted (the same rows in the same places, at the same cost as ever);
-// once another station has committed, the page waits for the ids.
+// once another station has committed, the ids of the page's rows are read in
+// the state the reader holds (the query at that place), and their rows as
+// they are now. A page held from before another station's commit (or a write
+// of the list's own) is read again by the ids of its rows when the grid next
+// asks for it: one look at the file's state per turn of the event loop tells.
 #include "data/PagedRows.h"
 #include "core/Database.h"
 #include "core/Query.h"
-#include "tracklist/ListSnapshot.h"
+#include "data/ListSnapshot.h"
 #include "tracklist/QueryCounts.h"
 
 #include <QAbstractTableModel>
@@ -37,6 +41,9 @@ class TrackListModel : public QAbstractTableModel {
   // pages held make up a thousand rows.
   static constexpr int kPageSize = 64;
   static constexpr int kMaxPages = 16;
+  // Past the columns, each row held carries the id it holds its place by
+  // (also once its track is gone and the row shows empty).
+  static constexpr int kHeldId = ColumnCount;
 
   explicit TrackListModel(QObject* parent = nullptr);
 
@@ -51,6 +58,7 @@ class TrackListModel : public QAbstractTableModel {
     read_.reset();
     ids_.reset();
     countedState_.clear();
+    pagesState_.clear();
     keptLive_ = false;
   }
   // The reader of the refresh's ids, anew: the one it had went (it goes
@@ -76,8 +84,11 @@ class TrackListModel : public QAbstractTableModel {
   QVariant value(int row, int column) const;
   qint32 idAt(int row) const { return value(row, ColId).toInt(); }
 
-  // Marks every track of the query in one statement; the rows keep their
-  // places until the next query.
+  // Writes the mark on every row the list holds (heldIds(): not a track
+  // added since the refresh, and a track changed since so that the query no
+  // longer finds it too), in the list's order; the rows keep their places
+  // until the next query. Throws DbError where the ids were lost (nothing is
+  // written then) or a row was refused (the rows before it keep their mark).
   void markAll(bool mark);
 
   // The rows in their places while the list keeps an order of its own (a mark
@@ -119,6 +130,9 @@ class TrackListModel : public QAbstractTableModel {
   // The ids of the refresh once read; none when they are lost.
   const std::optional<QVector<qint64>>& idsRead() const;
   QString displayText(int column, const QVariant& v) const;
+  // Once per turn of the event loop: where the file changed since the pages
+  // held were read, they are read again by their ids as they are asked for.
+  void lookForChanges() const;
   // Before a mark is written: when the query's rows or order depend on the
   // marks, the rows keep the places they have now until the next query.
   void keepPlacesBeforeMarking();
@@ -153,6 +167,10 @@ class TrackListModel : public QAbstractTableModel {
   // The state of the file as the rows were counted (QueryCounts::stateOf);
   // empty where it is not known: a page then waits for the ids.
   QString countedState_;
+  // The file's state the pages held were read in, and whether it was looked
+  // at in this turn of the event loop.
+  mutable QString pagesState_;
+  mutable bool lookedThisTurn_ = false;
   // The kept places came from the rows as they stood, the read's ids being
   // lost: they are not the rows the query found.
   bool keptLive_ = false;

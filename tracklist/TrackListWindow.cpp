@@ -432,7 +432,8 @@ void TrackListWindow::addToAudioCd() {
                                                       : windows.show(wnd::kAudioCdWriter);
   auto* taker = dynamic_cast<TrackTaker*>(w);
   if (!taker) return;
-  QStringList paths = listquery::markedPaths(tracks_, model_->query(), model_->shownOrder(), taker->room());
+  // The marked tracks among the rows the list holds, not among its query's rows of now.
+  QStringList paths = listquery::markedPaths(tracks_, model_->heldIds(), taker->room());
   if (paths.isEmpty() && dbgLijst_->currentRow() >= 0) paths << currentPath();
   taker->takeTracks(paths);
 }

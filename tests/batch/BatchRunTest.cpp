@@ -9,7 +9,7 @@
 #include "core/FileSystem.h"
 #include "core/Settings.h"
 #include "tracklist/ListConnections.h"
-#include "tracklist/ListSnapshot.h"
+#include "data/ListSnapshot.h"
 #include "tracklist/TrackListModel.h"
 #include "widgets/WindowRegistry.h"
 

@@ -102,4 +102,63 @@ TEST_F(PagedRowsTest, AFailedReadIsToldOnceUntilTheNextReset) {
   EXPECT_EQ(failures.size(), 2);
 }
 
+// Rows that carry their key (column 1): a page out of date is read again by
+// its keys, so its rows stay in their places whatever the table holds now.
+TEST_F(PagedRowsTest, APageOutOfDateIsReadAgainByTheKeysOfItsRows) {
+  int byKeys = 0;
+  PagedRows keyed{4, 3,
+                  [this](int first, int count) {
+                    ++reads;
+                    PagedRows::Page page;
+                    for (const Row& r : db.rows("SELECT n, id FROM Numbers ORDER BY n LIMIT ? OFFSET ?", {count, first}))
+                      page.append({r.at(0), r.at(1)});
+                    return page;
+                  },
+                  [this](const QString& message) { failures << message; }};
+  keyed.readAgainByKeys(1, [&](const QVector<qint64>& keys) {
+    ++byKeys;
+    PagedRows::Page page;
+    for (qint64 key : keys) {
+      const QVariant n = db.scalar("SELECT n FROM Numbers WHERE id = ?", {key});
+      page.append({n, key});  // a gone row: its key, and nothing else
+    }
+    return page;
+  });
+  const auto n = [&](int place) {
+    const PagedRows::Values* row = keyed.row(place);
+    return row ? row->at(0) : QVariant(QStringLiteral("no row"));
+  };
+  EXPECT_EQ(n(4).toInt(), 40);
+  EXPECT_EQ(n(8).toInt(), 80);
+  EXPECT_EQ(reads, 2);
+
+  // Changed elsewhere: the row of 40 moves to the end, the one of 50 goes.
+  db.exec("UPDATE Numbers SET n = 1000 WHERE n = 40");
+  db.exec("DELETE FROM Numbers WHERE n = 50");
+  EXPECT_EQ(n(4).toInt(), 40) << "held and not out of date: as read";
+  keyed.outdate();
+  EXPECT_EQ(n(4).toInt(), 1000) << "the same row in its place, as it is now";
+  EXPECT_TRUE(n(5).isNull()) << "a gone row keeps its place, empty";
+  EXPECT_EQ(keyed.row(5)->at(1).toLongLong(), 6) << "with the key of the row of 50";
+  EXPECT_EQ(n(6).toInt(), 60);
+  EXPECT_EQ(byKeys, 1);
+  EXPECT_EQ(n(7).toInt(), 70);
+  EXPECT_EQ(byKeys, 1) << "read again once";
+  EXPECT_EQ(n(8).toInt(), 80);
+  EXPECT_EQ(byKeys, 2) << "the other page held, when it is asked for";
+  EXPECT_EQ(n(12).toInt(), 140) << "a page not held is read anew: the rows as they stand (40 and 50 gone)";
+  EXPECT_EQ(reads, 3);
+  EXPECT_EQ(byKeys, 2);
+  EXPECT_TRUE(failures.isEmpty());
+
+  // One that cannot be read again shows empty, is told, and is read anew next time.
+  keyed.outdate();
+  db.exec("ALTER TABLE Numbers RENAME TO Gone");
+  EXPECT_EQ(n(4).toString(), "no row");
+  EXPECT_EQ(failures.size(), 1);
+  db.exec("ALTER TABLE Gone RENAME TO Numbers");
+  EXPECT_EQ(n(4).toInt(), 60);
+  EXPECT_EQ(reads, 4);
+}
+
 }  // namespace

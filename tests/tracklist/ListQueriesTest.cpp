@@ -282,19 +282,49 @@ TEST(ListQueries, MarkedPathsComeInTheListsOrderUpToTheLimit) {
   TempInstall inst;
   Database db = inst.open("quarnel.mdb");
   // Five tracks by performer A..E; B, C and E marked.
-  QVector<qint64> ids;
+  QHash<QString, qint64> id;
   for (const char* a : {"E", "C", "A", "D", "B"}) {
     const bool marked = QByteArray("BCE").contains(a);
-    ids << db.insert("Audio",
-                     {{"Artiest", a}, {"path", QStringLiteral("/m/%1.wav").arg(a)}, {"Marker", marked ? -1 : 0}});
+    id[a] = db.insert("Audio",
+                      {{"Artiest", a}, {"path", QStringLiteral("/m/%1.wav").arg(a)}, {"Marker", marked ? -1 : 0}});
   }
-  Query byPerformer = initialRecordSource();
-  EXPECT_EQ(markedPaths(db, byPerformer, {}, 10), QStringList({"/m/B.wav", "/m/C.wav", "/m/E.wav"}));
-  EXPECT_EQ(markedPaths(db, byPerformer, {}, 2), QStringList({"/m/B.wav", "/m/C.wav"}));
-  EXPECT_TRUE(markedPaths(db, byPerformer, {}, 0).isEmpty());
-  // Only the list's rows: a quick search on "C" holds one marked track.
-  EXPECT_EQ(markedPaths(db, quickSearch(0, SearchColumn::Performer, "C"), {}, 10), QStringList({"/m/C.wav"}));
-  // While the list keeps places of its own, those places decide (E, C, A, D, B as inserted).
-  EXPECT_EQ(markedPaths(db, byPerformer, ids, 10), QStringList({"/m/E.wav", "/m/C.wav", "/m/B.wav"}));
-  EXPECT_EQ(markedPaths(db, byPerformer, ids, 1), QStringList({"/m/E.wav"}));
+  const QVector<qint64> byPerformer{id["A"], id["B"], id["C"], id["D"], id["E"]};
+  EXPECT_EQ(markedPaths(db, byPerformer, 10), QStringList({"/m/B.wav", "/m/C.wav", "/m/E.wav"}));
+  EXPECT_EQ(markedPaths(db, byPerformer, 2), QStringList({"/m/B.wav", "/m/C.wav"}));
+  EXPECT_TRUE(markedPaths(db, byPerformer, 0).isEmpty());
+  // Only the list's rows: one holding C alone.
+  EXPECT_EQ(markedPaths(db, {id["C"]}, 10), QStringList({"/m/C.wav"}));
+  // The rows' own order decides (E, C, A, D, B as inserted).
+  const QVector<qint64> asInserted{id["E"], id["C"], id["A"], id["D"], id["B"]};
+  EXPECT_EQ(markedPaths(db, asInserted, 10), QStringList({"/m/E.wav", "/m/C.wav", "/m/B.wav"}));
+  EXPECT_EQ(markedPaths(db, asInserted, 1), QStringList({"/m/E.wav"}));
+  // A track gone since the list read its rows is passed by.
+  db.remove("Audio", "id", id["C"]);
+  EXPECT_EQ(markedPaths(db, asInserted, 10), QStringList({"/m/E.wav", "/m/B.wav"}));
+}
+
+// 1,200 tracks (more than one step of the walk), written in the list's order
+// (by id, descending); the 1,000th of that order is refused by the database.
+TEST(ListQueries, MarkingTheListsRowsEndsAtARefusedRowAndKeepsThoseBefore) {
+  TempInstall inst;
+  Database db = inst.open("quarnel.mdb");
+  QVector<qint64> ids;
+  db.transaction([&] {
+    for (int i = 0; i < 1200; ++i) ids.prepend(db.insert("Audio", {{"Artiest", QStringLiteral("A%1").arg(i)}}));
+  });
+  const qint64 refused = ids[999];
+  db.exec(QStringLiteral("CREATE TRIGGER held BEFORE UPDATE OF Marker ON Audio WHEN OLD.id = %1 "
+                         "BEGIN SELECT RAISE(ABORT, 'in gebruik'); END")
+              .arg(refused));
+  EXPECT_THROW(markTracks(db, ids, true), DbError);
+  QVector<qint64> marked;
+  for (const Row& r : db.rows("SELECT id FROM Audio WHERE Marker <> 0 ORDER BY id DESC")) marked << r.integer("id");
+  EXPECT_EQ(marked, ids.mid(0, 999)) << "the rows before the refused one keep their new mark, the others not";
+
+  db.exec("DROP TRIGGER held");
+  db.remove("Audio", "id", ids[5]);  // gone since the list read its rows
+  EXPECT_EQ(markTracks(db, ids, true), 201);
+  EXPECT_EQ(markTracks(db, ids, true), 0) << "rows that hold the mark are not written again";
+  EXPECT_EQ(markTracks(db, ids.mid(0, 3), false), 3);
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Audio WHERE Marker <> 0").toInt(), 1196);
 }

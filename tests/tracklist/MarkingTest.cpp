@@ -1,5 +1,8 @@
 #include "ListFixture.h"
 
+#include "data/ListSnapshot.h"
+#include "data/Schema.h"
+#include "tracklist/ListConnections.h"
 #include "tracklist/TrackListModel.h"
 
 #include <QApplication>
@@ -57,6 +60,25 @@ TEST_F(ListFixture, SelectAllOnAnEmptyListChangesNothing) {
   typeSearch("zz");
   chooseFromMenu(list(), "mnuSelectAll");
   EXPECT_EQ(markerOf(a), 0);
+  EXPECT_TRUE(list()->grid()->isVisible());
+}
+
+// Without the ids of the rows the list shows, marking refuses: it never
+// marks the query's rows as they stand now.
+TEST_F(ListFixture, WhereTheListLostItsRowsSelectAllAndDeselectAllChangeNothing) {
+  const qint64 abba = addTrack("Abba", "a");
+  const qint64 cher = addTrack("Cher", "d", "HITS", Row{{"Marker", -1}});
+  ASSERT_NE(openList(), nullptr);
+  listconnections::snapshot(schema::DbFile::Tracks)->stop();
+  clickHeader(TrackListModel::ColTitel);  // a refresh that no reader holds
+  const QString refusal = "De tracks die de lijst toont, konden niet gelezen worden. Vernieuw de lijst "
+                          "(bijvoorbeeld door het type opnieuw te kiezen) en probeer opnieuw.";
+  chooseFromMenu(list(), "mnuSelectAll");
+  EXPECT_EQ(messages_->texts(), QStringList{refusal});
+  chooseFromMenu(list(), "mnuDeselectAll");
+  EXPECT_EQ(messages_->texts(), (QStringList{refusal, refusal}));
+  EXPECT_EQ(markerOf(abba), 0);
+  EXPECT_EQ(markerOf(cher), -1);
   EXPECT_TRUE(list()->grid()->isVisible());
 }
 

@@ -12,6 +12,11 @@
 // refresh another soon follows (a search typed, a sort clicked again) costs
 // no read; a new refresh ends a read still going.
 //
+// Until its ids are read, the rows of a place in the list can be read in the
+// state the read holds (idsInHeldState): a page wanted before the read has
+// ended need not wait for every id. The window thread and the reader's
+// thread take turns on the reader's connection (engineLock_).
+//
 // A read's ids stay with the read, for whoever asked for it, once the reader
 // has gone: a reader that goes while its file's side files are taken over
 // first reads what was asked for (finish), and one that ends otherwise
@@ -63,6 +68,12 @@ class ListSnapshot {
   // A read that was never made (the file could not be held for it): its ids
   // are lost.
   static std::shared_ptr<Read> lostRead();
+  // The ids of the rows of q at places first .. first + count - 1 in the
+  // order `orderBy`, read in the state of the file that `read` holds, while
+  // it still holds it (its ids not read yet); none once it has let the file
+  // go, or when the read fails.
+  std::optional<QVector<qint64>> idsInHeldState(const Read& read, const Query& q, const QString& orderBy, int first,
+                                                int count);
   // Reads at once what was asked for and not read yet, from the file held,
   // and lets the file go: before the reader goes while its file's side files
   // are taken over, so that the ids of the list's rows outlive it.
@@ -76,6 +87,10 @@ class ListSnapshot {
   bool stopped() const;
   // The program's end has begun: the readers were stopped on its road.
   static bool endBegun();
+  // How long a refresh waits before its ids are read, unless they are asked
+  // for (a test that reads in the held state meanwhile sets it long);
+  // zero gives the program's own back.
+  static void setReadAfterForTests(std::chrono::milliseconds wait);
 
  private:
   // The reader's lock and signal: a read waits on them, also once the reader
@@ -105,6 +120,13 @@ class ListSnapshot {
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   std::optional<Job> job_;    // waiting for the thread
   bool reading_ = false;      // the thread works on a job
+  // The read whose state of the file is held (its number; 0: none). Set and
+  // cleared under both locks.
+  qint64 heldFor_ = 0;
+  // Taken by whoever runs statements on engine_ while the other thread may:
+  // the thread's read of the ids, a page read in the held state. Taken
+  // before shared_->m where both are.
+  std::mutex engineLock_;
   bool quit_ = false;         // stopped: no read begins
   qint64 lastNumber_ = 0;
   std::thread thread_;

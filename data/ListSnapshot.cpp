@@ -1,4 +1,4 @@
-#include "tracklist/ListSnapshot.h"
+#include "data/ListSnapshot.h"
 
 #include "core/DatabaseEngine.h"
 #include "core/ProgramEnd.h"
@@ -15,6 +15,15 @@ namespace {
 
 // How long a refresh waits before its ids are read.
 constexpr std::chrono::milliseconds kReadAfter{50};
+std::atomic<std::chrono::milliseconds::rep> readAfterForTests{0};
+
+std::chrono::milliseconds readAfter() {
+  const auto tests = readAfterForTests.load();
+  return tests > 0 ? std::chrono::milliseconds(tests) : kReadAfter;
+}
+// Ids read per turn of the reader's thread on its connection: a page read in
+// the held state waits at most for one such turn.
+constexpr int kIdsPerTurn = 2048;
 
 // The readers there are, for the application's end.
 std::mutex& liveLock() {
@@ -115,6 +124,8 @@ void ListSnapshot::stop() {
 
 bool ListSnapshot::endBegun() { return ended; }
 
+void ListSnapshot::setReadAfterForTests(std::chrono::milliseconds wait) { readAfterForTests = wait.count(); }
+
 bool ListSnapshot::stopped() const {
   std::lock_guard<std::mutex> lock(shared_->m);
   return quit_;
@@ -156,6 +167,10 @@ bool ListSnapshot::hold() {
 }
 
 void ListSnapshot::letGo() {
+  {
+    std::lock_guard<std::mutex> lock(shared_->m);
+    heldFor_ = 0;
+  }
   if (!engine_ || sqlite3_get_autocommit(engine_)) return;
   if (sqlite3_exec(engine_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
     sqlite3_exec(engine_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -185,11 +200,14 @@ qint64 ListSnapshot::count(const Query& q) {
 std::shared_ptr<ListSnapshot::Read> ListSnapshot::read(const Query& q, const QString& orderBy) {
   Query ordered = q;
   ordered.orderBy = orderBy;
+  // Asked right after hold(): the thread reads nothing now.
+  const bool held = engine_ && !sqlite3_get_autocommit(engine_);
   std::lock_guard<std::mutex> lock(shared_->m);
   if (quit_) return nullptr;
   if (job_) settle(*job_->read, std::nullopt);  // replaced before its read began
   std::shared_ptr<Read> read(new Read(shared_, ++lastNumber_));
-  job_ = Job{read, ordered.selectSql(QStringLiteral("[id]")), q.binds, std::chrono::steady_clock::now() + kReadAfter};
+  heldFor_ = held ? read->number_ : 0;
+  job_ = Job{read, ordered.selectSql(QStringLiteral("[id]")), q.binds, std::chrono::steady_clock::now() + readAfter()};
   shared_->cv.notify_all();
   return read;
 }
@@ -232,23 +250,66 @@ void ListSnapshot::loop() {
 
     QVector<qint64> ids;
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(engine_, job.sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK;
-    if (ok) {
-      try {
-        dbengine::bind(st, job.binds);
-      } catch (const DbError&) {
-        ok = false;
+    bool ok = false;
+    {
+      std::lock_guard<std::mutex> engine(engineLock_);
+      ok = sqlite3_prepare_v2(engine_, job.sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK;
+      if (ok) {
+        try {
+          dbengine::bind(st, job.binds);
+        } catch (const DbError&) {
+          ok = false;
+        }
       }
     }
-    int rc = SQLITE_DONE;
-    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) ids.append(sqlite3_column_int64(st, 0));
+    // In turns, so that a page wanted meanwhile is read in between.
+    int rc = SQLITE_ROW;
+    while (ok && rc == SQLITE_ROW) {
+      std::lock_guard<std::mutex> engine(engineLock_);
+      for (int n = 0; n < kIdsPerTurn && (rc = sqlite3_step(st)) == SQLITE_ROW; ++n)
+        ids.append(sqlite3_column_int64(st, 0));
+    }
     ok = ok && rc == SQLITE_DONE;
-    sqlite3_finalize(st);
-    letGo();
+    {
+      std::lock_guard<std::mutex> engine(engineLock_);
+      sqlite3_finalize(st);
+      letGo();
+    }
 
     lock.lock();
     reading_ = false;
     settle(*job.read, ok ? std::optional<QVector<qint64>>(std::move(ids)) : std::nullopt);
     shared_->cv.notify_all();
   }
+}
+
+std::optional<QVector<qint64>> ListSnapshot::idsInHeldState(const Read& read, const Query& q, const QString& orderBy,
+                                                            int first, int count) {
+  std::lock_guard<std::mutex> engine(engineLock_);
+  {
+    std::lock_guard<std::mutex> lock(shared_->m);
+    if (quit_ || !engine_ || read.shared_ != shared_ || read.settled_ || heldFor_ != read.number_)
+      return std::nullopt;
+  }
+  Query ordered = q;
+  ordered.orderBy = orderBy;
+  const QByteArray sql = (ordered.selectSql(QStringLiteral("[id]")) + QStringLiteral(" LIMIT ? OFFSET ?")).toUtf8();
+  QVariantList binds = q.binds;
+  binds << count << first;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(engine_, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return std::nullopt;
+  }
+  QVector<qint64> ids;
+  int rc = SQLITE_DONE;
+  try {
+    dbengine::bind(st, binds);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) ids.append(sqlite3_column_int64(st, 0));
+  } catch (const DbError&) {
+    rc = SQLITE_ERROR;
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return std::nullopt;
+  return ids;
 }
