@@ -30,12 +30,18 @@
 //   its first read, the fifth row's six seconds: longer than the busy
 //   timeout), the window's events meanwhile; a write, not a read, whose
 //   batches hold the write lock of quarnel.mdb;
+// - SaveBesideATagBaseHolder/0..1: the editor's save of a new track, which
+//   gives it a TAG code, while another holder keeps tagbase.mdb for two
+//   seconds: its write lock (another station's save, an import, the TAG
+//   rebuild), or a read (on a network folder a reader holds a commit off);
+//   a write, whose wait for the TAG base must hold no lock of quarnel.mdb;
 // - NoRead: no read at all for three seconds, the station's saves alone.
 //
-// Limits: no failed save anywhere; beside a preview left open, the longest
-// wait for a lock at most 100 ms; beside the import from a slow drive at
-// most 1 s (a batch's quarter second and its commit, never a copy's wait).
-// The other waits and the saves' times are printed.
+// Limits: no failed save anywhere; beside a preview left open and beside a
+// save that waits for the TAG base, the longest wait for a lock at most
+// 100 ms; beside the import from a slow drive at most 1 s (a batch's quarter
+// second and its commit, never a copy's wait). The other waits and the
+// saves' times are printed.
 #include "bench/support/BenchCatalogue.h"
 #include "bench/support/BenchData.h"
 #include "bench/support/BenchRatios.h"
@@ -48,6 +54,10 @@
 #include "core/FileUtility.h"
 #include "core/Row.h"
 #include "data/ListQueries.h"
+#include "data/Outbox.h"
+#include "data/SyncJournal.h"
+#include "editor/EditorValues.h"
+#include "editor/TrackSave.h"
 #include "editor/TrackCard.h"
 #include "reflists/ConflictPrint.h"
 #include "reportengine/ReportRun.h"
@@ -64,9 +74,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -345,6 +358,58 @@ void BM_CatalogueImportSlowDrive(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogueImportSlowDrive)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The editor's save of a new track while another holder keeps the TAG base
+// for two seconds (0: its write lock, 1: a read of it). The holder is a
+// connection of its own on a thread of its own, SQLite alone, as another
+// station's program would be.
+void BM_SaveBesideATagBaseHolder(benchmark::State& state) {
+  const bool reads = state.range(0) == 1;
+  besideAStation(state, nullptr, [reads](Setting& s) {
+    const Database tracks = s.copy.open();
+    const Database tagBase = s.copy.open(schema::DbFile::TagBase);
+    const QByteArray tagPath = QFile::encodeName(s.copy.folder() + QStringLiteral("/tagbase.mdb"));
+    std::atomic_bool held{false};
+    std::thread holder([&] {
+      sqlite3* db = nullptr;
+      if (sqlite3_open_v2(tagPath.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        if (sqlite3_exec(db, reads ? "BEGIN; SELECT COUNT(*) FROM Tracks" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) ==
+            SQLITE_OK) {
+          held = true;
+          QThread::msleep(2000);
+          sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+      }
+      held = true;
+      sqlite3_close(db);
+    });
+    while (!held) QThread::msleep(1);
+    outbox::Outbox box(tracks, syncjournal::Journal());
+    tracksave::Environment env;
+    env.tracks = &tracks;
+    env.tagBase = [&tagBase]() -> const Database& { return tagBase; };
+    env.outbox = &box;
+    EditorValues v = blankTrack();
+    v.typeIndex = 0;
+    v.artiest = QStringLiteral("Bewaard naast de TAG-basis");
+    v.titel = QStringLiteral("Titel");
+    v.jaar = QStringLiteral("1999");
+    v.path = QStringLiteral("/music/1990/bewaard.mp3");
+    v.lengteMin = QStringLiteral("3");
+    v.lengteSec = QStringLiteral("15");
+    v.uren = QStringLiteral("0");
+    v.score = QStringLiteral("0");
+    try {
+      tracksave::save(env, v, tracksave::Target{}, {});
+    } catch (...) {
+      holder.join();
+      throw;
+    }
+    holder.join();
+  });
+}
+BENCHMARK(BM_SaveBesideATagBaseHolder)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 bool registerFigures() {
   const std::pair<const char*, const char*> reads[] = {
       {"BM_NoRead", "no read (the program idle)"},
@@ -357,12 +422,16 @@ bool registerFigures() {
       {"BM_DatabaseCheck", "the database check"},
       {"BM_CatalogueFiling", "the catalogue filing"},
       {"BM_CatalogueImportSlowDrive", "the catalogue import from a slow drive"},
+      {"BM_SaveBesideATagBaseHolder/0", "a save while another holds the TAG base's write lock"},
+      {"BM_SaveBesideATagBaseHolder/1", "a save while another reads the TAG base"},
   };
   for (const auto& [run, what] : reads) {
-    const bool preview = std::string(run).rfind("BM_PreviewLeftOpen", 0) == 0;
+    // A preview left open reads nothing; a save waits for the TAG base alone.
+    const bool instant = std::string(run).rfind("BM_PreviewLeftOpen", 0) == 0 ||
+                         std::string(run).rfind("BM_SaveBesideATagBaseHolder", 0) == 0;
     const bool slowDrive = std::string(run) == "BM_CatalogueImportSlowDrive";
     bench::figure(std::string("other station's longest wait beside ") + what, run, "longest_wait_ms",
-                  preview ? 100 : slowDrive ? 1000 : -1, "ms");
+                  instant ? 100 : slowDrive ? 1000 : -1, "ms");
     bench::figure(std::string("other station's longest save beside ") + what, run, "longest_save_ms", -1, "ms");
     bench::figure(std::string("other station's failed saves beside ") + what, run, "failures", 0, "saves");
   }

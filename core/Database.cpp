@@ -17,7 +17,9 @@
 #include <QSqlResult>
 #include <QUuid>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -260,20 +262,6 @@ namespace {
   throw DbError(DbErrorKind::Other, QStringLiteral("Databasefout in %1: %2.").arg(path, why), engine);
 }
 
-// Opens a transaction. One on a file it may write takes the write lock at
-// once, waiting up to the busy timeout while another connection (another
-// work station) writes: a transaction that read first and writes later
-// cannot wait then (SQLite refuses it at once, as its reading may be stale).
-void beginTransaction(QSqlDatabase& db, const QString& path) {
-  sqlite3* raw = rawHandle(db);
-  if (!raw || sqlite3_db_readonly(raw, "main") != 0) {
-    if (!db.transaction()) throwSql(db.lastError(), path);
-    return;
-  }
-  QSqlQuery begin(db);
-  if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) throwSql(begin.lastError(), path);
-}
-
 // Takes the transaction back, unless the engine did so itself already (an
 // error such as a full disk or an I/O error can end it).
 void rollBack(QSqlDatabase& db) {
@@ -330,6 +318,98 @@ bool isWal(QSqlDatabase& db) {
   QSqlQuery now(db);
   return now.exec(QStringLiteral("PRAGMA journal_mode")) && now.next() &&
          now.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+}
+
+// The connection's busy timeout, as the engine keeps it.
+int busyTimeoutOf(sqlite3* raw) {
+  int ms = 0;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(raw, "PRAGMA busy_timeout", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    ms = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  return ms;
+}
+
+// Files attached to the connection besides its own (and the temporary one):
+// its transactions read them too.
+bool attachesFiles(sqlite3* raw) { return sqlite3_db_name(raw, 2) != nullptr; }
+
+// A begin of a connection with attached files waits as the busy timeout
+// does (growing sleeps, up to the deadline), but never for an attached
+// file's lock once it holds its own file's write lock (core/WriteLocks.h):
+// it gives up, lets go and waits for that file alone.
+struct WaitAlone {
+  sqlite3* raw;
+  QDeadlineTimer deadline;
+};
+
+int waitAlone(void* arg, int count) {
+  const auto* w = static_cast<const WaitAlone*>(arg);
+  if (sqlite3_txn_state(w->raw, "main") == SQLITE_TXN_WRITE) return 0;
+  static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  const qint64 left = w->deadline.remainingTime();
+  if (left <= 0) return 0;
+  const int delay = kDelays[std::min<int>(count, int(std::size(kDelays)) - 1)];
+  ::usleep(static_cast<useconds_t>(std::min<qint64>(delay, left)) * 1000);
+  return 1;
+}
+
+QSqlError engineError(sqlite3* raw, const QString& what) {
+  return QSqlError(what, QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(raw))), QSqlError::TransactionError,
+                   QString::number(sqlite3_extended_errcode(raw)));
+}
+
+// Opens a transaction that takes the file's write lock at once, waiting
+// for another connection's at most waitMs (the busy timeout's when
+// negative): a transaction that read first and writes later cannot wait
+// then (SQLite refuses it at once, as its reading may be stale). With a
+// rollback journal, where othersOut asks for it or attached files are read
+// in it, the lock keeps the readers out too (EXCLUSIVE): its commit then
+// waits for nobody while it holds another lock. The attached files are
+// locked for reading in the same step.
+void beginWrite(QSqlDatabase& db, const QString& path, int waitMs, bool othersOut) {
+  sqlite3* raw = rawHandle(db);
+  const bool attached = attachesFiles(raw);
+  const char* sql = (othersOut || attached) && !isWal(db) ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE";
+  if (!attached) {
+    const int own = waitMs < 0 ? 0 : busyTimeoutOf(raw);
+    if (waitMs >= 0) sqlite3_busy_timeout(raw, waitMs);
+    const int rc = sqlite3_exec(raw, sql, nullptr, nullptr, nullptr);
+    const QSqlError e = rc == SQLITE_OK ? QSqlError() : engineError(raw, QStringLiteral("Unable to begin transaction"));
+    if (waitMs >= 0) sqlite3_busy_timeout(raw, own);
+    if (rc != SQLITE_OK) throwSql(e, path);
+    return;
+  }
+  const int own = busyTimeoutOf(raw);
+  WaitAlone wait{raw, QDeadlineTimer(waitMs < 0 ? own : waitMs)};
+  for (;;) {
+    sqlite3_busy_handler(raw, waitAlone, &wait);
+    const int rc = sqlite3_exec(raw, sql, nullptr, nullptr, nullptr);
+    const QSqlError e = rc == SQLITE_OK ? QSqlError() : engineError(raw, QStringLiteral("Unable to begin transaction"));
+    sqlite3_busy_timeout(raw, own);
+    if (rc == SQLITE_OK) return;
+    if ((rc & 0xff) != SQLITE_BUSY || wait.deadline.hasExpired()) throwSql(e, path);
+    // An attached file held (another connection commits it): waited for
+    // alone, by a read of it that ends at once, and then all again.
+    sqlite3_busy_timeout(raw, int(wait.deadline.remainingTime()));
+    for (int i = 2; const char* name = sqlite3_db_name(raw, i); ++i) {
+      const QByteArray read =
+          "SELECT 1 FROM \"" + QByteArray(name).replace('"', "\"\"") + "\".sqlite_master LIMIT 1";
+      sqlite3_exec(raw, read.constData(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_busy_timeout(raw, own);
+  }
+}
+
+// Opens a transaction of its own: a write transaction (beginWrite) on a
+// file it may write, a plain one that reads on a connection that cannot.
+void beginTransaction(QSqlDatabase& db, const QString& path) {
+  sqlite3* raw = rawHandle(db);
+  if (!raw || sqlite3_db_readonly(raw, "main") != 0) {
+    if (!db.transaction()) throwSql(db.lastError(), path);
+    return;
+  }
+  beginWrite(db, path, -1, false);
 }
 
 }  // namespace
@@ -967,13 +1047,7 @@ void nested(const Database& self, const std::function<void()>& work, bool keepDo
   self.exec(QStringLiteral("RELEASE ") + kNested);
 }
 
-// What a transaction has written so far, as far as telling "nothing" goes:
-// the rows it changed and the schema's version (a table or index made).
-struct Written {
-  sqlite3_int64 rows = 0;
-  int schema = 0;
-  bool operator==(const Written& o) const { return rows == o.rows && schema == o.schema; }
-};
+using Written = dbengine::Written;
 
 Written writtenBy(const QSqlDatabase& db) {
   sqlite3* raw = rawHandle(db);
@@ -1089,6 +1163,30 @@ void Database::transactionKeepingDone(const std::function<void()>& work) const {
 }
 
 bool Database::inTransaction() const { return d_ && !isLetGo() && insideTransaction(connection()); }
+
+dbengine::Written dbengine::beginWriting(const Database& db, int waitMs, bool othersOut) {
+  if (!db.canWrite()) throw writeRefusedOn(db);
+  QSqlDatabase c = db.connection();
+  beginWrite(c, db.path(), std::max(0, waitMs), othersOut);
+  return writtenBy(c);
+}
+
+dbengine::Written dbengine::written(const Database& db) { return writtenBy(db.connection()); }
+
+void dbengine::endWriting(const Database& db, const Written& before) {
+  QSqlDatabase c = db.connection();
+  endTransaction(c, db.path(), before);
+}
+
+void dbengine::rollBack(const Database& db) {
+  QSqlDatabase c = db.connection();
+  ::rollBack(c);
+}
+
+int dbengine::busyTimeoutMs(const Database& db) {
+  sqlite3* raw = rawHandle(db.connection());
+  return raw ? busyTimeoutOf(raw) : 0;
+}
 
 void Database::makeDurable() const {
   sqlite3* raw = rawHandle(connection());

@@ -1,6 +1,7 @@
 #include "core/WriteBatch.h"
 
 #include "core/Quietly.h"
+#include "core/WriteLocks.h"
 
 #include <atomic>
 
@@ -62,18 +63,11 @@ WriteBatch::~WriteBatch() {
 
 void WriteBatch::begin() {
   if (open_) return;
-  int begun = 0;
-  try {
-    for (const Held& h : dbs_) {
-      // IMMEDIATE: the write lock now, waiting as long as the busy timeout
-      // allows, rather than at the first write after reads of an older state.
-      h.db->exec(QStringLiteral("BEGIN IMMEDIATE"));
-      ++begun;
-    }
-  } catch (const DbError&) {
-    for (int i = 0; i < begun; ++i) quietly([&] { dbs_[i].db->exec(QStringLiteral("ROLLBACK")); });
-    throw;
-  }
+  // The write locks now, rather than at the first write after reads of an
+  // older state, and never one waited for while another is held.
+  QList<const Database*> inOrder;
+  for (const Held& h : dbs_) inOrder << h.db;
+  writelocks::begin(inOrder);
   open_ = true;
   clock_.start();
 }

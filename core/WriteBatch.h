@@ -19,8 +19,10 @@
 // QEventLoop::ExcludeUserInputEvents), so no other window's save can write
 // inside it; user input is taken between batches.
 //
-// A batch holds the write lock of every database it names, and another
-// station's save waits for it at most its busy timeout (5 s). So no batch
+// A batch holds the write lock of every database it names, taken by the
+// one rule of core/WriteLocks.h (never one waited for while another is
+// held), and another station's save waits for it at most its busy timeout
+// (5 s). So no batch
 // stays open while the run waits for a device (a file still being copied
 // from a slow medium): before such a step the run asks dueBefore, and the
 // batch is stored first. Only what comes within an instant (a local disk a
@@ -63,7 +65,8 @@ class WriteBatch {
 
   bool isOpen() const { return open_; }
   // Opens a batch (a write transaction on every database, taken at once so
-  // that no other writer comes in between). Throws DbError, with nothing open.
+  // that no other writer comes in between, core/WriteLocks.h). Throws
+  // DbError, with nothing open.
   void begin();
   // Opens a batch unless one is open.
   void ensureOpen() {

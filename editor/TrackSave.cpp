@@ -5,6 +5,7 @@
 #include "data/TagCode.h"
 #include "data/TrackNumbering.h"
 #include "editor/TrackFill.h"
+#include "core/WriteLocks.h"
 
 #include <algorithm>
 
@@ -105,8 +106,8 @@ QStringList save(const Environment& env, const EditorValues& v, const Target& ta
   // (a new track's box included) or the save gave it a code; otherwise the
   // row carries the stored code, which another station may have changed.
   bool boxChanged = target.isNew || trackIdBox != target.shown.trackIdBox;
-  // An empty box gets a code; the TAG database is opened before the track's
-  // write lock is taken.
+  // An empty box gets a code; the TAG database is opened before any write
+  // lock is taken.
   const Database* tagBase = trackIdBox.isEmpty() ? &env.tagBase() : nullptr;
 
   qint64 id = target.id;
@@ -131,23 +132,23 @@ QStringList save(const Environment& env, const EditorValues& v, const Target& ta
   };
   // The row, its number and what must follow it in one transaction: no other
   // writer takes the number in between, and a stored track always has them.
-  // A TAG code is given in the same step: its transaction lies inside the
-  // track's, so a track that is not stored (a refused write, a failing
-  // record) takes its Tracks row back with it, and the code is on disk
-  // before its track is committed and delivered. Only a failure of the track
-  // database's own commit leaves a gap in the codes, never a code given twice.
-  tracks.transaction([&] {
-    if (!tagBase) {
-      storeRow();
-      return;
-    }
-    tagBase->transaction([&] {
+  // A TAG code is given in the same step, in a transaction of the TAG base
+  // beside the track's, whose locks are taken by the one rule of
+  // core/WriteLocks.h (no wait for one while the other is held): a track that
+  // is not stored (a refused write, a failing record) takes its Tracks row
+  // back with it, and the code is committed, and on disk, before its track
+  // is committed and delivered. Only a failure of the track database's own
+  // commit leaves a gap in the codes, never a code given twice.
+  if (!tagBase) {
+    tracks.transaction(storeRow);
+  } else {
+    writelocks::transaction({tagBase, &tracks}, [&] {
       trackIdBox = tagcode::TagCodeGiver(*tagBase).give(v.artiest);
       fill.set(QStringLiteral("TrackID"), trackIdBox);
       boxChanged = true;
       storeRow();
     });
-  });
+  }
   if (tagBase && hooks.tagCodeGiven) hooks.tagCodeGiven(trackIdBox);
   if (hooks.stored) hooks.stored(id, stored);
   if (hooks.shownNow) hooks.shownNow(AsShown{stored, fill, {}, trackIdBox});

@@ -3,6 +3,7 @@
 // destination given, Start clicked; then what landed in the track, reference,
 // TAG and journal databases, the export log and the destination folders.
 #include "CaseNames.h"
+#include "HeldLock.h"
 #include "ImportFixture.h"
 
 #include "catalogimport/ImportState.h"
@@ -904,6 +905,50 @@ TEST_F(ImportFromASlowDrive, AnotherStationSavesAtOnceWhileTheRunWaitsForACopy) 
   EXPECT_TRUE(names("Talen", "Taal").contains(QStringLiteral("Taal van station %1").arg(attempts)));
   EXPECT_EQ(open("quarnel.mdb").scalar("PRAGMA integrity_check").toString(), "ok");
 }
+
+// --- Beside a holder of the track database ---
+
+// The new catalogue's run started while another program holds the track
+// database (another station's save or run): its first batch waits for
+// quarnel.mdb without holding the reference lists or the TAG base
+// meanwhile, where another station adds a language and gives a code; once
+// the holder lets go, the run stores its three rows with their codes.
+struct Place {
+  const char* name;
+  bool network;  // a network folder: every database with a rollback journal
+};
+void PrintTo(const Place& p, std::ostream* os) { *os << p.name; }
+
+class ImportBesideAHeldTrackDatabase : public ImportRun, public ::testing::WithParamInterface<Place> {
+ protected:
+  std::unique_ptr<NetworkFolderMode> network_ =
+      GetParam().network ? std::make_unique<NetworkFolderMode>() : nullptr;  // before the fixture opens a file
+};
+
+TEST_P(ImportBesideAHeldTrackDatabase, TheOtherFilesStayFreeWhileItsFirstBatchWaits) {
+  constexpr int kHeldMs = 2500;
+  ASSERT_NE(openWindow(), nullptr);
+  click("optNieuw");
+  chooseDrive(drive1(), new_);
+  typeDestination(dest_);
+  messages_->clear();
+
+  const BesideAHeldTrackDatabase beside = runBesideAHeldTrackDatabase(install_->dbFolder(), kHeldMs, [&] { start(); });
+  ASSERT_EQ(beside.notHeld, "");
+  EXPECT_EQ(beside.refused, QStringList{});
+  EXPECT_GE(beside.runMs, kHeldMs - 1000) << "the run waited for the holder";
+  EXPECT_EQ(messages_->texts(), QStringList{kDone});
+  QStringList stored;
+  for (const Row& r : tracks("1")) stored << r.text("Artiest") + " " + r.text("TrackID");
+  EXPECT_EQ(stored, (QStringList{"Marble Arch TM1", "Kite TK1", QString::fromUtf8("Édith Lambrecht T_1")}));
+  EXPECT_EQ(open("tagbase.mdb").scalar("SELECT COUNT(*) FROM Tracks").toInt(), 4);
+  EXPECT_TRUE(names("Talen", "Taal").contains("Taal van station 1"));
+  EXPECT_EQ(journal().size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ImportBesideAHeldTrackDatabase,
+                         ::testing::Values(Place{"on a local disk", false}, Place{"on a network folder", true}),
+                         ReadableName());
 
 // Closed while it waits for Kite's file (the batch before it stored), the
 // run ends once Kite is stored whole: its file, track, journal row and

@@ -226,7 +226,8 @@ struct RefusedSave {
 };
 void PrintTo(const RefusedSave& c, std::ostream* os) { *os << c.name; }
 
-class TrackSaveRefused : public EditorTest, public ::testing::WithParamInterface<RefusedSave> {
+// The save as the window runs it, and the TAG codes the TAG database holds.
+class TrackSaveCodes : public EditorTest {
  protected:
   // The save as the window runs it; the codes it told the window.
   QStringList save(const EditorValues& values, const tracksave::Target& target) {
@@ -247,14 +248,9 @@ class TrackSaveRefused : public EditorTest, public ::testing::WithParamInterface
       codes << "T" + r.text("TagAlfa") + r.text("TagNum");
     return codes.join(',');
   }
-};
-
-TEST_P(TrackSaveRefused, UsesNoTagCode) {
-  const RefusedSave& c = GetParam();
-  tracksave::Target target;
-  EditorValues values;
-  if (c.newTrack) {
-    values = blankTrack();
+  // A new track as the user types it.
+  static EditorValues newTrack() {
+    EditorValues values = blankTrack();
     values.typeIndex = 0;
     values.artiest = "abba";
     values.titel = "Waterloo";
@@ -267,6 +263,18 @@ TEST_P(TrackSaveRefused, UsesNoTagCode) {
     values.lengteSec = "45";
     values.uren = "0";
     values.score = "0";
+    return values;
+  }
+};
+
+class TrackSaveRefused : public TrackSaveCodes, public ::testing::WithParamInterface<RefusedSave> {};
+
+TEST_P(TrackSaveRefused, UsesNoTagCode) {
+  const RefusedSave& c = GetParam();
+  tracksave::Target target;
+  EditorValues values;
+  if (c.newTrack) {
+    values = newTrack();
   } else {
     const qint64 id = insertTrack(sampleTrack());
     const Row row = track(id);
@@ -300,6 +308,29 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedSave{"an emptied TAG box of a track whose change the database refuses", false,
                                   "BEFORE UPDATE ON Audio"}),
     ReadableName());
+
+// The TAG base commits before the track database: a save whose track the
+// database refuses at its very commit (a rule checked only then) has used
+// its code. The next save gives the next code: a gap, never a code given
+// twice.
+TEST_F(TrackSaveCodes, ATrackRefusedAtItsCommitLeavesAGapInTheCodesNeverARepeat) {
+  { outbox::Outbox made(tracksDb, syncDb); }
+  tracksDb.exec("CREATE TABLE Owner (id INTEGER PRIMARY KEY)");
+  tracksDb.exec("CREATE TABLE Owned (owner INTEGER REFERENCES Owner(id) DEFERRABLE INITIALLY DEFERRED)");
+  tracksDb.exec("CREATE TRIGGER late AFTER INSERT ON Audio BEGIN INSERT INTO Owned (owner) VALUES (7); END");
+  tracksDb.exec("PRAGMA foreign_keys = ON");
+
+  EXPECT_THROW(save(newTrack(), {}), DbError);
+  EXPECT_EQ(codesGiven().toStdString(), "TA1");
+  EXPECT_EQ(tracks().size(), 0);
+  EXPECT_FALSE(tracksDb.inTransaction());
+  EXPECT_FALSE(tagDb.inTransaction());
+
+  tracksDb.exec("DROP TRIGGER late");
+  EXPECT_EQ(save(newTrack(), {}), QStringList{"TA2"});
+  EXPECT_EQ(codesGiven().toStdString(), "TA1,TA2");
+  EXPECT_EQ(tracksDb.scalar("SELECT group_concat(TrackID) FROM Audio").toString().toStdString(), "TA2");
+}
 
 TEST(TrackSaveColumns, AShownRowTheControlsCannotGiveBackCountsEveryDifferenceAsTheUsers) {
   // A stored year that is no number: the controls give no row, so the save

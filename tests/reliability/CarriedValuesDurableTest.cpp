@@ -4,7 +4,9 @@
 // otherwise the next start hands the same code out again to another track,
 // while the first one's row and line are already with the playout side. Each
 // writer that gives codes or adds entries is watched at the level of the
-// files' writes and syncs.
+// files' writes and syncs, on a local disk and on a network folder (a
+// rollback journal, where the TAG base is held so that its commit waits for
+// nobody before the track database is taken).
 #include "CaseNames.h"
 #include "SyncOrder.h"
 #include "TestSupport.h"
@@ -14,6 +16,7 @@
 #include "data/Schema.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -21,12 +24,21 @@ using writers::Writer;
 
 constexpr int kNew = 3;
 
-class CarriedValuesDurable : public ::testing::TestWithParam<Writer> {
+struct Case {
+  Writer writer;
+  bool network;
+};
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << writers::nameOf(c.writer) << (c.network ? " on a network folder" : " on a local disk");
+}
+
+class CarriedValuesDurable : public ::testing::TestWithParam<Case> {
  protected:
+  Writer writer() const { return GetParam().writer; }
   void SetUp() override {
     syncorder::install();
     writers::setUpInstallation(inst_);
-    if (GetParam() != Writer::EditorNew) schema::createDatabase(journalPath(), schema::DbFile::Sync);
+    if (writer() != Writer::EditorNew) schema::createDatabase(journalPath(), schema::DbFile::Sync);
     exportlog::setAppendWatcherForTests([](bool before) {
       if (before) syncorder::exportLine();
     });
@@ -37,7 +49,7 @@ class CarriedValuesDurable : public ::testing::TestWithParam<Writer> {
   }
 
   QString journalPath() const {
-    return GetParam() == Writer::EditorNew ? writers::editorJournalPath(inst_) : writers::listJournalPath(inst_);
+    return writer() == Writer::EditorNew ? writers::editorJournalPath(inst_) : writers::listJournalPath(inst_);
   }
   QString db(const char* file) const { return inst_.dbFolder() + "/" + file; }
 
@@ -63,6 +75,8 @@ class CarriedValuesDurable : public ::testing::TestWithParam<Writer> {
     EXPECT_EQ(counts.imported, kNew);
   }
 
+  std::unique_ptr<NetworkFolderMode> network_ =
+      GetParam().network ? std::make_unique<NetworkFolderMode>() : nullptr;  // before the files are opened
   TempInstall inst_;
 };
 
@@ -71,7 +85,7 @@ TEST_P(CarriedValuesDurable, TagCodesAndReferenceEntriesAreOnDiskBeforeTheTracks
   for (const char* file : {"quarnel.mdb", "tagbase.mdb", "data.mdb"}) inst_.open(file);
   Database::open(journalPath());
   syncorder::watch({db("tagbase.mdb"), db("data.mdb")}, db("quarnel.mdb"), journalPath());
-  switch (GetParam()) {
+  switch (writer()) {
     case Writer::EditorNew: editorSave(); break;
     case Writer::OldCatalogue: catalogueRun(catalogue::Format::Old); break;
     case Writer::NewCatalogue: catalogueRun(catalogue::Format::New); break;
@@ -87,7 +101,10 @@ TEST_P(CarriedValuesDurable, TagCodesAndReferenceEntriesAreOnDiskBeforeTheTracks
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, CarriedValuesDurable,
-                         ::testing::Values(Writer::EditorNew, Writer::OldCatalogue, Writer::NewCatalogue, Writer::AudioFiles),
+                         ::testing::Values(Case{Writer::EditorNew, false}, Case{Writer::OldCatalogue, false},
+                                           Case{Writer::NewCatalogue, false}, Case{Writer::AudioFiles, false},
+                                           Case{Writer::EditorNew, true}, Case{Writer::OldCatalogue, true},
+                                           Case{Writer::NewCatalogue, true}, Case{Writer::AudioFiles, true}),
                          ReadableName());
 
 }  // namespace

@@ -4,9 +4,11 @@
 // change (its changed row committed, the track maybe not). The start
 // completes them once and silently, and never touches a track that only
 // shares a deleted one's number.
+#include "HeldLock.h"
 #include "TestSupport.h"
 
 #include "data/EarlierPendingRecords.h"
+#include "data/PendingChanges.h"
 #include "data/Schema.h"
 #include "data/SyncJournal.h"
 
@@ -91,6 +93,31 @@ TEST_F(EarlierPendingRecords, APendingChangeGetsTheTrackAsItIs) {
 
   EXPECT_EQ(earlierpending::completeAtStart(settings()), 1);
 
+  ASSERT_EQ(rows(syncjournal::Changed, 7), 1);
+  EXPECT_EQ(journal().scalar("SELECT Jaartal FROM Audio WHERE tracknr = 7").toInt(), 1997);
+  EXPECT_EQ(pendingRecords(), 0);
+}
+
+// On a network folder another station's commit of the tracks under way
+// keeps their readers out: the completion reads a pending track only in the
+// step that takes the journal's write lock, and waits for that commit
+// without holding the journal, which another station writes meanwhile.
+class EarlierPendingRecordsOnANetworkFolder : public EarlierPendingRecords {
+ protected:
+  NetworkFolderMode network_;  // before the fixture opens a file
+};
+
+TEST_F(EarlierPendingRecordsOnANetworkFolder, APendingChangeWaitsForACommitOfTheTracksWithoutHoldingTheJournal) {
+  const Database j = journal(), t = tracks();
+  j.exec(QStringLiteral("INSERT INTO %1 (id) VALUES (?)").arg(schema::kPendingChangeTable), {ids_[0]});
+  HeldLock commit(inst_.dbFolder() + "/quarnel.mdb", HeldLock::Kind::Exclusive, 1500);
+  ASSERT_TRUE(commit.held()) << commit.error().toStdString();
+  std::future<QString> other =
+      writeLater(300, journalPath(), 300, "INSERT INTO Audio (Action, Titel) VALUES (2, 'ander station')");
+
+  EXPECT_EQ(pendingchanges::completeInterrupted(t, j), 1);
+
+  EXPECT_EQ(other.get().toStdString(), "");
   ASSERT_EQ(rows(syncjournal::Changed, 7), 1);
   EXPECT_EQ(journal().scalar("SELECT Jaartal FROM Audio WHERE tracknr = 7").toInt(), 1997);
   EXPECT_EQ(pendingRecords(), 0);

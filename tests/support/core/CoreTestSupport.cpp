@@ -1,4 +1,5 @@
 #include "CoreTestSupport.h"
+#include "HeldLock.h"
 
 #include "core/FileSystem.h"
 #include "core/FileUtility.h"
@@ -87,14 +88,7 @@ QString storeAndDeliver(const QString& tracksPath, const QString& exportFolder, 
 }
 
 QString writeWithoutWaiting(const QString& dbPath, const QString& sql, const QVariantList& binds) {
-  try {
-    const Database db = Database::open(dbPath);
-    db.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
-    db.transaction([&] { db.exec(sql, binds); });
-    return {};
-  } catch (const DbError& e) {
-    return e.message();
-  }
+  return writeWaitingAtMost(dbPath, 0, sql, binds);
 }
 
 QStringList savesBesideARun(const QString& dbFolder, int n) {
