@@ -96,12 +96,6 @@ PagedRows::Values* PagedRows::heldRow(int place) {
   return &it->rows[place % pageSize_];
 }
 
-void PagedRows::setInHeldRows(int column, const QVariant& value) {
-  for (Held& p : pages_)
-    for (Values& r : p.rows)
-      if (column < r.size()) r[column] = value;
-}
-
 void PagedRows::clear() {
   pages_.clear();
   recent_.clear();

@@ -44,8 +44,6 @@ class PagedRows {
   // Holds a page read ahead (with the count that the rows follow), as if
   // it had been read when asked for.
   void put(int pageNo, Page rows);
-  // Sets one column of every row held, for a change written to all rows.
-  void setInHeldRows(int column, const QVariant& value);
 
   // Drops every page held.
   void clear();

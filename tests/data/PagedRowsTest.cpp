@@ -71,9 +71,8 @@ TEST_F(PagedRowsTest, ARowChangedInPlaceStaysChangedWhileItsPageIsHeld) {
   at(2);
   ASSERT_NE(rows.heldRow(2), nullptr);
   (*rows.heldRow(2))[0] = 999;
-  rows.setInHeldRows(0, 7);
-  EXPECT_EQ(at(2), 7);
-  EXPECT_EQ(at(3), 7);
+  EXPECT_EQ(at(2), 999);
+  EXPECT_EQ(at(3), 30);
   rows.clear();
   EXPECT_EQ(at(2), 20) << "read again after a clear";
 }
