@@ -14,7 +14,6 @@
 #include "widgets/WindowRegistry.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -44,17 +43,6 @@ class SelectAll : public AudioCdFixture, public ::testing::WithParamInterface<bo
   // Another station: a connection of its own, as the program opens a file.
   void anotherStation(const QString& sql, const QVariantList& binds = {}) {
     Database::open(tracksPath()).exec(sql, binds);
-  }
-
-  void chooseFromMenu(const char* action) {
-    TrackGridView* grid = list_->grid();
-    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, QPoint(20, 10));
-    QMenu* menu = list_->selectMenu();
-    ASSERT_TRUE(menu->isVisible());
-    QAction* a = menu->findChild<QAction*>(action);
-    ASSERT_NE(a, nullptr);
-    menu->hide();
-    a->trigger();
   }
 
   // The marked tracks' titles, by title.

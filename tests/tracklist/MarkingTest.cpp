@@ -13,21 +13,6 @@
 #include <algorithm>
 #include <functional>
 
-namespace {
-
-void chooseFromMenu(TrackListWindow* list, const char* action) {
-  TrackGridView* grid = list->grid();
-  QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, QPoint(20, 10));
-  QMenu* menu = list->selectMenu();
-  ASSERT_TRUE(menu->isVisible());
-  QAction* a = menu->findChild<QAction*>(action);
-  ASSERT_NE(a, nullptr);
-  menu->hide();
-  a->trigger();
-}
-
-}  // namespace
-
 TEST_F(ListFixture, SelectAllAfterAQuickSearchMarksExactlyItsTracks) {
   const qint64 abba = addTrack("Abba", "a");
   const qint64 abc = addTrack("ABC", "b");
@@ -38,7 +23,7 @@ TEST_F(ListFixture, SelectAllAfterAQuickSearchMarksExactlyItsTracks) {
   typeSearch("ab");
   list()->grid()->setCurrentRow(1);
 
-  chooseFromMenu(list(), "mnuSelectAll");
+  chooseFromMenu("mnuSelectAll");
   EXPECT_EQ(markerOf(abba), -1);
   EXPECT_EQ(markerOf(abc), -1);
   EXPECT_EQ(markerOf(blondie), 0);
@@ -47,7 +32,7 @@ TEST_F(ListFixture, SelectAllAfterAQuickSearchMarksExactlyItsTracks) {
   EXPECT_TRUE(list()->grid()->isVisible());
   EXPECT_EQ(list()->grid()->model()->index(1, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 
-  chooseFromMenu(list(), "mnuDeselectAll");
+  chooseFromMenu("mnuDeselectAll");
   EXPECT_EQ(markerOf(abba), 0);
   EXPECT_EQ(markerOf(abc), 0);
   EXPECT_EQ(markerOf(cher), -1);
@@ -58,7 +43,7 @@ TEST_F(ListFixture, SelectAllOnAnEmptyListChangesNothing) {
   const qint64 a = addTrack("Abba", "a");
   ASSERT_NE(openList(), nullptr);
   typeSearch("zz");
-  chooseFromMenu(list(), "mnuSelectAll");
+  chooseFromMenu("mnuSelectAll");
   EXPECT_EQ(markerOf(a), 0);
   EXPECT_TRUE(list()->grid()->isVisible());
 }
@@ -73,9 +58,9 @@ TEST_F(ListFixture, WhereTheListLostItsRowsSelectAllAndDeselectAllChangeNothing)
   clickHeader(TrackListModel::ColTitel);  // a refresh that no reader holds
   const QString refusal = "De tracks die de lijst toont, konden niet gelezen worden. Vernieuw de lijst "
                           "(bijvoorbeeld door het type opnieuw te kiezen) en probeer opnieuw.";
-  chooseFromMenu(list(), "mnuSelectAll");
+  chooseFromMenu("mnuSelectAll");
   EXPECT_EQ(messages_->texts(), QStringList{refusal});
-  chooseFromMenu(list(), "mnuDeselectAll");
+  chooseFromMenu("mnuDeselectAll");
   EXPECT_EQ(messages_->texts(), (QStringList{refusal, refusal}));
   EXPECT_EQ(markerOf(abba), 0);
   EXPECT_EQ(markerOf(cher), -1);
@@ -168,7 +153,7 @@ TEST_P(MarkingWhileSorted, KeepsEveryTrackInItsPlaceUntilTheNextQuery) {
   }
   ASSERT_EQ(list()->grid()->rows()->index(0, TrackListModel::ColId).data(Qt::EditRole).toLongLong(), before.first());
 
-  chooseFromMenu(list(), c.command);
+  chooseFromMenu(c.command);
   const bool mark = QByteArray(c.command) == "mnuSelectAll";
   const QList<qint64> after = shownIds();
   EXPECT_EQ(after, before);

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -68,6 +69,16 @@ void ListFixture::clickHeader(int column) {
   QHeaderView* h = list_->grid()->horizontalHeader();
   const int x = h->sectionViewportPosition(column) + h->sectionSize(column) / 2;
   QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+}
+
+void ListFixture::chooseFromMenu(const char* action) {
+  QTest::mouseClick(list_->grid()->viewport(), Qt::RightButton, {}, QPoint(20, 10));
+  QMenu* menu = list_->selectMenu();
+  ASSERT_TRUE(menu->isVisible());
+  QAction* a = menu->findChild<QAction*>(action);
+  ASSERT_NE(a, nullptr);
+  menu->hide();
+  a->trigger();
 }
 
 void ListFixture::clickButton(int index) {

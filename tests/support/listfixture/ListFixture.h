@@ -41,6 +41,8 @@ class ListFixture : public ::testing::Test {
   // Types into the quick-search box as a user does.
   void typeSearch(const QString& text);
   void clickHeader(int column);
+  // The grid's right-button menu, and one of its commands ("mnuSelectAll", ...).
+  void chooseFromMenu(const char* action);
   void clickButton(int index);
   // Clicks a row of the list (counted over the whole list) in its performer
   // column, scrolling it on screen first as the user would.
