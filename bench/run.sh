@@ -32,7 +32,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 # Only the generator and the benchmarks (a test that does not build does not
 # stop a measurement); one benchmark that does not build does not stop the others.
-targets=(quarnel-benchgen quarnel-benchstation quarnel_sqlite)
+targets=(quarnel-benchgen quarnel-benchstation quarnel_sqlite quarnel_benchclock)
 for src in "$here"/bench/*_bench.cpp; do
   name="$(basename "$src" .cpp)"; targets+=("bench_${name%_bench}")
 done

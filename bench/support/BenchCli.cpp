@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QVector>
 #include <algorithm>
 
 namespace bench {
@@ -14,6 +15,31 @@ namespace {
 
 // The project's extension, built into bin/ beside the benchmarks.
 QString extensionPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/quarnel_sqlite"); }
+// The clock read around a timed statement (BenchClock.cpp), beside it.
+QString clockPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/quarnel_benchclock"); }
+
+struct ToolRun {
+  QString out;
+  QString err;
+  double wallMs = 0;
+};
+
+// Runs the tool once on the file with this input on its standard input.
+ToolRun runTool(const QString& dbPath, QString input, CliText text) {
+  QElapsedTimer wall;
+  wall.start();
+  QProcess p;
+  p.start(QStringLiteral("sqlite3"), {dbPath});
+  if (text == CliText::Extension) input.prepend(QStringLiteral(".load %1\n").arg(extensionPath()));
+  p.write(input.toUtf8());
+  p.closeWriteChannel();
+  p.waitForFinished(-1);
+  ToolRun r;
+  r.wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+  r.out = QString::fromUtf8(p.readAllStandardOutput());
+  r.err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+  return r;
+}
 
 }  // namespace
 
@@ -51,29 +77,30 @@ QString literalSql(const QString& sql, const QVariantList& binds) {
 }
 
 double runCli(const QString& dbPath, const QString& sql, CliText text, QString* error) {
-  return runCliScript(dbPath, sql + QStringLiteral(";"), text, error).statementsMs;
+  // The statement between two readings of the clock, each its own statement.
+  const QString clock = QStringLiteral("SELECT 'clock ' || bench_clock_ns();\n");
+  const ToolRun r =
+      runTool(dbPath, QStringLiteral(".load %1\n").arg(clockPath()) + clock + sql + QStringLiteral(";\n") + clock, text);
+  static const QRegularExpression reading(QStringLiteral("^clock (\\d+)$"), QRegularExpression::MultilineOption);
+  QVector<qint64> ns;
+  for (auto it = reading.globalMatch(r.out); it.hasNext();) ns << it.next().captured(1).toLongLong();
+  if (!r.err.isEmpty() || ns.size() != 2) {
+    if (error) *error = r.err.isEmpty() ? QStringLiteral("sqlite3 gave no clock readings") : r.err;
+    return -1;
+  }
+  return static_cast<double>(ns[1] - ns[0]) / 1e6;
 }
 
 CliRun runCliScript(const QString& dbPath, const QString& script, CliText text, QString* error) {
-  QElapsedTimer wall;
-  wall.start();
-  QProcess p;
-  p.start(QStringLiteral("sqlite3"), {dbPath});
-  QString input = QStringLiteral(".timer on\n") + script + QStringLiteral("\n");
-  if (text == CliText::Extension) input.prepend(QStringLiteral(".load %1\n").arg(extensionPath()));
-  p.write(input.toUtf8());
-  p.closeWriteChannel();
-  p.waitForFinished(-1);
+  const ToolRun t = runTool(dbPath, QStringLiteral(".timer on\n") + script + QStringLiteral("\n"), text);
   CliRun r;
-  r.wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
-  const QString out = QString::fromUtf8(p.readAllStandardOutput());
-  const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+  r.wallMs = t.wallMs;
   static const QRegularExpression timing(QStringLiteral("Run Time: real ([0-9.]+)"));
   bool timed = false;
-  for (auto it = timing.globalMatch(out); it.hasNext(); timed = true)
+  for (auto it = timing.globalMatch(t.out); it.hasNext(); timed = true)
     r.statementsMs += it.next().captured(1).toDouble() * 1000.0;
-  if (!err.isEmpty() || !timed) {
-    if (error) *error = err.isEmpty() ? QStringLiteral("sqlite3 gave no timing") : err;
+  if (!t.err.isEmpty() || !timed) {
+    if (error) *error = t.err.isEmpty() ? QStringLiteral("sqlite3 gave no timing") : t.err;
     return {-1, -1};
   }
   return r;

@@ -1,6 +1,9 @@
 #pragma once
 // The sqlite3 command-line tool as the yardstick: the same query on the same
-// data, timed by the tool itself (its ".timer").
+// data, timed inside the tool: one statement by a clock the tool reads just
+// before and just after it (bench/support/BenchClock.cpp, to the microsecond),
+// a script by the tool's own ".timer" (whole milliseconds, enough for runs
+// of many of them).
 //
 // The program's text is in its own order (QUARNEL_NOCASE, quarnel_like), which
 // the bare tool does not have. The yardstick is plain SQLite: the tool on a
@@ -28,8 +31,9 @@ QString literalSql(const Query& q, int limit, CliText text = CliText::PlainNocas
 // Any statement with each '?' replaced by its value as an SQL literal.
 QString literalSql(const QString& sql, const QVariantList& binds);
 
-// Runs the tool once on the file; returns its own timing of the query in ms,
-// or -1 with the tool's message in *error when the query fails.
+// Runs the tool once on the file; returns the time of the query inside the
+// tool in ms (prepared, run and its rows written, to the microsecond), or -1
+// with the tool's message in *error when the query fails.
 double runCli(const QString& dbPath, const QString& sql, CliText text = CliText::PlainNocase,
               QString* error = nullptr);
 
