@@ -7,6 +7,7 @@
 #include "core/Row.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace listquery {
 namespace {
@@ -120,28 +121,35 @@ namespace {
 
 // Tracks per statement of the walks over a list's rows: a few milliseconds' worth.
 constexpr int kStep = 500;
+// Tracks per statement of the marking, in the order of their keys.
+constexpr int kMarkStep = 5000;
 
 }  // namespace
 
 int markTracks(const Database& db, const QVector<qint64>& ids, bool mark) {
   // Rows that hold the mark already are not written again.
-  const QString some = QStringLiteral(
-      "UPDATE [Audio] SET [Marker] = ? WHERE [Marker] IS NOT ? AND [id] IN (SELECT [value] FROM json_each(?))");
   int changed = 0;
   db.transactionKeepingDone([&] {
-    for (qsizetype from = 0; from < ids.size(); from += kStep) {
-      const QVector<qint64> step = ids.mid(from, kStep);
-      try {
-        changed += db.exec(some, {yesNo(mark), yesNo(mark), syncjournal::idList(step)});
-      } catch (const DbError&) {
-        // A refused statement takes back its own rows, and the transaction
-        // goes on where the engine kept it: the step's rows one by one, so
-        // that those before the refused one keep their mark.
-        if (!db.inTransaction()) throw;
-        const Database::Statement one =
-            db.prepare(QStringLiteral("UPDATE [Audio] SET [Marker] = ? WHERE [Marker] IS NOT ? AND [id] = ?"));
-        for (qint64 id : step) changed += one.exec({yesNo(mark), yesNo(mark), id});
-      }
+    try {
+      // In the order of the keys: the table's pages one after the other,
+      // each read and written once, however large the table.
+      QVector<qint64> byKey = ids;
+      std::sort(byKey.begin(), byKey.end());
+      db.transaction([&] {
+        for (qsizetype from = 0; from < byKey.size(); from += kMarkStep)
+          changed += db.exec(QStringLiteral("UPDATE [Audio] SET [Marker] = ? WHERE [Marker] IS NOT ? AND [id] IN "
+                                            "(SELECT [value] FROM json_each(?))"),
+                             {yesNo(mark), yesNo(mark), syncjournal::idList(byKey.mid(from, kMarkStep))});
+      });
+    } catch (const DbError&) {
+      // A row was refused and the marking taken back: the list's rows in its
+      // order, one by one, so that those before the refused one keep their
+      // new mark.
+      if (!db.inTransaction()) throw;
+      changed = 0;
+      const Database::Statement one =
+          db.prepare(QStringLiteral("UPDATE [Audio] SET [Marker] = ? WHERE [Marker] IS NOT ? AND [id] = ?"));
+      for (qint64 id : ids) changed += one.exec({yesNo(mark), yesNo(mark), id});
     }
   });
   return changed;

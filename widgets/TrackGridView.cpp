@@ -4,6 +4,8 @@
 #include "widgets/ScreenRows.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -32,6 +34,9 @@ TrackGridView::TrackGridView(QAbstractItemModel* rows, QWidget* parent)
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setItemDelegate(gridpainting::oneLineDelegate(this));
   gridpainting::paintScrollBarsInBands(this);
+  // The table keeps its cells a pixel short of each grid line; the lines
+  // themselves the grid fills in (paintGridLines).
+  setGridStyle(Qt::NoPen);
   // A row can be dragged (onto the audio-CD window): Qt's own drag of the current row.
   setDragEnabled(true);
   setDragDropMode(QAbstractItemView::DragOnly);
@@ -107,6 +112,68 @@ void TrackGridView::currentChanged(const QModelIndex& current, const QModelIndex
   setCurrent(screen_->toSource(current.row()));
   Flag f(syncing_);
   selectRow(current.row());
+}
+
+void TrackGridView::paintEvent(QPaintEvent* e) {
+  QTableView::paintEvent(e);
+  if (showGrid()) paintGridLines(e->region());
+}
+
+// Qt's table draws its grid lines with a pen, which the raster engine draws
+// pixel by pixel: a third of the work of painting a screen of the grid. The
+// same lines, in the same places and colour, are filled as rectangles a pixel
+// wide, which the engine fills row by row at once.
+void TrackGridView::paintGridLines(const QRegion& region) {
+  const QHeaderView* across = horizontalHeader();
+  const QHeaderView* down = verticalHeader();
+  if (across->count() == 0 || down->count() == 0) return;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const QColor color =
+      QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+  const bool rightToLeft = isRightToLeft();
+  const int lastX = across->length() - across->offset() - (rightToLeft ? 0 : 1);
+  const int lastY = down->length() - down->offset() - 1;
+  const bool leftTopLines = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+  QPainter p(viewport());
+  for (QRect dirty : region) {
+    dirty.setBottom(qMin(dirty.bottom(), lastY));
+    if (rightToLeft) dirty.setLeft(qMax(dirty.left(), viewport()->width() - lastX));
+    else dirty.setRight(qMin(dirty.right(), lastX));
+    if (!dirty.isValid()) continue;
+    int left = across->visualIndexAt(dirty.left());
+    int right = across->visualIndexAt(dirty.right());
+    if (rightToLeft) qSwap(left, right);
+    if (left == -1) left = 0;
+    if (right == -1) right = across->count() - 1;
+    int bottom = down->visualIndexAt(dirty.bottom());
+    if (bottom == -1) bottom = down->count() - 1;
+    const int top = down->visualIndexAt(dirty.top());
+    if (top == -1 || top > bottom) continue;
+    for (int v = top; v <= bottom; ++v) {
+      const int row = down->logicalIndex(v);
+      if (down->isSectionHidden(row)) continue;
+      p.fillRect(QRect(dirty.left(), rowViewportPosition(row) + rowHeight(row) - 1, dirty.width(), 1), color);
+    }
+    for (int h = left; h <= right; ++h) {
+      const int column = across->logicalIndex(h);
+      if (across->isSectionHidden(column)) continue;
+      const int x = columnViewportPosition(column) + (rightToLeft ? 0 : columnWidth(column) - 1);
+      p.fillRect(QRect(x, dirty.top(), 1, dirty.height()), color);
+    }
+    if (leftTopLines && across->isHidden()) {
+      const int row = down->logicalIndex(top);
+      if (!down->isSectionHidden(row) && rowViewportPosition(row) == dirty.top())
+        p.fillRect(QRect(dirty.left(), dirty.top(), dirty.width(), 1), color);
+    }
+    if (leftTopLines && down->isHidden()) {
+      const int column = across->logicalIndex(left);
+      if (!across->isSectionHidden(column)) {
+        const int x = columnViewportPosition(column) + (rightToLeft ? columnWidth(left) - 1 : 0);
+        if (x == (rightToLeft ? dirty.right() : dirty.left())) p.fillRect(QRect(x, dirty.top(), 1, dirty.height()), color);
+      }
+    }
+  }
 }
 
 void TrackGridView::resizeEvent(QResizeEvent* e) {

@@ -31,6 +31,7 @@ class TrackGridView : public QTableView {
   void currentRowChanged(int row);
 
  protected:
+  void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -42,6 +43,7 @@ class TrackGridView : public QTableView {
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  private:
+  void paintGridLines(const QRegion& region);
   void updateCapacity();
   void showCurrent();
   void setCurrent(int row);
