@@ -218,7 +218,10 @@ void TrackListWindow::buildGrid() {
   f.setBold(true);
   f.setItalic(true);
   lblStatus_->setFont(f);
-  lblStatus_->setStyleSheet(QStringLiteral("QLabel { color: blue; }"));
+  QPalette blue = lblStatus_->palette();
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    blue.setColor(g, QPalette::WindowText, Qt::blue);
+  lblStatus_->setPalette(blue);
   lblStatus_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lblStatus_->setWordWrap(true);
   lblStatus_->setTextFormat(Qt::PlainText);

@@ -32,6 +32,8 @@ class Kept : public QObject {
   using QObject::QObject;
   // Laid-out lines by font, width, alignment and text: a few screens of texts.
   QCache<QString, Line> lines{4096};
+  // A check box cell's picture by everything it depends on: a few sizes and states.
+  QCache<QByteArray, QImage> checkCells{64};
   QFont font;
   QString fontKey;
   // A scroll bar's bands by everything its picture depends on.
@@ -119,8 +121,11 @@ class OneLineDelegate : public QStyledItemDelegate {
     initStyleOption(&opt, index);
     const auto others = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
                         QStyleOptionViewItem::WrapText;
-    if ((opt.features & others) || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) ||
-        opt.text.contains(QChar::LineSeparator))
+    const bool plain = !(opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) &&
+                       opt.backgroundBrush.style() == Qt::NoBrush;
+    if (plain && (opt.features & others) == QStyleOptionViewItem::HasCheckIndicator && opt.text.isEmpty())
+      return paintCheckCell(p, option, opt, index);
+    if ((opt.features & others) || !plain || opt.text.contains(QChar::LineSeparator))
       return QStyledItemDelegate::paint(p, option, index);
     const QWidget* w = opt.widget;
     QStyle* style = w ? w->style() : QApplication::style();
@@ -143,6 +148,40 @@ class OneLineDelegate : public QStyledItemDelegate {
   }
 
  private:
+  // A cell with a check box alone (the mark) is painted by Qt once per look
+  // it can have, into a picture kept for every cell that looks the same: Qt
+  // draws the box with its gradients and outlines anew for each cell.
+  void paintCheckCell(QPainter* p, const QStyleOptionViewItem& option, const QStyleOptionViewItem& opt,
+                      const QModelIndex& index) const {
+    const qreal ratio = p->device()->devicePixelRatioF();
+    const QWidget* w = opt.widget;
+    QByteArray key;
+    {
+      QDataStream out(&key, QIODevice::WriteOnly);
+      out << (w ? w->style() : QApplication::style())->name() << opt.rect.size() << int(opt.state)
+          << int(opt.checkState) << int(opt.direction) << int(opt.decorationAlignment) << opt.palette.cacheKey()
+          << opt.font.key() << ratio;
+    }
+    QCache<QByteArray, QImage>& kept = applicationOwned<Kept>().checkCells;
+    const QImage* picture = kept.object(key);
+    if (!picture) {
+      auto painted = std::make_unique<QImage>((QSizeF(opt.rect.size()) * ratio).toSize(),
+                                              QImage::Format_ARGB32_Premultiplied);
+      painted->setDevicePixelRatio(ratio);
+      painted->fill(Qt::transparent);
+      QPainter ip(painted.get());
+      ip.setRenderHints(p->renderHints());
+      ip.setFont(p->font());
+      QStyleOptionViewItem at = option;
+      at.rect = QRect(QPoint(0, 0), option.rect.size());
+      QStyledItemDelegate::paint(&ip, at, index);
+      ip.end();
+      picture = painted.get();
+      kept.insert(key, painted.release());
+    }
+    p->drawImage(opt.rect.topLeft(), *picture);
+  }
+
   // The cell's text laid out in one line of the given width, shortened as Qt
   // shortens it when it does not fit. The reference is good until the next call.
   const Line& lineOf(const QStyleOptionViewItem& opt, int width) const {

@@ -129,16 +129,45 @@ void SpinButton::focusOutEvent(QFocusEvent* e) {
   update();
 }
 
+namespace {
+
+const QColor kLedBackground(0x10, 0x18, 0x10);
+const QColor kLedFrame(0x40, 0x40, 0x40);  // above and left; lighter below and right
+constexpr int kLedFrameWidth = 2;
+
+}  // namespace
+
 LedText::LedText(int places, QWidget* parent) : QLabel(parent) {
   QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   f.setBold(true);
   f.setPointSize(11);
   setFont(f);
-  setStyleSheet(QStringLiteral("QLabel { background: #101810; color: #40ff40; border: 2px inset #404040;"
-                               " padding: 1px 4px; }"));
+  // Green whatever the role its holder gives the text (a tool bar gives that of a button's).
+  QPalette green = palette();
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+      green.setColor(g, r, QColor(0x40, 0xff, 0x40));
+  setPalette(green);
+  // The frame, and a blank of one pixel above and below and four beside the text.
+  setContentsMargins(kLedFrameWidth + 4, kLedFrameWidth + 1, kLedFrameWidth + 4, kLedFrameWidth + 1);
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setFixedWidth(QFontMetrics(f).horizontalAdvance(QString(places, QLatin1Char('8'))) + 14);
+}
+
+void LedText::paintEvent(QPaintEvent* e) {
+  {
+    QPainter p(this);
+    const QRect r = rect();
+    const int w = kLedFrameWidth;
+    p.fillRect(r, kLedBackground);
+    const QColor light = kLedFrame.lighter();
+    p.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), light);
+    p.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), light);
+    p.fillRect(QRect(r.left(), r.top(), r.width() - w, w), kLedFrame);
+    p.fillRect(QRect(r.left(), r.top(), w, r.height() - w), kLedFrame);
+  }
+  QLabel::paintEvent(e);
 }
 
 LedSpin::LedSpin(int places, int min, int max, int step, QWidget* parent)

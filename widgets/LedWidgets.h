@@ -56,11 +56,17 @@ class SpinButton : public QWidget {
   int step_ = 1;
 };
 
-// An LED-style text display with room for a fixed number of characters.
+// An LED-style text display with room for a fixed number of characters:
+// green on black in a sunken frame. It paints its panel itself: a style
+// sheet would cost each window that shows one a style of its own, made and
+// polished at every opening.
 class LedText : public QLabel {
   Q_OBJECT  // its text is QLabel's "text" property
  public:
   explicit LedText(int places, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
 };
 
 // An LED number with its spin arrows, right-aligned in a fixed number of places
